@@ -1,0 +1,101 @@
+#pragma once
+
+#include "CodePage.h"
+#include "DbfHeader.h"
+#include "Value.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kyo::engine {
+
+enum class OpenMode {
+    Shared,     // other holders may open it shared too
+    Exclusive,  // fails at once while any other holder has it open
+    // Shared, unless this process itself holds the file exclusively through
+    // a table object; the SQL layer opens with it so statements run on the
+    // tables a window of this process has opened exclusively.
+    SqlShared,
+};
+
+// One open dBase file: the header, raw records by number, and the writes
+// that keep the file readable by any other dBase reader at every moment.
+// Record numbers are 0-based here. Every method is safe to call from any
+// thread, one thread at a time.
+class DbfFile {
+public:
+    static std::unique_ptr<DbfFile> open(const QString& path, OpenMode mode = OpenMode::Shared);
+    // Writes a new, empty dBase III+ table at path, replacing any file of
+    // that name in one step. codePage must be one of CodePage::byNumber.
+    static void create(const QString& path, const FieldList& fields, int codePage = 1252);
+
+    ~DbfFile();
+    DbfFile(const DbfFile&) = delete;
+    DbfFile& operator=(const DbfFile&) = delete;
+
+    const QString& path() const { return path_; }
+    bool isExclusive() const { return mode_ == OpenMode::Exclusive; }
+    bool isWritable() const { return writable_; }
+    std::uint8_t version() const { return header_.version; }
+    std::uint8_t languageDriver() const { return header_.languageDriver; }
+    const CodePage& codePage() const { return *codePage_; }
+    const FieldList& fields() const { return header_.fields; }
+    int fieldCount() const { return static_cast<int>(header_.fields.size()); }
+    int fieldIndex(QStringView name) const;  // -1 when there is none
+    int headerLength() const { return header_.headerLength; }
+    int recordLength() const { return header_.recordLength; }
+
+    // Records readable now: the smaller of the header's count and the whole
+    // records present. Re-reads the header, so appends of other holders show.
+    std::uint32_t recordCount();
+    // The count as last read, without touching the file.
+    std::uint32_t knownRecordCount() const { return count_; }
+
+    // Reads record n into buf (recordLength bytes). Throws for a record
+    // beyond the readable count.
+    void readRecord(std::uint32_t n, char* buf);
+    // Reads up to count records from first; returns how many were read.
+    std::uint32_t readRecords(std::uint32_t first, std::uint32_t count, char* buf);
+
+    // Writes record n: only the bytes that differ from original (which must
+    // be the record as it was read), so bytes KYO does not understand
+    // survive. original may be null to write the whole record.
+    void writeRecord(std::uint32_t n, const char* record, const char* original);
+    // Appends records under the header lock, counting from the file itself so
+    // that appends of two holders never overwrite each other. Returns the
+    // number of the first appended record.
+    std::uint32_t append(const char* records, std::uint32_t count = 1);
+
+    // Exclusive opens only.
+    void empty();
+    void pack();
+
+    // A record of blanks (the deleted flag clear).
+    void blankRecord(char* buf) const;
+    Value value(const char* record, int field) const;
+    void setValue(char* record, int field, const Value& value) const;
+
+    void sync();
+
+private:
+    DbfFile() = default;
+    void readHeader();
+    void writeCountAndDate(std::uint32_t count);
+    void repairCount();
+    long long fileSize() const;
+
+    QString path_;
+    int fd_ = -1;
+    OpenMode mode_ = OpenMode::Shared;
+    bool writable_ = false;
+    bool lockedOpen_ = false;
+    bool registeredExclusive_ = false;
+    DbfHeader header_;
+    const CodePage* codePage_ = nullptr;
+    std::uint32_t count_ = 0;
+    int writtenDate_ = 0;  // yyyymmdd last written to the header
+};
+
+} // namespace kyo::engine

@@ -1,0 +1,23 @@
+#include "EngineError.h"
+
+namespace kyo::engine {
+
+namespace {
+QString describe(const QString& message, const QString& file, const QString& statement)
+{
+    QString text = message;
+    if (!file.isEmpty())
+        text = file + QStringLiteral(": ") + text;
+    if (!statement.isEmpty())
+        text += QStringLiteral(" [") + statement + QStringLiteral("]");
+    return text;
+}
+} // namespace
+
+EngineError::EngineError(const QString& message, const QString& file, const QString& statement)
+    : std::runtime_error(describe(message, file, statement).toStdString()),
+      message_(message), file_(file), statement_(statement)
+{
+}
+
+} // namespace kyo::engine

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace kyo::engine {
+
+// Every failure of the table engine: a file that cannot be opened or read, a
+// value that does not fit, an SQL statement SQLite refuses. Carries the file
+// and the statement so a window or a log can say exactly what went wrong.
+class EngineError : public std::runtime_error {
+public:
+    EngineError(const QString& message, const QString& file = {}, const QString& statement = {});
+
+    const QString& message() const { return message_; }
+    const QString& file() const { return file_; }
+    const QString& statement() const { return statement_; }
+
+private:
+    QString message_;
+    QString file_;
+    QString statement_;
+};
+
+// Thrown by a record event to cancel the operation it guards, silently: the
+// rule has already told the user (or chose not to).
+class Abort {};
+
+} // namespace kyo::engine
