@@ -1,0 +1,242 @@
+#include "TestFolder.h"
+
+#include "engine/AtomicFile.h"
+#include "engine/EngineError.h"
+
+#include <QDate>
+#include <QDir>
+#include <QJsonObject>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+
+using namespace kyo::engine;
+using kyo::test::TestFolder;
+using kyo::test::appendSample;
+using kyo::test::sampleFields;
+
+namespace {
+
+std::uint32_t headerCount(const QByteArray& bytes)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    return b[4] | b[5] << 8 | b[6] << 16 | std::uint32_t(b[7]) << 24;
+}
+
+} // namespace
+
+TEST(DbfFile, NewTableHeaderIsTrueAfterEveryAppend)
+{
+    TestFolder dir;
+    DbfFile::create(dir.file("KyoVou.dbf"), sampleFields());
+    QByteArray bytes = dir.read("KyoVou.dbf");
+    const int recordLength = 1 + 5 + 8 + 15 + 20 + 1 + 6;
+    const int headerLength = 32 + 32 * 6 + 1;
+    ASSERT_EQ(bytes.size(), headerLength + 1);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x03);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[29]), 0x03);  // Windows-1252
+    EXPECT_EQ(static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8, headerLength);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8, recordLength);
+    EXPECT_EQ(bytes.back(), '\x1A');
+
+    auto f = DbfFile::open(dir.file("KyoVou.dbf"));
+    for (int i = 0; i < 3; ++i) {
+        appendSample(*f, QStringLiteral("0000%1").arg(i + 1), QDate(2005, 1, i + 1), 10.5 * i, QStringLiteral("x"));
+        bytes = dir.read("KyoVou.dbf");
+        EXPECT_EQ(headerCount(bytes), static_cast<std::uint32_t>(i + 1));
+        EXPECT_EQ(bytes.size(), headerLength + (i + 1) * recordLength + 1);
+        EXPECT_EQ(bytes.back(), '\x1A');
+        const QDate today = QDate::currentDate();
+        EXPECT_EQ(static_cast<unsigned char>(bytes[1]), today.year() - 1900);
+        EXPECT_EQ(bytes[2], today.month());
+        EXPECT_EQ(bytes[3], today.day());
+    }
+    // records carry the deleted flag
+    EXPECT_EQ(bytes[headerLength], ' ');
+}
+
+TEST(DbfFile, FileNamesMatchWithoutRegardToCase)
+{
+    TestFolder dir;
+    DbfFile::create(dir.file("KYOVOU.DBF"), sampleFields());
+    auto f = DbfFile::open(dir.file("KyoVou.dbf"));
+    EXPECT_TRUE(f->path().endsWith(QStringLiteral("KYOVOU.DBF")));
+    EXPECT_THROW(DbfFile::open(dir.file("KyoAcc.dbf")), EngineError);
+}
+
+TEST(DbfFile, PostingRewritesOnlyTheChangedBytes)
+{
+    TestFolder dir;
+    DbfFile::create(dir.file("t.dbf"), sampleFields());
+    {
+        auto f = DbfFile::open(dir.file("t.dbf"));
+        appendSample(*f, QStringLiteral("00001"), QDate(2005, 1, 1), 1, QStringLiteral("text"));
+    }
+    // Another program left a byte in TEXT that KYO would never write.
+    QByteArray bytes = dir.read("t.dbf");
+    const int headerLength = 32 + 32 * 6 + 1;
+    const int textOffset = headerLength + 1 + 5 + 8 + 15;
+    bytes[textOffset + 10] = '\0';
+    dir.write("t.dbf", bytes);
+
+    auto f = DbfFile::open(dir.file("t.dbf"));
+    std::vector<char> original(static_cast<size_t>(f->recordLength()));
+    f->readRecord(0, original.data());
+    std::vector<char> edited = original;
+    f->setValue(edited.data(), 2, 99.75);
+    f->writeRecord(0, edited.data(), original.data());
+
+    const QByteArray after = dir.read("t.dbf");
+    EXPECT_EQ(after[textOffset + 10], '\0');
+    EXPECT_EQ(after.mid(textOffset - 15, 15), QByteArray("          99.75"));
+}
+
+TEST(DbfFile, PackAndEmptyNeedAnExclusiveOpen)
+{
+    TestFolder dir;
+    DbfFile::create(dir.file("t.dbf"), sampleFields());
+    {
+        auto f = DbfFile::open(dir.file("t.dbf"));
+        for (int i = 1; i <= 5; ++i)
+            appendSample(*f, QStringLiteral("0000%1").arg(i), QDate(2005, 1, i), i, QStringLiteral("r%1").arg(i));
+        std::vector<char> rec(static_cast<size_t>(f->recordLength()));
+        for (std::uint32_t n : {1u, 3u}) {
+            f->readRecord(n, rec.data());
+            std::vector<char> deleted = rec;
+            deleted[0] = '*';
+            f->writeRecord(n, deleted.data(), rec.data());
+        }
+        EXPECT_THROW(f->pack(), EngineError);
+        EXPECT_THROW(f->empty(), EngineError);
+    }
+    auto f = DbfFile::open(dir.file("t.dbf"), OpenMode::Exclusive);
+    f->pack();
+    ASSERT_EQ(f->recordCount(), 3u);
+    std::vector<char> rec(static_cast<size_t>(f->recordLength()));
+    QStringList codes;
+    for (std::uint32_t n = 0; n < 3; ++n) {
+        f->readRecord(n, rec.data());
+        codes << f->value(rec.data(), 0).toString();
+    }
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("00001"), QStringLiteral("00003"), QStringLiteral("00005")}));
+    // the packed file is still locked against other holders
+    EXPECT_THROW(DbfFile::open(dir.file("t.dbf")), EngineError);
+    // and ends as a dBase file must
+    QByteArray bytes = dir.read("t.dbf");
+    EXPECT_EQ(headerCount(bytes), 3u);
+    EXPECT_EQ(bytes.back(), '\x1A');
+    EXPECT_FALSE(QDir(dir.path()).entryList(QStringList{QStringLiteral("*.tmp")}).size());
+
+    f->empty();
+    EXPECT_EQ(f->recordCount(), 0u);
+    bytes = dir.read("t.dbf");
+    EXPECT_EQ(headerCount(bytes), 0u);
+    EXPECT_EQ(bytes.size(), 32 + 32 * 6 + 1 + 1);
+}
+
+TEST(DbfFile, HeaderCountBelowTheRecordsPresentIsRepairedOnAppend)
+{
+    // A crash between a record write and the header write.
+    TestFolder dir;
+    DbfFile::create(dir.file("t.dbf"), sampleFields());
+    {
+        auto f = DbfFile::open(dir.file("t.dbf"));
+        for (int i = 1; i <= 3; ++i)
+            appendSample(*f, QStringLiteral("0000%1").arg(i), QDate(2005, 1, i), i, QString());
+    }
+    QByteArray bytes = dir.read("t.dbf");
+    bytes[4] = 2;
+    dir.write("t.dbf", bytes);
+    {
+        auto f = DbfFile::open(dir.file("t.dbf"));
+        EXPECT_EQ(f->recordCount(), 2u);  // a shared reader trusts the smaller count
+        appendSample(*f, QStringLiteral("00004"), QDate(2005, 1, 4), 4, QString());
+        EXPECT_EQ(f->recordCount(), 4u);  // the orphan record is counted again, nothing overwritten
+        std::vector<char> rec(static_cast<size_t>(f->recordLength()));
+        f->readRecord(2, rec.data());
+        EXPECT_EQ(f->value(rec.data(), 0).toString(), QStringLiteral("00003"));
+    }
+    bytes = dir.read("t.dbf");
+    bytes[4] = 1;
+    dir.write("t.dbf", bytes);
+    auto f = DbfFile::open(dir.file("t.dbf"), OpenMode::Exclusive);
+    EXPECT_EQ(f->recordCount(), 4u);
+    EXPECT_EQ(headerCount(dir.read("t.dbf")), 4u);
+}
+
+TEST(DbfFile, AtomicCopyReplacesInOneStep)
+{
+    TestFolder dir;
+    dir.write("a.dbf", QByteArray("new contents"));
+    dir.write("b.dbf", QByteArray("old"));
+    AtomicFile::copy(dir.file("a.dbf"), dir.file("b.dbf"));
+    EXPECT_EQ(dir.read("b.dbf"), QByteArray("new contents"));
+    EXPECT_THROW(AtomicFile::copy(dir.file("missing.dbf"), dir.file("b.dbf")), EngineError);
+    EXPECT_EQ(dir.read("b.dbf"), QByteArray("new contents"));
+    EXPECT_THROW(AtomicFile::write(dir.file("b.dbf"), [](int) { throw EngineError(QStringLiteral("disk full")); }),
+                 EngineError);
+    EXPECT_EQ(dir.read("b.dbf"), QByteArray("new contents"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+// Files KYO writes must read the same in another dBase reader.
+TEST(DbfFile, WrittenFilesReadBackIdenticallyWithDbfread)
+{
+    const QString python = QStringLiteral("/usr/bin/python3");
+    QProcess probe;
+    probe.start(python, {QStringLiteral("-c"), QStringLiteral("import dbfread")});
+    if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
+        GTEST_SKIP() << "python3-dbfread is not installed";
+
+    TestFolder dir;
+    DbfFile::create(dir.file("KyoVou.dbf"), sampleFields());
+    {
+        auto f = DbfFile::open(dir.file("KyoVou.dbf"));
+        appendSample(*f, QStringLiteral("00001"), QDate(2005, 12, 31), 123456789012.34, QStringLiteral("Müller & Söhne €"),
+                     true, 5);
+        appendSample(*f, QStringLiteral("00002"), QDate(1999, 1, 1), -0.5, QStringLiteral("  leading blanks"), false, 0);
+        std::vector<char> rec(static_cast<size_t>(f->recordLength()));
+        f->blankRecord(rec.data());  // every field null
+        f->append(rec.data());
+        f->readRecord(1, rec.data());
+        std::vector<char> deleted = rec;
+        deleted[0] = '*';
+        f->writeRecord(1, deleted.data(), rec.data());
+    }
+    const QString script = QStringLiteral(
+        "import dbfread, json, sys\n"
+        "t = dbfread.DBF(sys.argv[1], load=True, char_decode_errors='strict')\n"
+        "rows = [[(v.isoformat() if hasattr(v, 'isoformat') else v) for v in r.values()] for r in t.records]\n"
+        "print(json.dumps({'encoding': t.encoding, 'fields': [[f.name, f.type, f.length, f.decimal_count] for f in t.fields],"
+        " 'rows': rows, 'deleted': len(t.deleted)}))\n");
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"), script, dir.file("KyoVou.dbf")});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QJsonObject out = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    EXPECT_EQ(out[QStringLiteral("encoding")].toString(), QStringLiteral("cp1252"));
+    EXPECT_EQ(out[QStringLiteral("deleted")].toInt(), 1);
+    const QJsonArray fields = out[QStringLiteral("fields")].toArray();
+    ASSERT_EQ(fields.size(), 6);
+    EXPECT_EQ(fields[2].toArray()[0].toString(), QStringLiteral("AMOUNT"));
+    EXPECT_EQ(fields[2].toArray()[2].toInt(), 15);
+    EXPECT_EQ(fields[2].toArray()[3].toInt(), 2);
+    const QJsonArray rows = out[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(rows.size(), 2);
+    const QJsonArray r0 = rows[0].toArray();
+    EXPECT_EQ(r0[0].toString(), QStringLiteral("00001"));
+    EXPECT_EQ(r0[1].toString(), QStringLiteral("2005-12-31"));
+    EXPECT_EQ(r0[2].toDouble(), 123456789012.34);
+    EXPECT_EQ(r0[3].toString(), QStringLiteral("Müller & Söhne €"));
+    EXPECT_EQ(r0[4].toBool(), true);
+    EXPECT_EQ(r0[5].toInt(), 5);
+    const QJsonArray r1 = rows[1].toArray();
+    for (int i = 0; i < 6; ++i) {
+        if (i == 0 || i == 3) {
+            EXPECT_EQ(r1[i].toString(), QString()) << i;
+        } else {
+            EXPECT_TRUE(r1[i].isNull()) << i;
+        }
+    }
+}
