@@ -2,8 +2,53 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
+#include <mutex>
 
 namespace kyo::engine::FolderPath {
+
+namespace {
+std::mutex& scratchMutex()
+{
+    static std::mutex m;
+    return m;
+}
+QMap<QString, QString>& scratchMap()
+{
+    static QMap<QString, QString> m;
+    return m;
+}
+QString canonicalFolder(const QString& folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return withSlash(canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : canonical);
+}
+} // namespace
+
+void setScratchFolder(const QString& folder, const QString& scratch)
+{
+    std::lock_guard guard(scratchMutex());
+    scratchMap().insert(canonicalFolder(folder), withSlash(scratch));
+}
+
+void clearScratchFolder(const QString& folder)
+{
+    std::lock_guard guard(scratchMutex());
+    scratchMap().remove(canonicalFolder(folder));
+}
+
+QString scratchFolder(const QString& folder)
+{
+    std::lock_guard guard(scratchMutex());
+    if (scratchMap().isEmpty())
+        return {};
+    return scratchMap().value(canonicalFolder(folder));
+}
+
+bool isScratchName(const QString& name)
+{
+    return name.startsWith(QLatin1String("nix"), Qt::CaseInsensitive) && !name.contains(QLatin1Char('/'));
+}
 
 QString withSlash(const QString& folder)
 {
@@ -14,7 +59,12 @@ QString withSlash(const QString& folder)
 
 QString resolve(const QString& folder, const QString& name)
 {
-    const QString dir = withSlash(folder.isEmpty() ? QStringLiteral("./") : folder);
+    QString dir = withSlash(folder.isEmpty() ? QStringLiteral("./") : folder);
+    if (isScratchName(name)) {
+        const QString scratch = scratchFolder(dir);
+        if (!scratch.isEmpty())
+            dir = scratch;
+    }
     const QString exact = dir + name;
     if (QFileInfo::exists(exact))
         return exact;

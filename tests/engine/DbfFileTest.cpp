@@ -2,9 +2,11 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
+#include "engine/FolderPath.h"
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -239,4 +241,21 @@ TEST(DbfFile, WrittenFilesReadBackIdenticallyWithDbfread)
             EXPECT_TRUE(r1[i].isNull()) << i;
         }
     }
+}
+
+TEST(DbfFile, ScratchNamesOfAClaimedFolderResolveIntoTheProcessScratchFolder)
+{
+    TestFolder dir;
+    QDir(dir.path()).mkdir(QStringLiteral(".nix-test"));
+    const QString scratch = dir.file(".nix-test/");
+    FolderPath::setScratchFolder(dir.path(), scratch);
+    DbfFile::create(dir.file("Nix1.dbf"), sampleFields());
+    DbfFile::create(dir.file("KyoVou.dbf"), sampleFields());
+    EXPECT_TRUE(QFileInfo::exists(scratch + QStringLiteral("Nix1.dbf")));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("Nix1.dbf")));
+    EXPECT_TRUE(QFileInfo::exists(dir.file("KyoVou.dbf")));
+    EXPECT_NO_THROW(DbfFile::open(dir.file("NIX1.DBF")));
+    FolderPath::clearScratchFolder(dir.path());
+    // a plain folder sees plain names
+    EXPECT_THROW(DbfFile::open(dir.file("Nix1.dbf")), EngineError);
 }
