@@ -1,0 +1,137 @@
+#include "app/IniFile.h"
+#include "store/LegacyHeader.h"
+#include "store/ProjectHeader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
+#include <gtest/gtest.h>
+
+using namespace kyo::store;
+
+namespace {
+
+const QDate kToday(2026, 12, 24);
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// One entry of a memory-variable file.
+QByteArray memEntry(const char* name, char type, const QByteArray& value)
+{
+    QByteArray block(32, '\0');
+    std::memcpy(block.data(), name, std::strlen(name));
+    block[11] = static_cast<char>(type | 0x80);
+    block[16] = static_cast<char>(value.size());
+    return block + value;
+}
+
+QByteArray doubleBytes(double v)
+{
+    QByteArray b(8, '\0');
+    std::memcpy(b.data(), &v, 8);
+    return b;
+}
+
+} // namespace
+
+TEST(ProjectHeader, MissingKeysTakeTheirDefaults)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    const ProjectHeader none = readHeader(folder, kToday);
+    EXPECT_EQ(none.preferences, QStringLiteral("TNLXma"));
+    EXPECT_EQ(none.budgetRateDate, dayNumber(kToday) + 1000);
+    EXPECT_EQ(none.workingDate, 0);
+    EXPECT_FALSE(none.closed);
+
+    writeFile(folder + QStringLiteral("KyoMem.ini"), "[Project]\r\nh_Conf=TN\r\nh_Peri=3\r\nh_DBud=40000\r\n");
+    const ProjectHeader some = readHeader(folder, kToday);
+    EXPECT_EQ(some.preferences, QStringLiteral("TN----"));
+    EXPECT_EQ(some.monthsPerPeriod, 3);
+    EXPECT_EQ(some.budgetRateDate, 40000);
+}
+
+TEST(ProjectHeader, RoundTripKeepsSeriesSpacesAndTheBackupKeys)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    writeFile(folder + QStringLiteral("KYOMEM.INI"), "[Project]\r\nBakPat=/backups/\r\nBakFil=Demo00.zip\r\n");
+    ProjectHeader h = ProjectHeader::defaults(kToday);
+    h.title = QStringLiteral("DEMO PROJECT");
+    h.closed = true;
+    h.series[0] = QStringLiteral("   Main       ");
+    h.series[2] = QStringLiteral("TEI Promessi  ");
+    h.users[0] = QStringLiteral("ADMIN          5$argon");
+    h.currency = QStringLiteral("EUR");
+    h.workingDate = dayNumber(QDate(2005, 3, 15));
+    h.projectCode = QStringLiteral("*100000");
+    h.monthsPerPeriod = 1;
+    h.setupState = 2;
+    QString error;
+    ASSERT_TRUE(writeHeader(folder, h, nullptr, &error)) << error.toStdString();
+
+    const ProjectHeader back = readHeader(folder, kToday);
+    EXPECT_EQ(back.title, h.title);
+    EXPECT_TRUE(back.closed);
+    EXPECT_EQ(back.series, h.series);
+    EXPECT_EQ(back.users, h.users);
+    EXPECT_EQ(back.currency, h.currency);
+    EXPECT_EQ(dateOfDayNumber(back.workingDate), QDate(2005, 3, 15));
+    EXPECT_EQ(back.projectCode, h.projectCode);
+    EXPECT_EQ(back.setupState, 2);
+
+    const QByteArray text = readFile(folder + QStringLiteral("KYOMEM.INI"));
+    EXPECT_TRUE(text.contains("BakPat=/backups/\r\n"));
+    EXPECT_TRUE(text.contains("h_Cod0=\"   Main       \"\r\n"));
+    // the header's own order
+    const char* order[] = {"h_Clos", "h_Proj", "h_Cod0", "h_Cod4", "h_Pas1", "h_Pas5", "h_Conf",
+                           "h_Cur", "h_Date", "h_DBud", "h_Fosc", "h_Peri", "h_Niew"};
+    qsizetype last = -1;
+    for (const char* key : order) {
+        const qsizetype at = text.indexOf(QByteArray(QByteArray(key) + '='));
+        EXPECT_GT(at, last) << key;
+        last = at;
+    }
+}
+
+TEST(LegacyHeader, ConvertsEveryKindOfValue)
+{
+    QTemporaryDir dir;
+    const QString mem = dir.path() + QStringLiteral("/KYOMEM.MEM");
+    QByteArray bytes;
+    bytes += memEntry("H_PROJ", 'C', QByteArray("OLD PROJECT\0junk", 16));
+    bytes += memEntry("H_COD0", 'C', QByteArray("   Main series\0", 15));
+    bytes += memEntry("H_DATE", 'D', doubleBytes(2415019 + 38426.0));   // 15 March 2005
+    bytes += memEntry("H_DBUD", 'D', doubleBytes(1e100));               // blank
+    bytes += memEntry("H_CLOS", 'L', QByteArray(1, '\1'));
+    bytes += memEntry("H_PERI", 'N', doubleBytes(3.9));
+    bytes += memEntry("H_ODD", 'X', QByteArray(4, 'z'));
+    bytes += '\x1A';
+    writeFile(mem, bytes);
+    ASSERT_TRUE(convertLegacyHeader(mem));
+
+    const ProjectHeader h = readHeader(dir.path() + QLatin1Char('/'), kToday);
+    EXPECT_EQ(h.title, QStringLiteral("OLD PROJECT"));
+    EXPECT_EQ(h.series[0], QStringLiteral("   Main series"));
+    EXPECT_EQ(dateOfDayNumber(h.workingDate), QDate(2005, 3, 15));
+    EXPECT_EQ(h.budgetRateDate, 0);
+    EXPECT_TRUE(h.closed);
+    EXPECT_EQ(h.monthsPerPeriod, 3);
+    EXPECT_FALSE(readFile(dir.path() + QStringLiteral("/KYOMEM.ini")).contains("H_ODD"));
+
+    QString error;
+    EXPECT_FALSE(convertLegacyHeader(dir.path() + QStringLiteral("/none.MEM"), &error));
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/none.ini")));
+}

@@ -1,0 +1,65 @@
+#include "engine/DbfFile.h"
+#include "store/ScratchFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace kyo;
+
+namespace {
+const engine::FieldList kFields = {engine::FieldDef::character(QStringLiteral("A"), 3)};
+}
+
+TEST(ScratchFolder, TwoCopiesOnOneProjectKeepTheirScratchTablesApart)
+{
+    QTemporaryDir dir;
+    const QString project = dir.path() + QLatin1Char('/');
+    // a scratch folder a crashed copy left behind
+    QDir(project).mkpath(QStringLiteral(".nix-oldhost-1"));
+    QFile stale(project + QStringLiteral(".nix-oldhost-1/Nix1.dbf"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t other = fork();
+    if (other == 0) {
+        store::ScratchFolder mine;
+        bool ok = mine.claim(project);
+        engine::DbfFile::create(project + QStringLiteral("Nix1.dbf"), kFields);
+        char c = 1;
+        ok = write(ready[1], &c, 1) == 1 && ok;
+        ok = read(done[0], &c, 1) == 1 && ok;
+        // the other copy's scratch table is still there after the first copy closed
+        ok = QFileInfo::exists(mine.path() + QStringLiteral("Nix1.dbf")) && ok;
+        _exit(ok ? 0 : 1);
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+
+    {
+        store::ScratchFolder mine;
+        ASSERT_TRUE(mine.claim(project));
+        engine::DbfFile::create(project + QStringLiteral("Nix1.dbf"), kFields);
+        EXPECT_TRUE(QFileInfo::exists(mine.path() + QStringLiteral("Nix1.dbf")));
+        EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral("Nix1.dbf")));
+        mine.release();
+        EXPECT_FALSE(QFileInfo::exists(mine.path()));
+    }
+    EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral(".nix-oldhost-1")));
+    EXPECT_EQ(QDir(project).entryList({QStringLiteral(".nix-*")}, QDir::Dirs | QDir::Hidden).size(), 1);
+
+    c = 1;
+    ASSERT_EQ(write(done[1], &c, 1), 1);
+    int status = 0;
+    waitpid(other, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // once the other copy ends its folder counts as abandoned
+    EXPECT_EQ(store::ScratchFolder::removeAbandoned(project), 1);
+}
