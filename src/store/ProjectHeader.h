@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/ProjectFiles.h"
+
 #include <QDate>
 #include <QString>
 #include <array>
@@ -33,9 +35,7 @@ struct ProjectHeader {
     static ProjectHeader defaults(const QDate& today);
 };
 
-inline constexpr const char* kHeaderFile = "KyoMem.ini";
 inline constexpr const char* kLegacyHeaderFile = "KYOMEM.MEM";
-inline constexpr const char* kHeaderSection = "Project";
 
 // Reads the header of a project folder (ending with '/'). A missing or
 // unreadable file reads as the defaults.

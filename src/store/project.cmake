@@ -1,6 +1,7 @@
 # The project list, the project header and its older form.
 target_sources(kyo_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LegacyHeader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProjectFolder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProjectHeader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProjectList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScratchFolder.cpp
