@@ -288,6 +288,7 @@ void Dataset::remove()
         eof_ = true;
         if (!fetchPrior()) {
             bof_ = true;
+            dropCurrent();
         } else
             eof_ = false;
     }

@@ -139,6 +139,8 @@ protected:
     virtual Value currentValue(int index) const = 0;
     virtual std::int64_t currentPosition() const = 0;
     virtual bool fetchPosition(std::int64_t position) = 0;
+    // Leaves the cursor on no record (the last record was deleted).
+    virtual void dropCurrent() {}
     // Writes: pending holds a value for each field the edit set.
     virtual void doPost(bool inserting, const std::vector<std::optional<Value>>& pending);
     virtual void doDelete();

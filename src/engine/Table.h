@@ -59,6 +59,7 @@ protected:
     Value currentValue(int index) const override;
     std::int64_t currentPosition() const override { return recno_; }
     bool fetchPosition(std::int64_t position) override;
+    void dropCurrent() override { recno_ = -1; }
     void doPost(bool inserting, const std::vector<std::optional<Value>>& pending) override;
     void doDelete() override;
     void checkValue(int index, const Value& v) const override;
