@@ -1,0 +1,126 @@
+#include "store/ProjectCheck.h"
+
+#include "app/AppState.h"
+#include "app/Translation.h"
+#include "engine/AtomicFile.h"
+#include "engine/EngineError.h"
+#include "engine/FolderPath.h"
+#include "platform/ScriptedDialogs.h"
+#include "store/AccountTree.h"
+#include "store/ProjectFiles.h"
+#include "store/ProjectFolder.h"
+#include "store/ProjectHeader.h"
+#include "store/StoreHelpers.h"
+#include "store/TDM1.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+namespace kyo::store {
+
+namespace {
+bool exists(const QString& folder, const char* name)
+{
+    return QFileInfo(engine::FolderPath::resolve(folder, QString::fromLatin1(name))).isFile();
+}
+// The series count is the number of accounts minus one, negated when the
+// series is budgeted: -1 is an empty series unless it carries budgets.
+int accountsOf(int count, bool budgeted)
+{
+    if (count == -1 && !budgeted)
+        return 0;
+    return std::abs(count) + 1;
+}
+} // namespace
+
+ProjectCheckResult checkProject(const QString& folderIn, const QString& programFolder, bool convert)
+{
+    ProjectCheckResult result;
+    QStringList& out = result.lines;
+    const QString folder = engine::FolderPath::withSlash(QFileInfo(folderIn).absoluteFilePath());
+    bool sound = true;
+
+    if (!exists(folder, kHeaderFile) && exists(folder, kLegacyHeaderFile) && !convert) {
+        out << QStringLiteral("The header exists only in its older form %1; run again with --convert to convert it.")
+                   .arg(QString::fromLatin1(kLegacyHeaderFile));
+        return result;
+    }
+    const int missing = CheckProjectFolder(folder, programFolder);
+    if (missing == ProjectFile::Header) {
+        out << QStringLiteral("The project header %1 is missing.").arg(QString::fromLatin1(kHeaderFile));
+        return result;
+    }
+    if (missing != 0) {
+        out << QStringLiteral("The table %1 is missing.").arg(projectFileName(missing));
+        return result;
+    }
+    out << QStringLiteral("Folder: all project files are present.");
+
+    app::AppState app;
+    app.programFolder = engine::FolderPath::withSlash(programFolder);
+    app.projectFolder = folder;
+    app.today = QDate::currentDate();
+    const ProjectHeader header = readHeader(folder, app.today);
+    out << QStringLiteral("Header: title \"%1\", %2 month(s) a period, period %3, set-up state %4.")
+               .arg(header.title)
+               .arg(header.monthsPerPeriod < 1 ? 1 : header.monthsPerPeriod)
+               .arg(header.closed ? QStringLiteral("closed") : QStringLiteral("open"))
+               .arg(header.setupState);
+
+    platform::ScriptedDialogs dialogs;
+    dialogs.acceptPlainBoxes(true);
+    TDM1 dm(app, dialogs);
+    try {
+        dm.BindProjectTables();
+        for (const char* suffix : {"Vob", "Vou"}) {
+            const qsizetype before = dialogs.messageTexts().size();
+            dm.CheckVoucherSequence(QString::fromLatin1(suffix));
+            const bool gap = dialogs.messageTexts().size() > before;
+            sound = sound && !gap;
+            out << QStringLiteral("Vouchers in KYO%1.dbf: %2; the highest number so far is %3.")
+                       .arg(QString::fromLatin1(suffix),
+                            gap ? QStringLiteral("numbers out of sequence") : QStringLiteral("numbered without gaps"),
+                            NextVoucherNumber(dm.state.lastVoucherNumber - 1));
+        }
+        dm.CountSeries(header.series);
+        for (int s = 0; s < kSeriesCount; ++s) {
+            const int count = dm.state.seriesCount[static_cast<size_t>(s)];
+            out << QStringLiteral("Series %1 \"%2\": %3 account(s)%4.")
+                       .arg(s)
+                       .arg(dm.state.seriesName[static_cast<size_t>(s)].trimmed())
+                       .arg(accountsOf(count, dm.state.seriesBudgeted[static_cast<size_t>(s)]))
+                       .arg(dm.state.seriesBudgeted[static_cast<size_t>(s)] ? QStringLiteral(", with budgets") : QString());
+        }
+        // The tree check derives levels and flags as it goes; it works on a
+        // copy so that checking never changes the project.
+        QTemporaryDir copy;
+        engine::AtomicFile::copy(engine::FolderPath::resolve(folder, projectFileName(ProjectFile::Accounts)),
+                                 copy.path() + QStringLiteral("/KyoAcc.dbf"));
+        dm.TblAc2.setFolder(copy.path() + QLatin1Char('/'));
+        dm.TblAc2.setFileName(projectFileName(ProjectFile::Accounts));
+        dm.TblAc2.open();
+        for (int s = 0; s < kSeriesCount; ++s) {
+            const int fault = dm.CheckAccountTree(s, false);
+            if (fault == 0) {
+                out << QStringLiteral("Account tree of series %1: sound, %2 level(s) deep.")
+                           .arg(s)
+                           .arg(dm.state.greatestDepth[static_cast<size_t>(s)] + 1);
+            } else {
+                sound = false;
+                out << QStringLiteral("Account tree of series %1: %2 (account %3).")
+                           .arg(s)
+                           .arg(AccountTreeMessage(fault), dm.state.failingCode[static_cast<size_t>(s)]);
+            }
+        }
+        dm.closeAll();
+    } catch (const engine::EngineError& e) {
+        out << QStringLiteral("Error: %1").arg(QString::fromUtf8(e.what()));
+        return result;
+    }
+    result.sound = sound;
+    out << (sound ? QStringLiteral("The project is sound.") : QStringLiteral("The project has faults."));
+    return result;
+}
+
+} // namespace kyo::store

@@ -1,0 +1,161 @@
+#include "store/ProjectSession.h"
+
+#include "app/AppState.h"
+#include "app/Translation.h"
+#include "engine/EngineError.h"
+#include "engine/FolderPath.h"
+#include "platform/Dialogs.h"
+#include "store/AccountTree.h"
+#include "store/ProjectFolder.h"
+#include "store/ProjectList.h"
+#include "store/TDM1.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kyo::store {
+
+ProjectSession::ProjectSession(app::AppState& app, TDM1& dm, platform::Dialogs& dialogs)
+    : header(ProjectHeader::defaults(app.today)), app_(app), dm_(dm), dialogs_(dialogs)
+{
+}
+
+ProjectSession::~ProjectSession() = default;
+
+QString ProjectSession::longFolder(const QString& folder) const
+{
+    // Folders are kept in their full, canonical form; "~/" is the user's home.
+    QString path = folder;
+    if (path.startsWith(QLatin1String("~/")))
+        path = QDir::homePath() + path.mid(1);
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return engine::FolderPath::withSlash(canonical.isEmpty() ? path : canonical);
+}
+
+bool ProjectSession::ReadHeader()
+{
+    header = readHeader(app_.projectFolder, app_.today);
+    return true;
+}
+
+bool ProjectSession::WriteHeader()
+{
+    QString error;
+    if (writeHeader(app_.projectFolder, header, nullptr, &error))
+        return true;
+    dialogs_.error(kyo::tr("The project header could not be written: ") + error);
+    return false;
+}
+
+bool ProjectSession::OpenProject()
+{
+    if (app_.projectName.isEmpty()) {
+        app_.userLevel = 0;
+        return false;
+    }
+    const bool ok = openSteps();
+    if (ok) {
+        open_ = true;
+        if (hooks.updateMainWindow)
+            hooks.updateMainWindow();
+    } else {
+        CloseProject();
+    }
+    return ok;
+}
+
+bool ProjectSession::openSteps()
+{
+    ProjectList list = ProjectList::read(app_.settingsFile);
+    const int index = list.indexOf(app_.projectName);
+    QString folder = index < 0 ? QString() : list.folders[index];
+    if (folder.isEmpty() || CheckProjectFolder(engine::FolderPath::withSlash(folder), app_.programFolder) != 0) {
+        dialogs_.error(kyo::tr("KYO data files not found in ") + folder);
+        app_.projectName.clear();
+        return false;
+    }
+    const QString full = longFolder(folder);
+    if (full != folder && index >= 0) {
+        list.folders[index] = full;
+        list.write(app_.settingsFile);
+    }
+    app_.projectFolder = full;
+
+    QString error;
+    if (!scratch_.claim(app_.projectFolder, &error)) {
+        dialogs_.error(error);
+        return false;
+    }
+    ReadHeader();
+    try {
+        dm_.BindProjectTables();
+    } catch (const engine::EngineError& e) {
+        dialogs_.error(e.message() + QLatin1Char('\n') + e.file());
+        return false;
+    }
+    reportDefinition = QString::fromLatin1(kDefaultReportDefinition);
+
+    if (header.setupState > 2 && hooks.completeNewProject && !hooks.completeNewProject())
+        return false;
+    if (header.setupState == 2) {
+        if (hooks.defineFirstUsers)
+            hooks.defineFirstUsers();
+        WriteHeader();
+        header.setupState = 1;
+    }
+
+    try {
+        dm_.CheckVoucherSequence(QStringLiteral("Vob"));
+        dm_.CheckVoucherSequence(QStringLiteral("Vou"));
+        dm_.CountSeries(header.series);
+        dm_.TblAc2.close();
+        dm_.TblAc2.setFolder(app_.projectFolder);
+        dm_.TblAc2.setFileName(projectFileName(ProjectFile::Accounts));
+        dm_.TblAc2.open();
+        const int tree = dm_.CheckAccountTree(-1, true);
+        dm_.TblAc2.close();
+        if (tree == TreeFault::Cancelled)
+            return false;
+    } catch (const engine::EngineError& e) {
+        dm_.TblAc2.close();
+        dialogs_.error(e.message() + QLatin1Char('\n') + e.file());
+        return false;
+    }
+
+    if (app_.userLevel < 10 && !(hooks.login && hooks.login()))
+        return false;
+    if (app_.userLevel > 9)
+        app_.userLevel -= 9;
+
+    if (header.setupState != 3) {
+        startDate = hooks.loadCurrencies ? hooks.loadCurrencies() : QDate();
+        app::PeriodScheme scheme;
+        scheme.monthsPerPeriod = header.monthsPerPeriod;
+        scheme.startDate = startDate;
+        scheme.yearFirst = app_.dateFormats.yearFirst();
+        period = app::ComputePeriodBounds(dateOfDayNumber(header.workingDate), app_.today, scheme);
+    }
+    return true;
+}
+
+void ProjectSession::CloseProject()
+{
+    dm_.closeAll();
+    if (open_) {
+        WriteHeader();
+    }
+    // Only this copy's scratch files go, and those of copies that crashed:
+    // another copy working on the project keeps its own.
+    scratch_.release();
+    open_ = false;
+    app_.projectName.clear();
+    header.title.clear();
+    app_.userLevel = 0;
+    dm_.state.seriesInUse = 0;
+    if (hooks.clearCurrencies)
+        hooks.clearCurrencies();
+    if (hooks.updateMainWindow)
+        hooks.updateMainWindow();
+}
+
+} // namespace kyo::store

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "app/Periods.h"
+#include "store/ProjectHeader.h"
+#include "store/ScratchFolder.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+namespace kyo::app {
+struct AppState;
+}
+namespace kyo::platform {
+class Dialogs;
+}
+
+namespace kyo::store {
+
+class TDM1;
+
+// The report definition every opening starts from.
+inline constexpr const char* kDefaultReportDefinition = "B00000000AAASC01-01-0501-01-05.";
+
+// What the opening of a project asks of other subsystems. Each is optional:
+// a step whose subsystem is not there is skipped, except the login, without
+// which only a user already logged in (a level of 10 and more) gets in.
+struct ProjectHooks {
+    // The new-project window in completion mode; true when it closed with OK.
+    std::function<bool()> completeNewProject;
+    // The users window in first-users mode.
+    std::function<void()> defineFirstUsers;
+    // The users window in login mode; true when the login succeeded (it sets
+    // the user's level in the application state).
+    std::function<bool()> login;
+    // Loads the currency list; returns the project's starting date.
+    std::function<QDate()> loadCurrencies;
+    // Forgets the currency list when the project closes.
+    std::function<void()> clearCurrencies;
+    // The main window applies its enabling rules and shows the project.
+    std::function<void()> updateMainWindow;
+};
+
+// Opening and closing the project named in the application state, with the
+// header, the checks of the tables, the login and the current period.
+class ProjectSession {
+public:
+    ProjectSession(app::AppState& app, TDM1& dm, platform::Dialogs& dialogs);
+    ~ProjectSession();
+
+    ProjectHooks hooks;
+
+    ProjectHeader header;
+    app::PeriodBounds period;
+    QDate startDate;
+    QString reportDefinition;
+
+    // OpenProject: true when the project named in the application state is
+    // open and the user logged in. On failure the project is closed again.
+    bool OpenProject();
+    // CloseProject: writes the header, closes the tables and drops this
+    // copy's scratch files.
+    void CloseProject();
+    bool isOpen() const { return open_; }
+
+    bool ReadHeader();
+    bool WriteHeader();
+
+private:
+    bool openSteps();
+    QString longFolder(const QString& folder) const;
+
+    app::AppState& app_;
+    TDM1& dm_;
+    platform::Dialogs& dialogs_;
+    ScratchFolder scratch_;
+    bool open_ = false;
+};
+
+} // namespace kyo::store

@@ -1,0 +1,142 @@
+#include "app/AppState.h"
+#include "engine/DbfFile.h"
+#include "platform/ScriptedDialogs.h"
+#include "store/ProjectCheck.h"
+#include "store/ProjectSession.h"
+#include "store/TDM1.h"
+#include "tools/sample/SampleProject.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kyo;
+
+namespace {
+
+// A sample project in a fresh folder, listed in a fresh Kyo.ini, and the
+// objects an opening needs. The user is already logged in (level 10 and
+// more), the path a language switch takes, so no login window is needed.
+struct OpenFixture {
+    QTemporaryDir root;
+    app::AppState app;
+    platform::ScriptedDialogs dialogs;
+    std::unique_ptr<store::TDM1> dm;
+    std::unique_ptr<store::ProjectSession> session;
+    QString project;
+
+    explicit OpenFixture(int vouchers = 200)
+    {
+        project = root.path() + QStringLiteral("/Demo/");
+        sample::SampleOptions options;
+        options.vouchers = vouchers;
+        sample::writeSampleProject(project, options);
+        app.programFolder = QStringLiteral(KYO_PROGRAM_DIR "/");
+        app.settingsFile = root.path() + QStringLiteral("/Kyo.ini");
+        app.today = QDate(2026, 12, 24);
+        QFile ini(app.settingsFile);
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QByteArray("[Prjs]\r\nDemo=") + project.toUtf8() + "\r\n");
+        ini.close();
+        dm = std::make_unique<store::TDM1>(app, dialogs);
+        session = std::make_unique<store::ProjectSession>(app, *dm, dialogs);
+        dialogs.acceptPlainBoxes(true);
+    }
+};
+
+} // namespace
+
+TEST(OpenProject, OpensASampleProjectWithAUserAlreadyLoggedIn)
+{
+    OpenFixture f;
+    f.app.projectName = QStringLiteral("Demo");
+    f.app.userLevel = 14;
+    bool updated = false;
+    f.session->hooks.updateMainWindow = [&] { updated = true; };
+    ASSERT_TRUE(f.session->OpenProject()) << f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(updated);
+    EXPECT_EQ(f.app.userLevel, 5);
+    EXPECT_EQ(f.session->reportDefinition, QStringLiteral("B00000000AAASC01-01-0501-01-05."));
+    EXPECT_GT(f.dm->state.lastVoucherNumber, 0);
+    EXPECT_GT(f.dm->state.seriesInUse, 0);
+    EXPECT_TRUE(f.dialogs.messageTexts().isEmpty()) << f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
+
+    // scratch tables land in this copy's own scratch folder, and closing drops them
+    engine::DbfFile::create(f.project + QStringLiteral("Nix1.dbf"), {engine::FieldDef::character(QStringLiteral("A"), 1)});
+    EXPECT_FALSE(QFileInfo::exists(f.project + QStringLiteral("Nix1.dbf")));
+    f.session->CloseProject();
+    EXPECT_TRUE(f.app.projectName.isEmpty());
+    EXPECT_EQ(f.app.userLevel, 0);
+    EXPECT_TRUE(QDir(f.project).entryList({QStringLiteral(".nix-*"), QStringLiteral("Nix*")},
+                                          QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(f.project + QStringLiteral("KyoMem.ini")));
+}
+
+TEST(OpenProject, FailsWithoutAProjectNameAFolderOrALogin)
+{
+    OpenFixture f;
+    // no name: level 0 and nothing else happens
+    EXPECT_FALSE(f.session->OpenProject());
+    EXPECT_EQ(f.app.userLevel, 0);
+    EXPECT_TRUE(f.dialogs.messageTexts().isEmpty());
+
+    // a name the list does not hold
+    f.app.projectName = QStringLiteral("Other");
+    EXPECT_FALSE(f.session->OpenProject());
+    ASSERT_EQ(f.dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(f.dialogs.messageTexts()[0].startsWith(QStringLiteral("KYO data files not found in ")));
+    EXPECT_TRUE(f.app.projectName.isEmpty());
+
+    // a folder that lost a table
+    QFile::remove(f.project + QStringLiteral("KyoPyr.dbf"));
+    f.dialogs.clear();
+    f.app.projectName = QStringLiteral("Demo");
+    EXPECT_FALSE(f.session->OpenProject());
+    ASSERT_EQ(f.dialogs.messageTexts().size(), 1);
+    EXPECT_EQ(f.dialogs.messageTexts()[0], QStringLiteral("KYO data files not found in ") + f.project);
+}
+
+TEST(OpenProject, WithoutTheLoginWindowOnlyALoggedInUserGetsIn)
+{
+    OpenFixture f;
+    f.app.projectName = QStringLiteral("Demo");
+    f.app.userLevel = 5;
+    EXPECT_FALSE(f.session->OpenProject());
+    f.app.projectName = QStringLiteral("Demo");
+    f.app.userLevel = 3;
+    int asked = 0;
+    f.session->hooks.login = [&] {
+        ++asked;
+        f.app.userLevel = 4;
+        return true;
+    };
+    EXPECT_TRUE(f.session->OpenProject());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(f.app.userLevel, 4);
+}
+
+TEST(ProjectCheck, ReportsASoundSampleAndAFaultyTree)
+{
+    OpenFixture f(50);
+    store::ProjectCheckResult sound = store::checkProject(f.project, f.app.programFolder, false);
+    EXPECT_TRUE(sound.sound) << sound.lines.join(QLatin1Char('\n')).toStdString();
+
+    // an account whose parent does not exist
+    engine::Table acc;
+    acc.setFolder(f.project);
+    acc.setFileName(QStringLiteral("KyoAcc.dbf"));
+    acc.open();
+    acc.append();
+    acc.field(u"ACCSER").setString(QStringLiteral("1"));
+    acc.field(u"ACCTYP").setString(QStringLiteral("E"));
+    acc.field(u"ACCCOD").setString(QStringLiteral("999999"));
+    acc.field(u"ACCSUB").setString(QStringLiteral("888888"));
+    acc.post();
+    acc.close();
+    store::ProjectCheckResult faulty = store::checkProject(f.project, f.app.programFolder, false);
+    EXPECT_FALSE(faulty.sound);
+    EXPECT_TRUE(faulty.lines.join(QLatin1Char('\n')).contains(QStringLiteral("Reference to non existing Code (account 999999)")))
+        << faulty.lines.join(QLatin1Char('\n')).toStdString();
+}
