@@ -1,0 +1,105 @@
+#include "store/ProjectPicker.h"
+
+#include "app/AppState.h"
+#include "app/Translation.h"
+#include "engine/FolderPath.h"
+#include "platform/Dialogs.h"
+#include "store/ProjectFolder.h"
+#include "store/ProjectSession.h"
+
+namespace kyo::store {
+
+ProjectPicker::ProjectPicker(app::AppState& app, ProjectSession& session, platform::Dialogs& dialogs)
+    : app_(app), session_(session), dialogs_(dialogs)
+{
+}
+
+void ProjectPicker::start(Mode mode)
+{
+    mode_ = mode;
+    list_ = ProjectList::read(app_.settingsFile);
+    pendingError_.clear();
+    selected_ = list_.size() > 0 ? 0 : -1;
+    showSelected();
+}
+
+void ProjectPicker::showSelected()
+{
+    folderText_ = selected_ >= 0 ? list_.folders[selected_] : QString();
+}
+
+void ProjectPicker::select(int index)
+{
+    if (index < 0 || index >= list_.size())
+        return;
+    selected_ = index;
+    pendingError_.clear();
+    showSelected();
+}
+
+void ProjectPicker::writeList(int selectedFirst)
+{
+    QString error;
+    if (!list_.write(app_.settingsFile, selectedFirst, &error))
+        dialogs_.error(error);
+}
+
+ProjectPicker::Outcome ProjectPicker::accept()
+{
+    return mode_ == Open ? open() : (deleteSelected(), Outcome::StayOpen);
+}
+
+ProjectPicker::Outcome ProjectPicker::open()
+{
+    if (selected_ < 0)
+        return Outcome::StayOpen;
+    if (session_.isOpen())
+        session_.CloseProject();
+    app_.projectName = list_.names[selected_];
+    const QString folder = engine::FolderPath::withSlash(folderText_.trimmed());
+    if (!folder.isEmpty() && CheckProjectFolder(folder, app_.programFolder) == 0) {
+        app_.projectFolder = folder;
+        list_.folders[selected_] = folder;
+        writeList(selected_);
+        return Outcome::CloseWithOk;
+    }
+    pendingError_ = kyo::tr("KYO data files not found in ") + folderText_ + QLatin1Char('\n');
+    app_.projectName.clear();
+    deleteSelected();
+    return Outcome::StayOpen;
+}
+
+void ProjectPicker::deleteSelected()
+{
+    if (selected_ < 0)
+        return;
+    const QString name = list_.names[selected_];
+    const QString question = pendingError_ + kyo::tr("Delete [%s] from the Projects List?").replace(QStringLiteral("%s"), name);
+    pendingError_.clear();
+    if (!dialogs_.confirm(question))
+        return;
+    if (session_.isOpen() && app_.projectName.compare(name, Qt::CaseInsensitive) == 0)
+        session_.CloseProject();
+    list_.remove(selected_);
+    writeList();
+    selected_ = list_.size() == 0 ? -1 : std::max(0, selected_ - 1);
+    showSelected();
+}
+
+void ProjectPicker::rename(const QString& typed)
+{
+    if (selected_ < 0 || typed.isEmpty())
+        return;
+    list_.names[selected_] = ProjectList::cleanName(typed);
+    writeList();
+}
+
+void ProjectPicker::finish()
+{
+    list_ = ProjectList();
+    selected_ = -1;
+    folderText_.clear();
+    pendingError_.clear();
+}
+
+} // namespace kyo::store

@@ -1,0 +1,4 @@
+# The project store's windows.
+target_sources(kyo_gui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/TFrmPrj.cpp
+)

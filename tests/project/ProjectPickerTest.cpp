@@ -1,0 +1,105 @@
+#include "app/AppState.h"
+#include "platform/ScriptedDialogs.h"
+#include "store/ProjectPicker.h"
+#include "store/ProjectSession.h"
+#include "store/TDM1.h"
+#include "tools/sample/SampleProject.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kyo;
+using platform::Answer;
+
+namespace {
+
+struct PickerFixture {
+    QTemporaryDir root;
+    app::AppState app;
+    platform::ScriptedDialogs dialogs;
+    std::unique_ptr<store::TDM1> dm;
+    std::unique_ptr<store::ProjectSession> session;
+    std::unique_ptr<store::ProjectPicker> picker;
+    QString demo;
+
+    PickerFixture()
+    {
+        demo = root.path() + QStringLiteral("/Demo/");
+        sample::SampleOptions options;
+        options.vouchers = 30;
+        sample::writeSampleProject(demo, options);
+        app.programFolder = QStringLiteral(KYO_PROGRAM_DIR "/");
+        app.settingsFile = root.path() + QStringLiteral("/Kyo.ini");
+        app.today = QDate(2026, 12, 24);
+        QFile ini(app.settingsFile);
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QByteArray("[Prjs]\r\nAlpha=/nowhere/alpha/\r\nDemo=") + demo.toUtf8() + "\r\nGamma=/nowhere/gamma/\r\n");
+        ini.close();
+        dm = std::make_unique<store::TDM1>(app, dialogs);
+        session = std::make_unique<store::ProjectSession>(app, *dm, dialogs);
+        picker = std::make_unique<store::ProjectPicker>(app, *session, dialogs);
+    }
+    QStringList storedNames() const { return store::ProjectList::read(app.settingsFile).names; }
+};
+
+} // namespace
+
+TEST(ProjectPicker, OpeningAnEntryWritesItFirst)
+{
+    PickerFixture f;
+    f.picker->start(store::ProjectPicker::Open);
+    EXPECT_EQ(f.picker->selected(), 0);
+    EXPECT_EQ(f.picker->folderText(), QStringLiteral("/nowhere/alpha/"));
+    f.picker->select(1);
+    EXPECT_EQ(f.picker->folderText(), f.demo);
+    EXPECT_EQ(f.picker->accept(), store::ProjectPicker::Outcome::CloseWithOk);
+    EXPECT_EQ(f.app.projectName, QStringLiteral("Demo"));
+    EXPECT_EQ(f.app.projectFolder, f.demo);
+    EXPECT_EQ(f.storedNames(), (QStringList{QStringLiteral("Demo"), QStringLiteral("Alpha"), QStringLiteral("Gamma")}));
+    EXPECT_TRUE(f.dialogs.messageTexts().isEmpty());
+}
+
+TEST(ProjectPicker, AnEntryWithoutDataFilesIsOfferedForDeletion)
+{
+    PickerFixture f;
+    f.picker->start(store::ProjectPicker::Open);
+    f.dialogs.answer(Answer::No);
+    EXPECT_EQ(f.picker->accept(), store::ProjectPicker::Outcome::StayOpen);
+    ASSERT_EQ(f.dialogs.messageTexts().size(), 1);
+    EXPECT_EQ(f.dialogs.messageTexts()[0],
+              QStringLiteral("KYO data files not found in /nowhere/alpha/\nDelete [Alpha] from the Projects List?"));
+    EXPECT_TRUE(f.app.projectName.isEmpty());
+    EXPECT_EQ(f.storedNames().size(), 3);
+
+    // the pending error goes once another entry is selected
+    f.picker->select(2);
+    f.picker->select(0);
+    f.dialogs.answer(Answer::Yes);
+    f.picker->deleteSelected();
+    EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Delete [Alpha] from the Projects List?"));
+    EXPECT_EQ(f.storedNames(), (QStringList{QStringLiteral("Demo"), QStringLiteral("Gamma")}));
+    EXPECT_EQ(f.picker->selected(), 0);  // the entry before it, or the first
+    EXPECT_EQ(f.picker->folderText(), f.demo);
+}
+
+TEST(ProjectPicker, DeletingTheOpenProjectsEntryClosesItFirst)
+{
+    PickerFixture f;
+    f.app.projectName = QStringLiteral("Demo");
+    f.app.userLevel = 14;
+    ASSERT_TRUE(f.session->OpenProject());
+    f.picker->start(store::ProjectPicker::Delete);
+    f.picker->select(1);
+    f.dialogs.answer(Answer::Yes);
+    EXPECT_EQ(f.picker->accept(), store::ProjectPicker::Outcome::StayOpen);
+    EXPECT_FALSE(f.session->isOpen());
+    EXPECT_TRUE(f.app.projectName.isEmpty());
+    EXPECT_EQ(f.storedNames(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Gamma")}));
+    EXPECT_TRUE(QFile::exists(f.demo + QStringLiteral("KyoVou.dbf")));  // only the list entry goes
+
+    f.picker->rename(QStringLiteral("*New=Name"));
+    EXPECT_EQ(f.storedNames().first(), QStringLiteral("-*NewName"));
+    f.picker->rename(QString());
+    EXPECT_EQ(f.storedNames().first(), QStringLiteral("-*NewName"));
+}
