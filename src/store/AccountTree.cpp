@@ -1,0 +1,280 @@
+#include "store/AccountTree.h"
+
+#include "app/Translation.h"
+#include "engine/DbfFile.h"
+#include "engine/EngineError.h"
+#include "engine/Table.h"
+#include "platform/Dialogs.h"
+#include "store/TableLayouts.h"
+
+#include <QHash>
+#include <vector>
+
+namespace kyo::store
+{
+
+QString AccountTreeMessage(int code)
+{
+    switch (code) {
+    case TreeFault::MissingParent:
+        return kyo::tr("Reference to non existing Code");
+    case TreeFault::Circular:
+        return kyo::tr("Circular Reference");
+    case TreeFault::TooDeep:
+        return kyo::tr("Nesting too deep");
+    case TreeFault::TypeMismatch:
+        return kyo::tr("Must be same TYPE");
+    case TreeFault::CurrencyMismatch:
+        return kyo::tr("Must be same Currency");
+    default:
+        return {};
+    }
+}
+
+namespace
+{
+
+// The chain of parents is followed at most this many links; one more is
+// taken for a cycle.
+constexpr int kMaxLinks = 9;
+
+// One account of the series as the check sees it. The check works on these
+// copies and writes back only the fields whose value changed, so a series of
+// thousands of accounts costs one read of the table and one write per
+// changed account.
+struct Account {
+    std::uint32_t record = 0;
+    QString code;
+    QString parent;
+    QString type;
+    QString currency;
+    int level = 0;
+    bool hasSubaccounts = false;
+    bool budgetBlank = false;
+    bool budgetZero = false;
+    // As stored, to know what to write back.
+    QString storedParent;
+    int storedLevel = 0;
+    bool storedHasSubaccounts = false;
+    bool storedHasSubaccountsNull = false;
+    bool storedBudgetBlank = false;
+};
+
+struct Columns {
+    int series, type, code, parent, level, currency, budget, hasSubaccounts;
+};
+
+Columns columnsOf(const engine::DbfFile& file)
+{
+    auto need = [&](const char* name) {
+        const int index = file.fieldIndex(QString::fromLatin1(name));
+        if (index < 0)
+            throw engine::EngineError(
+                QStringLiteral("the accounts table has no field %1").arg(QLatin1String(name)), file.path());
+        return index;
+    };
+    return { need("ACCSER"), need("ACCTYP"), need("ACCCOD"), need("ACCSUB"), need("ACCLEV"), need("ACCCUR"),
+        need("ACCBUD"), need("ACCHSB") };
+}
+
+// The accounts of one series in stored order.
+std::vector<Account> readSeries(engine::DbfFile& file, const Columns& c, const QString& series)
+{
+    std::vector<Account> accounts;
+    const std::uint32_t count = file.recordCount();
+    const int length = file.recordLength();
+    constexpr std::uint32_t kBatch = 1024;
+    std::vector<char> buffer(static_cast<size_t>(kBatch) * static_cast<size_t>(length));
+    for (std::uint32_t first = 0; first < count; first += kBatch) {
+        const std::uint32_t got = file.readRecords(first, std::min(kBatch, count - first), buffer.data());
+        for (std::uint32_t i = 0; i < got; ++i) {
+            const char* r = buffer.data() + static_cast<size_t>(i) * static_cast<size_t>(length);
+            if (*r == '*')
+                continue;
+            if (file.value(r, c.series).toString() != series)
+                continue;
+            Account a;
+            a.record = first + i;
+            a.code = file.value(r, c.code).toString();
+            a.parent = a.storedParent = file.value(r, c.parent).toString();
+            a.type = file.value(r, c.type).toString();
+            a.currency = file.value(r, c.currency).toString();
+            a.level = a.storedLevel = static_cast<int>(file.value(r, c.level).toInt());
+            const engine::Value hsb = file.value(r, c.hasSubaccounts);
+            a.hasSubaccounts = a.storedHasSubaccounts = hsb.toBool();
+            a.storedHasSubaccountsNull = hsb.isNull();
+            const engine::Value budget = file.value(r, c.budget);
+            a.budgetBlank = a.storedBudgetBlank = budget.isNull();
+            a.budgetZero = budget.isNumber() && budget.toDouble() == 0.0;
+            accounts.push_back(std::move(a));
+        }
+        if (got == 0)
+            break;
+    }
+    return accounts;
+}
+
+// Writes the fields that differ from what is stored.
+void writeBack(engine::DbfFile& file, const Columns& c, std::vector<Account>& accounts)
+{
+    std::vector<char> original(static_cast<size_t>(file.recordLength()));
+    std::vector<char> changed(original.size());
+    for (Account& a : accounts) {
+        const bool parentChanged = a.parent != a.storedParent;
+        const bool levelChanged = a.level != a.storedLevel;
+        const bool flagChanged = a.hasSubaccounts != a.storedHasSubaccounts || a.storedHasSubaccountsNull;
+        const bool budgetChanged = a.budgetBlank != a.storedBudgetBlank;
+        if (!parentChanged && !levelChanged && !flagChanged && !budgetChanged)
+            continue;
+        file.readRecord(a.record, original.data());
+        changed = original;
+        if (parentChanged)
+            file.setValue(changed.data(), c.parent, engine::Value(a.parent));
+        if (levelChanged)
+            file.setValue(changed.data(), c.level, engine::Value(a.level));
+        if (flagChanged)
+            file.setValue(changed.data(), c.hasSubaccounts, engine::Value(a.hasSubaccounts));
+        if (budgetChanged)
+            file.setValue(changed.data(), c.budget, engine::Value());
+        file.writeRecord(a.record, changed.data(), original.data());
+        a.storedParent = a.parent;
+        a.storedLevel = a.level;
+        a.storedHasSubaccounts = a.hasSubaccounts;
+        a.storedHasSubaccountsNull = false;
+        a.storedBudgetBlank = a.budgetBlank;
+    }
+}
+
+struct Stop {
+    int fault = TreeFault::None;
+    size_t levelled = 0; // the account whose level was being computed
+    size_t atHand = 0; // the account the climb stood on when it stopped
+};
+
+// Pass 1: every account starts without subaccounts, at level 0 when it has
+// no parent code of two or more characters, else at the pending level; a
+// budget of 0 becomes blank.
+void resetLevels(std::vector<Account>& accounts)
+{
+    for (Account& a : accounts) {
+        a.hasSubaccounts = false;
+        a.level = a.parent.size() >= 2 && !a.parent.trimmed().isEmpty() ? kLevelPending : 0;
+        if (a.budgetZero)
+            a.budgetBlank = true;
+    }
+}
+
+// Pass 2: climbs from every pending account to an account of known level.
+Stop levelAccounts(std::vector<Account>& accounts, int& greatestDepth)
+{
+    // the first account of each code in stored order, as a locate finds it
+    QHash<QString, size_t> byCode;
+    byCode.reserve(static_cast<qsizetype>(accounts.size()));
+    for (size_t i = accounts.size(); i-- > 0;)
+        byCode[accounts[i].code] = i;
+
+    greatestDepth = 0;
+    for (size_t start = 0; start < accounts.size(); ++start) {
+        if (accounts[start].level != kLevelPending)
+            continue;
+        const Account& child = accounts[start];
+        const QString type = child.type;
+        const QString currency = child.currency;
+        QString lookFor = child.parent;
+        size_t atHand = start;
+        int links = 0;
+        while (accounts[atHand].level == kLevelPending) {
+            const auto found = byCode.constFind(lookFor);
+            if (found == byCode.constEnd())
+                return { TreeFault::MissingParent, start, atHand };
+            const size_t parent = *found;
+            atHand = parent;
+            Account& p = accounts[parent];
+            if (p.type != type)
+                return { TreeFault::TypeMismatch, start, atHand };
+            if (p.currency != currency && type != QLatin1String("E"))
+                return { TreeFault::CurrencyMismatch, start, atHand };
+            p.hasSubaccounts = true;
+            if (++links > kMaxLinks)
+                return { TreeFault::Circular, start, atHand };
+            lookFor = p.parent;
+        }
+        const int depth = links + accounts[atHand].level;
+        if (depth >= kLevelPending)
+            return { TreeFault::TooDeep, start, atHand };
+        accounts[start].level = depth;
+        greatestDepth = std::max(greatestDepth, depth);
+    }
+    return {};
+}
+
+} // namespace
+
+int CheckAccountTree(engine::Table& accounts, ProjectState& state, int series, bool ask, const AccountTreeUi& ui)
+{
+    if (series < -1 || series >= kSeriesCount)
+        return TreeFault::None;
+    auto status = [&](const QString& text, bool busy) {
+        if (ui.status)
+            ui.status(text, busy);
+    };
+    status(kyo::tr("Just a moment . . ."), true);
+    // the status bar shows the project again however the check ends
+    struct StatusRestore {
+        const AccountTreeUi& ui;
+        ~StatusRestore()
+        {
+            if (ui.status)
+                ui.status(ui.projectName ? *ui.projectName : QString(), false);
+        }
+    } restore{ui};
+
+    if (!accounts.isOpen())
+        accounts.open();
+    else if (accounts.state() != engine::Dataset::State::Browse)
+        accounts.post();
+    engine::DbfFile& file = *accounts.file();
+    const Columns columns = columnsOf(file);
+
+    const int first = series < 0 ? 0 : series;
+    const int last = series < 0 ? kSeriesCount - 1 : series;
+    int result = TreeFault::None;
+    for (int s = first; s <= last && result == TreeFault::None; ++s) {
+        const QString digit = QString::number(s);
+        status(kyo::tr("Checking SubLevels ") + digit, true);
+        std::vector<Account> list = readSeries(file, columns, digit);
+        for (;;) {
+            resetLevels(list);
+            int depth = 0;
+            const Stop stop = levelAccounts(list, depth);
+            writeBack(file, columns, list);
+            if (stop.fault == TreeFault::None) {
+                state.greatestDepth[static_cast<size_t>(s)] = depth;
+                break;
+            }
+            state.failingCode[static_cast<size_t>(s)] = list[stop.atHand].code;
+            if (!ask || !ui.dialogs) {
+                result = stop.fault;
+                break;
+            }
+            Account& faulty = list[stop.levelled];
+            const QString text = AccountTreeMessage(stop.fault) + QStringLiteral(" (") + faulty.code + QLatin1Char(')');
+            const platform::Answer answer
+                = ui.dialogs->message({ platform::MessageKind::Warning, text, platform::Buttons::OkCancel, 0, {}, {} });
+            if (answer != platform::Answer::Ok) {
+                if (ui.projectName)
+                    ui.projectName->clear();
+                result = TreeFault::Cancelled;
+                break;
+            }
+            // the repair: the account becomes a top account, and the series is checked again
+            faulty.parent.clear();
+            writeBack(file, columns, list);
+        }
+    }
+
+    accounts.setFilter({});
+    return result;
+}
+
+} // namespace kyo::store

@@ -1,0 +1,205 @@
+#include "store/TDM1.h"
+
+#include "app/AppState.h"
+#include "engine/AtomicFile.h"
+#include "engine/EngineError.h"
+#include "engine/FolderPath.h"
+#include "store/AccountTree.h"
+#include "store/ProjectFiles.h"
+#include "store/SeriesStats.h"
+#include "store/VoucherSequence.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace kyo::store
+{
+
+using engine::FolderPath::resolve;
+
+namespace
+{
+constexpr int kImportHistoryFields = 13;
+// The dBase header byte that announces a production index file.
+constexpr qint64 kIndexFlagOffset = 28;
+
+QString folderFromEnvironment()
+{
+    QString folder = qEnvironmentVariable("TMPDIR");
+    if (folder.isEmpty())
+        folder = QStringLiteral("/tmp");
+    return engine::FolderPath::withSlash(folder);
+}
+
+// Tables whose files are the same in every project take their names once.
+void bind(engine::Table& table, const char* fileName)
+{
+    table.setFileName(QString::fromLatin1(fileName));
+}
+} // namespace
+
+TDM1::TDM1(app::AppState& app, platform::Dialogs& dialogs)
+    : app_(app)
+    , dialogs_(dialogs)
+    , workingFolder_(folderFromEnvironment())
+{
+    bind(TblVou, kProjectFiles[0]);
+    bind(TblVo1, kProjectFiles[0]);
+    bind(TblAcc, kProjectFiles[1]);
+    bind(TblAc1, kProjectFiles[1]);
+    bind(TblAc2, kProjectFiles[1]);
+    bind(TblCur, kProjectFiles[2]);
+    bind(TblVpr, kProjectFiles[3]);
+    bind(TblPyr, kProjectFiles[4]);
+    bind(TblPre, kProjectFiles[6]);
+    bind(TblImp, kProjectFiles[8]);
+    bind(TblV1u, "KyoV1u.dbf");
+    bind(TblDic, kDictionaryFile);
+    TblV1u.setFolder(app_.programFolder);
+    TblDic.setFolder(app_.programFolder);
+
+    // the voucher grid edits only when the voucher window asks for it
+    dsVou.autoEdit = false;
+    QryAcc.setLive(true);
+    QryQr1.setUnidirectional(true);
+    bMvAll.mode = BatchMove::Mode::Append;
+
+    QryVou.afterScroll = [this](engine::Dataset&) {
+        if (app_.screenTag == QLatin1String("QVou") && onVoucherBrowserScroll)
+            onVoucherBrowserScroll();
+    };
+    TblTmp.afterScroll = [this](engine::Dataset&) {
+        if (app_.screenTag == QLatin1String("FFlt") && onFilterBuilderScroll)
+            onFilterBuilderScroll();
+    };
+}
+
+TDM1::~TDM1() = default;
+
+std::vector<engine::Table*> TDM1::tables()
+{
+    return { &TblVou, &TblVo1, &TblAcc, &TblAc1, &TblAc2, &TblCur, &TblPyr, &TblVpr, &TblPre, &TblImp, &TblV1u, &TblDic,
+        &TblTmp };
+}
+
+std::vector<engine::Query*> TDM1::queries()
+{
+    return { &QryVou, &QryAcc, &QryQr1, &QryTmp };
+}
+
+void TDM1::closeAll()
+{
+    for (engine::Query* query : queries())
+        query->close();
+    for (engine::Table* table : tables())
+        table->close();
+}
+
+void TDM1::BindProjectTables()
+{
+    // no table of the previous project stays open
+    closeAll();
+    const QString folder = engine::FolderPath::withSlash(app_.projectFolder);
+
+    // An index file of another program would go stale the moment KYO writes
+    // the accounts, so it goes, and the header stops announcing it.
+    const QString index = resolve(folder, QStringLiteral("KYOACC.MDX"));
+    if (QFileInfo::exists(index))
+        QFile::remove(index);
+    const QString accounts = resolve(folder, QString::fromLatin1(kProjectFiles[1]));
+    {
+        // read first: a project on read-only media still opens
+        QFile file(accounts);
+        if (!file.open(QIODevice::ReadOnly))
+            throw engine::EngineError(
+                QStringLiteral("cannot open the accounts table: ") + file.errorString(), accounts);
+        char flag = 0;
+        const bool announced = file.seek(kIndexFlagOffset) && file.read(&flag, 1) == 1 && flag != 0;
+        file.close();
+        if (announced) {
+            const char zero = 0;
+            if (!file.open(QIODevice::ReadWrite) || !file.seek(kIndexFlagOffset) || file.write(&zero, 1) != 1)
+                throw engine::EngineError(
+                    QStringLiteral("cannot write the accounts table: ") + file.errorString(), accounts);
+        }
+    }
+    TblAcc.setFilter({});
+    TblAcc.setExclusive(false);
+    TblAcc.setFolder(folder);
+    TblAcc.open();
+
+    state.accountStartValues.fill(engine::Value());
+    state.accountAcceptedValues.fill(engine::Value());
+    state.rulesSwitch = false;
+
+    for (engine::Table* table : { &TblVou, &TblCur, &TblVpr, &TblPyr, &TblPre, &TblImp, &TblVo1, &TblAc1, &TblAc2 }) {
+        table->close();
+        table->setFolder(folder);
+    }
+    // the second cursors start on their usual files
+    TblVo1.setFileName(QString::fromLatin1(kProjectFiles[0]));
+    TblAc1.setFileName(QString::fromLatin1(kProjectFiles[1]));
+    TblAc2.setFileName(QString::fromLatin1(kProjectFiles[1]));
+    for (engine::Query* query : queries())
+        query->setFolder(folder);
+    TblV1u.setFolder(app_.programFolder);
+    TblDic.setFolder(app_.programFolder);
+
+    TblImp.open();
+    const bool olderLayout = TblImp.fieldCount() < kImportHistoryFields;
+    TblImp.close();
+    if (olderLayout)
+        upgradeImportHistory();
+}
+
+// The history moves aside, a fresh table of the current layout takes its
+// place and receives every row, fields matched by position. Should anything
+// fail on the way, the old history is put back as it was.
+void TDM1::upgradeImportHistory()
+{
+    const QString folder = engine::FolderPath::withSlash(app_.projectFolder);
+    const QString history = resolve(folder, QString::fromLatin1(kProjectFiles[8]));
+    const QString kept = folder + QStringLiteral("KyoImb.dbf");
+    const QString target = folder + QString::fromLatin1(kProjectFiles[8]);
+    const QString templ = resolve(app_.programFolder, QString::fromLatin1(kProjectFiles[8]));
+    if (!QFileInfo(templ).isFile())
+        throw engine::EngineError(QStringLiteral("the template of the import history is missing"), templ);
+    QFile::remove(kept);
+    if (!QFile::rename(history, kept))
+        throw engine::EngineError(QStringLiteral("cannot move the import history aside to upgrade it"), history);
+    try {
+        engine::AtomicFile::copy(templ, target);
+        engine::Table old(QStringLiteral("KyoImb"));
+        old.setFolder(folder);
+        old.setFileName(QStringLiteral("KyoImb.dbf"));
+        old.open();
+        TblImp.setFileName(QString::fromLatin1(kProjectFiles[8]));
+        TblImp.open();
+        TblImp.appendAll(old);
+        TblImp.close();
+        old.close();
+    } catch (...) {
+        TblImp.close();
+        QFile::remove(target);
+        QFile::rename(kept, history);
+        throw;
+    }
+    QFile::remove(kept);
+}
+
+void TDM1::CheckVoucherSequence(const QString& suffix)
+{
+    store::CheckVoucherSequence(TblVou, app_.projectFolder, suffix, state, dialogs_);
+}
+
+void TDM1::CountSeries(const std::array<QString, kSeriesCount>& seriesDefinitions)
+{
+    store::CountSeries(TblAcc, seriesDefinitions, state);
+}
+
+int TDM1::CheckAccountTree(int series, bool ask)
+{
+    return store::CheckAccountTree(TblAc2, state, series, ask, { &dialogs_, status, &app_.projectName });
+}
+
+} // namespace kyo::store

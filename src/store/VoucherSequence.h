@@ -1,0 +1,29 @@
+#pragma once
+
+#include "store/ProjectState.h"
+
+#include <QString>
+
+namespace kyo::engine
+{
+class Table;
+}
+namespace kyo::platform
+{
+class Dialogs;
+}
+
+namespace kyo::store
+{
+
+// Checks that the table "KYO" + suffix + ".dbf" of the project folder
+// ("Vob" for the archive, "Vou" for the current vouchers) holds its
+// vouchers numbered without gaps from its first record to its last, and
+// records its last number as the highest voucher number. An empty table
+// leaves the highest number as it was, so checking the archive and then
+// the current vouchers leaves the number the next voucher follows. A gap
+// only warns. The table object is bound to KyoVou.dbf again afterwards.
+void CheckVoucherSequence(engine::Table& vouchers, const QString& projectFolder, const QString& suffix,
+    ProjectState& state, platform::Dialogs& dialogs);
+
+} // namespace kyo::store
