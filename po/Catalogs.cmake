@@ -22,11 +22,16 @@ foreach(domain IN LISTS KYO_TEXT_DOMAINS)
   endforeach()
 endforeach()
 
-# The program deletes the seed once it has used it; the next build puts it back.
+# The first-run seed lists the sample project the build writes beside the
+# program folder and reopens it at the first start. The program deletes the
+# seed once it has used it; the next build puts it back.
+set(KYO_SEED_PROJECT "Sample")
+set(KYO_SEED_PROJECT_LINE "Sample=${KYO_SAMPLE_FOLDER}")
+configure_file(${CMAKE_SOURCE_DIR}/src/app/kyo3.ini.in ${CMAKE_BINARY_DIR}/kyo3.ini @ONLY)
 add_custom_command(
   OUTPUT ${KYO_PROGRAM_DIR}/kyo3.ini
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/src/app/kyo3.ini ${KYO_PROGRAM_DIR}/kyo3.ini
-  DEPENDS ${CMAKE_SOURCE_DIR}/src/app/kyo3.ini
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/kyo3.ini ${KYO_PROGRAM_DIR}/kyo3.ini
+  DEPENDS ${CMAKE_BINARY_DIR}/kyo3.ini
   VERBATIM)
 
 add_custom_target(kyo_catalogs ALL DEPENDS ${_kyo_catalogs} ${KYO_PROGRAM_DIR}/kyo3.ini)
