@@ -19,8 +19,12 @@ void CheckVoucherSequence(engine::Table& vouchers, const QString& projectFolder,
     bool outOfSequence = false;
     try {
         vouchers.open();
-        const int count = vouchers.recordCount();
-        if (count > 0) {
+        // Vouchers are never deleted (a cancellation writes a reversing
+        // voucher), so the records the file holds are its vouchers: reading
+        // the count from the header keeps the check as fast for a million
+        // archived vouchers as for a hundred.
+        const int count = static_cast<int>(vouchers.file()->recordCount());
+        if (count > 0 && !vouchers.isEmpty()) {
             vouchers.first();
             const int firstNumber = voucherNumberValue(vouchers.field(u"VOUNUM").asString());
             vouchers.last();
