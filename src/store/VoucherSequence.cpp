@@ -20,15 +20,17 @@ void CheckVoucherSequence(engine::Table& vouchers, const QString& projectFolder,
     try {
         vouchers.open();
         // Vouchers are never deleted (a cancellation writes a reversing
-        // voucher), so the records the file holds are its vouchers: reading
-        // the count from the header keeps the check as fast for a million
-        // archived vouchers as for a hundred.
-        const int count = static_cast<int>(vouchers.file()->recordCount());
-        if (count > 0 && !vouchers.isEmpty()) {
+        // voucher), so the records between the first and the last live one
+        // are the vouchers: counting them from the record numbers reads the
+        // first and last records only, and keeps the check as fast for a
+        // million archived vouchers as for a hundred.
+        if (!vouchers.isEmpty()) {
             vouchers.first();
             const int firstNumber = voucherNumberValue(vouchers.field(u"VOUNUM").asString());
+            const auto firstRecord = vouchers.bookmark().position;
             vouchers.last();
             const int lastNumber = voucherNumberValue(vouchers.field(u"VOUNUM").asString());
+            const int count = static_cast<int>(vouchers.bookmark().position - firstRecord + 1);
             state.lastVoucherNumber = lastNumber;
             outOfSequence = firstNumber + count - lastNumber != 1;
         }
