@@ -1,0 +1,134 @@
+#include "app/GuiShell.h"
+
+#include "app/Settings.h"
+#include "app/StartSequence.h"
+#include "app/TFrmAll.h"
+#include "app/TFrmHlp.h"
+#include "app/Translation.h"
+#include "platform/TerminationSignals.h"
+
+#include <QApplication>
+#include <QSessionManager>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+
+namespace kyo::app
+{
+
+GuiShell::GuiShell(const QString& programFolder, const QString& configHome)
+{
+    processStart(state_, programFolder, configHome);
+
+    // The data module TDM1 comes first: every window binds to its tables.
+    // Then the main window, then the windows of the commands in this order:
+    // TFrmVou, TFrmPrj, TFrmPyr, TFrmPrf, TFrmRpt, TFrmNew, TFrmPas, TFrmAcc,
+    // TFrmCur, TFrmBal, TFrmFlt, TFrmImp, the report layouts TFrmQ1L,
+    // TFrmQ1S, TFrmQ1V, TFrmQ1C, and last the data module TDM2. Each
+    // subsystem makes its window here and fills its hooks.
+    mainWindow_ = std::make_unique<TFrmAll>(state_, dialogs_, hooks_);
+    dialogs_.setFallbackParent(mainWindow_.get());
+    mainWindow_->setProgramEnd([this] { endProgram(true); });
+
+    helpKeys_ = std::make_unique<HelpKeyFilter>(*mainWindow_->helpWindow(), kMainWindowHelpContext);
+    qApp->installEventFilter(helpKeys_.get());
+
+    signals_ = new platform::TerminationSignals(this);
+    connect(signals_, &platform::TerminationSignals::terminationRequested, this, [this](int) {
+        endProgram(false);
+        QCoreApplication::quit();
+    });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+        // The desktop session ends: end as if the window were closed.
+        endProgram(false);
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { endProgram(false); });
+}
+
+GuiShell::~GuiShell()
+{
+    if (helpKeys_)
+        qApp->removeEventFilter(helpKeys_.get());
+}
+
+void GuiShell::show()
+{
+    mainWindow_->show();
+}
+
+void GuiShell::endProgram(bool interactive)
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    const auto closeProject = [this] {
+        if (hooks_.closeProject)
+            hooks_.closeProject();
+    };
+    QString error;
+    if (programEnd(state_, closeProject, &error))
+        return;
+    const QString message = kyo::tr("The settings could not be written: ") + error;
+    if (interactive)
+        dialogs_.error(message);
+    else
+        std::fprintf(stderr, "kyo: %s\n", message.toLocal8Bit().constData());
+}
+
+namespace
+{
+
+void printUsage()
+{
+    const QString text = kyo::tr("Usage: kyo [OPTION]") + QLatin1Char('\n') + kyo::tr("Keeps the books of projects.")
+        + QStringLiteral("\n\n  --help     ") + kyo::tr("show this help and exit") + QStringLiteral("\n  --version  ")
+        + kyo::tr("show the version and exit") + QLatin1Char('\n');
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+}
+
+void printVersion()
+{
+    const QString text = QStringLiteral("KYO ") + kyo::tr("Version ") + QStringLiteral("3.1\n");
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+}
+
+// Answers --help and --version in the language of the settings. Returns
+// -1 when neither was asked for.
+int answerOnTerminal(int argc, char** argv)
+{
+    bool help = false;
+    bool version = false;
+    for (int i = 1; i < argc; ++i) {
+        help = help || std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0;
+        version = version || std::strcmp(argv[i], "--version") == 0;
+    }
+    if (!help && !version)
+        return -1;
+    QCoreApplication core(argc, argv);
+    const QString folder = programFolderOf(QCoreApplication::applicationFilePath());
+    translation::selectLanguage(folder, settings::readLanguage(settings::locateSettingsFile(folder)));
+    if (help)
+        printUsage();
+    else
+        printVersion();
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+int runKyo(int argc, char** argv)
+{
+    if (const int answered = answerOnTerminal(argc, argv); answered >= 0)
+        return answered;
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KYO"));
+    QApplication::setApplicationVersion(QStringLiteral("3.1"));
+    QApplication::setDesktopFileName(QStringLiteral("kyo"));
+    GuiShell shell(programFolderOf(QCoreApplication::applicationFilePath()));
+    shell.show();
+    return QApplication::exec();
+}
+
+} // namespace kyo::app

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/AppState.h"
+#include "app/CommandRouter.h"
+#include "platform/QtDialogs.h"
+#include "platform/QtTones.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace kyo::platform
+{
+class TerminationSignals;
+}
+
+namespace kyo::app
+{
+
+class HelpKeyFilter;
+class TFrmAll;
+
+// The running program: its state, the dialog and tone services, the data
+// modules and windows in their order of creation (all live until the end),
+// and the one orderly end that closing the main window, SIGTERM, SIGINT,
+// SIGHUP and the end of the desktop session all run.
+class GuiShell : public QObject
+{
+    Q_OBJECT
+public:
+    // The QApplication must exist. configHome overrides XDG_CONFIG_HOME
+    // (tests). Selects the language before any window is made.
+    explicit GuiShell(const QString& programFolder, const QString& configHome = {});
+    ~GuiShell() override;
+
+    AppState& state() { return state_; }
+    ShellHooks& hooks() { return hooks_; }
+    TFrmAll& mainWindow() { return *mainWindow_; }
+    platform::QtDialogs& dialogs() { return dialogs_; }
+    platform::QtTones& tones() { return tones_; }
+
+    // Shows the main window; its first showing runs the start sequence.
+    void show();
+
+    // Program end: WriteSettings, then the project closes. Runs once. With
+    // interactive, a failure to write the settings is shown in a box;
+    // otherwise (a signal, the session ending) it goes to standard error.
+    void endProgram(bool interactive);
+    bool ended() const { return ended_; }
+
+private:
+    AppState state_;
+    ShellHooks hooks_;
+    platform::QtDialogs dialogs_;
+    platform::QtTones tones_;
+    std::unique_ptr<TFrmAll> mainWindow_;
+    std::unique_ptr<HelpKeyFilter> helpKeys_;
+    platform::TerminationSignals* signals_ = nullptr;
+    bool ended_ = false;
+};
+
+// The kyo executable: --version and --help answer on the terminal without
+// a window; otherwise the program runs until its main window closes.
+int runKyo(int argc, char** argv);
+
+} // namespace kyo::app

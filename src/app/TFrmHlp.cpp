@@ -1,0 +1,155 @@
+#include "app/TFrmHlp.h"
+
+#include "app/CommandTable.h"
+#include "app/StartSequence.h"
+#include "app/Translation.h"
+#include "platform/HelpContext.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kyo::app
+{
+
+namespace
+{
+
+QToolButton* toolButton(const QString& name, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+TFrmHlp::TFrmHlp(platform::Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , dialogs_(dialogs)
+    , browser_(new QTextBrowser(this))
+    , back_(toolButton(QStringLiteral("BtnBck"), this))
+    , forward_(toolButton(QStringLiteral("BtnFwd"), this))
+    , contents_(toolButton(QStringLiteral("BtnIdx"), this))
+    , close_(toolButton(QStringLiteral("BtnCls"), this))
+{
+    setObjectName(QStringLiteral("TFrmHlp"));
+    browser_->setObjectName(QStringLiteral("BrwHlp"));
+    browser_->setOpenExternalLinks(true);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(4, 2, 4, 2);
+    bar->addWidget(back_);
+    bar->addWidget(forward_);
+    bar->addWidget(contents_);
+    bar->addStretch();
+    bar->addWidget(close_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(bar);
+    layout->addWidget(browser_);
+
+    back_->setEnabled(false);
+    forward_->setEnabled(false);
+    connect(back_, &QToolButton::clicked, browser_, &QTextBrowser::backward);
+    connect(forward_, &QToolButton::clicked, browser_, &QTextBrowser::forward);
+    connect(browser_, &QTextBrowser::backwardAvailable, back_, &QToolButton::setEnabled);
+    connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QToolButton::setEnabled);
+    connect(contents_, &QToolButton::clicked, this, [this] { showTopic(kMainWindowHelpContext); });
+    connect(close_, &QToolButton::clicked, this, &QWidget::close);
+
+    resize(660, 560);
+    retranslate();
+}
+
+void TFrmHlp::retranslate()
+{
+    setWindowTitle(kyo::tr("KYO Help"));
+    back_->setText(kyo::tr("&Back"));
+    forward_->setText(kyo::tr("&Forward"));
+    contents_->setText(kyo::tr("&Contents"));
+    close_->setText(kyo::tr("C&lose"));
+}
+
+void TFrmHlp::setHelpFolder(const QString& programFolder, const QString& languageCode)
+{
+    close();
+    programFolder_ = programFolder;
+    languageCode_ = languageCode;
+    browser_->clearHistory();
+    browser_->setSearchPaths({ helpFolder(programFolder, languageCode) });
+    retranslate();
+}
+
+QString TFrmHlp::currentPage() const
+{
+    return browser_->source().toLocalFile();
+}
+
+bool TFrmHlp::showTopic(int helpContext)
+{
+    if (helpContext <= 0)
+        helpContext = kMainWindowHelpContext;
+    const QString page = helpPage(programFolder_, languageCode_, helpContext);
+    if (!QFileInfo(page).isFile()) {
+        dialogs_.error(kyo::tr("The help page could not be found: ") + page);
+        return false;
+    }
+    browser_->setSource(QUrl::fromLocalFile(page));
+
+    // Above a modal window the help must be modal too, or the modal window
+    // would block it; the modality of a shown window cannot change.
+    QWidget* modal = QApplication::activeModalWidget();
+    const Qt::WindowModality wanted = modal && modal != this ? Qt::ApplicationModal : Qt::NonModal;
+    if (windowModality() != wanted) {
+        hide();
+        setWindowModality(wanted);
+    }
+    show();
+    raise();
+    activateWindow();
+    return true;
+}
+
+HelpKeyFilter::HelpKeyFilter(TFrmHlp& help, int fallbackContext, QObject* parent)
+    : QObject(parent)
+    , help_(help)
+    , fallbackContext_(fallbackContext)
+{
+}
+
+bool HelpKeyFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool override = event->type() == QEvent::ShortcutOverride;
+    if (!override && event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() == &help_)
+        return false;
+    if (override) {
+        // In an open menu the highlighted item's own page wins over the F1
+        // command of the main window's menu.
+        auto* menu = qobject_cast<QMenu*>(widget);
+        if (menu && menu->activeAction() && platform::helpContextOf(menu) != fallbackContext_) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+    const int context = platform::helpContextOf(widget);
+    help_.showTopic(context > 0 ? context : fallbackContext_);
+    return true;
+}
+
+} // namespace kyo::app

@@ -1,0 +1,54 @@
+#include "platform/PrinterSetup.h"
+
+#include "app/Translation.h"
+
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+
+namespace kyo::platform
+{
+
+QString printerAfterSetup(
+    qint64 elapsedMs, bool confirmed, const QString& chosen, const QString& previous, const QString& systemDefault)
+{
+    if (elapsedMs < kQuickCloseMs)
+        return systemDefault;
+    if (confirmed && !chosen.isEmpty())
+        return chosen;
+    return previous;
+}
+
+QString runPrinterSetup(QWidget* parent, const QString& currentPrinter)
+{
+    QPrinter printer;
+    if (!currentPrinter.isEmpty() && !QPrinterInfo::printerInfo(currentPrinter).isNull())
+        printer.setPrinterName(currentPrinter);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("DlgPrn"));
+    dialog.setWindowTitle(kyo::tr("Printer setup"));
+    // Set-up chooses the printer and its properties; pages and copies are
+    // chosen when something is printed.
+    dialog.setOptions(QAbstractPrintDialog::PrintDialogOptions());
+    // Nothing is printed here: the button confirms the choice.
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+        if (QPushButton* confirm = buttons->button(QDialogButtonBox::Ok))
+            confirm->setText(kyo::trHelper(NH_("OK")));
+    }
+
+    QElapsedTimer shown;
+    shown.start();
+    const bool confirmed = dialog.exec() == QDialog::Accepted;
+    return printerAfterSetup(
+        shown.elapsed(), confirmed, printer.printerName(), currentPrinter, QPrinterInfo::defaultPrinterName());
+}
+
+app::PrinterList installedPrinters()
+{
+    return { QPrinterInfo::availablePrinterNames(), QPrinterInfo::defaultPrinterName() };
+}
+
+} // namespace kyo::platform

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace kyo::platform
+{
+
+// The real boxes and file dialogs. Every box is modal over the window the
+// user is working in and carries its help context, so F1 inside it opens
+// the right help page (see app/TFrmHlp.h). Button captions come from the
+// helper text domain.
+class QtDialogs : public Dialogs
+{
+public:
+    // fallbackParent: the window boxes belong to when no other window is
+    // active (the main window); may be null.
+    explicit QtDialogs(QWidget* fallbackParent = nullptr);
+
+    void setFallbackParent(QWidget* parent) { fallbackParent_ = parent; }
+
+    Answer message(const MessageRequest& request) override;
+    std::optional<QString> saveFile(const FileRequest& request) override;
+    std::optional<QString> openFile(const FileRequest& request) override;
+    std::optional<QString> chooseFolder(const FolderRequest& request) override;
+    std::optional<QString> promptText(const TextRequest& request) override;
+
+    // The window a box opened now would belong to.
+    QWidget* currentParent() const;
+
+private:
+    std::optional<QString> runFileDialog(const FileRequest& request, bool save);
+
+    QWidget* fallbackParent_;
+};
+
+// A file dialog's type list entry with its patterns made case-blind
+// ("*.zip" matches "BACKUP.ZIP" too), e.g.
+// "Archive files (*.[zZ][iI][pP])". The dialog shows only the label.
+QString caseBlindNameFilter(const FileFilter& filter);
+
+// The answer a box gives when closed with Escape or the close button.
+Answer negativeAnswer(Buttons buttons);
+
+} // namespace kyo::platform

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+#include <QAudioFormat>
+#include <QByteArray>
+#include <vector>
+
+namespace kyo::platform
+{
+
+// Tones through the default audio output as sine waves of the given pitch
+// and length; the plain system beep, once per tone, on a machine without an
+// audio device or when the output fails.
+class QtTones : public Tones
+{
+public:
+    void play(const std::vector<Tone>& tones) override;
+    void beep() override;
+
+private:
+    void beepInstead(const std::vector<Tone>& tones);
+};
+
+// The PCM samples of the tones one after the other in the given format
+// (8-bit unsigned, 16- or 32-bit signed or float, any channel count). A
+// frequency of 0 is a pause. Each tone fades in and out over a few
+// milliseconds so the speaker does not click.
+QByteArray synthesizeTones(const std::vector<Tone>& tones, const QAudioFormat& format);
+
+} // namespace kyo::platform

@@ -1,0 +1,94 @@
+#include "GuiTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+namespace kyo::test
+{
+
+namespace
+{
+
+void copyTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + QDir(from).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(file, target);
+    }
+}
+
+} // namespace
+
+ProgramFolder::ProgramFolder()
+{
+    const QString built = QStringLiteral(KYO_PROGRAM_DIR);
+    copyTree(built + QStringLiteral("locale/"), path() + QStringLiteral("locale/"));
+    QFile::copy(built + QStringLiteral("kyo3.ini"), path() + QStringLiteral("kyo3.ini"));
+    QDir().mkpath(configHome());
+}
+
+QString ProgramFolder::path() const
+{
+    return dir_.path() + QLatin1Char('/');
+}
+
+QString ProgramFolder::configHome() const
+{
+    return path() + QStringLiteral("config/");
+}
+
+void ProgramFolder::writeSettings(const QStringList& lines) const
+{
+    QFile::remove(path() + QStringLiteral("kyo3.ini"));
+    QFile file(settingsFile());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+}
+
+QString ProgramFolder::readSettings() const
+{
+    QFile file(settingsFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+bool saveScreenshot(QWidget* window, const QString& name)
+{
+    const QString folder = QStringLiteral(KYO_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    return window->grab().save(folder + name + QStringLiteral(".png"));
+}
+
+void whenModalShown(std::function<void(QWidget* modal)> action)
+{
+    auto* timer = new QTimer;
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, started, action = std::move(action)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+        } else if (started->elapsed() > 5000) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+} // namespace kyo::test
