@@ -328,6 +328,40 @@ void Dataset::gotoBookmark(const Bookmark& mark)
     notifyScroll();
 }
 
+std::vector<Bookmark> Dataset::recordMarks()
+{
+    requireOpen();
+    const std::int64_t start = hasCurrent() ? currentPosition() : -1;
+    std::vector<Bookmark> marks;
+    for (bool found = fetchFirst(); found; found = fetchNext())
+        marks.push_back(Bookmark{currentPosition()});
+    restorePosition(start);
+    return marks;
+}
+
+std::vector<Value> Dataset::peekRecord(const Bookmark& mark)
+{
+    requireOpen();
+    std::vector<Value> values;
+    if (!mark.isValid())
+        return values;
+    const std::int64_t start = hasCurrent() ? currentPosition() : -1;
+    if (start == mark.position || fetchPosition(mark.position)) {
+        values.reserve(static_cast<size_t>(fieldCount()));
+        for (int i = 0; i < fieldCount(); ++i)
+            values.push_back(currentValue(i));
+    }
+    if (start != mark.position)
+        restorePosition(start);
+    return values;
+}
+
+void Dataset::restorePosition(std::int64_t position)
+{
+    if (position < 0 || !fetchPosition(position))
+        dropCurrent();
+}
+
 bool Dataset::locate(const QString& fields, const std::vector<Value>& values, LocateOptions options)
 {
     if (state_ == State::Edit || state_ == State::Insert)

@@ -115,6 +115,12 @@ public:
     Bookmark bookmark() const;
     void gotoBookmark(const Bookmark& mark);
 
+    // For grids: the bookmarks of every record the dataset shows, in order,
+    // and the stored values of one of them, read without moving the cursor
+    // and without any event. peekRecord is empty when the record is gone.
+    std::vector<Bookmark> recordMarks();
+    std::vector<Value> peekRecord(const Bookmark& mark);
+
     // Moves to the first record whose listed fields ("AccSer;AccCod") equal
     // the values; stays put and returns false when none does.
     bool locate(const QString& fields, const std::vector<Value>& values, LocateOptions options = {});
@@ -157,6 +163,7 @@ private:
     void requireOpen() const;
     void requireBrowse(const char* operation);
     void startPending();
+    void restorePosition(std::int64_t position);
     template <typename Move> void move(Move m, bool forward);
 
     QString name_;

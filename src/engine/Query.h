@@ -67,6 +67,7 @@ protected:
     bool fetchPosition(std::int64_t position) override;
     void doPost(bool inserting, const std::vector<std::optional<Value>>& pending) override;
     void doDelete() override;
+    void checkValue(int index, const Value& v) const override;
 
 private:
     QString folder_;

@@ -1,0 +1,374 @@
+#include "engine/Query.h"
+
+#include "Dialect.h"
+#include "DirectScan.h"
+#include "NavigableResult.h"
+#include "RowSet.h"
+#include "Session.h"
+#include "Tokenizer.h"
+
+#include "engine/EngineError.h"
+#include "engine/FileLock.h"
+#include "engine/FolderPath.h"
+
+#include <QFile>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <limits>
+#include <sqlite3.h>
+
+namespace kyo::engine
+{
+
+using namespace sql;
+
+namespace
+{
+
+// A whole-record copy appends in batches a little over a multiple of the
+// file layer's write size, so its last short write is small.
+constexpr size_t kCopyBatchBytes = 16u << 20;
+
+// An old file another user holds exclusively is theirs until they let go;
+// this process's own holds do not keep its statements out.
+bool heldByAnotherUser(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool held = false;
+    if (!FileLock::heldExclusiveInProcess(fd)) {
+        held = !FileLock::tryLock(fd, FileLock::kOpenLockOffset, FileLock::Kind::Shared);
+        if (!held)
+            FileLock::unlock(fd, FileLock::kOpenLockOffset);
+    }
+    ::close(fd);
+    return held;
+}
+
+EngineError withStatement(const EngineError& e, const QString& statement)
+{
+    return e.statement().isEmpty() ? EngineError(e.message(), e.file(), statement) : e;
+}
+
+} // namespace
+
+struct Query::Impl {
+    std::optional<TranslatedStatement> translated;
+    std::unique_ptr<QueryResult> result;
+    std::int64_t cursor = -1;
+
+    static const TranslatedStatement& translation(Query& q)
+    {
+        if (!q.impl_->translated)
+            q.impl_->translated = translate(q.sql_);
+        return *q.impl_->translated;
+    }
+
+    // Opens every file the statement names (shared, or borrowing this
+    // process's exclusive open) as a virtual table of the session.
+    static void openTables(Query& q, Session& session, const TranslatedStatement& st)
+    {
+        if (q.folder_.isEmpty())
+            throw EngineError(QStringLiteral("the query has no folder"), {}, q.sql_);
+        for (const TableRef& t : st.tables) {
+            std::shared_ptr<DbfFile> file
+                = DbfFile::open(FolderPath::resolve(q.folder_, t.fileName), OpenMode::SqlShared);
+            session.addTable(t.identifier, std::move(file));
+        }
+        session.lockDown();
+    }
+
+    // INSERT INTO a SELECT * FROM b between tables of one layout: the stored
+    // records move as they are. nullopt when the layouts differ.
+    static std::optional<int> copyRecords(
+        Query& q, Session& session, const TranslatedStatement& st, const RecordCopy& copy)
+    {
+        DbfFile& target = *session.binding(static_cast<size_t>(copy.target)).file;
+        DbfFile& source = *session.binding(static_cast<size_t>(copy.source)).file;
+        if (!sameLayout(target.fields(), source.fields()))
+            return std::nullopt;
+        QString sql = QStringLiteral("SELECT ") + quoteName(QLatin1String(RecordLayout::kRecordColumn))
+            + QStringLiteral(" FROM ") + copy.fromSql;
+        if (!copy.whereSql.isEmpty())
+            sql += QStringLiteral(" WHERE ") + copy.whereSql;
+        Statement rows(session, sql, q.sql_);
+        rows.bind(q.params_);
+        const auto length = static_cast<size_t>(target.recordLength());
+        const std::unique_ptr<char[]> batch(new char[kCopyBatchBytes + length]);
+        std::uint32_t batched = 0;
+        std::int64_t copied = 0;
+        auto flush = [&] {
+            if (batched == 0)
+                return;
+            target.append(batch.get(), batched);
+            copied += batched;
+            batched = 0;
+        };
+        // a condition of plain comparisons runs on the raw records
+        const auto direct = DirectScan::make(session, session.binding(static_cast<size_t>(copy.source)),
+            { st.tables[static_cast<size_t>(copy.source)].identifier, copy.alias }, copy.whereSql, q.params_, q.sql_);
+        auto add = [&](const char* bytes) {
+            std::memcpy(batch.get() + batched * length, bytes, length);
+            if (++batched * length > kCopyBatchBytes)
+                flush();
+        };
+        if (direct) {
+            direct->forEachRun(source, [&](std::uint32_t, const char* records, std::uint32_t n) {
+                while (n > 0) {
+                    const auto room = static_cast<std::uint32_t>((kCopyBatchBytes + length) / length) - batched;
+                    const std::uint32_t take = std::min(n, room);
+                    std::memcpy(batch.get() + batched * length, records, take * length);
+                    batched += take;
+                    records += take * length;
+                    n -= take;
+                    if (batched * length > kCopyBatchBytes)
+                        flush();
+                }
+            });
+        } else {
+            while (rows.step()) {
+                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(rows.get(), 0));
+                if (!bytes || static_cast<size_t>(sqlite3_column_bytes(rows.get(), 0)) != length)
+                    throw EngineError(QStringLiteral("a record could not be read whole"), source.path(), q.sql_);
+                add(bytes);
+            }
+        }
+        flush();
+        return static_cast<int>(std::min<std::int64_t>(copied, std::numeric_limits<int>::max()));
+    }
+};
+
+Query::Query(QString name)
+    : Dataset(std::move(name))
+    , impl_(std::make_unique<Impl>())
+{
+}
+
+Query::~Query()
+{
+    try {
+        close();
+    } catch (...) {
+        // a close that fails in a destructor has nobody left to tell
+    }
+}
+
+void Query::setFolder(const QString& folder)
+{
+    folder_ = FolderPath::withSlash(folder);
+}
+
+void Query::setSql(const QString& statement)
+{
+    close();
+    sql_ = statement;
+    impl_->translated.reset();
+}
+
+void Query::setParam(const QString& name, const Value& value)
+{
+    params_[name.startsWith(QLatin1Char(':')) ? name.mid(1) : name] = value;
+}
+
+void Query::clearParams()
+{
+    params_.clear();
+}
+
+void Query::setLive(bool live)
+{
+    live_ = live;
+}
+
+int Query::exec()
+{
+    try {
+        const TranslatedStatement& st = Impl::translation(*this);
+        if (st.kind == StatementKind::CreateTable) {
+            if (folder_.isEmpty())
+                throw EngineError(QStringLiteral("the query has no folder"), {}, sql_);
+            const QString path = FolderPath::resolve(folder_, st.tables[static_cast<size_t>(st.target)].fileName);
+            if (heldByAnotherUser(path))
+                throw EngineError(QStringLiteral("the table is opened exclusively by another user"), path, sql_);
+            DbfFile::create(path, st.createFields);
+            return 0;
+        }
+        Session session;
+        Impl::openTables(*this, session, st);
+        if (st.recordCopy)
+            if (const auto copied = Impl::copyRecords(*this, session, st, *st.recordCopy))
+                return *copied;
+        Statement statement(session, st.sql, sql_);
+        statement.bind(params_);
+        while (statement.step()) { }
+        return st.kind == StatementKind::Select ? -1 : statement.changes();
+    } catch (const EngineError& e) {
+        throw withStatement(e, sql_);
+    }
+}
+
+void Query::doOpen()
+{
+    impl_->result.reset();
+    impl_->cursor = -1;
+    try {
+        const TranslatedStatement& st = Impl::translation(*this);
+        if (st.kind != StatementKind::Select)
+            throw EngineError(QStringLiteral("the statement returns no rows: run it as a command"), {}, sql_);
+        Session session;
+        Impl::openTables(*this, session, st);
+        // prepared as written, so SQLite names whatever is wrong with it
+        Statement statement(session, st.sql, sql_);
+        statement.bind(params_);
+        if (st.simpleSelect)
+            impl_->result = NavigableResult::build(session, *st.simpleSelect, params_, sql_);
+        if (!impl_->result)
+            impl_->result = RowSet::build(statement);
+    } catch (const EngineError& e) {
+        impl_->result.reset();
+        throw withStatement(e, sql_);
+    }
+}
+
+void Query::doClose()
+{
+    impl_->result.reset();
+    impl_->cursor = -1;
+}
+
+int Query::recordCount()
+{
+    return impl_->result ? static_cast<int>(impl_->result->rowCount()) : 0;
+}
+
+int Query::recordNumber()
+{
+    if (!hasCurrent())
+        return 0;
+    const QueryResult& r = *impl_->result;
+    if (r.rowCount() == r.size())
+        return static_cast<int>(impl_->cursor) + 1;
+    int n = 0;
+    for (std::int64_t i = 0; i <= impl_->cursor; ++i)
+        n += r.isRow(i) ? 1 : 0;
+    return n;
+}
+
+const FieldList& Query::fieldDefs() const
+{
+    static const FieldList none;
+    return impl_->result ? impl_->result->fields() : none;
+}
+
+bool Query::canModify() const
+{
+    return live_ && impl_->result && impl_->result->canModify();
+}
+
+DbfFile* Query::sourceFile() const
+{
+    return impl_->result ? impl_->result->file() : nullptr;
+}
+
+std::int64_t Query::sourceRecord() const
+{
+    return hasCurrent() ? impl_->result->recordNumber(impl_->cursor) : -1;
+}
+
+bool Query::fetchFirst()
+{
+    if (!impl_->result)
+        return false;
+    for (std::int64_t i = 0; i < impl_->result->size(); ++i)
+        if (impl_->result->isRow(i)) {
+            impl_->cursor = i;
+            return true;
+        }
+    return false;
+}
+
+bool Query::fetchLast()
+{
+    if (!impl_->result)
+        return false;
+    for (std::int64_t i = impl_->result->size() - 1; i >= 0; --i)
+        if (impl_->result->isRow(i)) {
+            impl_->cursor = i;
+            return true;
+        }
+    return false;
+}
+
+bool Query::fetchNext()
+{
+    if (!impl_->result)
+        return false;
+    for (std::int64_t i = impl_->cursor + 1; i < impl_->result->size(); ++i)
+        if (impl_->result->isRow(i)) {
+            impl_->cursor = i;
+            return true;
+        }
+    return false;
+}
+
+bool Query::fetchPrior()
+{
+    if (!impl_->result || unidirectional_)
+        return false;
+    for (std::int64_t i = std::min(impl_->cursor, impl_->result->size()) - 1; i >= 0; --i)
+        if (impl_->result->isRow(i)) {
+            impl_->cursor = i;
+            return true;
+        }
+    return false;
+}
+
+bool Query::hasCurrent() const
+{
+    return impl_->result && impl_->cursor >= 0 && impl_->cursor < impl_->result->size()
+        && impl_->result->isRow(impl_->cursor);
+}
+
+Value Query::currentValue(int index) const
+{
+    return impl_->result->value(impl_->cursor, index);
+}
+
+std::int64_t Query::currentPosition() const
+{
+    return impl_->cursor;
+}
+
+bool Query::fetchPosition(std::int64_t position)
+{
+    if (!impl_->result || position < 0 || position >= impl_->result->size() || !impl_->result->isRow(position))
+        return false;
+    impl_->cursor = position;
+    return true;
+}
+
+void Query::doPost(bool inserting, const std::vector<std::optional<Value>>& pending)
+{
+    if (!canModify())
+        throw EngineError(QStringLiteral("%1 cannot be modified").arg(name()), {}, sql_);
+    impl_->cursor = impl_->result->post(impl_->cursor, inserting, pending);
+}
+
+void Query::doDelete()
+{
+    if (!canModify())
+        throw EngineError(QStringLiteral("%1 cannot be modified").arg(name()), {}, sql_);
+    impl_->result->remove(impl_->cursor);
+}
+
+void Query::checkValue(int index, const Value& v) const
+{
+    if (impl_->result)
+        impl_->result->checkValue(index, v);
+}
+
+} // namespace kyo::engine

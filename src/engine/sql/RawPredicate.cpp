@@ -1,0 +1,255 @@
+#include "RawPredicate.h"
+
+#include "DateText.h"
+
+#include "engine/FieldCodec.h"
+
+#include <cmath>
+#include <cstring>
+#include <sqlite3.h>
+
+namespace kyo::engine::sql
+{
+
+namespace
+{
+
+// SQLite's comparison of an integer with a real, exact for every value.
+int compareIntReal(std::int64_t i, double r)
+{
+    if (r < -9223372036854775808.0)
+        return 1;
+    if (r >= 9223372036854775808.0)
+        return -1;
+    const auto y = static_cast<std::int64_t>(r);
+    if (i < y)
+        return -1;
+    if (i > y)
+        return 1;
+    const auto s = static_cast<double>(i);
+    return s < r ? -1 : (s > r ? 1 : 0);
+}
+
+int compareBytes(const char* a, size_t lengthA, const char* b, size_t lengthB)
+{
+    const size_t common = lengthA < lengthB ? lengthA : lengthB;
+    const int c = common ? std::memcmp(a, b, common) : 0;
+    if (c != 0)
+        return c;
+    return lengthA < lengthB ? -1 : (lengthA > lengthB ? 1 : 0);
+}
+
+struct ValueCopy {
+    explicit ValueCopy(sqlite3_value* v)
+        : value(sqlite3_value_dup(v))
+    {
+    }
+    ~ValueCopy() { sqlite3_value_free(value); }
+    ValueCopy(const ValueCopy&) = delete;
+    ValueCopy& operator=(const ValueCopy&) = delete;
+    sqlite3_value* value;
+};
+
+} // namespace
+
+RawPredicate::RawPredicate(const RecordLayout& layout, int field, CompareOp op, sqlite3_value* rhs, bool constant)
+    : layout_(&layout)
+    , field_(&layout.fields()[static_cast<size_t>(field)])
+    , op_(op)
+{
+    const int type = sqlite3_value_type(rhs);
+    if (type == SQLITE_NULL) {
+        kind_ = Kind::None; // a comparison with NULL is never true
+        return;
+    }
+    switch (field_->type) {
+    case 'C':
+    case 'M':
+    case 'D': {
+        if (type == SQLITE_BLOB) {
+            belowConstant(); // text sorts below any blob
+            return;
+        }
+        // A text column turns a number without affinity into text first.
+        const bool usable = type == SQLITE_TEXT || (constant && (type == SQLITE_INTEGER || type == SQLITE_FLOAT));
+        if (!usable)
+            return;
+        ValueCopy copy(rhs);
+        if (!copy.value)
+            return;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(copy.value));
+        const int length = sqlite3_value_bytes(copy.value);
+        const std::string utf8 = text ? std::string(text, static_cast<size_t>(length)) : std::string();
+        if (field_->type == 'D')
+            prepareDate(utf8);
+        else
+            prepareText(utf8);
+        return;
+    }
+    default:
+        prepareNumber(rhs);
+    }
+}
+
+void RawPredicate::prepareText(const std::string& utf8)
+{
+    std::string trimmed = utf8;
+    while (!trimmed.empty() && trimmed.back() == ' ')
+        trimmed.pop_back();
+    if (op_ == CompareOp::Eq || op_ == CompareOp::Ne) {
+        const QString text = QString::fromUtf8(trimmed.data(), static_cast<qsizetype>(trimmed.size()));
+        const bool roundTrips = text.toUtf8() == QByteArray(trimmed.data(), static_cast<qsizetype>(trimmed.size()));
+        QByteArray bytes;
+        if (!roundTrips || layout_->codePage().encode(text, bytes) >= 0) {
+            // no record of this code page holds the text
+            kind_ = op_ == CompareOp::Eq ? Kind::None : Kind::All;
+            return;
+        }
+        encoded_ = bytes;
+        kind_ = Kind::TextEqual;
+        return;
+    }
+    text_ = trimmed;
+    kind_ = Kind::TextOrder;
+}
+
+void RawPredicate::prepareDate(const std::string& text)
+{
+    dateKey_ = DateText::keyOfText(text.data(), static_cast<int>(text.size()));
+    if (dateKey_ != 0) {
+        kind_ = Kind::DateKey;
+        return;
+    }
+    text_ = text;
+    kind_ = Kind::DateText;
+}
+
+void RawPredicate::prepareNumber(sqlite3_value* rhs)
+{
+    ValueCopy copy(rhs);
+    if (!copy.value)
+        return;
+    // what NUMERIC affinity makes of the constant, as the comparison does
+    switch (sqlite3_value_numeric_type(copy.value)) {
+    case SQLITE_INTEGER:
+        integer_ = true;
+        int_ = sqlite3_value_int64(copy.value);
+        kind_ = Kind::Number;
+        return;
+    case SQLITE_FLOAT:
+        real_ = sqlite3_value_double(copy.value);
+        if (std::isnan(real_))
+            kind_ = Kind::None;
+        else
+            kind_ = Kind::Number;
+        return;
+    case SQLITE_NULL:
+        kind_ = Kind::None;
+        return;
+    default:
+        belowConstant(); // a number sorts below any text or blob
+    }
+}
+
+void RawPredicate::belowConstant()
+{
+    kind_ = op_ == CompareOp::Lt || op_ == CompareOp::Le || op_ == CompareOp::Ne ? Kind::BelowConstant : Kind::None;
+}
+
+bool RawPredicate::compareResult(int c) const
+{
+    switch (op_) {
+    case CompareOp::Eq:
+        return c == 0;
+    case CompareOp::Ne:
+        return c != 0;
+    case CompareOp::Lt:
+        return c < 0;
+    case CompareOp::Le:
+        return c <= 0;
+    case CompareOp::Gt:
+        return c > 0;
+    case CompareOp::Ge:
+        return c >= 0;
+    }
+    return false;
+}
+
+bool RawPredicate::test(const char* record) const
+{
+    const char* p = record + field_->offset;
+    switch (kind_) {
+    case Kind::All:
+        return true;
+    case Kind::None:
+        return false;
+    case Kind::TextEqual: {
+        const int n = FieldCodec::trimmedLength(p, field_->length);
+        const bool equal = n == encoded_.size() && std::memcmp(p, encoded_.constData(), static_cast<size_t>(n)) == 0;
+        return (op_ == CompareOp::Eq) == equal;
+    }
+    case Kind::TextOrder: {
+        const int n = FieldCodec::trimmedLength(p, field_->length);
+        bool ascii = layout_->asciiIdentity();
+        for (int i = 0; i < n && ascii; ++i)
+            ascii = static_cast<unsigned char>(p[i]) < 0x80;
+        if (ascii)
+            return compareResult(compareBytes(p, static_cast<size_t>(n), text_.data(), text_.size()));
+        std::string utf8;
+        layout_->appendText(p, n, utf8);
+        return compareResult(compareBytes(utf8.data(), utf8.size(), text_.data(), text_.size()));
+    }
+    case Kind::DateKey: {
+        const int key = DateText::fieldKey(p);
+        return key != 0 && compareResult(key < dateKey_ ? -1 : (key > dateKey_ ? 1 : 0));
+    }
+    case Kind::DateText: {
+        const int key = DateText::fieldKey(p);
+        if (key == 0)
+            return false;
+        char iso[10];
+        DateText::formatIso(key, iso);
+        return compareResult(DateText::compare(nullptr, 10, iso, static_cast<int>(text_.size()), text_.data()));
+    }
+    case Kind::BelowConstant:
+        if (field_->type == 'C' || field_->type == 'M')
+            return true;
+        if (field_->type == 'D')
+            return DateText::fieldKey(p) != 0;
+        [[fallthrough]];
+    case Kind::Number: {
+        bool isInt = false;
+        std::int64_t i = 0;
+        double r = 0;
+        if (field_->type == 'L') {
+            const int b = FieldCodec::parseLogical(*p);
+            if (b < 0)
+                return false;
+            isInt = true;
+            i = b;
+        } else {
+            if (!FieldCodec::parseNumber(p, field_->length, r) || std::isnan(r))
+                return false;
+            if (field_->decimals == 0 && std::fabs(r) < 9.2e18 && r == std::floor(r)) {
+                isInt = true;
+                i = static_cast<std::int64_t>(r);
+            }
+        }
+        if (kind_ == Kind::BelowConstant)
+            return true;
+        int c;
+        if (isInt && integer_)
+            c = i < int_ ? -1 : (i > int_ ? 1 : 0);
+        else if (isInt)
+            c = compareIntReal(i, real_);
+        else if (integer_)
+            c = -compareIntReal(int_, r);
+        else
+            c = r < real_ ? -1 : (r > real_ ? 1 : 0);
+        return compareResult(c);
+    }
+    }
+    return true;
+}
+
+} // namespace kyo::engine::sql

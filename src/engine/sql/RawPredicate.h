@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Dialect.h"
+#include "RecordLayout.h"
+
+#include <QByteArray>
+#include <cstdint>
+#include <string>
+
+struct sqlite3_value;
+
+namespace kyo::engine::sql
+{
+
+// One comparison of a field with a constant, evaluated on the raw bytes of a
+// record with SQLite's own semantics for the column: affinity, NULL, the
+// RTRIM and date collations. A scan drops the records it rejects before
+// SQLite sees them.
+class RawPredicate
+{
+public:
+    // constant: the right-hand side has no affinity of its own (a literal or
+    // a parameter), so SQLite turns a number compared with a text column
+    // into text; otherwise (another table's column) that case stays with SQLite.
+    RawPredicate(const RecordLayout& layout, int field, CompareOp op, sqlite3_value* rhs, bool constant);
+
+    bool rejectsAll() const { return kind_ == Kind::None; }
+    bool acceptsAll() const { return kind_ == Kind::All; }
+    bool test(const char* record) const;
+
+private:
+    enum class Kind { All, None, TextEqual, TextOrder, DateKey, DateText, Number, BelowConstant };
+
+    bool compareResult(int c) const;
+    void prepareText(const std::string& utf8);
+    void prepareDate(const std::string& text);
+    void prepareNumber(sqlite3_value* rhs);
+    void belowConstant();
+
+    const RecordLayout* layout_;
+    const FieldDef* field_;
+    CompareOp op_;
+    Kind kind_ = Kind::All;
+    QByteArray encoded_; // TextEqual: the constant in the table's code page, trailing blanks removed
+    std::string text_; // TextOrder, DateText: the constant as UTF-8, as the collation sees it
+    int dateKey_ = 0;
+    bool integer_ = false; // Number: the constant is an integer
+    std::int64_t int_ = 0;
+    double real_ = 0;
+};
+
+} // namespace kyo::engine::sql

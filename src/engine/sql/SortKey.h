@@ -1,0 +1,44 @@
+#pragma once
+
+#include "RecordLayout.h"
+#include "RecordNumbers.h"
+
+#include "engine/DbfFile.h"
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace kyo::engine::sql
+{
+
+// Byte strings of the ORDER BY fields of a record whose byte order is the
+// order SQLite gives the values: ranks of the code page's characters for
+// C (trailing blanks gone), the day for D, an order-preserving form of the
+// number for N and F, and null first; DESC keys are inverted, so nulls come
+// last as SQLite puts them.
+class SortKeyEncoder
+{
+public:
+    // keys: field index and descending
+    SortKeyEncoder(const RecordLayout& layout, std::vector<std::pair<int, bool>> keys);
+    size_t length() const { return length_; }
+    void encode(const char* record, unsigned char* out) const;
+
+private:
+    const RecordLayout& layout_;
+    std::vector<std::pair<int, bool>> keys_;
+    size_t length_ = 0;
+};
+
+// Calls its argument with the record number and the raw bytes of each row.
+using RowFeed = std::function<void(const std::function<void(std::uint32_t, const char*)>&)>;
+
+// Sorts the rows by the keys, ties in record order, in 12 bytes a row: an
+// 8-byte prefix of each row's key and its record number; rows whose prefixes
+// tie are settled by reading their whole keys from the file. The record
+// numbers then move to the front of the same block, which shrinks to them.
+RecordNumbers sortedRecordNumbers(const RowFeed& rows, const SortKeyEncoder& encoder, DbfFile& file);
+
+} // namespace kyo::engine::sql

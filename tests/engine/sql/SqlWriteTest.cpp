@@ -1,0 +1,172 @@
+#include "SqlFolder.h"
+
+#include "engine/EngineError.h"
+
+#include <cstring>
+
+using namespace kyo::engine;
+using kyo::test::lines;
+using kyo::test::SqlFolder;
+
+namespace
+{
+
+QString q(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+FieldList accountFields()
+{
+    return { FieldDef::character(q("ACCSER"), 1), FieldDef::character(q("ACCCOD"), 6),
+        FieldDef::numeric(q("ACCLEV"), 6, 0), FieldDef::numeric(q("ACCBUD"), 15, 2), FieldDef::date(q("ACCDAT")),
+        FieldDef::logical(q("ACCHSB")), FieldDef::character(q("NOTE"), 4) };
+}
+
+// The bytes of record n of a table file.
+QByteArray recordBytes(const QString& path, std::uint32_t n)
+{
+    auto f = DbfFile::open(path);
+    QByteArray rec(f->recordLength(), '\0');
+    f->readRecord(n, rec.data());
+    return rec;
+}
+
+void overwrite(const QString& path, std::uint32_t n, int offset, const QByteArray& bytes)
+{
+    auto f = DbfFile::open(path);
+    std::vector<char> rec(static_cast<size_t>(f->recordLength()));
+    f->readRecord(n, rec.data());
+    const std::vector<char> original = rec;
+    std::memcpy(rec.data() + offset, bytes.constData(), static_cast<size_t>(bytes.size()));
+    f->writeRecord(n, rec.data(), original.data());
+}
+
+} // namespace
+
+TEST(SqlWrite, InsertUpdateAndDeleteWriteTheDbaseFile)
+{
+    SqlFolder f;
+    f.create(q("KyoAcc.dbf"), accountFields());
+    EXPECT_EQ(f.exec(q(R"(INSERT INTO KyoAcc (ACCSER, ACCCOD, ACCLEV, ACCBUD, ACCDAT, ACCHSB) )"
+                       R"(VALUES ('0', "100000", 1, 12.345, "31.12.2005", TRUE))")),
+        1);
+    EXPECT_EQ(f.exec(q("INSERT INTO KyoAcc (ACCSER, ACCCOD, ACCDAT) VALUES (:s, '200000', :d)"),
+                  { { q("s"), q("1") }, { q("d"), QDate(2006, 1, 2) } }),
+        1);
+    EXPECT_EQ(f.exec(q("INSERT INTO KyoAcc SELECT '2', ACCCOD || 'x', ACCLEV + 1, ACCBUD, ACCDAT, NOT ACCHSB, 'n' "
+                       "FROM KyoAcc WHERE ACCSER = '0'")),
+        1);
+    EXPECT_EQ(f.records(q("KyoAcc.dbf")),
+        lines({ "0|100000|1|12.35|2005-12-31|T|", "1|200000|NULL|NULL|2006-01-02|NULL|",
+            "2|100000|2|12.35|2005-12-31|F|n" }));
+
+    // a foreign byte in a field the statement does not change stays as it is
+    const int noteOffset = DbfFile::open(f.file(q("KyoAcc.dbf")))->fields()[6].offset;
+    overwrite(f.file(q("KyoAcc.dbf")), 0, noteOffset, QByteArray("ab\0\x01", 4));
+    EXPECT_EQ(
+        f.exec(q("UPDATE KyoAcc SET ACCBUD = ACCBUD * 2, ACCCOD = ACCCOD, ACCLEV = NULL WHERE ACCSER <> '1'")), 2);
+    EXPECT_EQ(recordBytes(f.file(q("KyoAcc.dbf")), 0).mid(noteOffset, 4), QByteArray("ab\0\x01", 4));
+    EXPECT_EQ(f.rows(q("SELECT ACCCOD, ACCLEV, ACCBUD FROM KyoAcc")),
+        lines({ "100000|NULL|24.7", "200000|NULL|NULL", "100000|NULL|24.7" }));
+
+    EXPECT_EQ(f.exec(q("DELETE FROM KyoAcc WHERE ACCSER = '2'")), 1);
+    EXPECT_EQ(recordBytes(f.file(q("KyoAcc.dbf")), 2).at(0), '*');
+    EXPECT_EQ(DbfFile::open(f.file(q("KyoAcc.dbf")))->recordCount(), 3u);
+    EXPECT_EQ(f.rows(q("SELECT ACCSER FROM KyoAcc")), lines({ "0", "1" }));
+    EXPECT_EQ(f.exec(q("DELETE FROM KyoAcc WHERE ACCSER = '2'")), 0);
+}
+
+TEST(SqlWrite, AValueTheFieldCannotHoldFailsTheWholeStatement)
+{
+    SqlFolder f;
+    f.create(q("KyoAcc.dbf"), accountFields(), { { "0", "100000", 1 }, { "0", "110000", 2 } });
+    const struct {
+        const char* statement;
+        const char* message;
+    } cases[] = {
+        { "INSERT INTO KyoAcc (ACCCOD) VALUES ('Ωmega')", "code page 1252" },
+        { "INSERT INTO KyoAcc (ACCCOD, ACCLEV) SELECT ACCCOD, ACCLEV * 1000000 FROM KyoAcc", "does not fit" },
+        { "INSERT INTO KyoAcc (ACCDAT) VALUES ('31.02.2005')", "is not a date" },
+        { "UPDATE KyoAcc SET ACCCOD = 'Ω' WHERE ACCLEV = 2", "cannot be stored" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        try {
+            f.exec(q(c.statement));
+            ADD_FAILURE() << "ran";
+        } catch (const EngineError& e) {
+            EXPECT_TRUE(e.message().contains(q(c.message))) << e.what();
+            EXPECT_EQ(e.statement(), q(c.statement));
+            EXPECT_TRUE(e.file().endsWith(q("KyoAcc.dbf"))) << e.what();
+        }
+    }
+    // nothing was appended or changed
+    EXPECT_EQ(f.records(q("KyoAcc.dbf")), lines({ "0|100000|1|NULL|NULL|NULL|", "0|110000|2|NULL|NULL|NULL|" }));
+}
+
+TEST(SqlWrite, CreateTableMakesAnEmptyDbaseTableAndReplacesAnOldOne)
+{
+    SqlFolder f;
+    const QString create = q(R"(CREATE TABLE "Nix3.dbf" (VNum CHAR(5), VAmt DECIMAL(15,2), VAcV CHAR(6), )"
+                             R"(VQty SMALLINT, VId INTEGER, VDay DATE, VOk BOOLEAN);)");
+    EXPECT_EQ(f.exec(create), 0);
+    auto made = DbfFile::open(f.file(q("Nix3.dbf")));
+    EXPECT_EQ(made->version(), 0x03);
+    const FieldList expected = { FieldDef::character(q("VNum"), 5), FieldDef::numeric(q("VAmt"), 17, 2),
+        FieldDef::character(q("VAcV"), 6), FieldDef::numeric(q("VQty"), 6, 0), FieldDef::numeric(q("VId"), 11, 0),
+        FieldDef::date(q("VDay")), FieldDef::logical(q("VOk")) };
+    EXPECT_EQ(made->fields(), expected);
+    made.reset();
+    f.exec(q(R"(INSERT INTO Nix3 VALUES ('00001', -9999999999999.99, "4010", -99999, 2147483647, '2005-12-31', 0))"));
+    EXPECT_EQ(f.records(q("Nix3.dbf")), lines({ "00001|-9999999999999.99|4010|-99999|2147483647|2005-12-31|F" }));
+    EXPECT_EQ(f.exec(q(R"(UPDATE Nix3.dbf SET VAcV="4000" WHERE VAcV="4010")")), 1);
+    EXPECT_EQ(f.rows(q("SELECT VAcV FROM nix3")), lines({ "4000" }));
+    f.exec(create);
+    EXPECT_EQ(f.records(q("Nix3.dbf")), lines({}));
+}
+
+TEST(SqlWrite, AWholeRecordCopyMovesTheStoredBytes)
+{
+    SqlFolder f;
+    const FieldList layout = { FieldDef::character(q("VOUNUM"), 5), FieldDef::date(q("VOUDAT")),
+        FieldDef::numeric(q("VOUAMT"), 12, 2), FieldDef::character(q("VOUDES"), 8) };
+    f.create(q("KyoVob.dbf"), layout,
+        { { "00001", QDate(2005, 1, 3), 10.0, "Zürich" }, { "00002", QDate(2005, 6, 1), 20.0, "b" },
+            { "00003", QDate(2006, 1, 1), 30.0, "c" }, { "00004", QDate(2006, 2, 1), 40.0, "d" } },
+        850);
+    // bytes KYO would not write itself: a zero-padded number, a control byte in a text
+    const auto fields = DbfFile::open(f.file(q("KyoVob.dbf")))->fields();
+    overwrite(f.file(q("KyoVob.dbf")), 1, fields[2].offset, QByteArray("000000020.00"));
+    overwrite(f.file(q("KyoVob.dbf")), 1, fields[3].offset, QByteArray("b\x01\0\0  x ", 8));
+    {
+        auto file = DbfFile::open(f.file(q("KyoVob.dbf")));
+        std::vector<char> rec(static_cast<size_t>(file->recordLength()));
+        file->readRecord(2, rec.data());
+        const std::vector<char> original = rec;
+        rec[0] = '*';
+        file->writeRecord(2, rec.data(), original.data());
+    }
+    f.create(q("Nix1.dbf"), layout); // 1252: the copy does not convert text
+    EXPECT_EQ(f.exec(q("INSERT INTO Nix1.dbf SELECT * FROM KyoVob.dbf WHERE VOUDAT>= :dDt1 AND VOUDAT<= :dDt2"),
+                  { { q("dDt1"), QDate(2005, 6, 1) }, { q("dDt2"), QDate(2006, 12, 31) } }),
+        2);
+    EXPECT_EQ(recordBytes(f.file(q("Nix1.dbf")), 0), recordBytes(f.file(q("KyoVob.dbf")), 1));
+    EXPECT_EQ(recordBytes(f.file(q("Nix1.dbf")), 1), recordBytes(f.file(q("KyoVob.dbf")), 3));
+    EXPECT_EQ(f.exec(q("INSERT INTO Nix1 SELECT * FROM KyoVob")), 3);
+    EXPECT_EQ(recordBytes(f.file(q("Nix1.dbf")), 2), recordBytes(f.file(q("KyoVob.dbf")), 0));
+    EXPECT_EQ(f.exec(q("INSERT INTO Nix1 SELECT * FROM Nix1 WHERE VOUNUM = '00004'")), 2);
+    // a condition SQLite evaluates moves the stored bytes as well
+    f.create(q("Nix2.dbf"), layout);
+    EXPECT_EQ(f.exec(q("INSERT INTO Nix2 SELECT * FROM KyoVob WHERE VOUNUM = '00004' OR VOUAMT IN (SELECT 20)")), 2);
+    EXPECT_EQ(recordBytes(f.file(q("Nix2.dbf")), 0), recordBytes(f.file(q("KyoVob.dbf")), 1));
+    EXPECT_EQ(recordBytes(f.file(q("Nix2.dbf")), 1), recordBytes(f.file(q("KyoVob.dbf")), 3));
+    EXPECT_EQ(f.rows(q("SELECT COUNT(*) FROM Nix1")), lines({ "7" }));
+
+    // another layout: the values are converted field by field
+    f.create(q("Wide.dbf"),
+        { FieldDef::character(q("NUM"), 10), FieldDef::date(q("DAY")), FieldDef::numeric(q("AMT"), 15, 4),
+            FieldDef::character(q("DES"), 10) });
+    EXPECT_EQ(f.exec(q("INSERT INTO Wide SELECT * FROM KyoVob WHERE VOUNUM = '00001'")), 1);
+    EXPECT_EQ(f.records(q("Wide.dbf")), lines({ "00001|2005-01-03|10|Zürich" }));
+}
