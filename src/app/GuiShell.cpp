@@ -6,6 +6,8 @@
 #include "app/TFrmHlp.h"
 #include "app/Translation.h"
 #include "platform/TerminationSignals.h"
+#include "store/ProjectCheck.h"
+#include "store/StoreModule.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -26,8 +28,16 @@ GuiShell::GuiShell(const QString& programFolder, const QString& configHome)
     // TFrmCur, TFrmBal, TFrmFlt, TFrmImp, the report layouts TFrmQ1L,
     // TFrmQ1S, TFrmQ1V, TFrmQ1C, and last the data module TDM2. Each
     // subsystem makes its window here and fills its hooks.
+    store_ = std::make_unique<store::StoreModule>(state_, dialogs_);
     mainWindow_ = std::make_unique<TFrmAll>(state_, dialogs_, hooks_);
     dialogs_.setFallbackParent(mainWindow_.get());
+    store_->createWindows(mainWindow_.get());
+    store_->install(
+        hooks_, [this] { mainWindow_->UpdateMenus(); },
+        [this](const QString& text, bool busy) {
+            mainWindow_->SetStatus(busy ? TFrmAll::StatusColour::Busy : TFrmAll::StatusColour::Normal, text);
+        });
+    store_->createLastModule();
     mainWindow_->setProgramEnd([this] { endProgram(true); });
 
     helpKeys_ = std::make_unique<HelpKeyFilter>(*mainWindow_->helpWindow(), kMainWindowHelpContext);
@@ -50,6 +60,8 @@ GuiShell::~GuiShell()
 {
     if (helpKeys_)
         qApp->removeEventFilter(helpKeys_.get());
+    // the windows go before the data modules they are bound to
+    mainWindow_.reset();
 }
 
 void GuiShell::show()
@@ -83,7 +95,9 @@ void printUsage()
 {
     const QString text = kyo::tr("Usage: kyo [OPTION]") + QLatin1Char('\n') + kyo::tr("Keeps the books of projects.")
         + QStringLiteral("\n\n  --help     ") + kyo::tr("show this help and exit") + QStringLiteral("\n  --version  ")
-        + kyo::tr("show the version and exit") + QLatin1Char('\n');
+        + kyo::tr("show the version and exit") + QStringLiteral("\n  --check FOLDER [--convert]\n             ")
+        + kyo::tr("check a project folder as an opening does, without a window; --convert converts an older header")
+        + QLatin1Char('\n');
     std::fputs(text.toLocal8Bit().constData(), stdout);
 }
 
@@ -93,25 +107,51 @@ void printVersion()
     std::fputs(text.toLocal8Bit().constData(), stdout);
 }
 
-// Answers --help and --version in the language of the settings. Returns
-// -1 when neither was asked for.
+// kyo --check FOLDER: what a user or their support runs on a project that
+// will not open. Exit status 0 when the project is sound.
+int checkOnTerminal(const QString& programFolder, const QString& folder, bool convert)
+{
+    if (folder.isEmpty()) {
+        std::fputs("kyo: --check needs a project folder\n", stderr);
+        return 2;
+    }
+    const store::ProjectCheckResult result = store::checkProject(folder, programFolder, convert);
+    for (const QString& line : result.lines)
+        std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+    return result.sound ? 0 : 1;
+}
+
+// Answers --help, --version and --check in the language of the settings.
+// Returns -1 when none was asked for.
 int answerOnTerminal(int argc, char** argv)
 {
     bool help = false;
     bool version = false;
+    bool check = false;
+    bool convert = false;
+    QString checkFolder;
     for (int i = 1; i < argc; ++i) {
         help = help || std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0;
         version = version || std::strcmp(argv[i], "--version") == 0;
+        convert = convert || std::strcmp(argv[i], "--convert") == 0;
+        if (std::strcmp(argv[i], "--check") == 0) {
+            check = true;
+            if (i + 1 < argc)
+                checkFolder = QString::fromLocal8Bit(argv[++i]);
+        }
     }
-    if (!help && !version)
+    if (!help && !version && !check)
         return -1;
     QCoreApplication core(argc, argv);
     const QString folder = programFolderOf(QCoreApplication::applicationFilePath());
     translation::selectLanguage(folder, settings::readLanguage(settings::locateSettingsFile(folder)));
     if (help)
         printUsage();
-    else
+    else if (version)
         printVersion();
+    else
+        return checkOnTerminal(folder, checkFolder, convert);
     std::fflush(stdout);
     return 0;
 }

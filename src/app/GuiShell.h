@@ -13,6 +13,10 @@ namespace kyo::platform
 {
 class TerminationSignals;
 }
+namespace kyo::store
+{
+class StoreModule;
+}
 
 namespace kyo::app
 {
@@ -38,6 +42,7 @@ public:
     TFrmAll& mainWindow() { return *mainWindow_; }
     platform::QtDialogs& dialogs() { return dialogs_; }
     platform::QtTones& tones() { return tones_; }
+    store::StoreModule& store() { return *store_; }
 
     // Shows the main window; its first showing runs the start sequence.
     void show();
@@ -53,6 +58,7 @@ private:
     ShellHooks hooks_;
     platform::QtDialogs dialogs_;
     platform::QtTones tones_;
+    std::unique_ptr<store::StoreModule> store_;
     std::unique_ptr<TFrmAll> mainWindow_;
     std::unique_ptr<HelpKeyFilter> helpKeys_;
     platform::TerminationSignals* signals_ = nullptr;

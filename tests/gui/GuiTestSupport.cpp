@@ -34,7 +34,19 @@ ProgramFolder::ProgramFolder()
 {
     const QString built = QStringLiteral(KYO_PROGRAM_DIR);
     copyTree(built + QStringLiteral("locale/"), path() + QStringLiteral("locale/"));
-    QFile::copy(built + QStringLiteral("kyo3.ini"), path() + QStringLiteral("kyo3.ini"));
+    // The shipped seed without the sample project it lists and reopens:
+    // each test sets up the projects it needs.
+    QFile seed(built + QStringLiteral("kyo3.ini"));
+    if (seed.open(QIODevice::ReadOnly)) {
+        QByteArray text = seed.readAll();
+        text.replace("sProj=Sample", "sProj=");
+        const qsizetype sample = text.indexOf("Sample=");
+        if (sample >= 0)
+            text.truncate(sample);
+        QFile copy(path() + QStringLiteral("kyo3.ini"));
+        if (copy.open(QIODevice::WriteOnly))
+            copy.write(text);
+    }
     QDir().mkpath(configHome());
 }
 
