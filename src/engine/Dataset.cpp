@@ -187,6 +187,7 @@ void Dataset::startPending()
 {
     pending_.assign(static_cast<size_t>(fieldCount()), std::nullopt);
     modified_ = false;
+    beginPending(state_ == State::Insert || !hasCurrent());
 }
 
 void Dataset::edit()
@@ -202,8 +203,8 @@ void Dataset::edit()
     }
     if (beforeEdit)
         beforeEdit(*this);
-    startPending();
     state_ = State::Edit;
+    startPending();
 }
 
 void Dataset::append()
@@ -220,8 +221,8 @@ void Dataset::insert()
         throw EngineError(QStringLiteral("%1 cannot be modified").arg(name_));
     if (beforeInsert)
         beforeInsert(*this);
-    startPending();
     state_ = State::Insert;
+    startPending();
     if (onNewRecord) {
         try {
             onNewRecord(*this);
@@ -446,6 +447,8 @@ Value Dataset::newRecordValue(int) const
 
 void Dataset::checkValue(int, const Value&) const {}
 
+void Dataset::beginPending(bool) {}
+
 void Dataset::attach(DataSource* source)
 {
     if (std::find(sources_.begin(), sources_.end(), source) == sources_.end())
@@ -468,6 +471,8 @@ void Dataset::notifyScroll()
 
 void Dataset::notifyFieldChange(int index)
 {
+    if (sources_.empty())
+        return;
     for (DataSource* source : std::vector<DataSource*>(sources_))
         if (source->onDataChange)
             source->onDataChange(*source, index);

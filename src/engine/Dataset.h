@@ -153,6 +153,8 @@ protected:
     // Values of a new record before anything is set (blanks: null).
     virtual Value newRecordValue(int index) const;
     virtual void checkValue(int index, const Value& v) const;
+    // An edit or insert starts: the subclass may prepare its record buffer.
+    virtual void beginPending(bool inserting);
 
     void notifyScroll();
     void notifyFieldChange(int index);

@@ -9,7 +9,9 @@
 #include <QDate>
 #include <QFile>
 #include <QRegularExpression>
+#include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,10 +42,20 @@ void readExactly(int fd, char* buf, size_t size, long long offset, const QString
     }
 }
 
+// Today as yyyymmdd for the header's update date. The local date costs a
+// look at the time zone file, so it is taken again only once a minute; an
+// append must not pay for it.
 int todayKey()
 {
-    const QDate d = QDate::currentDate();
-    return d.year() * 10000 + d.month() * 100 + d.day();
+    static std::atomic<long long> nextCheck{0};
+    static std::atomic<int> key{0};
+    const long long now = static_cast<long long>(std::time(nullptr));
+    if (now >= nextCheck.load(std::memory_order_relaxed)) {
+        const QDate d = QDate::currentDate();
+        key.store(d.year() * 10000 + d.month() * 100 + d.day(), std::memory_order_relaxed);
+        nextCheck.store(now + 60, std::memory_order_relaxed);
+    }
+    return key.load(std::memory_order_relaxed);
 }
 
 // The code page a table without a language-driver byte declares in a .cpg
@@ -291,10 +303,10 @@ std::uint32_t DbfFile::append(const char* records, std::uint32_t count)
         done += kChunk;
     }
     // The last piece carries the end-of-file mark in the same write.
-    std::vector<char> tail(bytes - done + 1);
-    std::memcpy(tail.data(), records + done, bytes - done);
-    tail.back() = kEndOfFile;
-    AtomicFile::writeAll(fd_, tail.data(), tail.size(), at + static_cast<long long>(done), path_);
+    tail_.resize(bytes - done + 1);
+    std::memcpy(tail_.data(), records + done, bytes - done);
+    tail_.back() = kEndOfFile;
+    AtomicFile::writeAll(fd_, tail_.data(), tail_.size(), at + static_cast<long long>(done), path_);
     writeCountAndDate(n + count);
     count_ = n + count;
     return n;

@@ -96,6 +96,7 @@ private:
     const CodePage* codePage_ = nullptr;
     std::uint32_t count_ = 0;
     int writtenDate_ = 0;  // yyyymmdd last written to the header
+    std::vector<char> tail_;  // the last piece of an append, with the end mark
 };
 
 } // namespace kyo::engine

@@ -180,31 +180,33 @@ int Table::recordNumber()
     return hasCurrent() && !filter_ ? static_cast<int>(recno_) + 1 : 0;
 }
 
-void Table::checkValue(int index, const Value& v) const
+void Table::beginPending(bool inserting)
 {
-    // Encode into a scratch record now, so a value that cannot be stored is
-    // refused when it is set, with the field named, not later at post.
-    std::vector<char> probe(static_cast<size_t>(file_->recordLength()), ' ');
-    file_->setValue(probe.data(), index, v);
+    if (inserting || recno_ < 0) {
+        edit_.resize(static_cast<size_t>(file_->recordLength()));
+        file_->blankRecord(edit_.data());
+    } else {
+        edit_ = current_;
+    }
 }
 
-void Table::doPost(bool inserting, const std::vector<std::optional<Value>>& pending)
+void Table::checkValue(int index, const Value& v) const
 {
-    std::vector<char> record(static_cast<size_t>(file_->recordLength()));
+    // Encoded into the edited record at once, so a value that cannot be
+    // stored is refused when it is set, with the field named, not at post.
+    if (edit_.size() != static_cast<size_t>(file_->recordLength()))
+        edit_.assign(static_cast<size_t>(file_->recordLength()), ' ');
+    file_->setValue(edit_.data(), index, v);
+}
+
+void Table::doPost(bool inserting, const std::vector<std::optional<Value>>&)
+{
+    edit_[0] = inserting ? ' ' : current_[0];
     if (inserting)
-        file_->blankRecord(record.data());
+        recno_ = file_->append(edit_.data());
     else
-        record = current_;
-    for (size_t i = 0; i < pending.size(); ++i)
-        if (pending[i])
-            file_->setValue(record.data(), static_cast<int>(i), *pending[i]);
-    if (inserting) {
-        record[0] = ' ';
-        recno_ = file_->append(record.data());
-    } else {
-        file_->writeRecord(static_cast<std::uint32_t>(recno_), record.data(), current_.data());
-    }
-    current_ = record;
+        file_->writeRecord(static_cast<std::uint32_t>(recno_), edit_.data(), current_.data());
+    current_.swap(edit_);
 }
 
 void Table::doDelete()

@@ -63,6 +63,7 @@ protected:
     void doPost(bool inserting, const std::vector<std::optional<Value>>& pending) override;
     void doDelete() override;
     void checkValue(int index, const Value& v) const override;
+    void beginPending(bool inserting) override;
 
 private:
     bool visible(std::uint32_t n, std::vector<char>& buf);
@@ -77,6 +78,10 @@ private:
     std::int64_t recno_ = -1;
     std::vector<char> current_;
     std::vector<char> scratch_;
+    // The record being edited, with every value set so far already encoded:
+    // a value that cannot be stored is refused when it is set, and posting
+    // writes these bytes without encoding anything again.
+    mutable std::vector<char> edit_;
 };
 
 } // namespace kyo::engine
