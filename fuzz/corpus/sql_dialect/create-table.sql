@@ -1,0 +1,1 @@
+CREATE TABLE "Nix3.dbf" (VNum CHAR(5), VAmt DECIMAL(15,2), VAcV CHAR(6), VAcH CHAR(6))

@@ -1,0 +1,1 @@
+DELETE FROM "Nix1.dbf" WHERE (VouA0D NOT IN (SELECT AccCod FROM "KyoAcc.dbf"))

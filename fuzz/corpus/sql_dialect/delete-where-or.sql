@@ -1,0 +1,1 @@
+DELETE FROM KyoVou WHERE ((VouNum < "00002") OR (VouNum > "00003"))

@@ -1,0 +1,1 @@
+AccSer='0' and AccTyp='I' and not AccHsb

@@ -1,0 +1,1 @@
+FLDSRC = 'VO' AND FLDLNG = 'EN'

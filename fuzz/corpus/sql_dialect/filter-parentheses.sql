@@ -1,0 +1,1 @@
+(AccSer='1') and (AccLev=3)

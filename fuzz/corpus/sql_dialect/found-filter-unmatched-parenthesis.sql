@@ -1,0 +1,1 @@
+AccSer='0') OR (AccSer='1')

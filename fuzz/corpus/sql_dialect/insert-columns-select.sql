@@ -1,0 +1,1 @@
+INSERT INTO Nix1.dbf (VouA0D, VouCur, VouAmt, VouDes) SELECT VouA0D, VouCur, SUM(VouAmt), MAX(VouDes) FROM KyoVou GROUP BY VouA0D, VouCur;

@@ -1,0 +1,1 @@
+INSERT INTO Nix1 SELECT * FROM KyoVou.dbf

@@ -1,0 +1,1 @@
+INSERT INTO Nix1.dbf SELECT * FROM KyoVou WHERE VouDat >= :dDat1

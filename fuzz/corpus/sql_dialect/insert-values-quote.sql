@@ -1,0 +1,1 @@
+INSERT INTO KyoAcc (AccSer, AccCod, AccDes, AccBud) VALUES ('1', '999999', 'O''Brien "x"', 12.5)

@@ -1,0 +1,1 @@
+INSERT INTO KyoAcc (AccSer, AccCod, AccDes) VALUES ("0", "{Row}", "Total")

@@ -1,0 +1,1 @@
+SELECT VouNum AS N, VouAmt AS Amount FROM KyoVou v WHERE v.VouAmt > 0

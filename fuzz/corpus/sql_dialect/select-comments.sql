@@ -1,0 +1,2 @@
+/* vouchers */ SELECT * -- all fields
+FROM KyoVou WHERE VouDes = 'it''s' ; 

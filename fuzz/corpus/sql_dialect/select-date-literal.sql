@@ -1,0 +1,1 @@
+SELECT * FROM KyoVou WHERE VouDat <= "31.12.2005" AND VouDat > '1.1.2005'

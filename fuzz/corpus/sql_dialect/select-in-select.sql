@@ -1,0 +1,1 @@
+SELECT * FROM KyoVou WHERE VouA0D IN (SELECT AccCod FROM KyoAcc WHERE AccSer='0')

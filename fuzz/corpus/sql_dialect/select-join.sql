@@ -1,0 +1,1 @@
+SELECT v.VouNum, a.AccDes FROM KyoVou v, KyoAcc a WHERE v.VouA0D = a.AccCod

@@ -1,0 +1,1 @@
+SELECT * FROM KyoVou WHERE Upper(VouDes) LIKE '%ÄÖ_%' OR VouDes LIKE 'Rent%'

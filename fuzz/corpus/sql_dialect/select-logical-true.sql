@@ -1,0 +1,1 @@
+SELECT AccCod FROM KyoAcc WHERE AccHsb = TRUE OR AccHsb = FALSE

@@ -1,0 +1,1 @@
+SELECT AccCod, Max(AccTyp) AS AcTyp, Max(TagFld) AS AcTag, SUM(AccBud) AS AcBud FROM KyoAcc GROUP BY AccCod

@@ -1,0 +1,1 @@
+SELECT * FROM KyoAcc WHERE AccCod NOT IN (SELECT VouA0D FROM "KyoVou.dbf")

@@ -1,0 +1,1 @@
+SELECT * FROM KyoVou WHERE VouDat >= :dDat1 AND VouDat <= :dDat2 ORDER BY VouDat DESC

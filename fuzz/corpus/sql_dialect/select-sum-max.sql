@@ -1,0 +1,1 @@
+SELECT VouCur, SUM(VouAmt), MAX(VouDes) FROM KyoVou GROUP BY VouCur

@@ -1,0 +1,1 @@
+SELECT * FROM KyoAcc WHERE TagFld <> " " AND NOT AccHsb

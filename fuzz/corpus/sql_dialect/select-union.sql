@@ -1,0 +1,1 @@
+SELECT * FROM Nix1 WHERE VouCur <> 'EUR' UNION SELECT * FROM KyoVou ORDER BY VouCur, VouNum

@@ -1,0 +1,1 @@
+SELECT * FROM KYOVOU.DBF WHERE VouCur='EUR' or VouCur='USD' ORDER BY VouCur, VouNum

@@ -1,0 +1,1 @@
+UPDATE "KyoVou.dbf" SET VouAmt = VouAmt * 2 WHERE VouCur = 'EUR'

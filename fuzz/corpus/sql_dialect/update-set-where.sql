@@ -1,0 +1,1 @@
+UPDATE KyoAcc SET AccDes = "Bank account", AccLev = 2 WHERE AccCod = "100200"
