@@ -8,6 +8,7 @@
 #include "platform/TerminationSignals.h"
 #include "store/ProjectCheck.h"
 #include "store/StoreModule.h"
+#include "users/InstallUsers.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -37,6 +38,8 @@ GuiShell::GuiShell(const QString& programFolder, const QString& configHome)
         [this](const QString& text, bool busy) {
             mainWindow_->SetStatus(busy ? TFrmAll::StatusColour::Busy : TFrmAll::StatusColour::Normal, text);
         });
+    users::UsersContext users{state_, store_->session(), dialogs_, hooks_, mainWindow_.get()};
+    users::installUsers(users);
     store_->createLastModule();
     mainWindow_->setProgramEnd([this] { endProgram(true); });
 

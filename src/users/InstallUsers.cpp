@@ -1,0 +1,39 @@
+#include "users/InstallUsers.h"
+
+#include "app/CommandRouter.h"
+#include "store/ProjectSession.h"
+#include "users/TFrmPas.h"
+
+#include <QPointer>
+
+namespace kyo::users
+{
+
+TFrmPas* installUsers(UsersContext& context)
+{
+    auto* window = new TFrmPas(context.app, context.session.header, context.dialogs, context.mainWindow);
+    const QPointer<TFrmPas> users(window);
+    store::ProjectSession& session = context.session;
+
+    session.hooks.login = [users, &session] {
+        if (!users)
+            return false;
+        const bool admitted = users->run(PasswordMode::Login);
+        if (admitted && users->form().entryUpgraded())
+            session.WriteHeader();
+        return admitted;
+    };
+    session.hooks.defineFirstUsers = [users, &app = context.app] {
+        // nobody is logged in to a project that has no users yet
+        app.loggedInUser = 0;
+        if (users)
+            users->run(PasswordMode::List);
+    };
+    context.shellHooks.usersWindow = [users] {
+        if (users)
+            users->run(PasswordMode::List);
+    };
+    return window;
+}
+
+} // namespace kyo::users

@@ -1,0 +1,40 @@
+#pragma once
+
+class QWidget;
+
+namespace kyo::app
+{
+struct AppState;
+struct ShellHooks;
+} // namespace kyo::app
+namespace kyo::platform
+{
+class Dialogs;
+}
+namespace kyo::store
+{
+class ProjectSession;
+}
+
+namespace kyo::users
+{
+
+class TFrmPas;
+
+// What the users subsystem needs of the running program.
+struct UsersContext {
+    app::AppState& app;
+    store::ProjectSession& session; // its header holds the five users
+    platform::Dialogs& dialogs;
+    app::ShellHooks& shellHooks;
+    QWidget* mainWindow; // parent and anchor of the users window
+};
+
+// Makes the users window (owned by the main window) and fills the hooks:
+// the login at every opening of a project and the first users of a new one
+// (ProjectSession::hooks), and Setup > Users (ShellHooks::usersWindow; the
+// shell writes the header afterwards). A login that rewrote an older entry
+// in the stored form writes the header at once.
+TFrmPas* installUsers(UsersContext& context);
+
+} // namespace kyo::users

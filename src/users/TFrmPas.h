@@ -1,0 +1,65 @@
+#pragma once
+
+#include "users/PasswordForm.h"
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace kyo::users
+{
+
+// The users window: "Login" at the opening of a project, "Users" for the
+// list of the five users and for one user. Thin: every rule lives in
+// PasswordForm; the window shows its view and hands it the edits' texts.
+class TFrmPas : public QDialog
+{
+    Q_OBJECT
+public:
+    TFrmPas(app::AppState& app, store::ProjectHeader& header, platform::Dialogs& dialogs, QWidget* parent = nullptr);
+
+    PasswordForm& form() { return form_; }
+
+    // Shows the window modally in the mode; true when it closed with OK (a
+    // successful login). The window sits 20 pixels right of and 30 below the
+    // main window's corner.
+    bool run(PasswordMode mode);
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void okClicked();
+    void listRowChanged(int row);
+    void finish(PasswordForm::Outcome outcome);
+    void takeFields();
+    void showView();
+    void applyFocus();
+
+    PasswordForm form_;
+    QFrame* PnlPrj;
+    QLabel* LblPrj;
+    QListWidget* LstUsr;
+    QFrame* PnlUsr;
+    QLabel* LblUsr;
+    QLineEdit* EdtUsr;
+    QLabel* LblPwd;
+    QLineEdit* EdtPwd;
+    QFrame* PnlPw2;
+    QLabel* LblPw2;
+    QLineEdit* EdtPw2;
+    QLabel* LblLev;
+    QLineEdit* EdtLev;
+    QLabel* LblMax;
+    QPushButton* BtnOK1;
+    QPushButton* BtnEsc;
+};
+
+} // namespace kyo::users
