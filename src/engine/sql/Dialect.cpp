@@ -225,7 +225,9 @@ private:
             afterTable = false;
             columnsNext = false;
 
-            if (level.expectTable && !t.isSymbol("(")) {
+            // A closing parenthesis where a table name was due is left to the
+            // parenthesis rules below, so it can never close more than it opened.
+            if (level.expectTable && !t.isSymbol("(") && !t.isSymbol(")")) {
                 level.expectTable = false;
                 QString name;
                 const int used = tableName(k, name);
@@ -263,6 +265,7 @@ private:
                 continue;
             }
             if (t.isSymbol(")")) {
+                level.expectTable = false;
                 if (condition_ && levels.size() == 1)
                     fail(QStringLiteral("the parentheses of the filter do not match"));
                 if (levels.size() > 1) {

@@ -1,0 +1,1 @@
+x IN (SELECT a FROM ) ) OR (1=1
