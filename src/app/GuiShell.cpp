@@ -8,6 +8,9 @@
 #include "platform/TerminationSignals.h"
 #include "store/ProjectCheck.h"
 #include "store/StoreModule.h"
+#include "accounts/AccountsInstall.h"
+#include "lists/TFrmPyr.h"
+#include "prefs/TFrmPrf.h"
 #include "users/InstallUsers.h"
 
 #include <QApplication>
@@ -38,8 +41,12 @@ GuiShell::GuiShell(const QString& programFolder, const QString& configHome)
         [this](const QString& text, bool busy) {
             mainWindow_->SetStatus(busy ? TFrmAll::StatusColour::Busy : TFrmAll::StatusColour::Normal, text);
         });
+    lists::installLists({store_->dm(), dialogs_, hooks_, mainWindow_.get()});
+    prefs::installPreferences({{state_, store_->session(), dialogs_, {}, {}}, hooks_, mainWindow_.get()});
     users::UsersContext users{state_, store_->session(), dialogs_, hooks_, mainWindow_.get()};
     users::installUsers(users);
+    accounts::AccountsContext accounts{store_->dm(), store_->session(), dialogs_, tones_, mainWindow_.get(), hooks_};
+    accounts::installAccounts(accounts);
     store_->createLastModule();
     mainWindow_->setProgramEnd([this] { endProgram(true); });
 

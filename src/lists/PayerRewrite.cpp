@@ -1,0 +1,87 @@
+#include "lists/PayerRewrite.h"
+
+#include "engine/AtomicFile.h"
+#include "engine/DbfFile.h"
+#include "engine/EngineError.h"
+#include "engine/FolderPath.h"
+#include "engine/Query.h"
+#include "store/ProjectFiles.h"
+
+#include <QFile>
+#include <memory>
+#include <vector>
+
+namespace kyo::lists
+{
+
+namespace
+{
+
+// Payers/payees first ('P' sorts after 'D', hence the descending letter),
+// each list by its code.
+constexpr const char* kListOrder = "SELECT * FROM KyoPyr WHERE PyrSer='P' or PyrSer='D' ORDER BY PyrSer DESC, PyrCod";
+
+// The records of the query, as stored, into the new file.
+void copyRows(engine::Query& rows, engine::DbfFile& out)
+{
+    const size_t length = static_cast<size_t>(out.recordLength());
+    std::vector<char> records;
+    std::vector<char> record(length);
+    std::uint32_t count = 0;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        engine::DbfFile* source = rows.sourceFile();
+        if (source && rows.sourceRecord() >= 0 && static_cast<size_t>(source->recordLength()) == length) {
+            // stored bytes: no code-page round trip, bytes KYO does not read survive
+            source->readRecord(static_cast<std::uint32_t>(rows.sourceRecord()), record.data());
+            record[0] = ' ';
+        } else {
+            out.blankRecord(record.data());
+            for (int f = 0; f < out.fieldCount() && f < rows.fieldCount(); ++f)
+                out.setValue(record.data(), f, rows.value(f));
+        }
+        records.insert(records.end(), record.begin(), record.end());
+        ++count;
+    }
+    if (count > 0)
+        out.append(records.data(), count);
+    out.sync();
+}
+
+} // namespace
+
+RewriteResult rewritePayerTable(const QString& folder)
+{
+    const QString projectFolder = engine::FolderPath::withSlash(folder);
+    const QString path = engine::FolderPath::resolve(projectFolder, store::projectFileName(store::ProjectFile::Payers));
+
+    // Held exclusively until the new table is in place: nobody may write into
+    // the old one after it was read.
+    std::unique_ptr<engine::DbfFile> held;
+    try {
+        held = engine::DbfFile::open(path, engine::OpenMode::Exclusive);
+    } catch (const engine::EngineError& e) {
+        if (QFile::exists(path))
+            return { RewriteOutcome::Busy, e.message() };
+        return { RewriteOutcome::Failed, e.message() };
+    }
+
+    const QString written = engine::AtomicFile::besideName(path);
+    try {
+        engine::DbfFile::create(written, held->fields(), held->codePage().number());
+        {
+            engine::Query rows(QStringLiteral("QryPyr"));
+            rows.setFolder(projectFolder);
+            rows.setSql(QString::fromLatin1(kListOrder));
+            rows.open();
+            auto out = engine::DbfFile::open(written, engine::OpenMode::Exclusive);
+            copyRows(rows, *out);
+        }
+        engine::AtomicFile::commit(written, path);
+    } catch (const engine::EngineError& e) {
+        QFile::remove(written);
+        return { RewriteOutcome::Failed, e.message() };
+    }
+    return {};
+}
+
+} // namespace kyo::lists

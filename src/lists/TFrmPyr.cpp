@@ -1,0 +1,200 @@
+#include "lists/TFrmPyr.h"
+
+#include "app/CommandRouter.h"
+#include "app/Translation.h"
+#include "engine/EngineError.h"
+#include "platform/DbGrid.h"
+#include "platform/Dialogs.h"
+#include "platform/TableModel.h"
+#include "store/FieldFormats.h"
+#include "store/TDM1.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace kyo::lists
+{
+
+namespace
+{
+
+// One notch of a mouse wheel.
+constexpr int kWheelStep = 120;
+
+std::vector<platform::GridColumn> payerColumns()
+{
+    platform::GridColumn code;
+    code.field = QStringLiteral("PYRCOD");
+    code.title = kyo::tr("Code");
+    if (const store::FieldFormat* format = store::findFieldFormat(QStringLiteral("TblPyr"), code.field))
+        code.editMask = format->editMask;
+    platform::GridColumn text;
+    text.field = QStringLiteral("PYRDES");
+    text.title = kyo::tr("Description");
+    return { code, text };
+}
+
+} // namespace
+
+TFrmPyr::TFrmPyr(store::TDM1& dm, platform::Dialogs& dialogs, QWidget* mainWindow)
+    : QDialog(mainWindow)
+    , list_(dm)
+    , dialogs_(dialogs)
+    , mainWindow_(mainWindow)
+    , model_(nullptr)
+    , DbgPyr(new platform::DbGrid(this))
+    , PopPyr(new QMenu(this))
+{
+    setObjectName(QStringLiteral("TFrmPyr"));
+    setModal(true);
+    DbgPyr->setObjectName(QStringLiteral("DbgPyr"));
+    DbgPyr->setDialogs(&dialogs_);
+    DbgPyr->horizontalHeader()->setStretchLastSection(true);
+    // the current entry shows by its highlighted cell; row numbers say nothing here
+    DbgPyr->verticalHeader()->setVisible(false);
+    PopPyr->setObjectName(QStringLiteral("PopPyr"));
+    PopNew = PopPyr->addAction(QString(), this, &TFrmPyr::newEntry);
+    PopNew->setObjectName(QStringLiteral("PopNew"));
+    PopDel = PopPyr->addAction(QString(), this, &TFrmPyr::deleteEntry);
+    PopDel->setObjectName(QStringLiteral("PopDel"));
+    PopClo = PopPyr->addAction(QString(), this, &QDialog::accept);
+    PopClo->setObjectName(QStringLiteral("PopClo"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(DbgPyr);
+    resize(380, 320);
+
+    // the popup menu on the window and on the grid
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { popup(mapToGlobal(at)); });
+    DbgPyr->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DbgPyr, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& at) { popup(DbgPyr->viewport()->mapToGlobal(at)); });
+
+    // a wheel turn anywhere in the window moves one entry
+    installEventFilter(this);
+    for (QWidget* part : std::initializer_list<QWidget*> { DbgPyr, DbgPyr->viewport(), DbgPyr->verticalScrollBar(),
+             DbgPyr->horizontalScrollBar(), DbgPyr->horizontalHeader() })
+        part->installEventFilter(this);
+
+    retranslate();
+    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
+}
+
+TFrmPyr::~TFrmPyr()
+{
+    translation::removeLanguageListener(languageListener_);
+}
+
+void TFrmPyr::retranslate()
+{
+    setWindowTitle(list_.list() == QLatin1Char(kPayerList) ? kyo::tr("Payer/Payee") : kyo::tr("Description"));
+    PopNew->setText(kyo::tr("&New"));
+    PopDel->setText(kyo::tr("&Delete"));
+    PopClo->setText(kyo::tr("&Close"));
+}
+
+void TFrmPyr::showList(QChar list)
+{
+    try {
+        list_.open(list);
+    } catch (const engine::EngineError& e) {
+        dialogs_.error(e.message() + QLatin1Char('\n') + e.file());
+        return;
+    }
+    retranslate();
+    // the columns take the language in effect at each showing
+    platform::TableModel* previous = model_;
+    model_ = new platform::TableModel(list_.source(), payerColumns(), this);
+    DbgPyr->setTableModel(model_);
+    delete previous;
+    if (mainWindow_)
+        move(mainWindow_->frameGeometry().topLeft() + QPoint(20, 30));
+    wheelRest_ = 0;
+    DbgPyr->setFocus();
+    exec();
+}
+
+void TFrmPyr::newEntry()
+{
+    if (!model_ || !model_->insertRecord())
+        return;
+    DbgPyr->focusColumn(model_->columnOfField(u"PYRCOD"));
+    DbgPyr->setFocus();
+}
+
+void TFrmPyr::deleteEntry()
+{
+    // through the grid's model, so the rows follow; the list's before-delete
+    // rule frees the code
+    if (model_)
+        model_->deleteCurrentRecord();
+}
+
+void TFrmPyr::popup(const QPoint& globalPosition)
+{
+    PopPyr->popup(globalPosition);
+}
+
+void TFrmPyr::wheelTurned(int delta)
+{
+    if (!model_)
+        return;
+    wheelRest_ += delta;
+    while (wheelRest_ >= kWheelStep || wheelRest_ <= -kWheelStep) {
+        // turned away from the user: the entry before
+        const int step = wheelRest_ > 0 ? -1 : 1;
+        wheelRest_ += step * kWheelStep;
+        const int row = model_->currentRow() + step;
+        if (row >= 0 && row < model_->rowCount())
+            model_->setCurrentRow(row);
+    }
+}
+
+bool TFrmPyr::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel) {
+        wheelTurned(static_cast<QWheelEvent*>(event)->angleDelta().y());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrmPyr::done(int result)
+{
+    if (list_.isOpen()) {
+        DbgPyr->setTableModel(nullptr);
+        delete model_;
+        model_ = nullptr;
+        try {
+            const RewriteResult rewrite = list_.close();
+            // another copy of KYO holding the table only postpones the sorting
+            if (rewrite.outcome == RewriteOutcome::Failed)
+                dialogs_.error(kyo::tr("The list could not be sorted: ") + rewrite.message);
+        } catch (const engine::EngineError& e) {
+            dialogs_.error(e.message() + QLatin1Char('\n') + e.file());
+        }
+    }
+    QDialog::done(result);
+}
+
+TFrmPyr* installLists(const ListsContext& context)
+{
+    auto* window = new TFrmPyr(context.dm, context.dialogs, context.mainWindow);
+    QPointer<TFrmPyr> guard(window);
+    store::TDM1& dm = context.dm;
+    context.hooks.listWindow = [guard](QChar list) {
+        if (guard)
+            guard->showList(list);
+    };
+    context.hooks.clearPayerFilter = [&dm] { dm.TblPyr.setFilter({}); };
+    return window;
+}
+
+} // namespace kyo::lists

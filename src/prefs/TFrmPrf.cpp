@@ -1,0 +1,314 @@
+#include "prefs/TFrmPrf.h"
+
+#include "app/AppState.h"
+#include "app/CommandRouter.h"
+#include "app/Translation.h"
+#include "platform/HelpContext.h"
+#include "platform/PrinterSetup.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kyo::prefs
+{
+
+namespace
+{
+
+constexpr int kHelpContext = 132;
+
+// The date editor shows the short format with the full year, so a typed
+// year is never taken for one of another century.
+QString editorFormat(const QString& shortFormat)
+{
+    QString format = shortFormat;
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
+bool inside(const QWidget* widget, const QWidget* container)
+{
+    return widget && container && (widget == container || container->isAncestorOf(widget));
+}
+
+} // namespace
+
+TFrmPrf::TFrmPrf(PreferencesContext context, QWidget* mainWindow)
+    : QDialog(mainWindow)
+    , prefs_([this, &context] {
+        if (!context.printerSetup)
+            context.printerSetup = [this](const QString& current) { return platform::runPrinterSetup(this, current); };
+        return context;
+    }())
+    , app_(context.app)
+    , mainWindow_(mainWindow)
+{
+    setObjectName(QStringLiteral("TFrmPrf"));
+    setModal(true);
+    platform::setHelpContext(this, kHelpContext);
+    build();
+    retranslate();
+    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
+    connect(qApp, &QApplication::focusChanged, this, &TFrmPrf::focusMoved);
+}
+
+TFrmPrf::~TFrmPrf()
+{
+    translation::removeLanguageListener(languageListener_);
+}
+
+void TFrmPrf::build()
+{
+    auto named = [](QWidget* widget, const char* name) {
+        widget->setObjectName(QString::fromLatin1(name));
+        return widget;
+    };
+
+    // the program-wide choices
+    PnlKyo = static_cast<QFrame*>(named(new QFrame(this), "PnlKyo"));
+    LblLng = static_cast<QLabel*>(named(new QLabel(PnlKyo), "LblLng"));
+    CmbLng = static_cast<QComboBox*>(named(new QComboBox(PnlKyo), "CmbLng"));
+    LblYmd = static_cast<QLabel*>(named(new QLabel(PnlKyo), "LblYmd"));
+    CmbYmd = static_cast<QComboBox*>(named(new QComboBox(PnlKyo), "CmbYmd"));
+    LblSep = static_cast<QLabel*>(named(new QLabel(PnlKyo), "LblSep"));
+    CmbSep = static_cast<QComboBox*>(named(new QComboBox(PnlKyo), "CmbSep"));
+    BtnPrn = static_cast<QPushButton*>(named(new QPushButton(PnlKyo), "BtnPrn"));
+    LblPrn = static_cast<QLabel*>(named(new QLabel(PnlKyo), "LblPrn"));
+    LblDt1 = static_cast<QLabel*>(named(new QLabel(PnlKyo), "LblDt1"));
+    LblDt2 = static_cast<QLabel*>(named(new QLabel(PnlKyo), "LblDt2"));
+    LblDt3 = static_cast<QLabel*>(named(new QLabel(PnlKyo), "LblDt3"));
+    LblLng->setBuddy(CmbLng);
+    LblYmd->setBuddy(CmbYmd);
+    LblSep->setBuddy(CmbSep);
+    CmbLng->setMinimumContentsLength(16);
+    CmbYmd->setMinimumContentsLength(16);
+    LblPrn->setMinimumWidth(160);
+    auto* kyo = new QGridLayout(PnlKyo);
+    kyo->addWidget(LblLng, 0, 0);
+    kyo->addWidget(CmbLng, 0, 1);
+    kyo->addWidget(LblYmd, 1, 0);
+    kyo->addWidget(CmbYmd, 1, 1);
+    kyo->addWidget(LblDt1, 1, 2);
+    kyo->addWidget(LblSep, 2, 0);
+    kyo->addWidget(CmbSep, 2, 1, Qt::AlignLeft);
+    kyo->addWidget(LblDt2, 2, 2);
+    kyo->addWidget(BtnPrn, 3, 0);
+    kyo->addWidget(LblPrn, 3, 1);
+    kyo->addWidget(LblDt3, 3, 2);
+    kyo->setColumnStretch(2, 1);
+
+    ShpBar = static_cast<QFrame*>(named(new QFrame(this), "ShpBar"));
+    ShpBar->setFixedHeight(3);
+    ShpBar->setAutoFillBackground(true);
+    QPalette red = ShpBar->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    ShpBar->setPalette(red);
+
+    // the open project's choices
+    PnlPrj = static_cast<QFrame*>(named(new QFrame(this), "PnlPrj"));
+    ChkTwo = static_cast<QCheckBox*>(named(new QCheckBox(PnlPrj), "ChkTwo"));
+    GrpPrV = static_cast<QGroupBox*>(named(new QGroupBox(PnlPrj), "GrpPrV"));
+    ChkNow = static_cast<QCheckBox*>(named(new QCheckBox(GrpPrV), "ChkNow"));
+    ChkLat = static_cast<QCheckBox*>(named(new QCheckBox(GrpPrV), "ChkLat"));
+    ChkNev = static_cast<QCheckBox*>(named(new QCheckBox(GrpPrV), "ChkNev"));
+    ChkSwp = static_cast<QCheckBox*>(named(new QCheckBox(PnlPrj), "ChkSwp"));
+    ChkSub = static_cast<QCheckBox*>(named(new QCheckBox(PnlPrj), "ChkSub"));
+    LblBud = static_cast<QLabel*>(named(new QLabel(PnlPrj), "LblBud"));
+    DatBud = static_cast<QDateEdit*>(named(new QDateEdit(PnlPrj), "DatBud"));
+    DatBud->setCalendarPopup(true);
+    LblBud->setBuddy(DatBud);
+    auto* group = new QHBoxLayout(GrpPrV);
+    group->addWidget(ChkNow);
+    group->addWidget(ChkLat);
+    group->addWidget(ChkNev);
+    group->addStretch();
+    auto* budget = new QHBoxLayout;
+    budget->addWidget(LblBud);
+    budget->addWidget(DatBud);
+    budget->addStretch();
+    auto* project = new QVBoxLayout(PnlPrj);
+    project->addWidget(ChkTwo);
+    project->addWidget(GrpPrV);
+    project->addWidget(ChkSwp);
+    project->addWidget(ChkSub);
+    project->addLayout(budget);
+
+    BtnOK1 = static_cast<QPushButton*>(named(new QPushButton(this), "BtnOK1"));
+    BtnEsc = static_cast<QPushButton*>(named(new QPushButton(this), "BtnEsc"));
+    BtnOK1->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BtnOK1);
+    buttons->addWidget(BtnEsc);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(PnlKyo);
+    layout->addWidget(ShpBar);
+    layout->addWidget(PnlPrj);
+    layout->addLayout(buttons);
+
+    connect(CmbLng, qOverload<int>(&QComboBox::activated), this, [this](int line) { prefs_.selectLanguage(line); });
+    connect(CmbYmd, qOverload<int>(&QComboBox::activated), this, &TFrmPrf::pushDateFormat);
+    connect(CmbSep, qOverload<int>(&QComboBox::activated), this, &TFrmPrf::pushDateFormat);
+    connect(BtnPrn, &QPushButton::clicked, this, [this] {
+        prefs_.choosePrinter();
+        LblPrn->setText(prefs_.view().printer);
+    });
+    const std::array<std::pair<QCheckBox*, ProjectFlag>, ProjectFlagCount> checks { {
+        { ChkTwo, AmountTwice },
+        { ChkNow, PrintNow },
+        { ChkLat, PrintLater },
+        { ChkNev, PrintNever },
+        { ChkSwp, ReverseColumns },
+        { ChkSub, SubAccountBooking },
+    } };
+    for (const auto& [box, flag] : checks)
+        connect(box, &QCheckBox::toggled, this, [this, flag = flag](bool on) { prefs_.setFlag(flag, on); });
+    connect(DatBud, &QDateEdit::dateChanged, this, [this](const QDate& date) { prefs_.setBudgetDate(date); });
+    connect(DatBud, &QDateEdit::editingFinished, this, &TFrmPrf::leaveBudgetDate);
+    // the calendar has set the date by the time the queued call runs
+    connect(DatBud->calendarWidget(), &QCalendarWidget::clicked, this,
+        [this] { QTimer::singleShot(0, this, &TFrmPrf::leaveBudgetDate); });
+    connect(BtnOK1, &QPushButton::clicked, this, &TFrmPrf::confirm);
+    connect(BtnEsc, &QPushButton::clicked, this, &TFrmPrf::reject);
+}
+
+void TFrmPrf::retranslate()
+{
+    setWindowTitle(kyo::tr("Set user preferences"));
+    LblLng->setText(kyo::tr("&Language"));
+    LblYmd->setText(kyo::tr("Date &format"));
+    LblSep->setText(kyo::tr("Date &separator"));
+    BtnPrn->setText(kyo::tr("P&rinter..."));
+    ChkTwo->setText(kyo::tr("Voucher: Amount must be entered twice"));
+    GrpPrV->setTitle(kyo::tr("Allow Print Voucher:"));
+    ChkNow->setText(kyo::tr("Now"));
+    ChkLat->setText(kyo::tr("Later"));
+    ChkNev->setText(kyo::tr("Never"));
+    ChkSwp->setText(kyo::tr("Reverse Debit-Credit columns in reports"));
+    ChkSub->setText(kyo::tr("Allow booking on Acc's having Sub-Accounts"));
+    LblBud->setText(kyo::tr("Date to use for budget conversion rate"));
+    BtnOK1->setText(kyo::trHelper("OK"));
+    BtnEsc->setText(kyo::trHelper("Cancel"));
+    // the order names follow the language as well
+    const int order = CmbYmd->currentIndex();
+    const QSignalBlocker block(CmbYmd);
+    CmbYmd->clear();
+    CmbYmd->addItems(dateOrderLines(app_.dateFormats.separator));
+    CmbYmd->setCurrentIndex(order);
+}
+
+void TFrmPrf::refresh()
+{
+    const Preferences::View& v = prefs_.view();
+    {
+        const QSignalBlocker block(CmbLng);
+        CmbLng->clear();
+        CmbLng->addItems(v.languageLines);
+        CmbLng->setCurrentIndex(v.language);
+    }
+    {
+        const QSignalBlocker block(CmbYmd);
+        CmbYmd->clear();
+        CmbYmd->addItems(v.dateOrders);
+        CmbYmd->setCurrentIndex(v.dateOrder);
+    }
+    {
+        const QSignalBlocker block(CmbSep);
+        if (CmbSep->count() != dateSeparators().size()) {
+            CmbSep->clear();
+            CmbSep->addItems(dateSeparators());
+        }
+        CmbSep->setCurrentIndex(v.separator);
+    }
+    LblDt1->setText(v.preview[0]);
+    LblDt2->setText(v.preview[1]);
+    LblDt3->setText(v.preview[2]);
+    LblPrn->setText(v.printer);
+
+    PnlPrj->setVisible(v.projectShown);
+    ShpBar->setVisible(v.projectShown);
+    const std::array<QCheckBox*, ProjectFlagCount> boxes { ChkTwo, ChkNow, ChkLat, ChkNev, ChkSwp, ChkSub };
+    for (int i = 0; i < ProjectFlagCount; ++i) {
+        const QSignalBlocker block(boxes[static_cast<size_t>(i)]);
+        boxes[static_cast<size_t>(i)]->setChecked(v.flags[static_cast<size_t>(i)]);
+    }
+    const QSignalBlocker block(DatBud);
+    DatBud->setDisplayFormat(editorFormat(app_.dateFormats.shortFormat));
+    DatBud->setDate(v.budgetDate.isValid() ? v.budgetDate : app_.today);
+}
+
+bool TFrmPrf::showPreferences()
+{
+    prefs_.show();
+    refresh();
+    if (mainWindow_)
+        move(mainWindow_->frameGeometry().topLeft() + QPoint(40, 60));
+    CmbLng->setFocus();
+    return exec() == QDialog::Accepted;
+}
+
+void TFrmPrf::pushDateFormat()
+{
+    prefs_.changeDateFormat(CmbYmd->currentIndex(), CmbSep->currentIndex());
+    refresh();
+}
+
+void TFrmPrf::focusMoved(QWidget* from, QWidget* to)
+{
+    if (!isVisible() || !PnlPrj->isVisible())
+        return;
+    if (inside(from, GrpPrV) && !inside(to, GrpPrV)) {
+        prefs_.leavePrintGroup();
+        const QSignalBlocker block(ChkNev);
+        ChkNev->setChecked(prefs_.view().flags[PrintNever]);
+    }
+}
+
+void TFrmPrf::leaveBudgetDate()
+{
+    prefs_.leaveBudgetDate();
+    const QSignalBlocker block(DatBud);
+    if (prefs_.view().budgetDate.isValid())
+        DatBud->setDate(prefs_.view().budgetDate);
+}
+
+void TFrmPrf::confirm()
+{
+    prefs_.ok();
+    accept();
+}
+
+void TFrmPrf::reject()
+{
+    prefs_.cancel();
+    QDialog::reject();
+}
+
+TFrmPrf* installPreferences(const PreferencesInstall& install)
+{
+    auto* window = new TFrmPrf(install.context, install.mainWindow);
+    QPointer<TFrmPrf> guard(window);
+    install.hooks.preferences = [guard] {
+        if (guard)
+            guard->showPreferences();
+    };
+    return window;
+}
+
+} // namespace kyo::prefs

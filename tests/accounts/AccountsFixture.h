@@ -1,0 +1,163 @@
+#pragma once
+
+#include "StoreFixture.h"
+
+#include "accounts/SeriesEditor.h"
+#include "app/AppState.h"
+#include "engine/EngineError.h"
+#include "platform/ScriptedDialogs.h"
+#include "store/ProjectSession.h"
+#include "store/TDM1.h"
+#include "store/TableLayouts.h"
+#include "tools/sample/SampleProject.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace kyo::test
+{
+
+// One account of a fixture chart, all fields the rules read.
+struct ChartRow {
+    const char* series;
+    const char* type;
+    const char* code;
+    const char* parent;
+    const char* description;
+    const char* currency = "EUR";
+    engine::Value budget = {};
+    const char* quickKey = "";
+};
+
+inline engine::FieldList accountFields()
+{
+    return store::accountLayout();
+}
+
+inline void writeChart(const QString& path, const std::vector<ChartRow>& chart)
+{
+    using namespace store::AccountField;
+    std::vector<Row> rows;
+    for (const ChartRow& a : chart) {
+        Row row(Count);
+        row[ACCSER] = QString::fromUtf8(a.series);
+        row[ACCTYP] = QString::fromUtf8(a.type);
+        row[ACCQCK] = QString::fromUtf8(a.quickKey);
+        row[ACCCOD] = QString::fromUtf8(a.code);
+        row[ACCSUB] = QString::fromUtf8(a.parent);
+        row[ACCLEV] = 0;
+        row[ACCDES] = QString::fromUtf8(a.description);
+        row[ACCCUR] = QString::fromUtf8(a.currency);
+        row[ACCBUD] = a.budget;
+        row[ACCHSB] = false;
+        rows.push_back(std::move(row));
+    }
+    writeTable(path, store::accountLayout(), rows);
+}
+
+// A voucher booking debit on one account and credit on another of series 0.
+inline Row voucherOf(const QString& number, const QString& debit0, const QString& credit0)
+{
+    using namespace store::VoucherField;
+    Row row = voucherRow(number);
+    row[VOUA0D] = debit0;
+    row[VOUA0C] = credit0;
+    return row;
+}
+
+// A project opened the way the program opens one, by a user already logged
+// in, with the series editor's logic on it. The sample project gives the
+// currencies (EUR, USD, JPY), lists and header; a test may bring its own
+// chart and vouchers.
+struct ProjectFixture {
+    QTemporaryDir root;
+    app::AppState app;
+    platform::ScriptedDialogs dialogs;
+    platform::ScriptedTones tones;
+    std::unique_ptr<store::TDM1> dm;
+    std::unique_ptr<store::ProjectSession> session;
+    std::unique_ptr<accounts::SeriesEditor> editor;
+    QString project;
+
+    struct Options {
+        int vouchers = 60;
+        const std::vector<ChartRow>* chart = nullptr;
+        const std::vector<Row>* current = nullptr; // KyoVou
+        const std::vector<Row>* archive = nullptr; // KyoVob
+    };
+
+    ProjectFixture()
+        : ProjectFixture(Options {})
+    {
+    }
+
+    explicit ProjectFixture(const Options& options)
+    {
+        project = root.path() + QStringLiteral("/Demo/");
+        sample::SampleOptions sampleOptions;
+        sampleOptions.vouchers = options.vouchers;
+        sample::writeSampleProject(project, sampleOptions);
+        if (options.chart)
+            writeChart(project + QStringLiteral("KyoAcc.dbf"), *options.chart);
+        if (options.current)
+            writeTable(project + QStringLiteral("KyoVou.dbf"), store::voucherLayout(), *options.current);
+        if (options.archive)
+            writeTable(project + QStringLiteral("KyoVob.dbf"), store::voucherLayout(), *options.archive);
+
+        app.programFolder = QStringLiteral(KYO_PROGRAM_DIR);
+        app.settingsFile = root.path() + QStringLiteral("/Kyo.ini");
+        app.today = QDate(2026, 12, 24);
+        QFile ini(app.settingsFile);
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QByteArray("[Prjs]\r\nDemo=") + project.toUtf8() + "\r\n");
+        ini.close();
+        dm = std::make_unique<store::TDM1>(app, dialogs);
+        session = std::make_unique<store::ProjectSession>(app, *dm, dialogs);
+        app.projectName = QStringLiteral("Demo");
+        app.userLevel = 14;
+        dialogs.acceptPlainBoxes(true);
+        const bool opened = session->OpenProject();
+        EXPECT_TRUE(opened) << dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
+        dialogs.clear();
+        editor = std::make_unique<accounts::SeriesEditor>(
+            accounts::SeriesEditorServices { *dm, *session, dialogs, tones, {}, {} });
+    }
+
+    ~ProjectFixture()
+    {
+        editor.reset();
+        if (session && session->isOpen())
+            session->CloseProject();
+    }
+
+    // Opens the editor on a series as Setup > Accounts does.
+    bool openEditor(int series)
+    {
+        if (!accounts::ReopenAccountsExclusive(*dm))
+            return false;
+        return editor->open(series);
+    }
+
+    // The grid's cursor on the account with the code.
+    bool goTo(const QString& code) { return dm->TblAc1.locate(QStringLiteral("ACCCOD"), { engine::Value(code) }); }
+
+    // An edit of one field through the grid's data source, as a cell edit.
+    void set(int field, const engine::Value& value) { dm->dsAc1.setFieldValue(field, value); }
+
+    QString text(int field) const
+    {
+        QString t = dm->TblAc1.value(field).toString();
+        while (t.endsWith(QLatin1Char(' ')))
+            t.chop(1);
+        return t;
+    }
+
+    QString lastMessage() const
+    {
+        const QStringList texts = dialogs.messageTexts();
+        return texts.isEmpty() ? QString() : texts.last();
+    }
+};
+
+} // namespace kyo::test
