@@ -9,6 +9,8 @@
 #include "store/ProjectCheck.h"
 #include "store/StoreModule.h"
 #include "accounts/AccountsInstall.h"
+#include "currency/Currencies.h"
+#include "currency/InstallCurrencies.h"
 #include "lists/TFrmPyr.h"
 #include "prefs/TFrmPrf.h"
 #include "users/InstallUsers.h"
@@ -42,11 +44,16 @@ GuiShell::GuiShell(const QString& programFolder, const QString& configHome)
             mainWindow_->SetStatus(busy ? TFrmAll::StatusColour::Busy : TFrmAll::StatusColour::Normal, text);
         });
     lists::installLists({store_->dm(), dialogs_, hooks_, mainWindow_.get()});
-    prefs::installPreferences({{state_, store_->session(), dialogs_, {}, {}}, hooks_, mainWindow_.get()});
+    prefs::installPreferences(
+        {{state_, store_->session(), dialogs_, [this] { return currency_->currencies().StartDate; }, {}}, hooks_,
+         mainWindow_.get()});
     users::UsersContext users{state_, store_->session(), dialogs_, hooks_, mainWindow_.get()};
     users::installUsers(users);
-    accounts::AccountsContext accounts{store_->dm(), store_->session(), dialogs_, tones_, mainWindow_.get(), hooks_};
+    accounts::AccountsContext accounts{store_->dm(), store_->session(), dialogs_, tones_, mainWindow_.get(), hooks_,
+        [this] { return currency_->currencies().packed(); }, [this] { return currency_->currencies().SelCur; }};
     accounts::installAccounts(accounts);
+    currency_ = currency::installCurrencies({store_->dm(), store_->session(), dialogs_, tones_, hooks_, mainWindow_.get()});
+    store_->currencyCount = [this] { return currency_->currencies().CurCount(); };
     store_->createLastModule();
     mainWindow_->setProgramEnd([this] { endProgram(true); });
 
@@ -70,7 +77,10 @@ GuiShell::~GuiShell()
 {
     if (helpKeys_)
         qApp->removeEventFilter(helpKeys_.get());
-    // the windows go before the data modules they are bound to
+    // The windows go before the data modules they are bound to; a
+    // subsystem that owns its window deletes it before the main window
+    // (its parent) would.
+    currency_.reset();
     mainWindow_.reset();
 }
 

@@ -17,6 +17,10 @@ namespace kyo::store
 {
 class StoreModule;
 }
+namespace kyo::currency
+{
+class CurrencySubsystem;
+}
 
 namespace kyo::app
 {
@@ -59,6 +63,7 @@ private:
     platform::QtDialogs dialogs_;
     platform::QtTones tones_;
     std::unique_ptr<store::StoreModule> store_;
+    std::unique_ptr<currency::CurrencySubsystem> currency_;
     std::unique_ptr<TFrmAll> mainWindow_;
     std::unique_ptr<HelpKeyFilter> helpKeys_;
     platform::TerminationSignals* signals_ = nullptr;

@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "SampleProjectFixture.h"
 
 #include "app/AppState.h"
 #include "platform/ScriptedDialogs.h"
@@ -21,31 +22,14 @@ using namespace kyo;
 
 namespace {
 
-struct ProjectWindowFixture {
-    QTemporaryDir root;
-    app::AppState app;
-    platform::ScriptedDialogs dialogs;
-    std::unique_ptr<store::TDM1> dm;
-    std::unique_ptr<store::ProjectSession> session;
+struct ProjectWindowFixture : test::SampleProjectFixture {
     std::unique_ptr<store::ProjectPicker> picker;
-    QString demo;
 
     ProjectWindowFixture()
+        : SampleProjectFixture(QStringLiteral(KYO_PROGRAM_DIR), 20,
+                               {QStringLiteral("Accounts 2025=/nowhere/a/"), QStringLiteral("Demo={demo}"),
+                                QStringLiteral("Foundation=/nowhere/f/")})
     {
-        demo = root.path() + QStringLiteral("/Demo/");
-        sample::SampleOptions options;
-        options.vouchers = 20;
-        sample::writeSampleProject(demo, options);
-        app.programFolder = QStringLiteral(KYO_PROGRAM_DIR);
-        app.settingsFile = root.path() + QStringLiteral("/Kyo.ini");
-        app.today = QDate(2026, 12, 24);
-        QFile ini(app.settingsFile);
-        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QByteArray("[Prjs]\r\nAccounts 2025=/nowhere/a/\r\nDemo=") + demo.toUtf8()
-                  + "\r\nFoundation=/nowhere/f/\r\n");
-        ini.close();
-        dm = std::make_unique<store::TDM1>(app, dialogs);
-        session = std::make_unique<store::ProjectSession>(app, *dm, dialogs);
         picker = std::make_unique<store::ProjectPicker>(app, *session, dialogs);
     }
 };

@@ -1,3 +1,4 @@
+#include "SampleProjectFixture.h"
 #include "app/AppState.h"
 #include "engine/DbfFile.h"
 #include "platform/ScriptedDialogs.h"
@@ -16,32 +17,13 @@ using namespace kyo;
 
 namespace {
 
-// A sample project in a fresh folder, listed in a fresh Kyo.ini, and the
-// objects an opening needs. The user is already logged in (level 10 and
-// more), the path a language switch takes, so no login window is needed.
-struct OpenFixture {
-    QTemporaryDir root;
-    app::AppState app;
-    platform::ScriptedDialogs dialogs;
-    std::unique_ptr<store::TDM1> dm;
-    std::unique_ptr<store::ProjectSession> session;
+// The sample project, with the user already logged in (level 10 and more),
+// the path a language switch takes, so no login window is needed.
+struct OpenFixture : test::SampleProjectFixture {
     QString project;
-
-    explicit OpenFixture(int vouchers = 200)
+    explicit OpenFixture(int vouchers = 200) : SampleProjectFixture(QStringLiteral(KYO_PROGRAM_DIR "/"), vouchers)
     {
-        project = root.path() + QStringLiteral("/Demo/");
-        sample::SampleOptions options;
-        options.vouchers = vouchers;
-        sample::writeSampleProject(project, options);
-        app.programFolder = QStringLiteral(KYO_PROGRAM_DIR "/");
-        app.settingsFile = root.path() + QStringLiteral("/Kyo.ini");
-        app.today = QDate(2026, 12, 24);
-        QFile ini(app.settingsFile);
-        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QByteArray("[Prjs]\r\nDemo=") + project.toUtf8() + "\r\n");
-        ini.close();
-        dm = std::make_unique<store::TDM1>(app, dialogs);
-        session = std::make_unique<store::ProjectSession>(app, *dm, dialogs);
+        project = demo;
         dialogs.acceptPlainBoxes(true);
     }
 };

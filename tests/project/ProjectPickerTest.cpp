@@ -1,3 +1,4 @@
+#include "SampleProjectFixture.h"
 #include "app/AppState.h"
 #include "platform/ScriptedDialogs.h"
 #include "store/ProjectPicker.h"
@@ -14,30 +15,14 @@ using platform::Answer;
 
 namespace {
 
-struct PickerFixture {
-    QTemporaryDir root;
-    app::AppState app;
-    platform::ScriptedDialogs dialogs;
-    std::unique_ptr<store::TDM1> dm;
-    std::unique_ptr<store::ProjectSession> session;
+struct PickerFixture : test::SampleProjectFixture {
     std::unique_ptr<store::ProjectPicker> picker;
-    QString demo;
 
     PickerFixture()
+        : SampleProjectFixture(QStringLiteral(KYO_PROGRAM_DIR "/"), 30,
+                               {QStringLiteral("Alpha=/nowhere/alpha/"), QStringLiteral("Demo={demo}"),
+                                QStringLiteral("Gamma=/nowhere/gamma/")})
     {
-        demo = root.path() + QStringLiteral("/Demo/");
-        sample::SampleOptions options;
-        options.vouchers = 30;
-        sample::writeSampleProject(demo, options);
-        app.programFolder = QStringLiteral(KYO_PROGRAM_DIR "/");
-        app.settingsFile = root.path() + QStringLiteral("/Kyo.ini");
-        app.today = QDate(2026, 12, 24);
-        QFile ini(app.settingsFile);
-        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QByteArray("[Prjs]\r\nAlpha=/nowhere/alpha/\r\nDemo=") + demo.toUtf8() + "\r\nGamma=/nowhere/gamma/\r\n");
-        ini.close();
-        dm = std::make_unique<store::TDM1>(app, dialogs);
-        session = std::make_unique<store::ProjectSession>(app, *dm, dialogs);
         picker = std::make_unique<store::ProjectPicker>(app, *session, dialogs);
     }
     QStringList storedNames() const { return store::ProjectList::read(app.settingsFile).names; }

@@ -1,0 +1,25 @@
+#include "currency/CurrencyHooks.h"
+
+#include "app/Translation.h"
+#include "currency/Currencies.h"
+#include "engine/EngineError.h"
+#include "platform/Dialogs.h"
+#include "store/ProjectSession.h"
+
+namespace kyo::currency
+{
+
+void connectProjectHooks(store::ProjectHooks& hooks, Currencies& currencies, platform::Dialogs& dialogs)
+{
+    hooks.loadCurrencies = [&currencies, &dialogs] {
+        try {
+            currencies.LoadCurList();
+        } catch (const engine::EngineError& e) {
+            dialogs.error(kyo::tr("The currency table cannot be read: ") + e.message() + QLatin1Char('\n') + e.file());
+        }
+        return currencies.StartDate;
+    };
+    hooks.clearCurrencies = [&currencies] { currencies.clear(); };
+}
+
+} // namespace kyo::currency

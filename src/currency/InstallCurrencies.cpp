@@ -1,0 +1,37 @@
+#include "currency/InstallCurrencies.h"
+
+#include "app/CommandRouter.h"
+#include "currency/Currencies.h"
+#include "currency/CurrencyEditor.h"
+#include "currency/CurrencyHooks.h"
+#include "currency/CurrencyRules.h"
+#include "currency/TFrmCur.h"
+#include "store/ProjectSession.h"
+#include "store/TDM1.h"
+
+namespace kyo::currency
+{
+
+CurrencySubsystem::CurrencySubsystem(const CurrencyContext& context)
+    : currencies_(std::make_unique<Currencies>(context.dm.TblCur, context.session.header.currency))
+    , rules_(std::make_unique<CurrencyRules>(context.dm, *currencies_, context.dialogs, context.tones))
+    , editor_(std::make_unique<CurrencyEditor>(context.dm, *currencies_, *rules_, context.dialogs, context.tones))
+    , window_(std::make_unique<TFrmCur>(*editor_, context.dm, context.dialogs, context.parent))
+{
+}
+
+CurrencySubsystem::~CurrencySubsystem() = default;
+
+std::unique_ptr<CurrencySubsystem> installCurrencies(const CurrencyContext& context)
+{
+    auto subsystem = std::make_unique<CurrencySubsystem>(context);
+    connectProjectHooks(context.session.hooks, subsystem->currencies(), context.dialogs);
+    CurrencySubsystem* s = subsystem.get();
+    context.shellHooks.currencyWindow = [s](QChar letter) {
+        if (const auto mode = CurrencyEditor::modeOf(letter))
+            s->window().run(*mode);
+    };
+    return subsystem;
+}
+
+} // namespace kyo::currency
