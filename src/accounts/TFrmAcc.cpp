@@ -235,11 +235,11 @@ TFrmAcc::~TFrmAcc()
 void TFrmAcc::buildColumns()
 {
     std::vector<platform::GridColumn> columns;
-    for (const ColumnSpec& spec : kColumns) {
+    for (const ColumnSpec& column : kColumns) {
         platform::GridColumn c;
-        c.field = QString::fromLatin1(spec.field);
-        c.title = kyo::tr(spec.title);
-        c.width = spec.width;
+        c.field = QString::fromLatin1(column.field);
+        c.title = kyo::tr(column.title);
+        c.width = column.width;
         if (const store::FieldFormat* format = store::findFieldFormat(QStringLiteral("TblAc1"), c.field)) {
             c.displayFormat = format->displayFormat;
             c.editFormat = format->editFormat;

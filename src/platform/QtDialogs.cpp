@@ -139,10 +139,10 @@ Answer QtDialogs::message(const MessageRequest& request)
     std::vector<std::pair<QAbstractButton*, Answer>> answers;
     const Answer negative = negativeAnswer(request.buttons);
     QAbstractButton* escape = nullptr;
-    for (const ButtonSpec& spec : buttonsOf(request.buttons)) {
-        QPushButton* button = box.addButton(kyo::trHelper(spec.caption), spec.role);
-        answers.emplace_back(button, spec.answer);
-        if (spec.answer == negative)
+    for (const ButtonSpec& kind : buttonsOf(request.buttons)) {
+        QPushButton* button = box.addButton(kyo::trHelper(kind.caption), kind.role);
+        answers.emplace_back(button, kind.answer);
+        if (kind.answer == negative)
             escape = button;
     }
     box.setDefaultButton(qobject_cast<QPushButton*>(answers.front().first));
