@@ -409,8 +409,8 @@ def main(path, verbose=False):
                 text = " ".join(args + rest)
                 m = re.match(r'^\s*(\S+)(?:\s+codepage\s+(\d+))?\s+(.*)$', text)
                 fields = []
-                for spec in m.group(3).split(','):
-                    w = spec.split()
+                for column in m.group(3).split(','):
+                    w = column.split()
                     t = w[1].upper()
                     fields.append(Field(w[0], t, int(w[2]) if len(w) > 2 else (8 if t == 'D' else 1),
                                         int(w[3]) if len(w) > 3 else 0, int(m.group(2) or 1252)))
