@@ -14,6 +14,7 @@
 #include "lists/TFrmPyr.h"
 #include "prefs/TFrmPrf.h"
 #include "users/InstallUsers.h"
+#include "vouchers/InstallVouchers.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -55,6 +56,10 @@ GuiShell::GuiShell(const QString& programFolder, const QString& configHome)
     currency_ = currency::installCurrencies({store_->dm(), store_->session(), dialogs_, tones_, hooks_, mainWindow_.get()});
     store_->currencyCount = [this] { return currency_->currencies().CurCount(); };
     store_->createLastModule();
+    // The voucher window binds the account queries of TDM2, so it is made
+    // once that data module exists.
+    vouchers_ = vouchers::installVouchers({state_, store_->dm(), *store_->dm2(), store_->session(),
+        currency_->currencies(), dialogs_, tones_, hooks_, mainWindow_.get(), [this] { mainWindow_->openCalculator(); }});
     mainWindow_->setProgramEnd([this] { endProgram(true); });
 
     helpKeys_ = std::make_unique<HelpKeyFilter>(*mainWindow_->helpWindow(), kMainWindowHelpContext);
@@ -80,6 +85,7 @@ GuiShell::~GuiShell()
     // The windows go before the data modules they are bound to; a
     // subsystem that owns its window deletes it before the main window
     // (its parent) would.
+    vouchers_.reset();
     currency_.reset();
     mainWindow_.reset();
 }

@@ -21,6 +21,10 @@ namespace kyo::currency
 {
 class CurrencySubsystem;
 }
+namespace kyo::vouchers
+{
+class VouchersSubsystem;
+}
 
 namespace kyo::app
 {
@@ -64,6 +68,7 @@ private:
     platform::QtTones tones_;
     std::unique_ptr<store::StoreModule> store_;
     std::unique_ptr<currency::CurrencySubsystem> currency_;
+    std::unique_ptr<vouchers::VouchersSubsystem> vouchers_;
     std::unique_ptr<TFrmAll> mainWindow_;
     std::unique_ptr<HelpKeyFilter> helpKeys_;
     platform::TerminationSignals* signals_ = nullptr;

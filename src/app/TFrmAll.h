@@ -56,6 +56,8 @@ public:
 
     // Texts in the language now selected.
     void retranslate();
+    // The calculator command, for windows that offer a calculator button.
+    void openCalculator() { calculator(); }
 
 protected:
     bool event(QEvent* event) override;

@@ -277,6 +277,21 @@ std::uint32_t DbfFile::append(const char* records, std::uint32_t count)
     if (count == 0)
         return count_;
     FileLock::HeaderLock lock(fd_);
+    return appendLocked(records, count, nullptr);
+}
+
+std::uint32_t DbfFile::appendCompleted(char* record, const AppendCompletion& complete)
+{
+    if (!writable_)
+        throw EngineError(QStringLiteral("the table is read-only"), path_);
+    FileLock::HeaderLock lock(fd_);
+    const std::function<void(std::uint32_t)> finish = [&](std::uint32_t existing) { complete(record, existing); };
+    return appendLocked(record, 1, &finish);
+}
+
+std::uint32_t DbfFile::appendLocked(
+    const char* records, std::uint32_t count, const std::function<void(std::uint32_t existing)>* beforeWrite)
+{
     unsigned char b[4];
     readExactly(fd_, reinterpret_cast<char*>(b), 4, 4, path_);
     const std::uint32_t stated = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16
@@ -294,6 +309,10 @@ std::uint32_t DbfFile::append(const char* records, std::uint32_t count)
     }
     if (static_cast<unsigned long long>(n) + count > 0xFFFFFFFFull)
         throw EngineError(QStringLiteral("the table is full"), path_);
+    if (beforeWrite) {
+        count_ = n; // every record counted is readable while the callback looks
+        (*beforeWrite)(n);
+    }
     const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(header_.recordLength);
     const long long at = header_.headerLength + static_cast<long long>(n) * header_.recordLength;
     constexpr size_t kChunk = 4 << 20;

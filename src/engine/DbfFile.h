@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,14 @@ public:
     // that appends of two holders never overwrite each other. Returns the
     // number of the first appended record.
     std::uint32_t append(const char* records, std::uint32_t count = 1);
+    // Appends one record that is finished while the header lock is held:
+    // complete(record, existing) runs under the lock, existing being the
+    // number of records the file holds at that moment (each readable with
+    // readRecord), so a value that must follow the last record, such as a
+    // running number, is never given to two holders. When complete throws,
+    // nothing is written. Returns the record's number.
+    using AppendCompletion = std::function<void(char* record, std::uint32_t existing)>;
+    std::uint32_t appendCompleted(char* record, const AppendCompletion& complete);
 
     // Exclusive opens only.
     void empty();
@@ -84,6 +93,11 @@ private:
     void readHeader();
     void writeCountAndDate(std::uint32_t count);
     void repairCount();
+    // The append itself, with the header lock held by the caller.
+    // beforeWrite, when given, hears the count of records present just
+    // before the records are written.
+    std::uint32_t appendLocked(
+        const char* records, std::uint32_t count, const std::function<void(std::uint32_t existing)>* beforeWrite);
     long long fileSize() const;
 
     QString path_;

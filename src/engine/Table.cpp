@@ -202,7 +202,10 @@ void Table::checkValue(int index, const Value& v) const
 void Table::doPost(bool inserting, const std::vector<std::optional<Value>>&)
 {
     edit_[0] = inserting ? ' ' : current_[0];
-    if (inserting)
+    if (inserting && completeAppend)
+        recno_ = file_->appendCompleted(
+            edit_.data(), [this](char* record, std::uint32_t existing) { completeAppend(*file_, record, existing); });
+    else if (inserting)
         recno_ = file_->append(edit_.data());
     else
         file_->writeRecord(static_cast<std::uint32_t>(recno_), edit_.data(), current_.data());

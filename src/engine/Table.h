@@ -4,6 +4,7 @@
 #include "DbfFile.h"
 #include "RecordFilter.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,11 @@ public:
     // stored bytes where source is a dBase-backed dataset, without code-page
     // conversion.
     void appendAll(Dataset& source);
+
+    // When set, posting a new record finishes it under the file's append
+    // lock: the callback may read the records present (existing of them) and
+    // set values of the record (DbfFile::setValue) before it is written.
+    std::function<void(DbfFile& file, char* record, std::uint32_t existing)> completeAppend;
 
     DbfFile* file() const { return file_.get(); }
     // Raw bytes of the current record (valid while hasCurrent).

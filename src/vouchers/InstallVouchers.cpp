@@ -1,0 +1,47 @@
+#include "vouchers/InstallVouchers.h"
+
+#include "app/CommandRouter.h"
+#include "app/Translation.h"
+#include "engine/EngineError.h"
+#include "platform/Dialogs.h"
+#include "vouchers/QtPrintService.h"
+#include "vouchers/TFrmVou.h"
+#include "vouchers/VoucherEntry.h"
+#include "vouchers/VoucherPrinting.h"
+
+namespace kyo::vouchers
+{
+
+VouchersSubsystem::VouchersSubsystem(const VouchersContext& c)
+    : service_(std::make_unique<QtPrintService>(c.app))
+    , printing_(std::make_unique<VoucherPrinting>(
+          PrintingContext {c.app, c.dm, c.session, c.currencies, c.dialogs, *service_}))
+    , entry_(std::make_unique<VoucherEntry>(EntryContext {c.app, c.dm, c.dm2, c.session, c.currencies, c.tones, *printing_}))
+    , window_(new TFrmVou(*entry_, c.app, c.mainWindow, c.openCalculator))
+{
+}
+
+VouchersSubsystem::~VouchersSubsystem() = default;
+
+std::unique_ptr<VouchersSubsystem> installVouchers(const VouchersContext& context)
+{
+    auto subsystem = std::make_unique<VouchersSubsystem>(context);
+    VouchersSubsystem* s = subsystem.get();
+    platform::Dialogs& dialogs = context.dialogs;
+    context.shellHooks.voucherWindow = [s, &dialogs](int mode) {
+        if (mode != static_cast<int>(Mode::New)) {
+            dialogs.information(kyo::tr(N_("Voucher browsing is not available yet")));
+            return;
+        }
+        try {
+            s->window().showMode(mode);
+        } catch (const engine::EngineError& e) {
+            s->entry().close();
+            dialogs.error(e.message() + QLatin1Char('\n') + e.file());
+        }
+    };
+    context.shellHooks.printVoucherQueue = [s] { s->printing().PrintQueue(); };
+    return subsystem;
+}
+
+} // namespace kyo::vouchers

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace kyo::app
+{
+struct AppState;
+struct ShellHooks;
+} // namespace kyo::app
+namespace kyo::currency
+{
+class Currencies;
+}
+namespace kyo::platform
+{
+class Dialogs;
+class Tones;
+} // namespace kyo::platform
+namespace kyo::store
+{
+class ProjectSession;
+class TDM1;
+class TDM2;
+} // namespace kyo::store
+
+namespace kyo::vouchers
+{
+
+class QtPrintService;
+class TFrmVou;
+class VoucherEntry;
+class VoucherPrinting;
+
+// What voucher entry and printing need of the running program.
+struct VouchersContext {
+    app::AppState& app;
+    store::TDM1& dm;
+    store::TDM2& dm2;
+    store::ProjectSession& session;
+    currency::Currencies& currencies;
+    platform::Dialogs& dialogs;
+    platform::Tones& tones;
+    app::ShellHooks& shellHooks;
+    QWidget* mainWindow;
+    std::function<void()> openCalculator = {}; // the main window's calculator
+};
+
+// The subsystem's objects, alive as long as the program.
+class VouchersSubsystem
+{
+public:
+    explicit VouchersSubsystem(const VouchersContext& context);
+    ~VouchersSubsystem();
+    VoucherEntry& entry() { return *entry_; }
+    VoucherPrinting& printing() { return *printing_; }
+    TFrmVou& window() { return *window_; }
+
+private:
+    std::unique_ptr<QtPrintService> service_;
+    std::unique_ptr<VoucherPrinting> printing_;
+    std::unique_ptr<VoucherEntry> entry_;
+    TFrmVou* window_ = nullptr; // owned by the main window
+};
+
+// Makes the voucher window and fills ShellHooks::voucherWindow (mode 1:
+// entry; the browse modes 5 and 6 come with the browser) and
+// ShellHooks::printVoucherQueue. Keep the result for the program's life.
+std::unique_ptr<VouchersSubsystem> installVouchers(const VouchersContext& context);
+
+} // namespace kyo::vouchers

@@ -1,0 +1,596 @@
+#include "vouchers/TFrmVou.h"
+
+#include "app/AppState.h"
+#include "app/DateFormats.h"
+#include "app/Translation.h"
+#include "platform/NumberFormat.h"
+#include "store/TableLayouts.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace kyo::vouchers
+{
+
+using namespace store::VoucherField;
+
+namespace
+{
+
+const char* const kTag = "Tag";
+
+QLineEdit* lineEdit(QWidget* parent, const char* name, int tag, int maxLength = 0)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setProperty(kTag, tag);
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+QString accountName(const char* prefix, int index)
+{
+    return QStringLiteral("%1%2%3").arg(QString::fromLatin1(prefix)).arg(index / 2).arg(index % 2 ? 'C' : 'D');
+}
+
+} // namespace
+
+TFrmVou::TFrmVou(VoucherEntry& entry, app::AppState& app, QWidget* parent, std::function<void()> openCalculator)
+    : QDialog(parent)
+    , entry_(entry)
+    , app_(app)
+    , openCalculator_(std::move(openCalculator))
+{
+    setObjectName(QStringLiteral("TFrmVou"));
+    setWindowTitle(kyo::tr(N_("Vouchers")));
+    auto* layout = new QVBoxLayout(this);
+    lblCompany_ = new QLabel(this);
+    lblCompany_->setObjectName(QStringLiteral("LblCom"));
+    lblToday_ = new QLabel(this);
+    lblToday_->setObjectName(QStringLiteral("LblDat"));
+    auto* head = new QHBoxLayout;
+    head->addWidget(lblCompany_);
+    head->addStretch();
+    head->addWidget(lblToday_);
+    layout->addLayout(head);
+
+    pnlTop_ = new QWidget(this);
+    pnlTop_->setObjectName(QStringLiteral("PnlTop"));
+    auto* top = new QGridLayout(pnlTop_);
+    fvNum_ = lineEdit(pnlTop_, "FVNum", 0);
+    fvNum_->setEnabled(false);
+    fvDat_ = lineEdit(pnlTop_, "FVDat", Tag::VoucherDate);
+    cmbDat_ = new QDateEdit(pnlTop_);
+    cmbDat_->setObjectName(QStringLiteral("CmbDat"));
+    cmbDat_->setCalendarPopup(true);
+    cmbDat_->setFocusPolicy(Qt::ClickFocus);
+    fvVal_ = lineEdit(pnlTop_, "FVVal", Tag::ValueDate);
+    cmbDtV_ = new QDateEdit(pnlTop_);
+    cmbDtV_->setObjectName(QStringLiteral("CmbDtV"));
+    cmbDtV_->setCalendarPopup(true);
+    cmbDtV_->setFocusPolicy(Qt::ClickFocus);
+    fvCur_ = new QComboBox(pnlTop_);
+    fvCur_->setObjectName(QStringLiteral("FVCur"));
+    fvCur_->setEditable(true);
+    fvCur_->setProperty(kTag, Tag::Currency);
+    fvAmt_ = lineEdit(pnlTop_, "FVAmt", Tag::Amount);
+    fvWho_ = new QComboBox(pnlTop_);
+    fvWho_->setObjectName(QStringLiteral("FVWho"));
+    fvWho_->setEditable(true);
+    fvWho_->setProperty(kTag, Tag::Payer);
+    fvDes_ = new QComboBox(pnlTop_);
+    fvDes_->setObjectName(QStringLiteral("FvDes"));
+    fvDes_->setEditable(true);
+    fvDes_->setProperty(kTag, Tag::Description);
+    for (QComboBox* list : {fvWho_, fvDes_})
+        list->view()->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    fvUsr_ = lineEdit(pnlTop_, "FVUsr", 0);
+    fvUsr_->setEnabled(false);
+    fvRfd_ = lineEdit(pnlTop_, "FVRfd", Tag::ReferenceDebit);
+    fvRfc_ = lineEdit(pnlTop_, "FVRfc", Tag::ReferenceCredit);
+    int row = 0;
+    const auto addRow = [&](const QString& label, QWidget* a, QWidget* b = nullptr) {
+        top->addWidget(new QLabel(label, pnlTop_), row, 0);
+        top->addWidget(a, row, 1);
+        if (b)
+            top->addWidget(b, row, 2);
+        ++row;
+    };
+    addRow(kyo::tr(N_("Voucher No. ")), fvNum_);
+    addRow(kyo::tr(N_("Voucher date")), fvDat_, cmbDat_);
+    addRow(kyo::tr(N_("Value date")), fvVal_, cmbDtV_);
+    addRow(kyo::tr(N_("Amount")), fvAmt_, fvCur_);
+    addRow(kyo::tr(N_("Payer/Payee")), fvWho_);
+    addRow(kyo::tr(N_("Description")), fvDes_);
+    addRow(kyo::tr(N_("User")), fvUsr_);
+    addRow(kyo::tr(N_("Reference")), fvRfd_, fvRfc_);
+    layout->addWidget(pnlTop_);
+
+    pnlAcc_ = new QWidget(this);
+    pnlAcc_->setObjectName(QStringLiteral("PnlAcc"));
+    auto* acc = new QGridLayout(pnlAcc_);
+    acc->addWidget(new QLabel(kyo::tr(N_("From")) + kyo::tr(N_(" . . .")), pnlAcc_), 0, 1);
+    acc->addWidget(new QLabel(kyo::tr(N_("To")) + kyo::tr(N_(" . . .")), pnlAcc_), 0, 3);
+    for (int n = 0; n < 5; ++n) {
+        seriesLabels_[static_cast<size_t>(n)] = new QLabel(pnlAcc_);
+        seriesLabels_[static_cast<size_t>(n)]->setObjectName(QStringLiteral("LblUsr%1").arg(n));
+        acc->addWidget(seriesLabels_[static_cast<size_t>(n)], n + 1, 0);
+        for (int side = 0; side < 2; ++side) {
+            const int i = 2 * n + side;
+            auto* edit = new QLineEdit(pnlAcc_);
+            edit->setObjectName(accountName("FVA", i));
+            edit->setProperty(kTag, Tag::FirstAccount + i);
+            edit->setMaxLength(6);
+            // wide enough for a whole code: a narrow column scrolls it and shows only its tail
+            edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWW")) + 12);
+            accountEdits_[static_cast<size_t>(i)] = edit;
+            auto* lookup = new QComboBox(pnlAcc_);
+            lookup->setObjectName(accountName("FCA", i));
+            lookup->setProperty(kTag, Tag::FirstAccount + i + Tag::LookupOffset);
+            lookup->setFocusPolicy(Qt::ClickFocus);
+            lookup->setMinimumContentsLength(18);
+            lookups_[static_cast<size_t>(i)] = lookup;
+            acc->addWidget(edit, n + 1, 1 + 2 * side);
+            acc->addWidget(lookup, n + 1, 2 + 2 * side);
+            connect(lookup, &QComboBox::activated, this, [this, i, lookup](int index) {
+                if (index < 0 || !entry_.recordInEntry())
+                    return;
+                entry_.setValue(accountFieldOfTag(Tag::FirstAccount + i), engine::Value(lookup->itemData(index).toString()));
+                refresh();
+                applyFocus(entry_.nextAccountTag(Tag::FirstAccount + i));
+            });
+        }
+    }
+    for (int c = 0; c < Tag::CommentCount; ++c) {
+        comments_[static_cast<size_t>(c)] = lineEdit(pnlAcc_, c == 0 ? "EdtCm1" : c == 1 ? "EdtCm2" : "EdtCm3",
+            Tag::FirstComment + c, kCommentWidth);
+        acc->addWidget(new QLabel(c == 0 ? kyo::tr(N_("Comment")) : QString(), pnlAcc_), 6 + c, 0);
+        acc->addWidget(comments_[static_cast<size_t>(c)], 6 + c, 1, 1, 4);
+    }
+    layout->addWidget(pnlAcc_);
+
+    pnlSav_ = new QWidget(this);
+    pnlSav_->setObjectName(QStringLiteral("PnlSav"));
+    auto* sav = new QHBoxLayout(pnlSav_);
+    rdgPrV_ = new QGroupBox(kyo::tr(N_("Print Voucher")), pnlSav_);
+    rdgPrV_->setObjectName(QStringLiteral("RdgPrV"));
+    auto* prv = new QVBoxLayout(rdgPrV_);
+    const char* printNames[] = {N_("Now"), N_("Later"), N_("Never")};
+    for (int i = 0; i < 3; ++i) {
+        printChoices_[static_cast<size_t>(i)] = new QRadioButton(kyo::tr(printNames[i]), rdgPrV_);
+        prv->addWidget(printChoices_[static_cast<size_t>(i)]);
+        connect(printChoices_[static_cast<size_t>(i)], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on && !filling_)
+                entry_.setPrintChoice(static_cast<PrintChoice>(i));
+        });
+    }
+    rdgNxt_ = new QGroupBox(kyo::tr(N_("Next Action")), pnlSav_);
+    rdgNxt_->setObjectName(QStringLiteral("RdgNxt"));
+    auto* nxt = new QVBoxLayout(rdgNxt_);
+    const char* nextNames[] = {N_("New Voucher"), N_("Copy Voucher"), N_("Exit")};
+    for (int i = 0; i < 3; ++i) {
+        nextActions_[static_cast<size_t>(i)] = new QRadioButton(kyo::tr(nextNames[i]), rdgNxt_);
+        nxt->addWidget(nextActions_[static_cast<size_t>(i)]);
+        connect(nextActions_[static_cast<size_t>(i)], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on && !filling_)
+                entry_.setNextAction(static_cast<NextAction>(i));
+        });
+    }
+    lblTot_ = new QLabel(pnlSav_);
+    lblTot_->setObjectName(QStringLiteral("LblTot"));
+    btnOK1_ = new QPushButton(kyo::tr(N_("&Save")), pnlSav_);
+    btnOK1_->setObjectName(QStringLiteral("BtnOK1"));
+    btnOK1_->setAutoDefault(false);
+    btnEsc_ = new QPushButton(kyo::tr(N_("Cancel")), pnlSav_);
+    btnEsc_->setObjectName(QStringLiteral("BtnEsc"));
+    btnEsc_->setAutoDefault(false);
+    btnCal_ = new QPushButton(kyo::tr(N_("Calculator")), pnlSav_);
+    btnCal_->setObjectName(QStringLiteral("BtnCal"));
+    btnCal_->setAutoDefault(false);
+    btnCal_->setFocusPolicy(Qt::ClickFocus);
+    sav->addWidget(rdgPrV_);
+    sav->addWidget(rdgNxt_);
+    sav->addWidget(lblTot_);
+    sav->addStretch();
+    sav->addWidget(btnCal_);
+    sav->addWidget(btnOK1_);
+    sav->addWidget(btnEsc_);
+    layout->addWidget(pnlSav_);
+
+    pnlAm2_ = new QFrame(this);
+    pnlAm2_->setObjectName(QStringLiteral("PnlAm2"));
+    pnlAm2_->setAutoFillBackground(true);
+    pnlAm2_->setStyleSheet(QStringLiteral("#PnlAm2 { background: yellow; }"));
+    auto* am2 = new QHBoxLayout(pnlAm2_);
+    am2->addWidget(new QLabel(kyo::tr(N_("Please enter amount again")), pnlAm2_));
+    edtAm2_ = new QLineEdit(pnlAm2_);
+    edtAm2_->setObjectName(QStringLiteral("EdtAm2"));
+    am2->addWidget(edtAm2_);
+    layout->addWidget(pnlAm2_);
+    pnlAm2_->hide();
+
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("LblSta"));
+    status_->setAutoFillBackground(true);
+    status_->setMinimumHeight(22);
+    layout->addWidget(status_);
+
+    connect(btnOK1_, &QPushButton::clicked, this, &TFrmVou::onSave);
+    connect(btnEsc_, &QPushButton::clicked, this, &TFrmVou::reject);
+    connect(btnCal_, &QPushButton::clicked, this, [this] {
+        if (openCalculator_)
+            openCalculator_();
+    });
+    connect(cmbDat_, &QDateEdit::dateChanged, this, [this](QDate d) {
+        if (filling_ || !entry_.recordInEntry())
+            return;
+        entry_.setValue(VOUDAT, engine::Value(d));
+        refresh();
+        fvDat_->setFocus();
+    });
+    connect(cmbDtV_, &QDateEdit::dateChanged, this, [this](QDate d) {
+        if (filling_ || !entry_.recordInEntry())
+            return;
+        entry_.setValue(VOUVAL, engine::Value(d));
+        refresh();
+        fvVal_->setFocus();
+    });
+
+    const QList<QWidget*> inputs {fvDat_, fvVal_, fvCur_, fvAmt_, fvWho_, fvDes_, fvRfd_, fvRfc_};
+    QWidget* previous = nullptr;
+    for (QWidget* w : inputs) {
+        w->installEventFilter(this);
+        if (previous)
+            setTabOrder(previous, w);
+        previous = w;
+    }
+    for (QLineEdit* e : accountEdits_) {
+        e->installEventFilter(this);
+        setTabOrder(previous, e);
+        previous = e;
+    }
+    for (QLineEdit* e : comments_) {
+        e->installEventFilter(this);
+        setTabOrder(previous, e);
+        previous = e;
+    }
+    setTabOrder(previous, btnOK1_);
+    edtAm2_->installEventFilter(this);
+}
+
+QWidget* TFrmVou::inputOfTag(int tag) const
+{
+    switch (tag) {
+    case Tag::VoucherDate:
+        return fvDat_;
+    case Tag::ValueDate:
+        return fvVal_;
+    case Tag::Currency:
+        return fvCur_;
+    case Tag::Amount:
+        return fvAmt_;
+    case Tag::Payer:
+        return fvWho_;
+    case Tag::Description:
+        return fvDes_;
+    case Tag::ReferenceDebit:
+        return fvRfd_;
+    case Tag::ReferenceCredit:
+        return fvRfc_;
+    default:
+        break;
+    }
+    if (isAccountTag(tag))
+        return accountEdits_[static_cast<size_t>(tag - Tag::FirstAccount)];
+    if (tag >= Tag::FirstComment && tag < Tag::FirstComment + Tag::CommentCount)
+        return comments_[static_cast<size_t>(tag - Tag::FirstComment)];
+    return nullptr;
+}
+
+QString TFrmVou::dateText(const engine::Value& v) const
+{
+    return v.isNull() ? QString() : v.toDate().toString(app_.dateFormats.shortFormat);
+}
+
+QDate TFrmVou::parseDate(const QString& text) const
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    QDate d = QDate::fromString(text.trimmed(), app_.dateFormats.shortFormat);
+    if (d.isValid() && !app_.dateFormats.shortFormat.contains(QStringLiteral("yyyy"))
+        && d.year() + 100 <= app_.today.year() + 20)
+        d = d.addYears(100);
+    return d;
+}
+
+int TFrmVou::showMode(int mode)
+{
+    prepare(mode);
+    const int result = exec();
+    entry_.close();
+    return result;
+}
+
+void TFrmVou::prepare(int mode)
+{
+    entry_.open(static_cast<Mode>(mode));
+    if (parentWidget())
+        move(parentWidget()->geometry().topLeft() + QPoint(20, 0));
+    lblCompany_->setText(app_.companyName);
+    lblToday_->setText(app::formatDate(app_.today, app_.dateFormats.longFormat).trimmed());
+    filling_ = true;
+    fvCur_->clear();
+    fvCur_->addItems(entry_.currencyCodes());
+    fvWho_->clear();
+    fvWho_->addItems(entry_.payerItems());
+    fvDes_->clear();
+    fvDes_->addItems(entry_.descriptionItems());
+    for (int i = 0; i < 10; ++i) {
+        QComboBox* lookup = lookups_[static_cast<size_t>(i)];
+        lookup->clear();
+        // the lookup lists hold the accounts of their series (TDM2's QryAcN)
+        const auto& query = entry_.accountList(i / 2);
+        for (const auto& [code, description] : query)
+            lookup->addItem(description, code);
+    }
+    for (int n = 0; n < 5; ++n) {
+        const bool shown = entry_.seriesShown(n);
+        seriesLabels_[static_cast<size_t>(n)]->setText(entry_.seriesName(n));
+        seriesLabels_[static_cast<size_t>(n)]->setVisible(shown);
+        for (int side = 0; side < 2; ++side) {
+            accountEdits_[static_cast<size_t>(2 * n + side)]->setVisible(shown);
+            lookups_[static_cast<size_t>(2 * n + side)]->setVisible(shown);
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        printChoices_[static_cast<size_t>(i)]->setEnabled(entry_.printChoiceEnabled(static_cast<PrintChoice>(i)));
+    filling_ = false;
+    showReentry(false);
+    refresh();
+    entry_.suspendEntry(true);
+    fvDat_->setFocus();
+    entry_.suspendEntry(false);
+    applyFocus(entry_.enterField(Tag::VoucherDate));
+    refreshStatus();
+}
+
+void TFrmVou::refresh()
+{
+    filling_ = true;
+    const ModeLayout layout = layoutOf(entry_.mode());
+    pnlTop_->setVisible(layout.entryPanels);
+    pnlAcc_->setVisible(layout.entryPanels);
+    pnlSav_->setVisible(layout.savePanel);
+    rdgNxt_->setVisible(layout.nextAction);
+    lblTot_->setVisible(entry_.runningTotal() != 0 || layout.runningTotal);
+    lblTot_->setText(platform::formatNumber(entry_.runningTotal(), entry_.amountDisplayFormat()));
+    fvNum_->setText(entry_.text(VOUNUM));
+    fvDat_->setText(dateText(entry_.value(VOUDAT)));
+    fvVal_->setText(dateText(entry_.value(VOUVAL)));
+    if (!entry_.value(VOUDAT).isNull())
+        cmbDat_->setDate(entry_.value(VOUDAT).toDate());
+    if (!entry_.value(VOUVAL).isNull())
+        cmbDtV_->setDate(entry_.value(VOUVAL).toDate());
+    fvCur_->setEditText(entry_.text(VOUCUR));
+    fvAmt_->setText(platform::formatNumber(entry_.value(VOUAMT).toDouble(), entry_.amountEditFormat()));
+    fvWho_->setEditText(entry_.text(VOUWHO));
+    fvDes_->setEditText(entry_.text(VOUDES));
+    fvUsr_->setText(entry_.text(VOUUSR));
+    fvRfd_->setText(entry_.text(VOURFD));
+    fvRfc_->setText(entry_.text(VOURFC));
+    for (int i = 0; i < 10; ++i) {
+        const QString code = entry_.text(accountFieldOfTag(Tag::FirstAccount + i));
+        accountEdits_[static_cast<size_t>(i)]->setText(code);
+        QComboBox* lookup = lookups_[static_cast<size_t>(i)];
+        lookup->setCurrentIndex(lookup->findData(code));
+    }
+    for (int c = 0; c < 3; ++c)
+        comments_[static_cast<size_t>(c)]->setText(entry_.comment(c));
+    printChoices_[static_cast<size_t>(entry_.printChoice())]->setChecked(true);
+    nextActions_[static_cast<size_t>(entry_.nextAction())]->setChecked(true);
+    filling_ = false;
+}
+
+void TFrmVou::refreshStatus()
+{
+    QPalette palette = status_->palette();
+    const StatusColour colour = entry_.statusColour();
+    palette.setColor(QPalette::Window,
+        colour == StatusColour::Error         ? QColor(Qt::red)
+            : colour == StatusColour::Warning ? QColor(Qt::yellow)
+                                              : this->palette().color(QPalette::Window));
+    status_->setPalette(palette);
+    status_->setText(entry_.statusText());
+}
+
+void TFrmVou::applyFocus(std::optional<int> tag)
+{
+    if (!tag)
+        return;
+    if (QWidget* w = inputOfTag(*tag)) {
+        // moving the focus back is no entry into the field
+        entry_.suspendEntry(true);
+        w->setFocus();
+        entry_.suspendEntry(false);
+    }
+}
+
+void TFrmVou::commit(int tag)
+{
+    // closing the window after Cancel, "Exit" or a save that returns to Form
+    // view moves the focus out of a field whose record is no longer entered
+    if (!entry_.recordInEntry())
+        return;
+    switch (tag) {
+    case Tag::VoucherDate:
+        entry_.setValue(VOUDAT, engine::Value(parseDate(fvDat_->text())));
+        break;
+    case Tag::ValueDate:
+        entry_.setValue(VOUVAL, engine::Value(parseDate(fvVal_->text())));
+        break;
+    case Tag::Currency:
+        entry_.setValue(VOUCUR, engine::Value(fvCur_->currentText().trimmed().toUpper()));
+        break;
+    case Tag::Amount:
+        entry_.setValue(VOUAMT, engine::Value(platform::parseNumber(fvAmt_->text()).value_or(0.0)));
+        break;
+    case Tag::Payer:
+        entry_.setValue(VOUWHO, engine::Value(typedPayer(fvWho_->currentText())));
+        break;
+    case Tag::Description:
+        entry_.setValue(VOUDES, engine::Value(typedDescription(fvDes_->currentText())));
+        break;
+    case Tag::ReferenceDebit:
+        entry_.setValue(VOURFD, engine::Value(fvRfd_->text()));
+        break;
+    case Tag::ReferenceCredit:
+        entry_.setValue(VOURFC, engine::Value(fvRfc_->text()));
+        break;
+    default:
+        if (isAccountTag(tag)) {
+            QString code = accountEdits_[static_cast<size_t>(tag - Tag::FirstAccount)]->text().trimmed();
+            if (entry_.upperCaseCodes(seriesOfTag(tag)))
+                code = code.toUpper();
+            entry_.setValue(accountFieldOfTag(tag), engine::Value(code));
+        } else if (tag >= Tag::FirstComment && tag < Tag::FirstComment + Tag::CommentCount) {
+            entry_.setComment(tag - Tag::FirstComment, comments_[static_cast<size_t>(tag - Tag::FirstComment)]->text());
+        }
+    }
+}
+
+void TFrmVou::onLeave(int tag)
+{
+    if (!entry_.recordInEntry())
+        return;
+    commit(tag);
+    if (tag == Tag::VoucherDate)
+        entry_.leaveVoucherDate();
+    else if (tag == Tag::Payer)
+        entry_.leavePayer();
+    else if (tag == Tag::Description)
+        entry_.leaveDescription();
+    else if (tag == Tag::Currency && !entry_.leaveCurrency()) {
+        refresh();
+        applyFocus(Tag::Currency);
+        return;
+    }
+    refresh();
+}
+
+void TFrmVou::onEnter(int tag)
+{
+    if (!entry_.entryOn())
+        return;
+    const std::optional<int> focus = entry_.enterField(tag);
+    refresh();
+    refreshStatus();
+    applyFocus(focus);
+}
+
+bool TFrmVou::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edtAm2_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape) {
+            if (key->key() == Qt::Key_Escape)
+                entry_.setReentryAmount(0);
+            else
+                entry_.setReentryAmount(platform::parseNumber(edtAm2_->text()).value_or(0.0));
+            onSave();
+            return true;
+        }
+        return false;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return false;
+    const int tag = widget->property(kTag).toInt();
+    if (tag <= 0)
+        return false;
+    if (event->type() == QEvent::FocusIn && !filling_)
+        onEnter(tag);
+    else if (event->type() == QEvent::FocusOut && !filling_)
+        onLeave(tag);
+    else if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // Enter moves on like Tab in the three panels
+            focusNextChild();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TFrmVou::showReentry(bool on)
+{
+    // Disabling the panels moves the focus out of the field the save was
+    // started from; that is no edit, and committing the field then would put
+    // its text back over what the checks stored (a "000000" filled in for an
+    // empty account), which the second press no longer checks.
+    filling_ = true;
+    pnlAm2_->setVisible(on);
+    pnlTop_->setEnabled(!on);
+    pnlAcc_->setEnabled(!on);
+    pnlSav_->setEnabled(!on);
+    if (on) {
+        edtAm2_->clear();
+        edtAm2_->setFocus();
+    }
+    filling_ = false;
+}
+
+void TFrmVou::onSave()
+{
+    if (QWidget* focused = focusWidget()) {
+        const int tag = focused->property(kTag).toInt();
+        if (tag > 0)
+            commit(tag);
+    }
+    const VoucherEntry::SaveOutcome outcome = entry_.save();
+    if (outcome == VoucherEntry::SaveOutcome::Closed) {
+        showReentry(false);
+        accept();
+        return;
+    }
+    // the edits show what the checks stored before any focus leaves them
+    refresh();
+    showReentry(outcome == VoucherEntry::SaveOutcome::ReentryShown);
+    refreshStatus();
+    if (outcome == VoucherEntry::SaveOutcome::Saved && entry_.mode() == Mode::Form) {
+        accept();
+        return;
+    }
+    if (outcome == VoucherEntry::SaveOutcome::Saved) {
+        const std::optional<int> focus = entry_.focusRequest();
+        applyFocus(focus ? focus : std::optional<int>(Tag::VoucherDate));
+    } else if (outcome == VoucherEntry::SaveOutcome::Refused) {
+        applyFocus(entry_.focusRequest());
+    }
+}
+
+void TFrmVou::reject()
+{
+    if (entry_.cancel()) {
+        refresh();
+        refreshStatus();
+        return;
+    }
+    QDialog::reject();
+}
+
+} // namespace kyo::vouchers

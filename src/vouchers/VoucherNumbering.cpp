@@ -1,0 +1,68 @@
+#include "vouchers/VoucherNumbering.h"
+
+#include "engine/DbfFile.h"
+#include "engine/EngineError.h"
+#include "engine/Table.h"
+#include "store/StoreHelpers.h"
+#include "store/TableLayouts.h"
+
+#include <vector>
+
+namespace kyo::vouchers
+{
+
+QString voucherNumberText(int number)
+{
+    return QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0'));
+}
+
+int laterVoucherNumber(int a, int b)
+{
+    const int ahead = ((a - b) % kVoucherNumberModulus + kVoucherNumberModulus) % kVoucherNumberModulus;
+    return ahead < kVoucherNumberModulus / 2 ? a : b;
+}
+
+int numberAtSave(int lastVoucherNumber, int lastInTable)
+{
+    const int highest = lastInTable < 0 ? lastVoucherNumber : laterVoucherNumber(lastInTable, lastVoucherNumber);
+    return (highest + 1) % kVoucherNumberModulus;
+}
+
+int lastVoucherNumberIn(engine::DbfFile& file, std::uint32_t existing)
+{
+    std::vector<char> record(static_cast<size_t>(file.recordLength()));
+    // a record dropped as deleted still used its number: the first live
+    // record from the end is normally the very last one
+    for (std::uint32_t n = existing; n > 0; --n) {
+        file.readRecord(n - 1, record.data());
+        if (record[0] == '*')
+            continue;
+        return store::voucherNumberValue(file.value(record.data(), store::VoucherField::VOUNUM).toString().trimmed());
+    }
+    return -1;
+}
+
+void armNumbering(engine::Table& vouchers, const int& lastVoucherNumber, const QString& archivePath)
+{
+    vouchers.completeAppend = [&lastVoucherNumber, archivePath](
+                                  engine::DbfFile& file, char* record, std::uint32_t existing) {
+        int last = lastVoucherNumberIn(file, existing);
+        if (last < 0) {
+            try {
+                auto archive = engine::DbfFile::open(archivePath);
+                last = lastVoucherNumberIn(*archive, archive->recordCount());
+            } catch (const engine::EngineError&) {
+                // without a readable archive the number this copy issued counts alone
+            }
+        }
+        const int number = numberAtSave(lastVoucherNumber, last);
+        file.setValue(record, store::VoucherField::VOUNUM, engine::Value(voucherNumberText(number)));
+    };
+}
+
+void disarmNumbering(engine::Table& vouchers)
+{
+    vouchers.completeAppend = nullptr;
+}
+
+} // namespace kyo::vouchers

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace kyo::engine
+{
+class DbfFile;
+class Table;
+} // namespace kyo::engine
+
+namespace kyo::vouchers
+{
+
+// Voucher numbers count modulo 100000: after 99999 comes 00000. Of two
+// numbers, the later is the one the other reaches by counting forward less
+// than half the circle, so 00000 is later than 99999.
+inline constexpr int kVoucherNumberModulus = 100000;
+int laterVoucherNumber(int a, int b);
+// Five digits with leading zeros.
+QString voucherNumberText(int number);
+
+// The number of the voucher being saved: the one that follows the later of
+// the highest number this copy issued (LastVoucherNumber) and the last
+// number in the table, or in the archive while the table is empty. Another
+// copy of KYO saving into the same project moves the table's last number on,
+// so each copy reads it under the table's append lock.
+int numberAtSave(int lastVoucherNumber, int lastInTable);
+
+// The number of the last live voucher among the first existing records of
+// the file; -1 when there is none.
+int lastVoucherNumberIn(engine::DbfFile& file, std::uint32_t existing);
+
+// Makes the next post of a new record into the vouchers table number it
+// under the table's append lock (numberAtSave): lastVoucherNumber is read at
+// the moment of the post; archivePath names the archive read while the
+// table holds no voucher. lastVoucherNumber must outlive the hook, which
+// disarmNumbering removes.
+void armNumbering(engine::Table& vouchers, const int& lastVoucherNumber, const QString& archivePath);
+void disarmNumbering(engine::Table& vouchers);
+
+} // namespace kyo::vouchers

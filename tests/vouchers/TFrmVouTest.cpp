@@ -1,0 +1,123 @@
+// The voucher window driven offscreen by object name: a voucher typed with
+// Enter between the fields and saved; screenshots of the error, the warning
+// and the re-entry box.
+#include "VoucherFixture.h"
+
+#include "vouchers/TFrmVou.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace kyo;
+using namespace kyo::test;
+using namespace kyo::store::VoucherField;
+
+namespace
+{
+
+void shoot(QWidget& w, const char* name)
+{
+    QDir().mkpath(QStringLiteral(KYO_SCREENSHOT_DIR));
+    w.grab().save(QStringLiteral(KYO_SCREENSHOT_DIR) + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
+// Types into a field the way the keyboard does: the keys go to the focused
+// input, so a field the window moved the focus away from (a check that
+// failed elsewhere, an account filled in automatically) fails here instead
+// of receiving keys a user could not type into it.
+void typeInto(QWidget& window, const char* name, const QString& text)
+{
+    auto* edit = window.findChild<QLineEdit*>(QString::fromLatin1(name));
+    ASSERT_NE(edit, nullptr) << name;
+    edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), edit)
+        << name << " did not keep the focus; it is in "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+QString textOf(QWidget& window, const char* name)
+{
+    auto* edit = window.findChild<QLineEdit*>(QString::fromLatin1(name));
+    return edit ? edit->text() : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
+}
+
+QString focusName()
+{
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+}
+
+} // namespace
+
+TEST(TFrmVou, ATypedVoucherIsSavedAndTheStatusLineShowsErrorsAndWarnings)
+{
+    VoucherFixture::Options options;
+    options.conf = QStringLiteral("TNLXma");
+    VoucherFixture f(options);
+    vouchers::TFrmVou window(*f.entry, f.app, nullptr);
+    window.prepare(1);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto before = f.current().size();
+
+    typeInto(window, "FVDat", f.session->period.firstDay.toString(f.app.dateFormats.shortFormat));
+    typeInto(window, "FVAmt", QStringLiteral("0"));
+    // entering the payer checks the amount: red, back in the amount
+    auto* status = window.findChild<QLabel*>(QStringLiteral("LblSta"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("Zero amount does not make sense"));
+    shoot(window, "TFrmVou-error");
+    typeInto(window, "FVAmt", QStringLiteral("12.347"));
+    typeInto(window, "FVA0D", QStringLiteral("600000"));
+    typeInto(window, "FVA0C", QStringLiteral("100000"));
+    typeInto(window, "FVA1D", QStringLiteral("P1E"));
+    // a bank credit leaves one series-1 account on the credit side ("ITE"):
+    // the window fills it in and moves on to series 2
+    EXPECT_EQ(textOf(window, "FVA1C"), QStringLiteral("P1T"));
+    EXPECT_EQ(focusName(), QStringLiteral("FVA2D"));
+    EXPECT_EQ(status->text(), QStringLiteral("Warning: Budget = 0 for Account P1E"));
+    shoot(window, "TFrmVou-warning");
+    // series 2 ("-S-") lets any account debit an expense: the system account
+    // says the series does not apply; its credit side then is the system account alone
+    typeInto(window, "FVA2D", QStringLiteral("000000"));
+    EXPECT_EQ(textOf(window, "FVA2C"), QStringLiteral("000000"));
+    EXPECT_EQ(focusName(), QStringLiteral("FVA3D"));
+    EXPECT_EQ(status->text(), QStringLiteral("Warning: Budget = 0 for Account P1E"));
+
+    auto* save = window.findChild<QPushButton*>(QStringLiteral("BtnOK1"));
+    save->click();
+    QApplication::processEvents();
+    auto* again = window.findChild<QLineEdit*>(QStringLiteral("EdtAm2"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isVisible());
+    shoot(window, "TFrmVou-reentry");
+    QTest::keyClicks(again, QStringLiteral("12.35"));
+    QTest::keyClick(again, Qt::Key_Return);
+    QApplication::processEvents();
+
+    const auto rows = f.current();
+    ASSERT_EQ(rows.size(), before + 1) << status->text().toStdString();
+    EXPECT_DOUBLE_EQ(rows.back()[VOUAMT].toDouble(), 12.35);
+    EXPECT_EQ(trimmed(rows.back()[VOUA0D]), QStringLiteral("600000"));
+    EXPECT_EQ(trimmed(rows.back()[VOUA1D]), QStringLiteral("P1E"));
+    EXPECT_EQ(trimmed(rows.back()[VOUA0C]), QStringLiteral("100000"));
+    EXPECT_EQ(trimmed(rows.back()[VOUA1C]), QStringLiteral("P1T"));
+    EXPECT_EQ(trimmed(rows.back()[VOUA2D]), QStringLiteral("000000"));
+    EXPECT_EQ(trimmed(rows.back()[VOUA3D]), QStringLiteral("000000"));
+    shoot(window, "TFrmVou-next");
+    // Cancel closes the window while the focus is still in the new voucher's date
+    window.findChild<QPushButton*>(QStringLiteral("BtnEsc"))->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(f.current().size(), before + 1);
+    f.entry->close();
+}
