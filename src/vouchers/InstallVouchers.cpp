@@ -4,6 +4,7 @@
 #include "app/Translation.h"
 #include "engine/EngineError.h"
 #include "platform/Dialogs.h"
+#include "store/TDM1.h"
 #include "vouchers/QtPrintService.h"
 #include "vouchers/TFrmVou.h"
 #include "vouchers/VoucherEntry.h"
@@ -39,6 +40,12 @@ std::unique_ptr<VouchersSubsystem> installVouchers(const VouchersContext& contex
             s->entry().close();
             dialogs.error(e.message() + QLatin1Char('\n') + e.file());
         }
+    };
+    // a print-out that became a file names it in the main window's status bar
+    store::TDM1& dm = context.dm;
+    s->printing().status = [&dm](const QString& text) {
+        if (dm.status)
+            dm.status(text, false);
     };
     context.shellHooks.printVoucherQueue = [s] { s->printing().PrintQueue(); };
     return subsystem;

@@ -270,6 +270,10 @@ TFrmVou::TFrmVou(VoucherEntry& entry, app::AppState& app, QWidget* parent, std::
     }
     setTabOrder(previous, btnOK1_);
     edtAm2_->installEventFilter(this);
+    for (QRadioButton* choice : printChoices_)
+        choice->installEventFilter(this);
+    for (QRadioButton* choice : nextActions_)
+        choice->installEventFilter(this);
 }
 
 QWidget* TFrmVou::inputOfTag(int tag) const
@@ -301,9 +305,12 @@ QWidget* TFrmVou::inputOfTag(int tag) const
     return nullptr;
 }
 
-QString TFrmVou::dateText(const engine::Value& v) const
+QString TFrmVou::dateText(const engine::Value& v, bool editing) const
 {
-    return v.isNull() ? QString() : v.toDate().toString(app_.dateFormats.shortFormat);
+    if (v.isNull())
+        return {};
+    return editing ? v.toDate().toString(app_.dateFormats.shortFormat)
+                   : app::formatDate(v.toDate(), app_.dateFormats.longFormat).trimmed();
 }
 
 QDate TFrmVou::parseDate(const QString& text) const
@@ -371,16 +378,16 @@ void TFrmVou::prepare(int mode)
 void TFrmVou::refresh()
 {
     filling_ = true;
-    const ModeLayout layout = layoutOf(entry_.mode());
+    const ModeLayout layout = layoutOf(entry_.layoutMode());
     pnlTop_->setVisible(layout.entryPanels);
     pnlAcc_->setVisible(layout.entryPanels);
     pnlSav_->setVisible(layout.savePanel);
     rdgNxt_->setVisible(layout.nextAction);
-    lblTot_->setVisible(entry_.runningTotal() != 0 || layout.runningTotal);
+    lblTot_->setVisible(layout.runningTotal);
     lblTot_->setText(platform::formatNumber(entry_.runningTotal(), entry_.amountDisplayFormat()));
     fvNum_->setText(entry_.text(VOUNUM));
-    fvDat_->setText(dateText(entry_.value(VOUDAT)));
-    fvVal_->setText(dateText(entry_.value(VOUVAL)));
+    fvDat_->setText(dateText(entry_.value(VOUDAT), fvDat_->hasFocus()));
+    fvVal_->setText(dateText(entry_.value(VOUVAL), fvVal_->hasFocus()));
     if (!entry_.value(VOUDAT).isNull())
         cmbDat_->setDate(entry_.value(VOUDAT).toDate());
     if (!entry_.value(VOUVAL).isNull())
@@ -518,11 +525,25 @@ bool TFrmVou::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget)
         return false;
+    if (qobject_cast<QRadioButton*>(widget) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // the save panel's choices move on with Enter like the inputs above them
+            focusNextChild();
+            return true;
+        }
+        return false;
+    }
     const int tag = widget->property(kTag).toInt();
     if (tag <= 0)
         return false;
-    if (event->type() == QEvent::FocusIn && !filling_)
+    if (event->type() == QEvent::FocusIn && !filling_) {
+        // a date is typed in the short format, whether or not entry runs its rules
+        if (tag == Tag::VoucherDate || tag == Tag::ValueDate)
+            static_cast<QLineEdit*>(widget)->setText(
+                dateText(entry_.value(tag == Tag::VoucherDate ? VOUDAT : VOUVAL), true));
         onEnter(tag);
+    }
     else if (event->type() == QEvent::FocusOut && !filling_)
         onLeave(tag);
     else if (event->type() == QEvent::KeyPress) {

@@ -52,7 +52,9 @@ private:
     void onLeave(int tag);
     void onSave();
     void showReentry(bool on);
-    QString dateText(const engine::Value& v) const;
+    // A date in the long date format, or in the short one the user types
+    // while the field has the focus.
+    QString dateText(const engine::Value& v, bool editing) const;
     QDate parseDate(const QString& text) const;
 
     VoucherEntry& entry_;

@@ -199,6 +199,8 @@ void VoucherEntry::setupMode()
 {
     ctx_.dm.TblAcc.setFilter({});
     const int m = static_cast<int>(mode_);
+    // the window shows what this mode shows even after Copy turns into New
+    layoutMode_ = mode_;
     entryOn_ = m < 5;
     if (!entryOn_)
         return;
@@ -451,7 +453,7 @@ QString VoucherEntry::checkAccount(int tag)
         if (type == QStringLiteral("T") && accountText(accounts, ACCCUR) != text(VOUCUR)) {
             message = tr(N_("Voucher currency must equal Account currency"));
         } else if (ctx_.dm.state.seriesBudgeted[static_cast<size_t>(series)] && type == QStringLiteral("E")
-            && accounts.value(ACCBUD).isNull()) {
+            && (accounts.value(ACCBUD).isNull() || accounts.value(ACCBUD).toDouble() == 0.0)) {
             message = QStringLiteral("!") + tr(N_("Warning: Budget = 0 for Account ")) + code;
             warnedField_ = tag;
         }

@@ -82,6 +82,9 @@ public:
     void setupMode();
     void setMode(Mode mode) { mode_ = mode; }
     Mode mode() const { return mode_; }
+    // The mode the last set-up laid the window out for: Copy shows its
+    // running total although the copy is then entered as New.
+    Mode layoutMode() const { return layoutMode_; }
     void setVoucherInHand(const QString& number) { voucherInHand_ = number; }
     const QString& voucherInHand() const { return voucherInHand_; }
     // Leaving the window: queries closed, filter removed, unsaved record dropped.
@@ -184,6 +187,7 @@ private:
 
     EntryContext ctx_;
     Mode mode_ = Mode::New;
+    Mode layoutMode_ = Mode::New;
     QString voucherInHand_ = QStringLiteral("0");
     double runningTotal_ = 0;
     CommentLines comments_;

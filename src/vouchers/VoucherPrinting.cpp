@@ -123,6 +123,8 @@ std::optional<PrintoutData> VoucherPrinting::gather(const QString& number, const
 
 VoucherPrinting::Result VoucherPrinting::PrintVoucher(const QString& number, const CommentLines& comments, bool archive)
 {
+    // a failed or printer-bound print-out must not leave the last file's name behind
+    lastPdfFile_.clear();
     std::optional<PrintoutData> data;
     try {
         data = gather(number, comments, archive);

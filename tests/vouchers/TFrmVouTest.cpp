@@ -3,6 +3,7 @@
 // and the re-entry box.
 #include "VoucherFixture.h"
 
+#include "app/DateFormats.h"
 #include "vouchers/TFrmVou.h"
 
 #include <QApplication>
@@ -70,6 +71,12 @@ TEST(TFrmVou, ATypedVoucherIsSavedAndTheStatusLineShowsErrorsAndWarnings)
     const auto before = f.current().size();
 
     typeInto(window, "FVDat", f.session->period.firstDay.toString(f.app.dateFormats.shortFormat));
+    // typed in the short format, shown in the long one once the field is left
+    EXPECT_EQ(
+        textOf(window, "FVDat"), app::formatDate(f.session->period.firstDay, f.app.dateFormats.longFormat).trimmed());
+    EXPECT_EQ(focusName(), QStringLiteral("FVVal"));
+    EXPECT_EQ(textOf(window, "FVVal"), f.session->period.firstDay.toString(f.app.dateFormats.shortFormat));
+    EXPECT_FALSE(window.findChild<QLabel*>(QStringLiteral("LblTot"))->isVisible());
     typeInto(window, "FVAmt", QStringLiteral("0"));
     // entering the payer checks the amount: red, back in the amount
     auto* status = window.findChild<QLabel*>(QStringLiteral("LblSta"));
@@ -77,6 +84,12 @@ TEST(TFrmVou, ATypedVoucherIsSavedAndTheStatusLineShowsErrorsAndWarnings)
     EXPECT_EQ(status->text(), QStringLiteral("Zero amount does not make sense"));
     shoot(window, "TFrmVou-error");
     typeInto(window, "FVAmt", QStringLiteral("12.347"));
+    // Enter moves on through the payer and description lists as well
+    EXPECT_EQ(focusName(), QStringLiteral("FVWho"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(focusName(), QStringLiteral("FvDes"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(focusName(), QStringLiteral("FVRfd"));
     typeInto(window, "FVA0D", QStringLiteral("600000"));
     typeInto(window, "FVA0C", QStringLiteral("100000"));
     typeInto(window, "FVA1D", QStringLiteral("P1E"));

@@ -186,6 +186,24 @@ TEST(AccountCheck, AnExpenseAccountWithoutBudgetInABudgetedSeriesOnlyWarns)
     EXPECT_EQ(f.entry->warnedField(), 12);
     f.entry->setValue(VOUA1D, engine::Value(QStringLiteral("P1F")));
     EXPECT_EQ(f.entry->checkAccount(12), QString());  // P1F has a budget
+    {
+        // a budget of 0 that no tree check has blanked yet is no budget either
+        engine::Table& accounts = f.dm->TblAcc;
+        accounts.setFilter(QStringLiteral("AccSer='1'"));
+        ASSERT_TRUE(accounts.locate(QStringLiteral("ACCCOD"), {engine::Value(QStringLiteral("P1F"))}));
+        const engine::Value budget = accounts.value(store::AccountField::ACCBUD);
+        accounts.edit();
+        accounts.setValue(store::AccountField::ACCBUD, engine::Value(0.0));
+        accounts.post();
+        accounts.setFilter({});
+        EXPECT_EQ(f.entry->checkAccount(12), QStringLiteral("!Warning: Budget = 0 for Account P1F"));
+        accounts.setFilter(QStringLiteral("AccSer='1'"));
+        ASSERT_TRUE(accounts.locate(QStringLiteral("ACCCOD"), {engine::Value(QStringLiteral("P1F"))}));
+        accounts.edit();
+        accounts.setValue(store::AccountField::ACCBUD, budget);
+        accounts.post();
+        accounts.setFilter({});
+    }
     f.entry->setValue(VOUA1D, engine::Value(QStringLiteral("P1E")));
     f.entry->setStatusMessage(QStringLiteral("!Warning: Budget = 0 for Account P1E"));
     EXPECT_EQ(f.entry->statusColour(), StatusColour::Warning);
@@ -388,6 +406,9 @@ TEST(PrintQueueUpkeep, NowPrintsAndRemovesAQueuedEntry)
     const QString pdf = f.pdfFolder + QStringLiteral("voucher-") + number + QStringLiteral(".pdf");
     EXPECT_TRUE(QFile::exists(pdf));
     EXPECT_TRUE(f.entry->statusText().contains(pdf));
+    // a print-out that does not happen names no file of an earlier one
+    EXPECT_EQ(f.printing->PrintVoucher(QStringLiteral("99998"), {}), vouchers::VoucherPrinting::Result::NoSuchVoucher);
+    EXPECT_TRUE(f.printing->lastPdfFile().isEmpty());
 }
 
 TEST(VoucherModes, CopyKeepsTheFieldsZeroesTheAmountAndTotals)
@@ -405,7 +426,15 @@ TEST(VoucherModes, CopyKeepsTheFieldsZeroesTheAmountAndTotals)
     EXPECT_DOUBLE_EQ(f.entry->value(VOUAMT).toDouble(), 0.0);
     EXPECT_EQ(f.entry->comment(1), QStringLiteral("kept"));
     EXPECT_EQ(f.entry->focusRequest(), Tag::Amount);
-    f.entry->setValue(VOUAMT, engine::Value(12.0));
+    // the copy is entered as New but the window keeps the Copy layout with its total
+    EXPECT_TRUE(vouchers::layoutOf(f.entry->layoutMode()).runningTotal);
+    f.entry->setValue(VOUAMT, engine::Value(5.0));
+    f.entry->setNextAction(vouchers::NextAction::NewVoucher);
+    ASSERT_TRUE(f.saves());
+    EXPECT_EQ(trimmed(f.current().back()[VOUWHO]), QStringLiteral("Smith"));
+    EXPECT_FALSE(vouchers::layoutOf(f.entry->layoutMode()).runningTotal);
+    f.fill(12.0);
+    f.entry->setValue(VOUWHO, engine::Value(QStringLiteral("Smith")));
     f.entry->setNextAction(vouchers::NextAction::Exit);
     EXPECT_EQ(f.entry->save(), Outcome::Closed);
     EXPECT_EQ(trimmed(f.current().back()[VOUWHO]), QStringLiteral("Smith"));
