@@ -25,7 +25,9 @@ inline constexpr const char* kNixVo1 = "NixVo1.dbf";
 inline constexpr const char* kNixTmp = "NixTmp.dbf";
 inline constexpr const char* kNixVou = "NixVou.dbf";
 inline constexpr const char* kNixImpZip = "NixImp.Zip";
-// The currencies window's safety copy lives in the program folder.
+// The currencies window's working copy: a scratch table of the project folder
+// like the others (in this copy's scratch folder), so two copies editing
+// the currencies of different projects never share one.
 inline constexpr const char* kNixA1 = "NixA1.dbf";
 } // namespace Scratch
 
