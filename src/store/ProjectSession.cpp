@@ -53,7 +53,14 @@ bool ProjectSession::OpenProject()
         app_.userLevel = 0;
         return false;
     }
-    const bool ok = openSteps();
+    bool ok = false;
+    try {
+        ok = openSteps();
+    } catch (const engine::EngineError& e) {
+        // a table a later step reads (the currencies, the users) is damaged
+        // or held by another user: the opening fails with what went wrong
+        dialogs_.error(e.message() + QLatin1Char('\n') + e.file());
+    }
     if (ok) {
         open_ = true;
         if (hooks.updateMainWindow)

@@ -1,6 +1,7 @@
 #include "SampleProjectFixture.h"
 #include "app/AppState.h"
 #include "engine/DbfFile.h"
+#include "engine/EngineError.h"
 #include "platform/ScriptedDialogs.h"
 #include "store/ProjectCheck.h"
 #include "store/ProjectSession.h"
@@ -121,4 +122,18 @@ TEST(ProjectCheck, ReportsASoundSampleAndAFaultyTree)
     EXPECT_FALSE(faulty.sound);
     EXPECT_TRUE(faulty.lines.join(QLatin1Char('\n')).contains(QStringLiteral("Reference to non existing Code (account 999999)")))
         << faulty.lines.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(OpenProject, AnEngineErrorInALaterStepFailsTheOpeningWithItsMessage)
+{
+    OpenFixture f;
+    f.app.projectName = QStringLiteral("Demo");
+    f.app.userLevel = 14;
+    f.session->hooks.loadCurrencies = []() -> QDate {
+        throw engine::EngineError(QStringLiteral("damaged header: record length 7"), QStringLiteral("KyoCur.dbf"));
+    };
+    EXPECT_FALSE(f.session->OpenProject());
+    EXPECT_FALSE(f.session->isOpen());
+    ASSERT_EQ(f.dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(f.dialogs.messageTexts()[0].startsWith(QStringLiteral("damaged header")));
 }
