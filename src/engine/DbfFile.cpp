@@ -435,6 +435,10 @@ void DbfFile::create(const QString& requested, const FieldList& fields, int code
         throw EngineError(QStringLiteral("code page %1 is not supported").arg(codePage), requested);
     const QString path = FolderPath::resolve(requested);
     QByteArray bytes = DbfHeader::build(fields, CodePage::languageDriverFor(codePage));
+    // A layout the header cannot hold (an N field over 255 wide, a date not 8
+    // long, a memo without a memo file) would be written as a table nobody can
+    // open: refuse it before the file exists.
+    DbfHeader::parse(bytes, bytes.size(), path);
     bytes.append(kEndOfFile);
     AtomicFile::writeBytes(path, bytes);
 }

@@ -254,15 +254,16 @@ void Table::appendAll(Dataset& source)
     auto* sourceQuery = dynamic_cast<Query*>(&source);
     std::vector<char> raw;
     std::vector<char> record(static_cast<size_t>(file_->recordLength()));
+    // Every row is converted first and all are appended in one write under
+    // one header lock: a value that cannot be stored appends nothing, and a
+    // crash leaves the header's count as it was. Only the records the source
+    // held at the start are read, so a table appended to itself ends.
     std::vector<char> batch;
     std::uint32_t batched = 0;
-    auto flush = [&] {
-        if (batched)
-            file_->append(batch.data(), batched);
-        batch.clear();
-        batched = 0;
-    };
+    const std::int64_t sourceEnd = sourceTable && sourceTable->file() ? sourceTable->file()->recordCount() : -1;
     for (source.first(); !source.eof(); source.next()) {
+        if (sourceEnd >= 0 && sourceTable->bookmark().position >= sourceEnd)
+            break;
         // The stored bytes of a dBase-backed source, so text moves unconverted.
         const char* sourceRecord = nullptr;
         const FieldList* sourceFields = nullptr;
@@ -289,10 +290,10 @@ void Table::appendAll(Dataset& source)
             file_->setValue(record.data(), i, source.value(i));
         }
         batch.insert(batch.end(), record.begin(), record.end());
-        if (++batched == 1024)
-            flush();
+        ++batched;
     }
-    flush();
+    if (batched)
+        file_->append(batch.data(), batched);
     resetCursor();
 }
 

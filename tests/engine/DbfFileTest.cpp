@@ -58,6 +58,22 @@ TEST(DbfFile, NewTableHeaderIsTrueAfterEveryAppend)
     EXPECT_EQ(bytes[headerLength], ' ');
 }
 
+TEST(DbfFile, ALayoutNoHeaderCanHoldIsRefusedBeforeTheFileExists)
+{
+    TestFolder dir;
+    const std::vector<FieldList> layouts = {
+        {FieldDef::numeric(QStringLiteral("AMOUNT"), 300, 2)},
+        {FieldDef::numeric(QStringLiteral("AMOUNT"), 5, 5)},
+        {{QStringLiteral("DAY"), 'D', 6, 0, 0}},
+        {{QStringLiteral("NOTE"), 'M', 10, 0, 0}},
+        {FieldDef::character(QString(), 10)},
+    };
+    for (const FieldList& fields : layouts) {
+        EXPECT_THROW(DbfFile::create(dir.file("Bad.dbf"), fields), EngineError);
+        EXPECT_FALSE(QFileInfo::exists(dir.file("Bad.dbf")));
+    }
+}
+
 TEST(DbfFile, FileNamesMatchWithoutRegardToCase)
 {
     TestFolder dir;

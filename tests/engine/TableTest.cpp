@@ -239,3 +239,24 @@ TEST(Table, UsableFromAWorkerThread)
     a.tbl.first();
     EXPECT_EQ(a.tbl.field(u"ACCDES").asString(), QStringLiteral("from the worker"));
 }
+
+TEST(Table, AppendAllIsAllOrNothingAndEndsOnItself)
+{
+    TestFolder dir;
+    DbfFile::create(dir.file("src.dbf"), {FieldDef::numeric(QStringLiteral("N"), 12, 0)});
+    DbfFile::create(dir.file("dst.dbf"), {FieldDef::numeric(QStringLiteral("N"), 3, 0)});
+    Table src, dst;
+    src.setFolder(dir.path());
+    src.setFileName(QStringLiteral("src"));
+    src.open();
+    for (int i = 1; i <= 1500; ++i)
+        src.appendRecord({i < 1200 ? 7 : 123456});  // rows from 1200 on do not fit N(3,0)
+    dst.setFolder(dir.path());
+    dst.setFileName(QStringLiteral("dst"));
+    dst.open();
+    EXPECT_THROW(dst.appendAll(src), EngineError);
+    EXPECT_EQ(dst.recordCount(), 0);  // nothing of the rows before the one that failed
+
+    src.appendAll(src);  // the rows it held at the start, once
+    EXPECT_EQ(src.recordCount(), 3000);
+}
