@@ -109,6 +109,18 @@ QDate ParseDayMonthYear(const QString& text, const QDate& today)
     return date.isValid() ? date : today;
 }
 
+QDate parseShortDate(const QString& text, const QString& shortFormat, const QDate& today)
+{
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return {};
+    QDate d = QDate::fromString(typed, shortFormat);
+    // Qt reads a two-digit year as 19xx
+    if (d.isValid() && !shortFormat.contains(QStringLiteral("yyyy")) && d.year() + 100 <= today.year() + 20)
+        d = d.addYears(100);
+    return d;
+}
+
 QString ReplaceAt(const QString& text, int position, int count, const QString& insert)
 {
     QString result = text;

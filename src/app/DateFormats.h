@@ -43,6 +43,11 @@ QString formatDate(const QDate& date, const QString& format, const QLocale& loca
 // years after today's year. A day, month and year that form no date give today.
 QDate ParseDayMonthYear(const QString& text, const QDate& today);
 
+// A date typed in the short format; an empty text or one the format does
+// not read gives an invalid date. Where the format has a two-digit year, the
+// year falls in the century that puts it at most 20 years after today's year.
+QDate parseShortDate(const QString& text, const QString& shortFormat, const QDate& today);
+
 // The text with count characters removed at position (1-based) and insert put
 // in their place. A position past the end appends; a position below 1 inserts
 // at the start and removes nothing.

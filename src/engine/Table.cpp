@@ -260,7 +260,8 @@ void Table::appendAll(Dataset& source)
     // held at the start are read, so a table appended to itself ends.
     std::vector<char> batch;
     std::uint32_t batched = 0;
-    const std::int64_t sourceEnd = sourceTable && sourceTable->file() ? sourceTable->file()->recordCount() : -1;
+    const std::int64_t sourceEnd =
+        sourceTable && sourceTable->file() ? static_cast<std::int64_t>(sourceTable->file()->recordCount()) : -1;
     for (source.first(); !source.eof(); source.next()) {
         if (sourceEnd >= 0 && sourceTable->bookmark().position >= sourceEnd)
             break;

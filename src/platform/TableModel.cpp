@@ -1,5 +1,6 @@
 #include "platform/TableModel.h"
 
+#include "app/Translation.h"
 #include "engine/EngineError.h"
 
 #include <QFont>
@@ -538,7 +539,7 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
         if (!text.trimmed().isEmpty()) {
             const std::optional<double> number = parseNumber(text);
             if (!number) {
-                emit operationFailed(text.trimmed() + QStringLiteral(" is not a valid number"));
+                emit operationFailed(text.trimmed() + kyo::tr(" is not a valid number"));
                 return false;
             }
             v = def.decimals == 0 && std::floor(*number) == *number && std::abs(*number) < 1e15
@@ -552,7 +553,7 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
             QDate date = QDate::fromString(
                 text.trimmed(), c.editFormat.isEmpty() ? QStringLiteral("dd.MM.yyyy") : c.editFormat);
             if (!date.isValid()) {
-                emit operationFailed(text.trimmed() + QStringLiteral(" is not a valid date"));
+                emit operationFailed(text.trimmed() + kyo::tr(" is not a valid date"));
                 return false;
             }
             v = Value(date);

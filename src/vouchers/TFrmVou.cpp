@@ -315,13 +315,7 @@ QString TFrmVou::dateText(const engine::Value& v, bool editing) const
 
 QDate TFrmVou::parseDate(const QString& text) const
 {
-    if (text.trimmed().isEmpty())
-        return {};
-    QDate d = QDate::fromString(text.trimmed(), app_.dateFormats.shortFormat);
-    if (d.isValid() && !app_.dateFormats.shortFormat.contains(QStringLiteral("yyyy"))
-        && d.year() + 100 <= app_.today.year() + 20)
-        d = d.addYears(100);
-    return d;
+    return app::parseShortDate(text, app_.dateFormats.shortFormat, app_.today);
 }
 
 int TFrmVou::showMode(int mode)

@@ -6,6 +6,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -164,13 +166,17 @@ void VoucherDocument::paint(QPagedPaintDevice& device)
 PrintService::Outcome printToPdf(VoucherDocument& document, const QString& path)
 {
     PrintService::Outcome outcome;
+    // an earlier print-out under this name must not pass for this one when
+    // the new file cannot be written
+    QFile::remove(path);
     QPdfWriter writer(path);
     writer.setTitle(document.title());
     writer.setCreator(QStringLiteral("KYO"));
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
     document.paint(writer);
-    if (!QFileInfo::exists(path)) {
+    const QFileInfo written(path);
+    if (!written.isFile() || written.size() == 0) {
         outcome.error = tr(N_("Cannot write ")) + path;
         return outcome;
     }

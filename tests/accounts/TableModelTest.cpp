@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 
+#include "app/Translation.h"
 #include "engine/EngineError.h"
 #include "engine/Table.h"
 #include "platform/DbGrid.h"
@@ -165,6 +166,20 @@ TEST(TableModel, EditsGoThroughTheDataSource)
     };
     EXPECT_FALSE(f.model->setData(f.model->index(0, 1), QStringLiteral("QQ")));
     EXPECT_EQ(failed.count(), 1);
+}
+
+// A typed value the column cannot hold is refused in the user's language.
+TEST(TableModel, RefusesATypedValueInTheUsersLanguage)
+{
+    ModelFixture f;
+    ASSERT_TRUE(translation::selectLanguage(QStringLiteral(KYO_PROGRAM_DIR), QStringLiteral("DE")));
+    QSignalSpy failed(f.model.get(), &TableModel::operationFailed);
+    const bool taken = f.model->setData(f.model->index(1, 3), QStringLiteral(" 12x "));
+    translation::selectLanguage(QStringLiteral(KYO_PROGRAM_DIR), QStringLiteral("EN"));
+    EXPECT_FALSE(taken);
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(), QStringLiteral("12x ist keine gültige Zahl"));
+    EXPECT_TRUE(f.table.value(3).isNull());
 }
 
 TEST(TableModel, InsertCancelPostAndDelete)

@@ -82,6 +82,31 @@ struct ParseCase {
     QDate expected;
 };
 
+struct ShortDateCase {
+    const char* text;
+    const char* format;
+    QDate expected;
+};
+
+class ParseShortDateCases : public ::testing::TestWithParam<ShortDateCase> {};
+
+TEST_P(ParseShortDateCases, In2024)
+{
+    const QDate today(2024, 6, 15);
+    const ShortDateCase& c = GetParam();
+    EXPECT_EQ(parseShortDate(QString::fromUtf8(c.text), QString::fromLatin1(c.format), today), c.expected)
+        << c.text << " as " << c.format;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ParseShortDateCases,
+    ::testing::Values(ShortDateCase{" 15.07.2005 ", "dd.MM.yyyy", QDate(2005, 7, 15)},
+        ShortDateCase{"15.07.05", "dd.MM.yy", QDate(2005, 7, 15)},
+        ShortDateCase{"15.07.44", "dd.MM.yy", QDate(2044, 7, 15)}, // 20 years ahead at most
+        ShortDateCase{"15.07.45", "dd.MM.yy", QDate(1945, 7, 15)},
+        ShortDateCase{"05/07/15", "yy/MM/dd", QDate(2005, 7, 15)},
+        ShortDateCase{"31.02.2005", "dd.MM.yyyy", QDate()}, ShortDateCase{"1x.07.2005", "dd.MM.yyyy", QDate()},
+        ShortDateCase{"", "dd.MM.yyyy", QDate()}, ShortDateCase{"   ", "dd.MM.yy", QDate()}));
+
 class ParseDayMonthYearCases : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseDayMonthYearCases, In2024)

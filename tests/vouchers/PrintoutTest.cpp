@@ -101,6 +101,20 @@ TEST(VoucherPrintout, TheAmountShowsDecimalsOnlyForTwoDecimalCurrencies)
     }
 }
 
+// Something already standing under the file's name is no print-out: a
+// failed write is reported, not taken for the voucher printed.
+TEST(VoucherPrintout, AFileThatCannotBeWrittenIsReported)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("taken.pdf"));
+    ASSERT_TRUE(QDir().mkpath(path));
+    vouchers::VoucherDocument document(sampleData());
+    const vouchers::PrintService::Outcome outcome = vouchers::printToPdf(document, path);
+    EXPECT_FALSE(outcome.printed);
+    EXPECT_TRUE(outcome.pdfFile.isEmpty());
+    EXPECT_TRUE(outcome.error.endsWith(path)) << outcome.error.toStdString();
+}
+
 TEST(VoucherPrintout, CarriesEveryLineTheTitleAndAnEmptyLineForAnUnnamedSeries)
 {
     QTemporaryDir dir;
