@@ -5,6 +5,7 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport Multimedia)
 add_library(kyo_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/app/CommandRouter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app/GuiShell.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/app/KyoApplication.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app/StatusBarPanels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app/TFrmAll.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app/TFrmAllCommands.cpp

@@ -1,5 +1,7 @@
 #include "app/GuiShell.h"
 
+#include "app/KyoApplication.h"
+
 #include "app/Settings.h"
 #include "app/StartSequence.h"
 #include "app/TFrmAll.h"
@@ -188,11 +190,12 @@ int runKyo(int argc, char** argv)
 {
     if (const int answered = answerOnTerminal(argc, argv); answered >= 0)
         return answered;
-    QApplication application(argc, argv);
+    KyoApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KYO"));
     QApplication::setApplicationVersion(QStringLiteral("3.1"));
     QApplication::setDesktopFileName(QStringLiteral("kyo"));
     GuiShell shell(programFolderOf(QCoreApplication::applicationFilePath()));
+    application.setReporter([&shell](const QString& message) { shell.dialogs().error(message); });
     shell.show();
     return QApplication::exec();
 }

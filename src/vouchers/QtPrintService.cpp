@@ -22,7 +22,7 @@ PrintService::Outcome QtPrintService::print(VoucherDocument& document)
         const QString folder
             = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/kyo/");
         QDir().mkpath(folder);
-        return printToPdf(document, folder + QStringLiteral("voucher-%1.pdf").arg(document.title()));
+        return printToPdf(document, folder + pdfFileName(document.title()));
     }
     QPrinterInfo info = QPrinterInfo::printerInfo(app_.printerName);
     if (info.isNull())

@@ -193,7 +193,16 @@ PdfPrintService::PdfPrintService(QString folder)
 PrintService::Outcome PdfPrintService::print(VoucherDocument& document)
 {
     QDir().mkpath(folder_);
-    return printToPdf(document, QDir(folder_).filePath(QStringLiteral("voucher-%1.pdf").arg(document.title())));
+    return printToPdf(document, QDir(folder_).filePath(pdfFileName(document.title())));
+}
+
+QString pdfFileName(const QString& voucherNumber)
+{
+    QString safe = voucherNumber.trimmed();
+    for (QChar& c : safe)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-') && c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    return QStringLiteral("voucher-%1.pdf").arg(safe);
 }
 
 } // namespace kyo::vouchers

@@ -92,5 +92,9 @@ private:
 
 // Writes the document to a PDF file; the platform's message on failure.
 PrintService::Outcome printToPdf(VoucherDocument& document, const QString& path);
+// The file name a voucher's PDF gets ("voucher-00042.pdf"). The number comes
+// from the voucher table, so anything but letters, digits, '-' and '_' is
+// replaced: a damaged number can never name a file outside the folder.
+QString pdfFileName(const QString& voucherNumber);
 
 } // namespace kyo::vouchers

@@ -1,4 +1,5 @@
-#include <QApplication>
+#include "app/KyoApplication.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -6,7 +7,8 @@ int main(int argc, char** argv)
     // The tests never need a screen; listing them at build time neither.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    // The program's own application object, so the windows run as they do in KYO.
+    kyo::app::KyoApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KYO"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -215,3 +215,15 @@ TEST(PrintQueue, ASecondUserGetsTryLaterAndNothingIsPrinted)
     EXPECT_EQ(f.queue().size(), 1u);
     EXPECT_FALSE(f.dm->TblVpr.exclusive());
 }
+
+TEST(VoucherPrintout, TheFileNameOfAPdfStaysInsideItsFolder)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"00042", "voucher-00042.pdf"},
+        {"../..", "voucher-_____.pdf"},
+        {"a/b\\c", "voucher-a_b_c.pdf"},
+        {" 0001 ", "voucher-0001.pdf"},
+    };
+    for (auto [number, name] : cases)
+        EXPECT_EQ(kyo::vouchers::pdfFileName(QString::fromUtf8(number)), QString::fromUtf8(name)) << number;
+}
