@@ -104,8 +104,18 @@ bool Table::visible(std::uint32_t n, std::vector<char>& buf)
 
 bool Table::scan(std::int64_t from, int step)
 {
-    const std::int64_t count = file_->recordCount();
-    for (std::int64_t n = from; n >= 0 && n < count; n += step) {
+    // Within the records already counted no header read is needed; the
+    // header is read again where the scan would end, so records other copies
+    // appended meanwhile still show.
+    std::int64_t count = file_->knownRecordCount();
+    if (from >= count || step < 0)
+        count = file_->recordCount();
+    for (std::int64_t n = from; n >= 0; n += step) {
+        if (n >= count) {
+            count = file_->recordCount();
+            if (n >= count)
+                break;
+        }
         if (visible(static_cast<std::uint32_t>(n), scratch_)) {
             recno_ = n;
             current_.swap(scratch_);
