@@ -137,3 +137,19 @@ TEST(OpenProject, AnEngineErrorInALaterStepFailsTheOpeningWithItsMessage)
     ASSERT_EQ(f.dialogs.messageTexts().size(), 1);
     EXPECT_TRUE(f.dialogs.messageTexts()[0].startsWith(QStringLiteral("damaged header")));
 }
+
+TEST(OpenProject, AFolderCopiedWithUpperCaseFileNamesOpens)
+{
+    OpenFixture f;
+    QDir dir(f.project);
+    for (const QString& name : dir.entryList(QDir::Files))
+        ASSERT_TRUE(dir.rename(name, name.toUpper())) << name.toStdString();
+    f.app.projectName = QStringLiteral("Demo");
+    f.app.userLevel = 14;
+    ASSERT_TRUE(f.session->OpenProject()) << f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(f.dm->state.lastVoucherNumber, 0);
+    f.session->CloseProject();
+    // no second spelling of any table was made beside the upper-case one
+    for (const QString& name : dir.entryList(QDir::Files))
+        EXPECT_EQ(name, name.toUpper()) << name.toStdString();
+}
