@@ -1,5 +1,6 @@
 #include "currency/CurrencyEditor.h"
 
+#include "currency/TableEditing.h"
 #include "app/AppState.h"
 #include "app/Translation.h"
 #include "currency/Currencies.h"
@@ -20,21 +21,6 @@ using namespace store::CurrencyField;
 
 namespace
 {
-
-bool editing(const Dataset& table)
-{
-    return table.state() == Dataset::State::Edit || table.state() == Dataset::State::Insert;
-}
-
-template <typename Write> bool unlessAborted(Write write)
-{
-    try {
-        write();
-        return true;
-    } catch (const engine::Abort&) {
-        return false;
-    }
-}
 
 QString placeholder()
 {

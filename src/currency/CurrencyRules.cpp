@@ -1,5 +1,6 @@
 #include "currency/CurrencyRules.h"
 
+#include "currency/TableEditing.h"
 #include "app/Translation.h"
 #include "currency/Currencies.h"
 #include "engine/EngineError.h"
@@ -19,22 +20,6 @@ namespace
 bool isEmptyValue(const engine::Value& v)
 {
     return v.isNull() || (v.isText() && v.toString().trimmed().isEmpty());
-}
-
-bool editing(const Dataset& table)
-{
-    return table.state() == Dataset::State::Edit || table.state() == Dataset::State::Insert;
-}
-
-// Runs a write the rules may refuse; true when it went through.
-template <typename Write> bool unlessAborted(Write write)
-{
-    try {
-        write();
-        return true;
-    } catch (const engine::Abort&) {
-        return false;
-    }
 }
 
 } // namespace

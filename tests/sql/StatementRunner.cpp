@@ -61,30 +61,30 @@ QString describeError(const EngineError& e)
     return text;
 }
 
+// The current row of an open dataset as a CSV line.
+QString currentRow(Dataset& data)
+{
+    const FieldList& columns = data.fieldDefs();
+    std::vector<Value> values(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i)
+        values[i] = data.value(static_cast<int>(i));
+    return CsvFormat::row(values, columns);
+}
+
 // Reads every row of an open dataset from the first to the last.
 QStringList readForward(Dataset& data)
 {
     QStringList rows;
-    const FieldList& columns = data.fieldDefs();
-    std::vector<Value> values(columns.size());
-    for (data.first(); !data.eof(); data.next()) {
-        for (size_t i = 0; i < columns.size(); ++i)
-            values[i] = data.value(static_cast<int>(i));
-        rows.append(CsvFormat::row(values, columns));
-    }
+    for (data.first(); !data.eof(); data.next())
+        rows.append(currentRow(data));
     return rows;
 }
 
 QStringList readBackward(Dataset& data)
 {
     QStringList rows;
-    const FieldList& columns = data.fieldDefs();
-    std::vector<Value> values(columns.size());
-    for (data.last(); !data.bof(); data.prior()) {
-        for (size_t i = 0; i < columns.size(); ++i)
-            values[i] = data.value(static_cast<int>(i));
-        rows.prepend(CsvFormat::row(values, columns));
-    }
+    for (data.last(); !data.bof(); data.prior())
+        rows.prepend(currentRow(data));
     return rows;
 }
 
