@@ -43,3 +43,7 @@ for domain in default kyohelpers; do
   # English is the language of the sources: its catalog says every text as it is.
   msgen --no-wrap -o po/$domain/en.po po/$domain/en.po
 done
+
+# The creation date would change every catalog on every run, and two
+# branches that add texts would then always collide on it.
+sed -i 's/^"POT-Creation-Date: .*\\n"$/"POT-Creation-Date: 2026-01-01 00:00+0000\\n"/' po/*/*.po po/*/*.pot

@@ -94,6 +94,10 @@ bool ProjectSession::openSteps()
         return false;
     }
     ReadHeader();
+    // before any table is bound, so an unfinished operation of a copy that
+    // died is finished or undone before anyone reads its tables
+    for (const QString& message : recovery.recover(app_.projectFolder))
+        dialogs_.information(message);
     try {
         dm_.BindProjectTables();
     } catch (const engine::EngineError& e) {

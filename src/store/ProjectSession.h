@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Periods.h"
+#include "store/PendingOperation.h"
 #include "store/ProjectHeader.h"
 #include "store/ScratchFolder.h"
 
@@ -49,6 +50,9 @@ public:
     ~ProjectSession();
 
     ProjectHooks hooks;
+    // Each subsystem whose operations span several tables or files adds the
+    // handler that finishes or undoes one its copy left unfinished.
+    PendingRecovery recovery;
 
     ProjectHeader header;
     app::PeriodBounds period;

@@ -6,6 +6,7 @@ target_sources(kyo_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ProjectHeader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProjectList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProjectPicker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PendingOperation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProjectSession.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScratchFolder.cpp
 )

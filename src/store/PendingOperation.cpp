@@ -1,0 +1,267 @@
+#include "store/PendingOperation.h"
+
+#include "app/Translation.h"
+#include "engine/AtomicFile.h"
+#include "engine/EngineError.h"
+#include "engine/FileLock.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSysInfo>
+#include <QUrl>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kyo::store {
+
+namespace {
+
+constexpr const char* kMagic = "KYO pending operation 1";
+// The whole-file lock an operation holds while it runs; far beyond any
+// byte the file will ever hold.
+constexpr long long kLiveLockOffset = engine::FileLock::kOpenLockOffset;
+
+QAtomicInt g_sequence;
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+QByteArray encode(const QString& text) { return QUrl::toPercentEncoding(text, QByteArray("-_.:;/@[]()"), QByteArray(" ")); }
+QString decode(const QByteArray& token) { return QString::fromUtf8(QByteArray::fromPercentEncoding(token)); }
+
+QString safeToken(QString text)
+{
+    for (QChar& c : text)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('-'))
+            c = QLatin1Char('-');
+    return text.left(40);
+}
+
+QString withSlash(const QString& folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+void flush(int fd, const QString& file)
+{
+    if (fsync(fd) != 0)
+        throw engine::EngineError(QStringLiteral("cannot flush: ") + errnoText(), file);
+}
+
+} // namespace
+
+PendingOperation::PendingOperation(const QString& projectFolder, const QString& kind,
+                                   const QMap<QString, QString>& facts)
+{
+    record_.kind = kind;
+    record_.facts = facts;
+    record_.started = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+    const QString name = QStringLiteral("KyoOp-%1-%2-%3-%4.ini")
+                             .arg(safeToken(kind), safeToken(QSysInfo::machineHostName()))
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(g_sequence.fetchAndAddRelaxed(1) + 1);
+    record_.path = withSlash(projectFolder) + name;
+
+    // Written and locked under a temporary name first, so no opening ever
+    // sees the intent file unlocked or half written while this copy lives.
+    const QString temp = engine::AtomicFile::besideName(record_.path);
+    fd_ = ::open(native(temp).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0)
+        throw engine::EngineError(QStringLiteral("cannot create the intent file: ") + errnoText(), record_.path);
+    try {
+        if (!engine::FileLock::tryLock(fd_, kLiveLockOffset, engine::FileLock::Kind::Exclusive))
+            throw engine::EngineError(QStringLiteral("cannot lock the intent file"), record_.path);
+        QByteArray text = QByteArray(kMagic) + '\n';
+        text += "kind " + encode(kind) + '\n';
+        text += "started " + encode(record_.started) + '\n';
+        for (auto it = facts.cbegin(); it != facts.cend(); ++it)
+            text += "fact " + encode(it.key()) + ' ' + encode(it.value()) + '\n';
+        engine::AtomicFile::writeAll(fd_, text.constData(), static_cast<size_t>(text.size()), 0, record_.path);
+        flush(fd_, record_.path);
+        if (::rename(native(temp).constData(), native(record_.path).constData()) != 0)
+            throw engine::EngineError(QStringLiteral("cannot put the intent file in place: ") + errnoText(),
+                                      record_.path);
+        engine::AtomicFile::syncFolderOf(record_.path);
+    } catch (...) {
+        ::close(fd_);
+        fd_ = -1;
+        ::unlink(native(temp).constData());
+        throw;
+    }
+}
+
+PendingOperation::~PendingOperation()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void PendingOperation::append(const QByteArray& line)
+{
+    if (fd_ < 0 || committed_)
+        throw engine::EngineError(QStringLiteral("the operation has ended"), record_.path);
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end < 0)
+        throw engine::EngineError(QStringLiteral("cannot read the intent file: ") + errnoText(), record_.path);
+    const QByteArray whole = line + '\n';
+    engine::AtomicFile::writeAll(fd_, whole.constData(), static_cast<size_t>(whole.size()), end, record_.path);
+    flush(fd_, record_.path);
+}
+
+void PendingOperation::step(const QString& name)
+{
+    append("step " + encode(name));
+    record_.steps << name;
+}
+
+void PendingOperation::setFact(const QString& key, const QString& value)
+{
+    append("fact " + encode(key) + ' ' + encode(value));
+    record_.facts.insert(key, value);
+}
+
+void PendingOperation::commit()
+{
+    if (committed_)
+        return;
+    if (::unlink(native(record_.path).constData()) != 0 && errno != ENOENT)
+        throw engine::EngineError(QStringLiteral("cannot remove the intent file: ") + errnoText(), record_.path);
+    engine::AtomicFile::syncFolderOf(record_.path);
+    committed_ = true;
+    ::close(fd_);
+    fd_ = -1;
+}
+
+bool readPendingRecord(const QString& path, PendingRecord* record)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray all = file.readAll();
+    // A last line without its newline was being written when the copy died:
+    // it never counted.
+    const QList<QByteArray> lines = all.left(all.lastIndexOf('\n') + 1).split('\n');
+    if (lines.isEmpty() || lines.first() != kMagic)
+        return false;
+    PendingRecord r;
+    r.path = path;
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2 && parts[0] == "kind")
+            r.kind = decode(parts[1]);
+        else if (parts.size() == 2 && parts[0] == "started")
+            r.started = decode(parts[1]);
+        else if (parts.size() == 2 && parts[0] == "step")
+            r.steps << decode(parts[1]);
+        else if (parts.size() == 3 && parts[0] == "fact")
+            r.facts.insert(decode(parts[1]), decode(parts[2]));
+    }
+    if (r.kind.isEmpty())
+        return false;
+    *record = r;
+    return true;
+}
+
+QStringList pendingOperationFiles(const QString& projectFolder)
+{
+    const QDir dir(projectFolder);
+    QStringList files;
+    for (const QString& name : dir.entryList({QStringLiteral("KyoOp-*.ini")}, QDir::Files, QDir::Name))
+        files << dir.filePath(name);
+    return files;
+}
+
+QStringList filesNeededByPendingOperations(const QString& projectFolder)
+{
+    QStringList names;
+    for (const QString& path : pendingOperationFiles(projectFolder)) {
+        names << QFileInfo(path).fileName();
+        PendingRecord record;
+        if (readPendingRecord(path, &record))
+            names << record.facts.value(QStringLiteral("keep")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    }
+    return names;
+}
+
+void PendingRecovery::add(const QString& kind, RecoveryHandler handler) { handlers_.insert(kind, std::move(handler)); }
+
+bool PendingRecovery::handles(const QString& kind) const { return handlers_.contains(kind); }
+
+QStringList PendingRecovery::recover(const QString& projectFolder) const
+{
+    struct Orphan {
+        int fd;
+        PendingRecord record;
+    };
+    std::vector<Orphan> orphans;
+    QStringList messages;
+    // an intent file its copy died before putting in place held no change yet
+    const QDir dir(projectFolder);
+    for (const QString& name : dir.entryList({QStringLiteral("KyoOp-*.ini.kyo*.tmp")}, QDir::Files)) {
+        const QString path = dir.filePath(name);
+        const int fd = ::open(native(path).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        try {
+            if (engine::FileLock::tryLock(fd, kLiveLockOffset, engine::FileLock::Kind::Exclusive))
+                ::unlink(native(path).constData());
+        } catch (const engine::EngineError&) {
+        }
+        ::close(fd);
+    }
+    for (const QString& path : pendingOperationFiles(projectFolder)) {
+        const int fd = ::open(native(path).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        bool orphaned = false;
+        try {
+            orphaned = engine::FileLock::tryLock(fd, kLiveLockOffset, engine::FileLock::Kind::Exclusive);
+        } catch (const engine::EngineError&) {
+        }
+        PendingRecord record;
+        if (!orphaned) {
+            ::close(fd); // another copy is still at work on it
+            continue;
+        }
+        if (!readPendingRecord(path, &record)) {
+            // a file that never got past its first write holds no change yet
+            ::close(fd);
+            messages << kyo::tr("An unreadable record of an unfinished operation was found: ") + path;
+            continue;
+        }
+        orphans.push_back({fd, record});
+    }
+    std::sort(orphans.begin(), orphans.end(), [](const Orphan& a, const Orphan& b) {
+        return a.record.started != b.record.started ? a.record.started < b.record.started
+                                                    : a.record.path < b.record.path;
+    });
+    for (const Orphan& orphan : orphans) {
+        const auto handler = handlers_.constFind(orphan.record.kind);
+        if (handler == handlers_.cend()) {
+            messages << kyo::tr("An unfinished operation was found that this program cannot complete: ") +
+                            orphan.record.kind + QLatin1Char(' ') + orphan.record.path;
+        } else {
+            try {
+                const QString message = (*handler)(orphan.record);
+                ::unlink(native(orphan.record.path).constData());
+                engine::AtomicFile::syncFolderOf(orphan.record.path);
+                if (!message.isEmpty())
+                    messages << message;
+            } catch (const engine::EngineError& e) {
+                messages << kyo::tr("An unfinished operation could not be completed: ") + e.message() +
+                                QLatin1Char(' ') + e.file();
+            }
+        }
+        ::close(orphan.fd);
+    }
+    return messages;
+}
+
+} // namespace kyo::store
