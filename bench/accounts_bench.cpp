@@ -13,10 +13,10 @@
 #include "Measure.h"
 
 #include "accounts/SeriesEditor.h"
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "engine/AtomicFile.h"
 #include "engine/DbfFile.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "platform/TableModel.h"
 #include "store/ProjectSession.h"
 #include "store/TDM1.h"

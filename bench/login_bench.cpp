@@ -5,8 +5,8 @@
 // Argon2id time and nothing noticeable besides.
 #include "Measure.h"
 
-#include "app/AppState.h"
-#include "platform/ScriptedDialogs.h"
+#include "core/AppState.h"
+#include "support/ScriptedDialogs.h"
 #include "store/ProjectHeader.h"
 #include "store/ProjectSession.h"
 #include "store/TDM1.h"

@@ -1,8 +1,8 @@
 // How long opening a project takes, for a small and a very large voucher
 // archive: the numbering check reads only the first and last records, so the
 // two should cost the same.
-#include "app/AppState.h"
-#include "platform/ScriptedDialogs.h"
+#include "core/AppState.h"
+#include "support/ScriptedDialogs.h"
 #include "store/ProjectSession.h"
 #include "store/TDM1.h"
 #include "tools/sample/SampleProject.h"

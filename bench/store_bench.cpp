@@ -7,11 +7,11 @@
 // Each runs once to warm up, then three times; the best run counts.
 //
 //   ninja -C build store_bench && build/bin/store_bench [--vouchers N] [--accounts N]
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "engine/AtomicFile.h"
 #include "engine/DbfFile.h"
 #include "engine/Table.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "store/AccountTree.h"
 #include "store/ProjectState.h"
 #include "store/TableLayouts.h"
@@ -174,12 +174,10 @@ int main(int argc, char** argv)
     line("b", QStringLiteral("vouchers written a second"), vouchers / generate, "/s", 100000.0, false);
 
     // (c) the voucher-sequence check of the archive and the current vouchers
-    platform::ScriptedDialogs dialogs;
-    dialogs.acceptPlainBoxes(true);
     engine::Table vou(QStringLiteral("TblVou"));
     const double sequence = seconds([&] {
-        store::CheckVoucherSequence(vou, project, QStringLiteral("Vob"), state, dialogs);
-        store::CheckVoucherSequence(vou, project, QStringLiteral("Vou"), state, dialogs);
+        store::CheckVoucherSequence(vou, project, QStringLiteral("Vob"), state);
+        store::CheckVoucherSequence(vou, project, QStringLiteral("Vou"), state);
     });
     line("c",
         QStringLiteral("voucher-sequence check, %1 archived and %2 current vouchers")

@@ -2,10 +2,10 @@
 // against an empty project: numbering reads only the last record of the
 // current vouchers (or of the archive while they are empty) under the
 // append lock, so both should cost the same few milliseconds.
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "currency/Currencies.h"
 #include "engine/DbfFile.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "store/ProjectSession.h"
 #include "store/TDM1.h"
 #include "store/TDM2.h"

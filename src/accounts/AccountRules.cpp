@@ -1,10 +1,10 @@
 #include "accounts/AccountRules.h"
 
 #include "accounts/AccountUsage.h"
-#include "app/AppState.h"
-#include "app/Translation.h"
+#include "core/AppState.h"
+#include "core/Translation.h"
 #include "engine/EngineError.h"
-#include "platform/Dialogs.h"
+#include "core/Dialogs.h"
 #include "store/AccountTree.h"
 #include "store/TDM1.h"
 #include "store/TableLayouts.h"

@@ -1,7 +1,7 @@
 #include "accounts/AccountsInstall.h"
 
 #include "accounts/TFrmAcc.h"
-#include "app/CommandRouter.h"
+#include "core/CommandRouter.h"
 
 namespace kyo::accounts
 {

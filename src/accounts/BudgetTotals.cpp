@@ -1,6 +1,6 @@
 #include "accounts/BudgetTotals.h"
 
-#include "platform/NumberFormat.h"
+#include "core/NumberFormat.h"
 
 namespace kyo::accounts
 {

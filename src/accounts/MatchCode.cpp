@@ -1,6 +1,6 @@
 #include "accounts/MatchCode.h"
 
-#include "app/Translation.h"
+#include "core/Translation.h"
 
 namespace kyo::accounts::MatchCode
 {

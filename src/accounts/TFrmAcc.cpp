@@ -1,6 +1,6 @@
 #include "accounts/TFrmAcc.h"
 
-#include "app/Translation.h"
+#include "core/Translation.h"
 #include "platform/DbGrid.h"
 #include "platform/TableModel.h"
 #include "store/FieldFormats.h"

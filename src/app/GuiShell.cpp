@@ -2,11 +2,11 @@
 
 #include "app/KyoApplication.h"
 
-#include "app/Settings.h"
-#include "app/StartSequence.h"
+#include "core/Settings.h"
+#include "core/StartSequence.h"
 #include "app/TFrmAll.h"
 #include "app/TFrmHlp.h"
-#include "app/Translation.h"
+#include "core/Translation.h"
 #include "platform/TerminationSignals.h"
 #include "store/ProjectCheck.h"
 #include "store/StoreModule.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppState.h"
-#include "app/CommandRouter.h"
+#include "core/AppState.h"
+#include "core/CommandRouter.h"
 #include "platform/QtDialogs.h"
 #include "platform/QtTones.h"
 

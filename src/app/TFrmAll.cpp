@@ -1,10 +1,10 @@
 #include "app/TFrmAll.h"
 
-#include "app/MenuRules.h"
-#include "app/StartSequence.h"
+#include "core/MenuRules.h"
+#include "core/StartSequence.h"
 #include "app/StatusBarPanels.h"
 #include "app/TFrmHlp.h"
-#include "app/Translation.h"
+#include "core/Translation.h"
 #include "platform/HelpContext.h"
 #include "platform/PrinterSetup.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/AppState.h"
-#include "app/CommandRouter.h"
-#include "app/CommandTable.h"
-#include "app/StartSequence.h"
+#include "core/AppState.h"
+#include "core/CommandRouter.h"
+#include "core/CommandTable.h"
+#include "core/StartSequence.h"
 #include "platform/Calculator.h"
-#include "platform/Dialogs.h"
+#include "core/Dialogs.h"
 
 #include <QColor>
 #include <QHash>

@@ -2,11 +2,11 @@
 // calculator, web page, about box, printer set-up and exit.
 #include "app/TFrmAll.h"
 
-#include "app/DateFormats.h"
-#include "app/IniFile.h"
-#include "app/Settings.h"
+#include "core/DateFormats.h"
+#include "core/IniFile.h"
+#include "core/Settings.h"
 #include "app/TFrmHlp.h"
-#include "app/Translation.h"
+#include "core/Translation.h"
 #include "platform/DesktopWeb.h"
 #include "platform/PrinterSetup.h"
 
@@ -110,7 +110,7 @@ void TFrmAll::about()
         + kyo::tr("Vouchers, five account series, currencies and reports") + QStringLiteral("\n\n")
         + kyo::tr("Version ") + QStringLiteral("3.1, ") + formatDate(built, state_.dateFormats.mediumFormat);
     dialogs_.message({ platform::MessageKind::Information, text, platform::Buttons::Ok, kMainWindowHelpContext,
-        kyo::tr("About KYO"), {} });
+        kyo::tr("About KYO"), {}, {} });
 }
 
 void TFrmAll::printerSetup()

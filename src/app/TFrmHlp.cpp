@@ -1,8 +1,8 @@
 #include "app/TFrmHlp.h"
 
-#include "app/CommandTable.h"
-#include "app/StartSequence.h"
-#include "app/Translation.h"
+#include "core/CommandTable.h"
+#include "core/StartSequence.h"
+#include "core/Translation.h"
 #include "platform/HelpContext.h"
 
 #include <QApplication>

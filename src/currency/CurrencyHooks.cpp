@@ -1,9 +1,9 @@
 #include "currency/CurrencyHooks.h"
 
-#include "app/Translation.h"
+#include "core/Translation.h"
 #include "currency/Currencies.h"
 #include "engine/EngineError.h"
-#include "platform/Dialogs.h"
+#include "core/Dialogs.h"
 #include "store/ProjectSession.h"
 
 namespace kyo::currency

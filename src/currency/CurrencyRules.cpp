@@ -1,10 +1,10 @@
 #include "currency/CurrencyRules.h"
 
 #include "currency/TableEditing.h"
-#include "app/Translation.h"
+#include "core/Translation.h"
 #include "currency/Currencies.h"
 #include "engine/EngineError.h"
-#include "platform/Dialogs.h"
+#include "core/Dialogs.h"
 #include "store/TDM1.h"
 #include "store/TableLayouts.h"
 

@@ -1,6 +1,6 @@
 #include "currency/InstallCurrencies.h"
 
-#include "app/CommandRouter.h"
+#include "core/CommandRouter.h"
 #include "currency/Currencies.h"
 #include "currency/CurrencyEditor.h"
 #include "currency/CurrencyHooks.h"

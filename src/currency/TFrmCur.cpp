@@ -1,7 +1,7 @@
 #include "currency/TFrmCur.h"
 
-#include "app/AppState.h"
-#include "app/Translation.h"
+#include "core/AppState.h"
+#include "core/Translation.h"
 #include "platform/DbGrid.h"
 #include "platform/HelpContext.h"
 #include "platform/TableModel.h"

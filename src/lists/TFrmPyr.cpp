@@ -1,10 +1,10 @@
 #include "lists/TFrmPyr.h"
 
-#include "app/CommandRouter.h"
-#include "app/Translation.h"
+#include "core/CommandRouter.h"
+#include "core/Translation.h"
 #include "engine/EngineError.h"
 #include "platform/DbGrid.h"
-#include "platform/Dialogs.h"
+#include "core/Dialogs.h"
 #include "platform/TableModel.h"
 #include "store/FieldFormats.h"
 #include "store/TDM1.h"

@@ -1,6 +1,6 @@
 #include "platform/DbGrid.h"
 
-#include "platform/Dialogs.h"
+#include "core/Dialogs.h"
 
 #include <QComboBox>
 #include <QFocusEvent>

@@ -1,6 +1,6 @@
 #include "platform/PrinterSetup.h"
 
-#include "app/Translation.h"
+#include "core/Translation.h"
 
 #include <QDialogButtonBox>
 #include <QElapsedTimer>

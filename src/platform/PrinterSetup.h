@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/StartSequence.h"
+#include "core/StartSequence.h"
 
 #include <QString>
 

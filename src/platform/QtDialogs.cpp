@@ -1,6 +1,6 @@
 #include "platform/QtDialogs.h"
 
-#include "app/Translation.h"
+#include "core/Translation.h"
 #include "platform/HelpContext.h"
 
 #include <QApplication>
@@ -133,6 +133,8 @@ Answer QtDialogs::message(const MessageRequest& request)
     box.setWindowTitle(boxTitle(request.title));
     box.setTextFormat(Qt::PlainText);
     box.setText(request.text);
+    if (!request.details.isEmpty())
+        box.setDetailedText(request.details);
     if (request.helpContext > 0)
         setHelpContext(&box, request.helpContext);
 

@@ -1,6 +1,6 @@
 #include "platform/TableModel.h"
 
-#include "app/Translation.h"
+#include "core/Translation.h"
 #include "engine/EngineError.h"
 
 #include <QFont>

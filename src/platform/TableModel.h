@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Dataset.h"
-#include "platform/NumberFormat.h"
+#include "core/NumberFormat.h"
 
 #include <QAbstractTableModel>
 #include <QString>

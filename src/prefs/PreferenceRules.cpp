@@ -1,7 +1,7 @@
 #include "prefs/PreferenceRules.h"
 
-#include "app/DateFormats.h"
-#include "app/Translation.h"
+#include "core/DateFormats.h"
+#include "core/Translation.h"
 
 namespace kyo::prefs
 {

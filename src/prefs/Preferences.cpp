@@ -1,10 +1,10 @@
 #include "prefs/Preferences.h"
 
-#include "app/AppState.h"
-#include "app/DateFormats.h"
-#include "app/Settings.h"
-#include "app/Translation.h"
-#include "platform/Dialogs.h"
+#include "core/AppState.h"
+#include "core/DateFormats.h"
+#include "core/Settings.h"
+#include "core/Translation.h"
+#include "core/Dialogs.h"
 #include "store/ProjectHeader.h"
 #include "store/ProjectSession.h"
 

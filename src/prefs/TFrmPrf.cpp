@@ -1,8 +1,8 @@
 #include "prefs/TFrmPrf.h"
 
-#include "app/AppState.h"
-#include "app/CommandRouter.h"
-#include "app/Translation.h"
+#include "core/AppState.h"
+#include "core/CommandRouter.h"
+#include "core/Translation.h"
 #include "platform/HelpContext.h"
 #include "platform/PrinterSetup.h"
 

@@ -1,10 +1,10 @@
 #include "store/AccountTree.h"
 
-#include "app/Translation.h"
+#include "core/Translation.h"
 #include "engine/DbfFile.h"
 #include "engine/EngineError.h"
 #include "engine/Table.h"
-#include "platform/Dialogs.h"
+#include "core/Dialogs.h"
 #include "store/TableLayouts.h"
 
 #include <QHash>
@@ -260,7 +260,7 @@ int CheckAccountTree(engine::Table& accounts, ProjectState& state, int series, b
             Account& faulty = list[stop.levelled];
             const QString text = AccountTreeMessage(stop.fault) + QStringLiteral(" (") + faulty.code + QLatin1Char(')');
             const platform::Answer answer
-                = ui.dialogs->message({ platform::MessageKind::Warning, text, platform::Buttons::OkCancel, 0, {}, {} });
+                = ui.dialogs->message({ platform::MessageKind::Warning, text, platform::Buttons::OkCancel, 0, {}, {}, {} });
             if (answer != platform::Answer::Ok) {
                 if (ui.projectName)
                     ui.projectName->clear();

@@ -1,6 +1,6 @@
 #include "store/LegacyHeader.h"
 
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 #include "engine/CodePage.h"
 #include "engine/FieldCodec.h"
 #include "store/ProjectHeader.h"

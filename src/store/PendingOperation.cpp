@@ -1,6 +1,6 @@
 #include "store/PendingOperation.h"
 
-#include "app/Translation.h"
+#include "core/Translation.h"
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
 #include "engine/FileLock.h"

@@ -1,11 +1,12 @@
 #include "store/ProjectCheck.h"
 
-#include "app/AppState.h"
-#include "app/Translation.h"
+#include "core/AppState.h"
+#include "core/Translation.h"
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
 #include "engine/FolderPath.h"
-#include "platform/ScriptedDialogs.h"
+#include "core/ConsoleDialogs.h"
+#include "store/VoucherSequence.h"
 #include "store/AccountTree.h"
 #include "store/ProjectFiles.h"
 #include "store/ProjectFolder.h"
@@ -68,15 +69,12 @@ ProjectCheckResult checkProject(const QString& folderIn, const QString& programF
                .arg(header.closed ? QStringLiteral("closed") : QStringLiteral("open"))
                .arg(header.setupState);
 
-    platform::ScriptedDialogs dialogs;
-    dialogs.acceptPlainBoxes(true);
+    platform::ConsoleDialogs dialogs(true);
     TDM1 dm(app, dialogs);
     try {
         dm.BindProjectTables();
         for (const char* suffix : {"Vob", "Vou"}) {
-            const qsizetype before = dialogs.messageTexts().size();
-            dm.CheckVoucherSequence(QString::fromLatin1(suffix));
-            const bool gap = dialogs.messageTexts().size() > before;
+            const bool gap = !CheckVoucherSequence(dm.TblVou, folder, QString::fromLatin1(suffix), dm.state);
             sound = sound && !gap;
             out << QStringLiteral("Vouchers in KYO%1.dbf: %2; the highest number so far is %3.")
                        .arg(QString::fromLatin1(suffix),

@@ -1,6 +1,6 @@
 #include "store/ProjectHeader.h"
 
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 #include "engine/FolderPath.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "store/ProjectList.h"
 
-#include "app/IniFile.h"
-#include "app/Settings.h"
+#include "core/IniFile.h"
+#include "core/Settings.h"
 
 namespace kyo::store {
 

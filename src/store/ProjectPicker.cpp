@@ -1,9 +1,9 @@
 #include "store/ProjectPicker.h"
 
-#include "app/AppState.h"
-#include "app/Translation.h"
+#include "core/AppState.h"
+#include "core/Translation.h"
 #include "engine/FolderPath.h"
-#include "platform/Dialogs.h"
+#include "core/Dialogs.h"
 #include "store/ProjectFolder.h"
 #include "store/ProjectSession.h"
 

@@ -1,10 +1,10 @@
 #include "store/ProjectSession.h"
 
-#include "app/AppState.h"
-#include "app/Translation.h"
+#include "core/AppState.h"
+#include "core/Translation.h"
 #include "engine/EngineError.h"
 #include "engine/FolderPath.h"
-#include "platform/Dialogs.h"
+#include "core/Dialogs.h"
 #include "store/AccountTree.h"
 #include "store/ProjectFolder.h"
 #include "store/ProjectList.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Periods.h"
+#include "core/Periods.h"
 #include "store/PendingOperation.h"
 #include "store/ProjectHeader.h"
 #include "store/ScratchFolder.h"

@@ -2,7 +2,7 @@
 
 #include "engine/EngineError.h"
 #include "engine/Table.h"
-#include "platform/Dialogs.h"
+#include "core/Dialogs.h"
 
 namespace kyo::store
 {

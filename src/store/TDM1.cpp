@@ -1,6 +1,9 @@
 #include "store/TDM1.h"
 
-#include "app/AppState.h"
+#include "core/Dialogs.h"
+#include "core/Translation.h"
+
+#include "core/AppState.h"
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
 #include "engine/FolderPath.h"
@@ -187,9 +190,12 @@ void TDM1::upgradeImportHistory()
     QFile::remove(kept);
 }
 
-void TDM1::CheckVoucherSequence(const QString& suffix)
+bool TDM1::CheckVoucherSequence(const QString& suffix)
 {
-    store::CheckVoucherSequence(TblVou, app_.projectFolder, suffix, state, dialogs_);
+    const bool inSequence = store::CheckVoucherSequence(TblVou, app_.projectFolder, suffix, state);
+    if (!inSequence)
+        dialogs_.warning(kyo::tr("Error in KYOVOU: Voucher numbers out of sequence!"));
+    return inSequence;
 }
 
 void TDM1::CountSeries(const std::array<QString, kSeriesCount>& seriesDefinitions)

@@ -85,7 +85,8 @@ public:
     void BindProjectTables();
     // Checks "KYO" + suffix + ".dbf" ("Vob", then "Vou") and records the
     // highest voucher number.
-    void CheckVoucherSequence(const QString& suffix);
+    // Warns when the numbers have a gap; false then.
+    bool CheckVoucherSequence(const QString& suffix);
     // Series statistics from TblAcc and the five series definitions of the
     // header (h_Cod0 to h_Cod4).
     void CountSeries(const std::array<QString, kSeriesCount>& seriesDefinitions);

@@ -1,6 +1,6 @@
 #include "store/TFrmPrj.h"
 
-#include "app/Translation.h"
+#include "core/Translation.h"
 
 #include <QAction>
 #include <QHBoxLayout>

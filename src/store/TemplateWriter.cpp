@@ -1,6 +1,6 @@
 #include "store/TemplateWriter.h"
 
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 #include "engine/CodePage.h"
 #include "engine/DbfFile.h"
 #include "engine/EngineError.h"

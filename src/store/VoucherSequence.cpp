@@ -1,16 +1,14 @@
 #include "store/VoucherSequence.h"
 
-#include "app/Translation.h"
 #include "engine/Table.h"
-#include "platform/Dialogs.h"
 #include "store/ProjectFiles.h"
 #include "store/StoreHelpers.h"
 
 namespace kyo::store
 {
 
-void CheckVoucherSequence(engine::Table& vouchers, const QString& projectFolder, const QString& suffix,
-    ProjectState& state, platform::Dialogs& dialogs)
+bool CheckVoucherSequence(engine::Table& vouchers, const QString& projectFolder, const QString& suffix,
+    ProjectState& state)
 {
     vouchers.close();
     vouchers.setFilter({});
@@ -41,8 +39,7 @@ void CheckVoucherSequence(engine::Table& vouchers, const QString& projectFolder,
     }
     vouchers.close();
     vouchers.setFileName(projectFileName(ProjectFile::Vouchers));
-    if (outOfSequence)
-        dialogs.warning(kyo::tr("Error in KYOVOU: Voucher numbers out of sequence!"));
+    return !outOfSequence;
 }
 
 } // namespace kyo::store

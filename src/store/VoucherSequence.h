@@ -8,10 +8,6 @@ namespace kyo::engine
 {
 class Table;
 }
-namespace kyo::platform
-{
-class Dialogs;
-}
 
 namespace kyo::store
 {
@@ -21,9 +17,10 @@ namespace kyo::store
 // vouchers numbered without gaps from its first record to its last, and
 // records its last number as the highest voucher number. An empty table
 // leaves the highest number as it was, so checking the archive and then
-// the current vouchers leaves the number the next voucher follows. A gap
-// only warns. The table object is bound to KyoVou.dbf again afterwards.
-void CheckVoucherSequence(engine::Table& vouchers, const QString& projectFolder, const QString& suffix,
-    ProjectState& state, platform::Dialogs& dialogs);
+// the current vouchers leaves the number the next voucher follows. False
+// when the numbers have a gap; the caller decides how to say so. The table
+// object is bound to KyoVou.dbf again afterwards.
+bool CheckVoucherSequence(engine::Table& vouchers, const QString& projectFolder, const QString& suffix,
+    ProjectState& state);
 
 } // namespace kyo::store

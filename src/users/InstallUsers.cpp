@@ -1,6 +1,6 @@
 #include "users/InstallUsers.h"
 
-#include "app/CommandRouter.h"
+#include "core/CommandRouter.h"
 #include "store/ProjectSession.h"
 #include "users/TFrmPas.h"
 

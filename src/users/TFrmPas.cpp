@@ -1,6 +1,6 @@
 #include "users/TFrmPas.h"
 
-#include "app/Translation.h"
+#include "core/Translation.h"
 #include "users/UserEntry.h"
 
 #include <QFontDatabase>

@@ -1,9 +1,9 @@
 #include "vouchers/InstallVouchers.h"
 
-#include "app/CommandRouter.h"
-#include "app/Translation.h"
+#include "core/CommandRouter.h"
+#include "core/Translation.h"
 #include "engine/EngineError.h"
-#include "platform/Dialogs.h"
+#include "core/Dialogs.h"
 #include "store/TDM1.h"
 #include "vouchers/QtPrintService.h"
 #include "vouchers/TFrmVou.h"

@@ -1,7 +1,7 @@
 #include "vouchers/QtPrintService.h"
 
-#include "app/AppState.h"
-#include "app/Translation.h"
+#include "core/AppState.h"
+#include "core/Translation.h"
 
 #include <QDir>
 #include <QPrinter>

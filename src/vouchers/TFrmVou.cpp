@@ -1,9 +1,9 @@
 #include "vouchers/TFrmVou.h"
 
-#include "app/AppState.h"
-#include "app/DateFormats.h"
-#include "app/Translation.h"
-#include "platform/NumberFormat.h"
+#include "core/AppState.h"
+#include "core/DateFormats.h"
+#include "core/Translation.h"
+#include "core/NumberFormat.h"
 #include "store/TableLayouts.h"
 
 #include <QAbstractItemView>

@@ -1,8 +1,8 @@
 #include "vouchers/VoucherPrintout.h"
 
-#include "app/DateFormats.h"
-#include "app/Translation.h"
-#include "platform/NumberFormat.h"
+#include "core/DateFormats.h"
+#include "core/Translation.h"
+#include "core/NumberFormat.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>

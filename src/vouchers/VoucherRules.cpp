@@ -1,6 +1,6 @@
 #include "vouchers/VoucherRules.h"
 
-#include "app/Translation.h"
+#include "core/Translation.h"
 #include "store/StoreHelpers.h"
 #include "store/TableLayouts.h"
 

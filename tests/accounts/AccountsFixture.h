@@ -3,9 +3,9 @@
 #include "StoreFixture.h"
 
 #include "accounts/SeriesEditor.h"
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "engine/EngineError.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "store/ProjectSession.h"
 #include "store/TDM1.h"
 #include "store/TableLayouts.h"

@@ -2,7 +2,7 @@
 
 #include "accounts/AccountsInstall.h"
 #include "accounts/TFrmAcc.h"
-#include "app/CommandRouter.h"
+#include "core/CommandRouter.h"
 #include "platform/DbGrid.h"
 #include "platform/TableModel.h"
 

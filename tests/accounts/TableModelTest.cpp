@@ -1,6 +1,6 @@
 #include "StoreFixture.h"
 
-#include "app/Translation.h"
+#include "core/Translation.h"
 #include "engine/EngineError.h"
 #include "engine/Table.h"
 #include "platform/DbGrid.h"

@@ -1,5 +1,5 @@
-#include "app/DateFormats.h"
-#include "app/Periods.h"
+#include "core/DateFormats.h"
+#include "core/Periods.h"
 
 #include <gtest/gtest.h>
 

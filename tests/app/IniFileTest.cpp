@@ -1,4 +1,4 @@
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 #include "engine/CodePage.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "app/CommandTable.h"
-#include "app/MenuRules.h"
+#include "core/CommandTable.h"
+#include "core/MenuRules.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

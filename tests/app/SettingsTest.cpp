@@ -1,6 +1,6 @@
-#include "app/IniFile.h"
-#include "app/Settings.h"
-#include "app/StartSequence.h"
+#include "core/IniFile.h"
+#include "core/Settings.h"
+#include "core/StartSequence.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "app/CommandTable.h"
-#include "app/MenuRules.h"
-#include "app/Periods.h"
-#include "app/Translation.h"
-#include "platform/Dialogs.h"
+#include "core/CommandTable.h"
+#include "core/MenuRules.h"
+#include "core/Periods.h"
+#include "core/Translation.h"
+#include "core/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,11 +2,11 @@
 
 #include "StoreFixture.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "currency/Currencies.h"
 #include "currency/CurrencyEditor.h"
 #include "currency/CurrencyRules.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "store/TDM1.h"
 #include "store/TableLayouts.h"
 

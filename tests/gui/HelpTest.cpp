@@ -1,11 +1,11 @@
 #include "GuiTestSupport.h"
 
-#include "app/StartSequence.h"
+#include "core/StartSequence.h"
 #include "app/TFrmAll.h"
 #include "app/TFrmHlp.h"
-#include "app/Translation.h"
+#include "core/Translation.h"
 #include "platform/HelpContext.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QAction>
 #include <QApplication>

@@ -112,7 +112,7 @@ TEST(QtDialogs, BoxShowsTitleKindTextAndHelpContext)
                 test::saveScreenshot(box, QStringLiteral("QtDialogs-warning"));
             box->buttons().first()->click();
         });
-        dialogs.message({ kind, QStringLiteral("<b>Project</b> exists already"), Buttons::Ok, 118, {}, {} });
+        dialogs.message({ kind, QStringLiteral("<b>Project</b> exists already"), Buttons::Ok, 118, {}, {}, {} });
         EXPECT_EQ(shownIcon, icon);
         EXPECT_EQ(title, QStringLiteral("KYO"));
         // Texts carry user data (names of projects, files): never markup.

@@ -1,12 +1,12 @@
 #include "GuiTestSupport.h"
 
-#include "app/CommandTable.h"
-#include "app/StartSequence.h"
+#include "core/CommandTable.h"
+#include "core/StartSequence.h"
 #include "app/StatusBarPanels.h"
 #include "app/TFrmAll.h"
 #include "app/TFrmHlp.h"
-#include "app/Translation.h"
-#include "platform/ScriptedDialogs.h"
+#include "core/Translation.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "GuiTestSupport.h"
 #include "SampleProjectFixture.h"
 
-#include "app/AppState.h"
-#include "platform/ScriptedDialogs.h"
+#include "core/AppState.h"
+#include "support/ScriptedDialogs.h"
 #include "store/ProjectPicker.h"
 #include "store/ProjectSession.h"
 #include "store/TDM1.h"

@@ -1,11 +1,11 @@
 #include "../store/StoreFixture.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "engine/DbfFile.h"
 #include "engine/EngineError.h"
 #include "lists/PayerList.h"
 #include "lists/PayerRewrite.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "store/TDM1.h"
 #include "store/TableLayouts.h"
 

@@ -1,4 +1,4 @@
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 #include "store/LegacyHeader.h"
 #include "store/ProjectHeader.h"
 

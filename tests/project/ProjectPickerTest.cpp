@@ -1,6 +1,6 @@
 #include "SampleProjectFixture.h"
-#include "app/AppState.h"
-#include "platform/ScriptedDialogs.h"
+#include "core/AppState.h"
+#include "support/ScriptedDialogs.h"
 #include "store/ProjectPicker.h"
 #include "store/ProjectSession.h"
 #include "store/TDM1.h"

@@ -1,6 +1,6 @@
 #include "StoreFixture.h"
 
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "store/AccountTree.h"
 
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "StoreFixture.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "store/ProjectFiles.h"
 #include "store/ScratchTables.h"
 #include "store/TDM1.h"

@@ -1,9 +1,9 @@
 #include "StoreFixture.h"
 
-#include "app/AppState.h"
-#include "app/IniFile.h"
+#include "core/AppState.h"
+#include "core/IniFile.h"
 #include "engine/CodePage.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "store/AccountTree.h"
 #include "store/ProjectFiles.h"
 #include "store/TDM1.h"

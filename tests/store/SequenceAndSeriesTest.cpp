@@ -1,7 +1,7 @@
 #include "StoreFixture.h"
 
 #include "engine/EngineError.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "store/AccountTree.h"
 #include "store/SeriesStats.h"
 #include "store/StoreHelpers.h"
@@ -45,18 +45,12 @@ TEST_P(VoucherSequence, RecordsTheHighestNumberAndWarnsOfGaps)
     test::writeTable(folder.file(QStringLiteral("KyoVob.dbf")), voucherLayout(), vouchers(c.archive));
     test::writeTable(folder.file(QStringLiteral("KyoVou.dbf")), voucherLayout(), vouchers(c.current));
     engine::Table table(QStringLiteral("TblVou"));
-    platform::ScriptedDialogs dialogs;
-    dialogs.acceptPlainBoxes(true);
     ProjectState state;
-    CheckVoucherSequence(table, folder.path(), QStringLiteral("Vob"), state, dialogs);
-    CheckVoucherSequence(table, folder.path(), QStringLiteral("Vou"), state, dialogs);
+    int gaps = 0;
+    gaps += CheckVoucherSequence(table, folder.path(), QStringLiteral("Vob"), state) ? 0 : 1;
+    gaps += CheckVoucherSequence(table, folder.path(), QStringLiteral("Vou"), state) ? 0 : 1;
     EXPECT_EQ(state.lastVoucherNumber, c.highest);
-    EXPECT_EQ(dialogs.messages().size(), static_cast<size_t>(c.warnings));
-    for (const platform::MessageRequest& m : dialogs.messages()) {
-        EXPECT_EQ(m.text, QStringLiteral("Error in KYOVOU: Voucher numbers out of sequence!"));
-        EXPECT_EQ(m.kind, platform::MessageKind::Warning);
-        EXPECT_EQ(m.buttons, platform::Buttons::Ok);
-    }
+    EXPECT_EQ(gaps, c.warnings);
     // the cursor is left closed on the current vouchers
     EXPECT_FALSE(table.isOpen());
     EXPECT_EQ(table.fileName(), QStringLiteral("KyoVou.dbf"));
@@ -78,10 +72,9 @@ TEST(VoucherSequenceTest, TheNextVoucherFollowsTheArchiveWhenTheCurrentTableIsEm
     test::writeTable(folder.file(QStringLiteral("KYOVOB.DBF")), voucherLayout(), vouchers({ "00119", "00120" }));
     test::writeTable(folder.file(QStringLiteral("KyoVou.dbf")), voucherLayout(), {});
     engine::Table table(QStringLiteral("TblVou"));
-    platform::ScriptedDialogs dialogs;
     ProjectState state;
-    CheckVoucherSequence(table, folder.path(), QStringLiteral("Vob"), state, dialogs);
-    CheckVoucherSequence(table, folder.path(), QStringLiteral("Vou"), state, dialogs);
+    CheckVoucherSequence(table, folder.path(), QStringLiteral("Vob"), state);
+    CheckVoucherSequence(table, folder.path(), QStringLiteral("Vou"), state);
     EXPECT_EQ(NextVoucherNumber(state.lastVoucherNumber), QStringLiteral("00121"));
 }
 
@@ -99,11 +92,9 @@ TEST(VoucherSequenceTest, DeletedVouchersDoNotCount)
         t.remove();
     }
     engine::Table table(QStringLiteral("TblVou"));
-    platform::ScriptedDialogs dialogs;
     ProjectState state;
-    CheckVoucherSequence(table, folder.path(), QStringLiteral("Vou"), state, dialogs);
+    EXPECT_TRUE(CheckVoucherSequence(table, folder.path(), QStringLiteral("Vou"), state));
     EXPECT_EQ(state.lastVoucherNumber, 2);
-    EXPECT_TRUE(dialogs.messages().empty());
 }
 
 namespace
@@ -197,11 +188,10 @@ TEST(VoucherSequenceTest, ADamagedTableIsAnEngineErrorAndTheCursorIsRebound)
         f.write("this is not a dBase table");
     }
     engine::Table table(QStringLiteral("TblVou"));
-    platform::ScriptedDialogs dialogs;
     ProjectState state;
     state.lastVoucherNumber = 7;
     EXPECT_THROW(
-        CheckVoucherSequence(table, folder.path(), QStringLiteral("Vob"), state, dialogs), engine::EngineError);
+        CheckVoucherSequence(table, folder.path(), QStringLiteral("Vob"), state), engine::EngineError);
     EXPECT_FALSE(table.isOpen());
     EXPECT_EQ(table.fileName(), QStringLiteral("KyoVou.dbf"));
     EXPECT_EQ(state.lastVoucherNumber, 7);

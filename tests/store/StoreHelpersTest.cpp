@@ -1,6 +1,6 @@
 #include "StoreFixture.h"
 
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "store/StoreHelpers.h"
 #include "users/PasswordCode.h"
 

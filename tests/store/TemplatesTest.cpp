@@ -1,6 +1,6 @@
 #include "StoreFixture.h"
 
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 #include "engine/CodePage.h"
 #include "store/FieldDictionary.h"
 #include "store/FieldFormats.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppState.h"
-#include "platform/ScriptedDialogs.h"
+#include "core/AppState.h"
+#include "support/ScriptedDialogs.h"
 #include "store/ProjectSession.h"
 #include "store/TDM1.h"
 #include "tools/sample/SampleProject.h"

@@ -1,6 +1,6 @@
 #include "users/PasswordForm.h"
-#include "app/AppState.h"
-#include "platform/ScriptedDialogs.h"
+#include "core/AppState.h"
+#include "support/ScriptedDialogs.h"
 #include "store/ProjectHeader.h"
 #include "users/PasswordCode.h"
 #include "users/UserEntry.h"

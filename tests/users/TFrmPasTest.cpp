@@ -1,8 +1,8 @@
 #include "GuiTestSupport.h"
 
-#include "app/AppState.h"
-#include "app/CommandRouter.h"
-#include "platform/ScriptedDialogs.h"
+#include "core/AppState.h"
+#include "core/CommandRouter.h"
+#include "support/ScriptedDialogs.h"
 #include "store/ProjectHeader.h"
 #include "store/ProjectSession.h"
 #include "store/TDM1.h"

@@ -3,7 +3,7 @@
 // and the re-entry box.
 #include "VoucherFixture.h"
 
-#include "app/DateFormats.h"
+#include "core/DateFormats.h"
 #include "vouchers/TFrmVou.h"
 
 #include <QApplication>

@@ -2,9 +2,9 @@
 
 #include "StoreFixture.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "currency/Currencies.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "store/ProjectSession.h"
 #include "store/TDM1.h"
 #include "store/TDM2.h"

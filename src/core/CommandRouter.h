@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/AppState.h"
+#include "core/CommandTable.h"
+#include "core/MenuRules.h"
+#include "core/Dialogs.h"
+
+#include <QChar>
+#include <QString>
+#include <functional>
+
+namespace kyo::app
+{
+
+// What the main window's commands reach in the other subsystems. Each
+// subsystem fills its hooks when its windows are made; a command whose hook
+// is still empty tells the user the function is not available yet.
+struct ShellHooks {
+    // The project store.
+    std::function<ProjectState()> projectState; // P, L, N, C, K and the print queue
+    std::function<QString(int series)> seriesName; // from the project header
+    std::function<void()> openProject; // OpenProject of AppState::projectName
+    std::function<void()> closeProject; // CloseProject
+    std::function<void()> writeHeader; // WriteHeader
+
+    // Project commands.
+    std::function<bool()> newProject; // the new-project window, first mode; true on OK
+    std::function<void(int tag)> projectList; // 12 open, 13 delete
+    std::function<void()> backupProject;
+    std::function<void()> restoreProject;
+
+    // Vouchers.
+    std::function<void(int mode)> voucherWindow; // 1 entry, 5 current, 6 archive; its search text cleared
+    std::function<void()> printVoucherQueue;
+
+    // Reports: the run over the report definition, and the listings 1 to 5.
+    std::function<void()> reportRun;
+    std::function<void(int listing)> listing;
+
+    // Periods.
+    std::function<void()> periodStep; // opens the closed period or closes the open one
+    std::function<void(QChar mode)> currencyWindow; // 'A' currencies, 'B' rates
+    std::function<void()> importWindow; // import and export
+
+    // Set-up.
+    std::function<bool()> reopenAccountsExclusive; // false when another user holds the accounts
+    std::function<void(int series)> seriesEditor;
+    std::function<void()> usersWindow; // maintenance mode
+    std::function<void(QChar mode)> listWindow; // 'P' payers/payees, 'D' descriptions
+    std::function<void()> clearPayerFilter; // after the list window
+    std::function<void()> preferences;
+};
+
+// The report definition (RptStr) as it stands before any project is opened.
+inline constexpr const char* kInitialReportDefinition = "B00000000AAASC01-01-0501-01-05.";
+
+// Dispatches the commands that belong to other subsystems: project, voucher,
+// report, listing, period and set-up commands. The main window's own
+// commands (help, calculator, web page, about, printer, exit) stay with it.
+class CommandRouter
+{
+public:
+    CommandRouter(AppState& state, platform::Dialogs& dialogs, ShellHooks& hooks);
+
+    // Runs the command. False when it is none of the routed ones.
+    bool route(const Command& command);
+
+    // The state the enabling rules see: the store's, or no project while
+    // the store has no hook.
+    ProjectState projectState() const;
+
+    // The process-wide report definition string.
+    QString& reportDefinition() { return reportDefinition_; }
+
+    // OpenProject and CloseProject through the store. Without a store no
+    // project can open: the name to reopen is dropped and KYO runs without.
+    void openProject();
+    void closeProject();
+
+private:
+    void notAvailable();
+    void reportCommand(int tag);
+    void seriesEditorCommand(int series);
+
+    AppState& state_;
+    platform::Dialogs& dialogs_;
+    ShellHooks& hooks_;
+    QString reportDefinition_ = QString::fromLatin1(kInitialReportDefinition);
+};
+
+} // namespace kyo::app

@@ -1,0 +1,68 @@
+#include "core/Dialogs.h"
+
+#include "core/Translation.h"
+#include "engine/EngineError.h"
+
+namespace kyo::platform {
+
+QString answerCaption(Answer answer)
+{
+    switch (answer) {
+    case Answer::Ok:
+        return kyo::trHelper(NH_("OK"));
+    case Answer::Cancel:
+        return kyo::trHelper(NH_("Cancel"));
+    case Answer::Yes:
+        return kyo::trHelper(NH_("&Yes"));
+    case Answer::No:
+        return kyo::trHelper(NH_("&No"));
+    }
+    return {};
+}
+
+QString helpButtonCaption() { return kyo::trHelper(NH_("&Help")); }
+
+QString defaultTitle(MessageKind) { return QStringLiteral("KYO"); }
+
+QString kindName(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Error:
+        return kyo::trHelper(NH_("Error"));
+    case MessageKind::Warning:
+        return kyo::trHelper(NH_("Warning"));
+    case MessageKind::Confirmation:
+        return kyo::trHelper(NH_("Confirm"));
+    case MessageKind::Information:
+        return kyo::trHelper(NH_("Information"));
+    }
+    return {};
+}
+
+std::vector<Answer> answersOf(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::Ok:
+        return {Answer::Ok};
+    case Buttons::YesNo:
+        return {Answer::Yes, Answer::No};
+    case Buttons::OkCancel:
+        return {Answer::Ok, Answer::Cancel};
+    case Buttons::YesNoCancel:
+        return {Answer::Yes, Answer::No, Answer::Cancel};
+    }
+    return {Answer::Ok};
+}
+
+void Dialogs::engineError(const engine::EngineError& error, const QString& context, int helpContext)
+{
+    QString text = context;
+    if (!text.isEmpty())
+        text += QLatin1Char('\n');
+    text += error.message();
+    if (!error.file().isEmpty())
+        text += QLatin1Char('\n') + error.file();
+    message({MessageKind::Error, text, Buttons::Ok, helpContext, {}, {}, error.statement()});
+}
+
+} // namespace kyo::platform
