@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 mapfile -t sources < <(find -L src -name '*.cpp' -o -name '*.h' | LC_ALL=C sort)
 
 common=(--from-code=UTF-8 --language=C++ --no-wrap --add-comments=TRANSLATORS: --package-name=KYO
-  --package-version=3.1 --msgid-bugs-address=none --add-location=file --sort-by-file)
+  --package-version="$(sed -n "s/^project(KYO VERSION \([0-9.]*\).*/\1/p" CMakeLists.txt)" --msgid-bugs-address=none --add-location=file --sort-by-file)
 
 # KYO's own texts: kyo::tr and the N_ marker.
 xgettext "${common[@]}" -k -ktr -kN_ -o po/default/default.pot "${sources[@]}"

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-dbfread xvfb xauth
   fonts-liberation poppler-utils
+  desktop-file-utils appstream
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include "app/KyoApplication.h"
 
 #include "core/Settings.h"
+#include "core/Version.h"
 #include "core/StartSequence.h"
 #include "app/TFrmAll.h"
 #include "app/TFrmHlp.h"
@@ -131,7 +132,7 @@ void printUsage()
 
 void printVersion()
 {
-    const QString text = QStringLiteral("KYO ") + kyo::tr("Version ") + QStringLiteral("3.1\n");
+    const QString text = QStringLiteral("KYO ") + kyo::tr("Version ") + QLatin1String(kyo::kVersion) + QLatin1Char('\n');
     std::fputs(text.toLocal8Bit().constData(), stdout);
 }
 
@@ -192,7 +193,7 @@ int runKyo(int argc, char** argv)
         return answered;
     KyoApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KYO"));
-    QApplication::setApplicationVersion(QStringLiteral("3.1"));
+    QApplication::setApplicationVersion(QLatin1String(kyo::kVersion));
     QApplication::setDesktopFileName(QStringLiteral("kyo"));
     GuiShell shell(programFolderOf(QCoreApplication::applicationFilePath()));
     application.setReporter([&shell](const QString& message) { shell.dialogs().error(message); });

@@ -3,6 +3,7 @@
 #include "app/TFrmAll.h"
 
 #include "core/DateFormats.h"
+#include "core/Version.h"
 #include "core/IniFile.h"
 #include "core/Settings.h"
 #include "app/TFrmHlp.h"
@@ -108,7 +109,7 @@ void TFrmAll::about()
     const QDate built = QFileInfo(QCoreApplication::applicationFilePath()).lastModified().date();
     const QString text = kyo::tr("KYO") + QLatin1Char('\n') + kyo::tr("Accounts of projects") + QLatin1Char('\n')
         + kyo::tr("Vouchers, five account series, currencies and reports") + QStringLiteral("\n\n")
-        + kyo::tr("Version ") + QStringLiteral("3.1, ") + formatDate(built, state_.dateFormats.mediumFormat);
+        + kyo::tr("Version ") + QLatin1String(kyo::kVersion) + QStringLiteral(", ") + formatDate(built, state_.dateFormats.mediumFormat);
     dialogs_.message({ platform::MessageKind::Information, text, platform::Buttons::Ok, kMainWindowHelpContext,
         kyo::tr("About KYO"), {}, {} });
 }

@@ -4,6 +4,7 @@
 #include "core/Translation.h"
 #include "engine/FolderPath.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -11,7 +12,15 @@ namespace kyo::app {
 
 QString programFolderOf(const QString& executablePath)
 {
-    return engine::FolderPath::withSlash(QFileInfo(executablePath).absolutePath());
+    const QString beside = engine::FolderPath::withSlash(QFileInfo(executablePath).absolutePath());
+    // Run from the build tree, the executables stand in the program folder;
+    // installed, they stand in <prefix>/bin and the data in <prefix>/share/kyo.
+    if (QFileInfo::exists(beside + QStringLiteral("KyoDic.dbf")))
+        return beside;
+    const QString installed = QDir::cleanPath(beside + QStringLiteral("../share/kyo")) + QLatin1Char('/');
+    if (QFileInfo::exists(installed + QStringLiteral("KyoDic.dbf")))
+        return installed;
+    return beside;
 }
 
 void processStart(AppState& state, const QString& programFolder, const QString& configHome)

@@ -9,7 +9,9 @@
 
 namespace kyo::app {
 
-// The program folder of the executable at path: its folder with a trailing '/'.
+// The program folder of the executable at path, with a trailing '/': its
+// own folder when that holds the program's data (the build tree), else
+// <prefix>/share/kyo/ beside an installed <prefix>/bin/ when that does.
 QString programFolderOf(const QString& executablePath);
 
 // Process start, before any window exists: locates Kyo.ini, applies the

@@ -223,3 +223,16 @@ TEST(HelpPages, PageOfTheLanguageElseTheEnglishOne)
     EXPECT_EQ(helpPage(program, "DE", 999), program + "locale/DE/help/h999.htm");
     EXPECT_EQ(programFolderOf("/opt/kyo/bin/kyo"), "/opt/kyo/bin/");
 }
+
+TEST(ProgramFolderOf, IsTheBuildTreeOrTheInstalledDataFolder)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/";
+    QDir().mkpath(root + "build/bin");
+    QDir().mkpath(root + "usr/bin");
+    QDir().mkpath(root + "usr/share/kyo");
+    writeBytes(root + "build/bin/KyoDic.dbf", "x");
+    writeBytes(root + "usr/share/kyo/KyoDic.dbf", "x");
+    EXPECT_EQ(programFolderOf(root + "build/bin/kyo"), root + "build/bin/");
+    EXPECT_EQ(programFolderOf(root + "usr/bin/kyo"), root + "usr/share/kyo/");
+}

@@ -1,0 +1,22 @@
+# Installs the build into PREFIX and checks what a packager relies on.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed")
+endif()
+foreach(f bin/kyo bin/kyosql bin/kyo-sample share/kyo/KyoDic.dbf share/kyo/KyoVou.dbf share/kyo/KyoMem.ini
+          share/kyo/locale/DE/LC_MESSAGES/default.mo share/kyo/locale/EN/help
+          share/applications/org.kyo.Kyo.desktop share/icons/hicolor/scalable/apps/org.kyo.Kyo.svg
+          share/metainfo/org.kyo.Kyo.metainfo.xml)
+  if(NOT EXISTS ${PREFIX}/${f})
+    message(FATAL_ERROR "not installed: ${f}")
+  endif()
+endforeach()
+# The installed kyo checks a project with the installed templates: the
+# program folder is share/kyo, not bin/.
+set(project ${PREFIX}/project)
+execute_process(COMMAND ${PREFIX}/bin/kyo-sample ${project} --vouchers 20 RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+execute_process(COMMAND ${PREFIX}/bin/kyo --check ${project} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "installed kyo --check failed (${rc}): ${out}${err}")
+endif()
