@@ -3,6 +3,9 @@
 #include "app/KyoApplication.h"
 
 #include "core/Settings.h"
+#include "engine/FolderPath.h"
+#include "store/ProjectFolder.h"
+#include "store/ProjectList.h"
 #include "core/Version.h"
 #include "core/StartSequence.h"
 #include "app/TFrmAll.h"
@@ -20,6 +23,7 @@
 #include "vouchers/InstallVouchers.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QSessionManager>
 #include <QTimer>
 #include <cstdio>
@@ -126,6 +130,8 @@ void printUsage()
         + QStringLiteral("\n\n  --help     ") + kyo::tr("show this help and exit") + QStringLiteral("\n  --version  ")
         + kyo::tr("show the version and exit") + QStringLiteral("\n  --check FOLDER [--convert]\n             ")
         + kyo::tr("check a project folder as an opening does, without a window; --convert converts an older header")
+        + QStringLiteral("\n  FOLDER     ")
+        + kyo::tr("open the project in FOLDER (adding it to the projects list when it is not listed) and ask for the login")
         + QLatin1Char('\n');
     std::fputs(text.toLocal8Bit().constData(), stdout);
 }
@@ -185,6 +191,42 @@ int answerOnTerminal(int argc, char** argv)
     return 0;
 }
 
+
+// The project folder named on the command line, if any: the one argument
+// that is not an option.
+QString folderArgument(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] != '-')
+            return QString::fromLocal8Bit(argv[i]);
+    return {};
+}
+
+// kyo FOLDER: the project of that folder becomes the one the start reopens,
+// through the same opening and login as every other; a folder not yet in the
+// list is added to it.
+void openOnStart(GuiShell& shell, const QString& folder)
+{
+    AppState& state = shell.state();
+    const QString full = engine::FolderPath::withSlash(QFileInfo(folder).absoluteFilePath());
+    if (store::CheckProjectFolder(full, state.programFolder) != 0) {
+        shell.dialogs().error(kyo::tr("KYO data files not found in ") + full);
+        return;
+    }
+    store::ProjectList list = store::ProjectList::read(state.settingsFile);
+    int index = list.indexOfFolder(full);
+    QString error;
+    if (index < 0) {
+        index = list.addFolder(full);
+        if (!list.write(state.settingsFile, -1, &error)) {
+            shell.dialogs().error(kyo::tr("The projects list could not be written: ") + error);
+            return;
+        }
+    }
+    if (!settings::writeValue(state.settingsFile, QStringLiteral("sProj"), list.names[index], &error))
+        shell.dialogs().error(kyo::tr("The settings could not be written: ") + error);
+}
+
 } // namespace
 
 int runKyo(int argc, char** argv)
@@ -194,9 +236,11 @@ int runKyo(int argc, char** argv)
     KyoApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KYO"));
     QApplication::setApplicationVersion(QLatin1String(kyo::kVersion));
-    QApplication::setDesktopFileName(QStringLiteral("kyo"));
+    QApplication::setDesktopFileName(QStringLiteral("org.kyo.Kyo"));
     GuiShell shell(programFolderOf(QCoreApplication::applicationFilePath()));
     application.setReporter([&shell](const QString& message) { shell.dialogs().error(message); });
+    if (const QString folder = folderArgument(argc, argv); !folder.isEmpty())
+        openOnStart(shell, folder);
     shell.show();
     return QApplication::exec();
 }

@@ -209,16 +209,19 @@ void TFrmAll::shown()
     finishStartSequence(state_);
     platform::setHelpContext(this, kMainWindowHelpContext);
     SetStatus(StatusColour::Normal, state_.projectName.isEmpty() ? kyo::tr("No Project") : state_.projectName);
-    if (state_.userLevel == kLevelReopenProject) {
+    if (state_.userLevel == kLevelReopenProject && !reopenQueued_) {
         // The project opens once the window is on the screen: opening may
-        // ask for a login.
+        // ask for a login. Once: the login box activates this window again
+        // while the level is still "to be reopened", and a second opening
+        // inside the first would pull the scratch folder from under it.
+        reopenQueued_ = true;
         QTimer::singleShot(0, this, [this] {
             if (state_.userLevel != kLevelReopenProject)
                 return;
             router_.openProject();
             UpdateMenus();
         });
-    } else {
+    } else if (state_.userLevel != kLevelReopenProject) {
         UpdateMenus();
     }
     setFocus();

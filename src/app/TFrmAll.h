@@ -90,6 +90,7 @@ private:
     std::function<PrinterList()> printers_;
     int languageListener_ = 0;
     bool inShown_ = false;
+    bool reopenQueued_ = false;
     bool closing_ = false;
 };
 

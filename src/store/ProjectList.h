@@ -23,9 +23,20 @@ struct ProjectList {
 
     void remove(int index);
 
+    // The entry of a project folder (compared as absolute paths, with or
+    // without the trailing '/'), or -1.
+    int indexOfFolder(const QString& folder) const;
+    // Adds an entry for folder named after its last part, made unique in
+    // the list; returns its index.
+    int addFolder(const QString& folder);
+
     // The rules of a renamed entry: a leading "*" gets a "-" in front, every
     // "=" goes (it would end the key), and the name is cut to 15 characters.
     static QString cleanName(const QString& typed);
+    // Why a cleaned name cannot stand as a key of Kyo.ini (empty, or
+    // beginning with "[" or ";", which a reader takes for a section or a
+    // comment); empty when it can.
+    static QString nameProblem(const QString& cleaned);
 };
 
 inline constexpr int kProjectNameLength = 15;

@@ -88,10 +88,21 @@ void ProjectPicker::deleteSelected()
 
 void ProjectPicker::rename(const QString& typed)
 {
+    // an emptied edit is a rename given up; a name that cleans to nothing is not
     if (selected_ < 0 || typed.isEmpty())
         return;
-    list_.names[selected_] = ProjectList::cleanName(typed);
-    writeList();
+    const QString name = ProjectList::cleanName(typed);
+    if (const QString problem = ProjectList::nameProblem(name); !problem.isEmpty()) {
+        dialogs_.error(problem);
+        return;
+    }
+    const QString before = list_.names[selected_];
+    list_.names[selected_] = name;
+    QString error;
+    if (!list_.write(app_.settingsFile, -1, &error)) {
+        list_.names[selected_] = before;
+        dialogs_.error(kyo::tr("The projects list could not be written: ") + error);
+    }
 }
 
 void ProjectPicker::finish()

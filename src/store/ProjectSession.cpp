@@ -24,12 +24,13 @@ ProjectSession::~ProjectSession() = default;
 
 QString ProjectSession::longFolder(const QString& folder) const
 {
-    // Folders are kept in their full, canonical form; "~/" is the user's home.
+    // Folders are kept as absolute paths; "~/" is the user's home. Symbolic
+    // links stay as the user named them: a project kept behind a link keeps
+    // showing the link.
     QString path = folder;
-    if (path.startsWith(QLatin1String("~/")))
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
         path = QDir::homePath() + path.mid(1);
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return engine::FolderPath::withSlash(canonical.isEmpty() ? path : canonical);
+    return engine::FolderPath::withSlash(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
 }
 
 bool ProjectSession::ReadHeader()
@@ -84,7 +85,9 @@ bool ProjectSession::openSteps()
     const QString full = longFolder(folder);
     if (full != folder && index >= 0) {
         list.folders[index] = full;
-        list.write(app_.settingsFile);
+        QString error;
+        if (!list.write(app_.settingsFile, -1, &error))
+            dialogs_.warning(kyo::tr("The projects list could not be written: ") + error);
     }
     app_.projectFolder = full;
 

@@ -4,6 +4,7 @@
 #include "engine/EngineError.h"
 #include "support/ScriptedDialogs.h"
 #include "store/ProjectCheck.h"
+#include "store/ProjectList.h"
 #include "store/ProjectSession.h"
 #include "store/TDM1.h"
 #include "tools/sample/SampleProject.h"
@@ -152,4 +153,22 @@ TEST(OpenProject, AFolderCopiedWithUpperCaseFileNamesOpens)
     // no second spelling of any table was made beside the upper-case one
     for (const QString& name : dir.entryList(QDir::Files))
         EXPECT_EQ(name, name.toUpper()) << name.toStdString();
+}
+
+TEST(OpenProject, AProjectBehindASymbolicLinkKeepsTheLinkInTheList)
+{
+    OpenFixture f(20);
+    QTemporaryDir links;
+    const QString link = links.path() + QStringLiteral("/books");
+    ASSERT_TRUE(QFile::link(QDir::cleanPath(f.project), link));
+    store::ProjectList list = store::ProjectList::read(f.app.settingsFile);
+    list.folders[list.indexOf(QStringLiteral("Demo"))] = link;  // typed without the trailing slash
+    ASSERT_TRUE(list.write(f.app.settingsFile));
+    f.app.projectName = QStringLiteral("Demo");
+    f.app.userLevel = 14;
+    ASSERT_TRUE(f.session->OpenProject()) << f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f.app.projectFolder, link + QLatin1Char('/'));
+    list = store::ProjectList::read(f.app.settingsFile);
+    EXPECT_EQ(list.folders[list.indexOf(QStringLiteral("Demo"))], link + QLatin1Char('/'));
+    f.session->CloseProject();
 }

@@ -47,3 +47,18 @@ TEST(ProjectList, RenamedNamesFollowTheListRules)
     for (auto [typed, stored] : cases)
         EXPECT_EQ(ProjectList::cleanName(QString::fromUtf8(typed)), QString::fromUtf8(stored)) << typed;
 }
+
+TEST(ProjectList, AFolderNamedOnTheCommandLineIsFoundOrAddedUnderAFreeName)
+{
+    ProjectList list;
+    list.names = {QStringLiteral("books"), QStringLiteral("Other")};
+    list.folders = {QStringLiteral("/data/books/"), QStringLiteral("/data/other/")};
+    EXPECT_EQ(list.indexOfFolder(QStringLiteral("/data/books")), 0);
+    EXPECT_EQ(list.indexOfFolder(QStringLiteral("/data/./other/")), 1);
+    EXPECT_EQ(list.indexOfFolder(QStringLiteral("/elsewhere/books/")), -1);
+    const int added = list.addFolder(QStringLiteral("/elsewhere/books"));
+    EXPECT_EQ(list.names[added], QStringLiteral("books-2"));
+    EXPECT_EQ(list.folders[added], QStringLiteral("/elsewhere/books/"));
+    EXPECT_EQ(list.names[list.addFolder(QStringLiteral("/x/[odd"))], QStringLiteral("Project"));
+    EXPECT_EQ(list.names[list.addFolder(QStringLiteral("/x/a-very-long-folder-name"))], QStringLiteral("a-very-long-fol"));
+}

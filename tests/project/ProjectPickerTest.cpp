@@ -88,3 +88,19 @@ TEST(ProjectPicker, DeletingTheOpenProjectsEntryClosesItFirst)
     f.picker->rename(QString());
     EXPECT_EQ(f.storedNames().first(), QStringLiteral("-*NewName"));
 }
+
+TEST(ProjectPicker, ANameKyoIniCannotHoldIsRefusedAndTheEntryStays)
+{
+    PickerFixture f;
+    f.picker->start(store::ProjectPicker::Open);
+    f.picker->select(0);
+    for (const char* typed : {"[Alpha", ";Alpha", "=", "  "}) {
+        f.dialogs.acceptPlainBoxes(true);
+        f.picker->rename(QString::fromUtf8(typed));
+        EXPECT_EQ(f.storedNames().size(), 3) << typed;
+        EXPECT_EQ(f.picker->list().names[0], QStringLiteral("Alpha")) << typed;
+    }
+    EXPECT_EQ(f.dialogs.messageTexts().size(), 4);
+    f.picker->rename(QStringLiteral("Alpha 2"));
+    EXPECT_EQ(f.storedNames().first(), QStringLiteral("Alpha 2"));
+}
