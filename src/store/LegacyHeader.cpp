@@ -41,6 +41,11 @@ bool convertLegacyHeader(const QString& memFile, QString* errorMessage)
         return false;
     }
     const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (errorMessage)
+            *errorMessage = memFile + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
     const engine::CodePage& page = engine::CodePage::windows1252();
     app::IniFile ini;
     const QString section = QString::fromLatin1(kHeaderSection);

@@ -47,7 +47,14 @@ ProjectCheckResult checkProject(const QString& folderIn, const QString& programF
                    .arg(QString::fromLatin1(kLegacyHeaderFile));
         return result;
     }
-    const int missing = CheckProjectFolder(folder, programFolder);
+    // Only --convert changes anything, and then it says what it changed.
+    QStringList changes;
+    QString problem;
+    const int missing = CheckProjectFolder(folder, programFolder, {convert, &problem, &changes});
+    if (!problem.isEmpty()) {
+        out << problem;
+        return result;
+    }
     if (missing == ProjectFile::Header) {
         out << QStringLiteral("The project header %1 is missing.").arg(QString::fromLatin1(kHeaderFile));
         return result;
@@ -72,7 +79,9 @@ ProjectCheckResult checkProject(const QString& folderIn, const QString& programF
     platform::ConsoleDialogs dialogs(true);
     TDM1 dm(app, dialogs);
     try {
-        dm.BindProjectTables();
+        dm.BindProjectTables(convert, &changes);
+        for (const QString& change : changes)
+            out << QStringLiteral("Changed: ") + change;
         for (const char* suffix : {"Vob", "Vou"}) {
             const bool gap = !CheckVoucherSequence(dm.TblVou, folder, QString::fromLatin1(suffix), dm.state);
             sound = sound && !gap;

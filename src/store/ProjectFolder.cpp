@@ -1,5 +1,6 @@
 #include "store/ProjectFolder.h"
 
+#include "core/Translation.h"
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
 #include "engine/FolderPath.h"
@@ -18,23 +19,36 @@ bool exists(const QString& folder, const QString& name)
 }
 } // namespace
 
-int CheckProjectFolder(const QString& folder, const QString& programFolder)
+int CheckProjectFolder(const QString& folder, const QString& programFolder, const FolderCheckOptions& options)
 {
     for (int number = 1; number <= kRequiredTables; ++number)
         if (!exists(folder, projectFileName(number)))
             return number;
     if (!exists(folder, projectFileName(ProjectFile::Header))) {
+        const QString legacy = engine::FolderPath::resolve(folder, QString::fromLatin1(kLegacyHeaderFile));
         if (!exists(folder, QString::fromLatin1(kLegacyHeaderFile)))
             return ProjectFile::Header;
-        // An unreadable legacy header leaves the folder without KyoMem.ini;
-        // the opening then reads the header's defaults.
-        convertLegacyHeader(engine::FolderPath::resolve(folder, QString::fromLatin1(kLegacyHeaderFile)));
+        if (options.repair) {
+            QString error;
+            if (!convertLegacyHeader(legacy, &error)) {
+                // the opening must not go on with the header's defaults: a
+                // login with an empty title and no users helps nobody
+                if (options.problem)
+                    *options.problem = kyo::tr("File access error") + QStringLiteral(": ") + legacy;
+                return ProjectFile::Header;
+            }
+            if (options.changes)
+                *options.changes << QStringLiteral("Converted the older header %1 into %2.")
+                                        .arg(QString::fromLatin1(kLegacyHeaderFile), projectFileName(ProjectFile::Header));
+        }
     }
     const QString history = projectFileName(ProjectFile::ImportHistory);
-    if (!exists(folder, history)) {
+    if (options.repair && !exists(folder, history)) {
         try {
             engine::AtomicFile::copy(engine::FolderPath::resolve(programFolder, history),
                                      engine::FolderPath::withSlash(folder) + history);
+            if (options.changes)
+                *options.changes << QStringLiteral("Copied in an empty import history %1.").arg(history);
         } catch (const engine::EngineError&) {
             // without a template the history is made again at the next check
         }

@@ -11,6 +11,7 @@
 #include "store/TDM1.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 
 namespace kyo::store {
@@ -77,8 +78,10 @@ bool ProjectSession::openSteps()
     ProjectList list = ProjectList::read(app_.settingsFile);
     const int index = list.indexOf(app_.projectName);
     QString folder = index < 0 ? QString() : list.folders[index];
-    if (folder.isEmpty() || CheckProjectFolder(engine::FolderPath::withSlash(folder), app_.programFolder) != 0) {
-        dialogs_.error(kyo::tr("KYO data files not found in ") + folder);
+    QString problem;
+    if (folder.isEmpty()
+        || CheckProjectFolder(engine::FolderPath::withSlash(folder), app_.programFolder, {true, &problem, nullptr}) != 0) {
+        dialogs_.error(problem.isEmpty() ? kyo::tr("KYO data files not found in ") + folder : problem);
         app_.projectName.clear();
         return false;
     }
@@ -114,8 +117,17 @@ bool ProjectSession::openSteps()
     if (header.setupState == 2) {
         if (hooks.defineFirstUsers)
             hooks.defineFirstUsers();
-        WriteHeader();
-        header.setupState = 1;
+        // The first users and the end of the set-up are stored together, and
+        // before the login: a login given up must not leave the project
+        // asking the next person who opens it to define its users. A project
+        // still without any user stays in that state.
+        const bool anyUser = std::any_of(header.users.cbegin(), header.users.cend(),
+                                         [](const QString& slot) { return !slot.trimmed().isEmpty(); });
+        if (anyUser) {
+            header.setupState = 1;
+            if (!WriteHeader())
+                return false;
+        }
     }
 
     try {
@@ -148,6 +160,12 @@ bool ProjectSession::openSteps()
         scheme.startDate = startDate;
         scheme.yearFirst = app_.dateFormats.yearFirst();
         period = app::ComputePeriodBounds(dateOfDayNumber(header.workingDate), app_.today, scheme);
+        // a working date moved towards today is the project's, not this
+        // copy's: the next opening and every other copy start from it
+        if (period.workingDate.isValid() && dayNumber(period.workingDate) != header.workingDate) {
+            header.workingDate = dayNumber(period.workingDate);
+            WriteHeader();
+        }
     }
     return true;
 }

@@ -98,7 +98,7 @@ void TDM1::closeAll()
         table->close();
 }
 
-void TDM1::BindProjectTables()
+void TDM1::BindProjectTables(bool repair, QStringList* changes)
 {
     // no table of the previous project stays open
     closeAll();
@@ -107,8 +107,11 @@ void TDM1::BindProjectTables()
     // An index file of another program would go stale the moment KYO writes
     // the accounts, so it goes, and the header stops announcing it.
     const QString index = resolve(folder, QStringLiteral("KYOACC.MDX"));
-    if (QFileInfo::exists(index))
+    if (repair && QFileInfo::exists(index)) {
         QFile::remove(index);
+        if (changes)
+            *changes << QStringLiteral("Deleted the stale index file %1.").arg(index);
+    }
     const QString accounts = resolve(folder, QString::fromLatin1(kProjectFiles[1]));
     {
         // read first: a project on read-only media still opens
@@ -119,7 +122,9 @@ void TDM1::BindProjectTables()
         char flag = 0;
         const bool announced = file.seek(kIndexFlagOffset) && file.read(&flag, 1) == 1 && flag != 0;
         file.close();
-        if (announced) {
+        if (announced && repair) {
+            if (changes)
+                *changes << QStringLiteral("Cleared the index flag of %1.").arg(accounts);
             const char zero = 0;
             if (!file.open(QIODevice::ReadWrite) || !file.seek(kIndexFlagOffset) || file.write(&zero, 1) != 1)
                 throw engine::EngineError(
@@ -151,8 +156,11 @@ void TDM1::BindProjectTables()
     TblImp.open();
     const bool olderLayout = TblImp.fieldCount() < kImportHistoryFields;
     TblImp.close();
-    if (olderLayout)
+    if (olderLayout && repair) {
         upgradeImportHistory();
+        if (changes)
+            *changes << QStringLiteral("Upgraded the import history to the current layout.");
+    }
 }
 
 // The history moves aside, a fresh table of the current layout takes its

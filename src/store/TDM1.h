@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include "engine/Dataset.h"
 #include "engine/Query.h"
 #include "engine/Table.h"
@@ -82,7 +84,10 @@ public:
     // what the folder needs: drops a stale account index, and upgrades an
     // import history of an older layout keeping its rows. EngineError when a
     // project file cannot be opened.
-    void BindProjectTables();
+    // With repair (every opening), a stale index of another program goes and
+    // an import history of the older layout is upgraded; each change is
+    // described in changes. Without it (kyo --check) nothing is written.
+    void BindProjectTables(bool repair = true, QStringList* changes = nullptr);
     // Checks "KYO" + suffix + ".dbf" ("Vob", then "Vou") and records the
     // highest voucher number.
     // Warns when the numbers have a gap; false then.

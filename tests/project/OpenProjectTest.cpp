@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace kyo;
 
@@ -171,4 +172,104 @@ TEST(OpenProject, AProjectBehindASymbolicLinkKeepsTheLinkInTheList)
     list = store::ProjectList::read(f.app.settingsFile);
     EXPECT_EQ(list.folders[list.indexOf(QStringLiteral("Demo"))], link + QLatin1Char('/'));
     f.session->CloseProject();
+}
+
+TEST(OpenProject, FirstUsersAreStoredWithTheEndOfTheSetUpEvenWhenTheLoginIsGivenUp)
+{
+    OpenFixture f(20);
+    store::ProjectHeader header = store::readHeader(f.project, QDate::currentDate());
+    header.users = {};
+    header.setupState = 2;
+    ASSERT_TRUE(store::writeHeader(f.project, header));
+    f.app.projectName = QStringLiteral("Demo");
+    f.app.userLevel = 0;
+    bool defineAsked = false;
+    f.session->hooks.defineFirstUsers = [&] {
+        defineAsked = true;
+        f.session->header.users[0] = QStringLiteral("ANNA 5 somecode");
+    };
+    f.session->hooks.login = [] { return false; };  // the user gives the login up
+    EXPECT_FALSE(f.session->OpenProject());
+    EXPECT_TRUE(defineAsked);
+    const store::ProjectHeader after = store::readHeader(f.project, QDate::currentDate());
+    EXPECT_EQ(after.setupState, 1);
+    EXPECT_EQ(after.users[0], QStringLiteral("ANNA 5 somecode"));
+
+    // without any user defined, the project keeps asking for them
+    header.setupState = 2;
+    ASSERT_TRUE(store::writeHeader(f.project, header));
+    f.app.projectName = QStringLiteral("Demo");
+    f.session->hooks.defineFirstUsers = [] {};
+    EXPECT_FALSE(f.session->OpenProject());
+    EXPECT_EQ(store::readHeader(f.project, QDate::currentDate()).setupState, 2);
+}
+
+TEST(OpenProject, AWorkingDateMovedTowardsTodayIsWrittenToTheHeader)
+{
+    OpenFixture f(20);
+    store::ProjectHeader header = store::readHeader(f.project, QDate::currentDate());
+    f.app.projectName = QStringLiteral("Demo");
+    f.app.userLevel = 14;
+    f.session->hooks.loadCurrencies = [] { return QDate(2026, 1, 1); };
+    header.monthsPerPeriod = 12;
+    header.workingDate = store::dayNumber(QDate(2026, 1, 10));
+    ASSERT_TRUE(store::writeHeader(f.project, header));
+    f.app.today = QDate(2026, 3, 5);
+    ASSERT_TRUE(f.session->OpenProject()) << f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f.session->period.workingDate, QDate(2026, 3, 5));
+    EXPECT_EQ(store::readHeader(f.project, f.app.today).workingDate, store::dayNumber(QDate(2026, 3, 5)));
+    f.session->CloseProject();
+}
+
+namespace {
+// Every file of a folder with its bytes.
+std::map<QString, QByteArray> snapshot(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        QFile file(folder + name);
+        if (file.open(QIODevice::ReadOnly))
+            files[name] = file.readAll();
+    }
+    return files;
+}
+} // namespace
+
+TEST(ProjectCheck, WritesNothingWithoutConvertAndSaysWhatItChangesWithIt)
+{
+    OpenFixture f(20);
+    // what an opening would repair: another program's index and a history
+    // of the older layout
+    QFile index(f.project + QStringLiteral("KYOACC.MDX"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("index");
+    index.close();
+    QFile::remove(f.project + QStringLiteral("KyoImp.dbf"));
+    engine::DbfFile::create(f.project + QStringLiteral("KyoImp.dbf"),
+                            {engine::FieldDef::character(QStringLiteral("IMPPAT"), 40)});
+
+    const auto before = snapshot(f.project);
+    const store::ProjectCheckResult looked = store::checkProject(f.project, f.app.programFolder, false);
+    EXPECT_EQ(snapshot(f.project), before) << looked.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(looked.lines.join(QLatin1Char('\n')).contains(QStringLiteral("Changed:")));
+
+    const store::ProjectCheckResult converted = store::checkProject(f.project, f.app.programFolder, true);
+    const QString said = converted.lines.join(QLatin1Char('\n'));
+    EXPECT_TRUE(said.contains(QStringLiteral("Changed: Deleted the stale index file"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Changed: Upgraded the import history"))) << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(f.project + QStringLiteral("KYOACC.MDX")));
+}
+
+TEST(OpenProject, AnUnreadableOlderHeaderStopsTheOpeningWithAFileAccessError)
+{
+    OpenFixture f(20);
+    QFile::remove(f.project + QStringLiteral("KyoMem.ini"));
+    // a file that opens but cannot be read, whoever runs the test
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), f.project + QStringLiteral("KYOMEM.MEM")));
+    f.app.projectName = QStringLiteral("Demo");
+    f.app.userLevel = 14;
+    EXPECT_FALSE(f.session->OpenProject());
+    ASSERT_EQ(f.dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(f.dialogs.messageTexts()[0].startsWith(QStringLiteral("File access error: "))) << f.dialogs.messageTexts()[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(f.project + QStringLiteral("KyoMem.ini")));
 }
