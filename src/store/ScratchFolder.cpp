@@ -1,5 +1,7 @@
 #include "store/ScratchFolder.h"
 
+#include "store/PendingOperation.h"
+
 #include "engine/FolderPath.h"
 
 #include <QDir>
@@ -68,7 +70,28 @@ void ScratchFolder::release()
     ::close(lockFd_);
     lockFd_ = -1;
     removeAbandoned(projectFolder_);
+    const QDir project(projectFolder_);
+    if (project.entryList({QString::fromLatin1(kScratchPrefix) + QLatin1Char('*')},
+                          QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+        removeStrayScratchFiles(projectFolder_);
     path_.clear();
+}
+
+int ScratchFolder::removeStrayScratchFiles(const QString& projectFolder)
+{
+    // Scratch tables of an older program, or of a copy that worked without
+    // its own scratch folder, in the project folder itself. An unfinished
+    // operation may still need some of them to finish or undo itself.
+    const QStringList needed = filesNeededByPendingOperations(projectFolder);
+    int removed = 0;
+    const QDir dir(projectFolder);
+    for (const QString& name : dir.entryList({QStringLiteral("Nix*")}, QDir::Files | QDir::Hidden)) {
+        if (needed.contains(name, Qt::CaseInsensitive))
+            continue;
+        if (QFile::remove(dir.filePath(name)))
+            ++removed;
+    }
+    return removed;
 }
 
 int ScratchFolder::removeAbandoned(const QString& projectFolder)

@@ -22,7 +22,8 @@ public:
     // '/'). Returns false with errorMessage set when it cannot.
     bool claim(const QString& projectFolder, QString* errorMessage = nullptr);
     // Deletes this process's scratch folder and every other one whose lock is
-    // free, and ends the mapping.
+    // free, and ends the mapping. When no other copy holds the project then,
+    // stray scratch files in the project folder itself go too.
     void release();
 
     bool isClaimed() const { return lockFd_ >= 0; }
@@ -30,6 +31,9 @@ public:
 
     // Scratch folders of the project that no running copy holds.
     static int removeAbandoned(const QString& projectFolder);
+    // The Nix* files of the project folder itself, except those an
+    // unfinished operation still needs.
+    static int removeStrayScratchFiles(const QString& projectFolder);
 
 private:
     QString projectFolder_;
