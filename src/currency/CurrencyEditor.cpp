@@ -1,5 +1,7 @@
 #include "currency/CurrencyEditor.h"
 
+#include <QScopeGuard>
+
 #include "currency/TableEditing.h"
 #include "core/AppState.h"
 #include "core/Translation.h"
@@ -15,6 +17,16 @@
 
 namespace kyo::currency
 {
+
+namespace {
+// The rules let the editor's own rewrites of many rows through; the flag
+// falls back however the scope ends.
+auto systemWriteScope(CurrencyRules& rules)
+{
+    rules.state.systemWrite = true;
+    return qScopeGuard([&rules] { rules.state.systemWrite = false; });
+}
+} // namespace
 
 using engine::Dataset;
 using namespace store::CurrencyField;
@@ -262,7 +274,7 @@ void CurrencyEditor::renameCurrency(const QString& name)
         currencies_.CurList[static_cast<std::size_t>(at)].code = name;
     currencies_.SelCur = name;
     // the cursor still shows the rows of the old code
-    rules_.state.systemWrite = true;
+    const auto systemWrite = systemWriteScope(rules_);
     try {
         for (const engine::Bookmark& row : rowsShown(t)) {
             t.gotoBookmark(row);
@@ -271,12 +283,10 @@ void CurrencyEditor::renameCurrency(const QString& name)
             t.post();
         }
     } catch (...) {
-        rules_.state.systemWrite = false;
         if (editing(t))
             t.cancel();
         throw;
     }
-    rules_.state.systemWrite = false;
 }
 
 void CurrencyEditor::EdtDecExit(const QString& text)
@@ -290,21 +300,21 @@ void CurrencyEditor::EdtDecExit(const QString& text)
         settleEdit();
         currencies_.SelDec = value;
         engine::Table& t = dm_.TblCur;
-        rules_.state.systemWrite = true;
-        try {
-            for (const engine::Bookmark& row : rowsShown(t)) {
-                t.gotoBookmark(row);
-                t.edit();
-                t.setValue(CURDEC, value == QLatin1Char('2') ? 2 : 0);
-                t.post();
+        {
+            const auto systemWrite = systemWriteScope(rules_);
+            try {
+                for (const engine::Bookmark& row : rowsShown(t)) {
+                    t.gotoBookmark(row);
+                    t.edit();
+                    t.setValue(CURDEC, value == QLatin1Char('2') ? 2 : 0);
+                    t.post();
+                }
+            } catch (...) {
+                if (editing(t))
+                    t.cancel();
+                throw;
             }
-        } catch (...) {
-            rules_.state.systemWrite = false;
-            if (editing(t))
-                t.cancel();
-            throw;
         }
-        rules_.state.systemWrite = false;
         const int at = currencies_.indexOf(currencies_.SelCur);
         if (at >= 0)
             currencies_.CurList[static_cast<std::size_t>(at)].decimals = value;
