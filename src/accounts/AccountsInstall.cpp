@@ -6,15 +6,16 @@
 namespace kyo::accounts
 {
 
-TFrmAcc* installAccounts(AccountsContext& ctx)
+std::unique_ptr<platform::OwnedWindow<TFrmAcc>> installAccounts(AccountsContext& ctx)
 {
-    auto* window = new TFrmAcc(
+    auto owned = std::make_unique<platform::OwnedWindow<TFrmAcc>>(new TFrmAcc(
         SeriesEditorServices { ctx.dm, ctx.session, ctx.dialogs, ctx.tones, ctx.currencyList, ctx.selectedCurrency },
-        ctx.mainWindow);
+        ctx.mainWindow));
+    TFrmAcc* window = owned->get();
     store::TDM1& dm = ctx.dm;
     ctx.hooks.reopenAccountsExclusive = [&dm] { return ReopenAccountsExclusive(dm); };
     ctx.hooks.seriesEditor = [window](int series) { window->showSeries(series); };
-    return window;
+    return owned;
 }
 
 } // namespace kyo::accounts

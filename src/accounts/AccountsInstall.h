@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/OwnedWindow.h"
+
+#include <memory>
+
 #include <QString>
 #include <functional>
 
@@ -44,6 +48,6 @@ struct AccountsContext {
 // Makes the series editor (a child of the main window, living as long as
 // it) and fills ShellHooks::reopenAccountsExclusive and
 // ShellHooks::seriesEditor for Setup > Accounts > 0 to 4. Returns the window.
-TFrmAcc* installAccounts(AccountsContext& ctx);
+std::unique_ptr<platform::OwnedWindow<TFrmAcc>> installAccounts(AccountsContext& ctx);
 
 } // namespace kyo::accounts

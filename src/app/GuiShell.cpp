@@ -15,6 +15,9 @@
 #include "store/ProjectCheck.h"
 #include "store/StoreModule.h"
 #include "accounts/AccountsInstall.h"
+#include "accounts/TFrmAcc.h"
+#include "users/TFrmPas.h"
+#include "vouchers/TFrmVou.h"
 #include "currency/Currencies.h"
 #include "currency/InstallCurrencies.h"
 #include "lists/TFrmPyr.h"
@@ -51,15 +54,15 @@ GuiShell::GuiShell(const QString& programFolder, const QString& configHome)
         [this](const QString& text, bool busy) {
             mainWindow_->SetStatus(busy ? TFrmAll::StatusColour::Busy : TFrmAll::StatusColour::Normal, text);
         });
-    lists::installLists({store_->dm(), dialogs_, hooks_, mainWindow_.get()});
-    prefs::installPreferences(
+    lists_ = lists::installLists({store_->dm(), dialogs_, hooks_, mainWindow_.get()});
+    prefs_ = prefs::installPreferences(
         {{state_, store_->session(), dialogs_, [this] { return currency_->currencies().StartDate; }, {}}, hooks_,
          mainWindow_.get()});
     users::UsersContext users{state_, store_->session(), dialogs_, hooks_, mainWindow_.get()};
-    users::installUsers(users);
+    users_ = users::installUsers(users);
     accounts::AccountsContext accounts{store_->dm(), store_->session(), dialogs_, tones_, mainWindow_.get(), hooks_,
         [this] { return currency_->currencies().packed(); }, [this] { return currency_->currencies().SelCur; }};
-    accounts::installAccounts(accounts);
+    accounts_ = accounts::installAccounts(accounts);
     currency_ = currency::installCurrencies({store_->dm(), store_->session(), dialogs_, tones_, hooks_, mainWindow_.get()});
     store_->currencyCount = [this] { return currency_->currencies().CurCount(); };
     store_->createLastModule();
@@ -94,6 +97,10 @@ GuiShell::~GuiShell()
     // (its parent) would.
     vouchers_.reset();
     currency_.reset();
+    accounts_.reset();
+    users_.reset();
+    prefs_.reset();
+    lists_.reset();
     mainWindow_.reset();
 }
 

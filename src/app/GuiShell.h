@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/CommandRouter.h"
+#include "platform/OwnedWindow.h"
 #include "platform/QtDialogs.h"
 #include "platform/QtTones.h"
 
@@ -20,6 +21,22 @@ class StoreModule;
 namespace kyo::currency
 {
 class CurrencySubsystem;
+}
+namespace kyo::lists
+{
+class TFrmPyr;
+}
+namespace kyo::prefs
+{
+class TFrmPrf;
+}
+namespace kyo::users
+{
+class TFrmPas;
+}
+namespace kyo::accounts
+{
+class TFrmAcc;
 }
 namespace kyo::vouchers
 {
@@ -69,6 +86,10 @@ private:
     std::unique_ptr<store::StoreModule> store_;
     std::unique_ptr<currency::CurrencySubsystem> currency_;
     std::unique_ptr<vouchers::VouchersSubsystem> vouchers_;
+    std::unique_ptr<platform::OwnedWindow<lists::TFrmPyr>> lists_;
+    std::unique_ptr<platform::OwnedWindow<prefs::TFrmPrf>> prefs_;
+    std::unique_ptr<platform::OwnedWindow<users::TFrmPas>> users_;
+    std::unique_ptr<platform::OwnedWindow<accounts::TFrmAcc>> accounts_;
     std::unique_ptr<TFrmAll> mainWindow_;
     std::unique_ptr<HelpKeyFilter> helpKeys_;
     platform::TerminationSignals* signals_ = nullptr;

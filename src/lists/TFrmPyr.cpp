@@ -184,10 +184,11 @@ void TFrmPyr::done(int result)
     QDialog::done(result);
 }
 
-TFrmPyr* installLists(const ListsContext& context)
+std::unique_ptr<platform::OwnedWindow<TFrmPyr>> installLists(const ListsContext& context)
 {
-    auto* window = new TFrmPyr(context.dm, context.dialogs, context.mainWindow);
-    QPointer<TFrmPyr> guard(window);
+    auto window = std::make_unique<platform::OwnedWindow<TFrmPyr>>(
+        new TFrmPyr(context.dm, context.dialogs, context.mainWindow));
+    QPointer<TFrmPyr> guard(window->get());
     store::TDM1& dm = context.dm;
     context.hooks.listWindow = [guard](QChar list) {
         if (guard)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/OwnedWindow.h"
+
+#include <memory>
+
 #include "lists/PayerList.h"
 
 #include <QChar>
@@ -81,6 +85,6 @@ struct ListsContext {
     app::ShellHooks& hooks;
     QWidget* mainWindow;
 };
-TFrmPyr* installLists(const ListsContext& context);
+std::unique_ptr<platform::OwnedWindow<TFrmPyr>> installLists(const ListsContext& context);
 
 } // namespace kyo::lists

@@ -300,10 +300,10 @@ void TFrmPrf::reject()
     QDialog::reject();
 }
 
-TFrmPrf* installPreferences(const PreferencesInstall& install)
+std::unique_ptr<platform::OwnedWindow<TFrmPrf>> installPreferences(const PreferencesInstall& install)
 {
-    auto* window = new TFrmPrf(install.context, install.mainWindow);
-    QPointer<TFrmPrf> guard(window);
+    auto window = std::make_unique<platform::OwnedWindow<TFrmPrf>>(new TFrmPrf(install.context, install.mainWindow));
+    QPointer<TFrmPrf> guard(window->get());
     install.hooks.preferences = [guard] {
         if (guard)
             guard->showPreferences();

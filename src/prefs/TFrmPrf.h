@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/OwnedWindow.h"
+
+#include <memory>
+
 #include "prefs/Preferences.h"
 
 #include <QDialog>
@@ -88,6 +92,6 @@ struct PreferencesInstall {
     app::ShellHooks& hooks;
     QWidget* mainWindow;
 };
-TFrmPrf* installPreferences(const PreferencesInstall& install);
+std::unique_ptr<platform::OwnedWindow<TFrmPrf>> installPreferences(const PreferencesInstall& install);
 
 } // namespace kyo::prefs

@@ -9,10 +9,11 @@
 namespace kyo::users
 {
 
-TFrmPas* installUsers(UsersContext& context)
+std::unique_ptr<platform::OwnedWindow<TFrmPas>> installUsers(UsersContext& context)
 {
-    auto* window = new TFrmPas(context.app, context.session.header, context.dialogs, context.mainWindow);
-    const QPointer<TFrmPas> users(window);
+    auto window = std::make_unique<platform::OwnedWindow<TFrmPas>>(
+        new TFrmPas(context.app, context.session.header, context.dialogs, context.mainWindow));
+    const QPointer<TFrmPas> users(window->get());
     store::ProjectSession& session = context.session;
 
     session.hooks.login = [users, &session] {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/OwnedWindow.h"
+
+#include <memory>
+
 class QWidget;
 
 namespace kyo::app
@@ -35,6 +39,6 @@ struct UsersContext {
 // (ProjectSession::hooks), and Setup > Users (ShellHooks::usersWindow; the
 // shell writes the header afterwards). A login that rewrote an older entry
 // in the stored form writes the header at once.
-TFrmPas* installUsers(UsersContext& context);
+std::unique_ptr<platform::OwnedWindow<TFrmPas>> installUsers(UsersContext& context);
 
 } // namespace kyo::users

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/OwnedWindow.h"
+
 #include <functional>
 #include <memory>
 
@@ -62,7 +64,7 @@ private:
     std::unique_ptr<QtPrintService> service_;
     std::unique_ptr<VoucherPrinting> printing_;
     std::unique_ptr<VoucherEntry> entry_;
-    TFrmVou* window_ = nullptr; // owned by the main window
+    platform::OwnedWindow<TFrmVou> window_; // bound to entry_: goes first
 };
 
 // Makes the voucher window and fills ShellHooks::voucherWindow (mode 1:

@@ -230,7 +230,8 @@ TEST(TFrmAcc, InstalledForSetupAccounts)
     WindowFixture f;
     app::ShellHooks hooks;
     accounts::AccountsContext context { *f.dm, *f.session, f.dialogs, f.tones, &f.mainWindow, hooks };
-    TFrmAcc* window = accounts::installAccounts(context);
+    const auto installed = accounts::installAccounts(context);
+    TFrmAcc* window = installed->get();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(hooks.reopenAccountsExclusive);
     ASSERT_TRUE(hooks.seriesEditor);

@@ -33,6 +33,7 @@ struct ListWindowFixture {
     store::TDM1 dm { app, dialogs };
     app::ShellHooks hooks;
     QMainWindow main;
+    std::unique_ptr<platform::OwnedWindow<lists::TFrmPyr>> installed;
     lists::TFrmPyr* window = nullptr;
 
     ListWindowFixture()
@@ -43,7 +44,8 @@ struct ListWindowFixture {
         dm.TblPyr.setFolder(folder.path());
         main.setGeometry(100, 100, 640, 480);
         main.show();
-        window = lists::installLists({ dm, dialogs, hooks, &main });
+        installed = lists::installLists({ dm, dialogs, hooks, &main });
+        window = installed->get();
     }
     QString table() const { return folder.file(QStringLiteral("KyoPyr.dbf")); }
     // Runs check on the window once it is up, then closes it with its menu.

@@ -45,9 +45,10 @@ TEST(SetupCommands, PayersDescriptionsAndPreferencesRunFromTheMainWindowOnTheSam
     main.setPrinterSource([] { return app::PrinterList {{QStringLiteral("Office")}, QStringLiteral("Office")}; });
     store.createWindows(&main);
     store.install(hooks, [&] { main.UpdateMenus(); }, {});
-    lists::TFrmPyr* listWindow = lists::installLists({store.dm(), dialogs, hooks, &main});
-    prefs::TFrmPrf* preferences
-        = prefs::installPreferences({{state, store.session(), dialogs, {}, {}}, hooks, &main});
+    const auto listsInstalled = lists::installLists({store.dm(), dialogs, hooks, &main});
+    lists::TFrmPyr* listWindow = listsInstalled->get();
+    const auto prefsInstalled = prefs::installPreferences({{state, store.session(), dialogs, {}, {}}, hooks, &main});
+    prefs::TFrmPrf* preferences = prefsInstalled->get();
     main.show();
     QApplication::processEvents();
 

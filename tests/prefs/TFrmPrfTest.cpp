@@ -45,6 +45,7 @@ protected:
     std::unique_ptr<store::ProjectSession> session;
     app::ShellHooks hooks;
     QMainWindow main;
+    std::unique_ptr<platform::OwnedWindow<prefs::TFrmPrf>> installed;
     prefs::TFrmPrf* window = nullptr;
     QStringList printersAsked;
     int logins = 0;
@@ -76,7 +77,8 @@ protected:
                 printersAsked << current;
                 return QStringLiteral("Lab");
             } };
-        window = prefs::installPreferences({ context, hooks, &main });
+        installed = prefs::installPreferences({ context, hooks, &main });
+        window = installed->get();
     }
     void TearDown() override
     {

@@ -40,6 +40,7 @@ struct UsersFixture {
     std::unique_ptr<store::TDM1> dm;
     std::unique_ptr<store::ProjectSession> session;
     QWidget mainWindow;
+    std::unique_ptr<platform::OwnedWindow<users::TFrmPas>> installed;
     users::TFrmPas* window = nullptr;
     QString project;
 
@@ -68,7 +69,8 @@ struct UsersFixture {
         mainWindow.setGeometry(100, 80, 640, 480);
         mainWindow.show();
         users::UsersContext context { app, *session, dialogs, shell, &mainWindow };
-        window = users::installUsers(context);
+        installed = users::installUsers(context);
+        window = installed->get();
     }
 
     store::ProjectHeader headerOnDisk() const { return store::readHeader(project, app.today); }
