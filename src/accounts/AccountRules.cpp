@@ -157,7 +157,7 @@ bool AccountRules::AccountUsed(const QString& code)
     try {
         used = accounts::AccountUsed(dm_.appState().projectFolder, series, code);
     } catch (const engine::EngineError& e) {
-        dialogs_.error(e.message() + QLatin1Char('\n') + e.file());
+        dialogs_.engineError(e);
         return true;
     }
     usedCacheSeries_ = series;

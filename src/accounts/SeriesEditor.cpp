@@ -113,7 +113,7 @@ bool SeriesEditor::open(int series)
         dm.QryTmp.open();
     } catch (const engine::EngineError& e) {
         dm.QryTmp.close();
-        s_.dialogs.error(e.message() + QLatin1Char('\n') + e.file());
+        s_.dialogs.engineError(e);
         releaseAccounts();
         return false;
     }
@@ -153,7 +153,7 @@ bool SeriesEditor::open(int series)
         ac1.close();
         ac1.setExclusive(false);
         dm.TblAc2.close();
-        s_.dialogs.error(e.message() + QLatin1Char('\n') + e.file());
+        s_.dialogs.engineError(e);
         rules_.detach();
         releaseAccounts();
         return false;
@@ -430,7 +430,7 @@ SeriesEditor::AcceptResult SeriesEditor::accept()
         dm.QryTmp.close();
         dm.TblAc2.close();
         dm.TblAc2.setExclusive(false);
-        s_.dialogs.error(e.message() + QLatin1Char('\n') + e.file());
+        s_.dialogs.engineError(e);
         try {
             if (!dm.TblAcc.isOpen())
                 dm.TblAcc.open();
@@ -497,7 +497,7 @@ void SeriesEditor::releaseAccounts()
     try {
         acc.open();
     } catch (const engine::EngineError& e) {
-        s_.dialogs.error(e.message() + QLatin1Char('\n') + e.file());
+        s_.dialogs.engineError(e);
     }
 }
 

@@ -56,10 +56,8 @@ std::vector<Answer> answersOf(Buttons buttons)
 
 void Dialogs::engineError(const engine::EngineError& error, const QString& context, int helpContext)
 {
-    QString text = context;
-    if (!text.isEmpty())
-        text += QLatin1Char('\n');
-    text += error.message();
+    // the context reads as the start of the sentence: "The currencies could not be saved: "
+    QString text = context + error.message();
     if (!error.file().isEmpty())
         text += QLatin1Char('\n') + error.file();
     message({MessageKind::Error, text, Buttons::Ok, helpContext, {}, {}, error.statement()});

@@ -123,7 +123,7 @@ bool CurrencyEditor::activate(Mode mode)
         t.setFileName(store::projectFileName(store::ProjectFile::Currencies));
         t.setExclusive(false);
         hold_.release();
-        dialogs_.error(kyo::tr("The currency table cannot be opened: ") + e.message() + QLatin1Char('\n') + e.file(),
+        dialogs_.engineError(e, kyo::tr("The currency table cannot be opened: "),
             helpContext());
         return false;
     }
@@ -433,7 +433,7 @@ bool CurrencyEditor::FormClose()
         try {
             hold_.commit();
         } catch (const engine::EngineError& e) {
-            dialogs_.error(kyo::tr("The currencies could not be saved: ") + e.message() + QLatin1Char('\n') + e.file(),
+            dialogs_.engineError(e, kyo::tr("The currencies could not be saved: "),
                 helpContext());
             t.open();
             t.setFilter(currencyFilter(currencies_.SelCur));
@@ -465,7 +465,7 @@ void CurrencyEditor::endSession()
     try {
         currencies_.LoadCurList();
     } catch (const engine::EngineError& e) {
-        dialogs_.error(e.message() + QLatin1Char('\n') + e.file());
+        dialogs_.engineError(e);
     }
 }
 

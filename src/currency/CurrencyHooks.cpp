@@ -15,7 +15,7 @@ void connectProjectHooks(store::ProjectHooks& hooks, Currencies& currencies, pla
         try {
             currencies.LoadCurList();
         } catch (const engine::EngineError& e) {
-            dialogs.error(kyo::tr("The currency table cannot be read: ") + e.message() + QLatin1Char('\n') + e.file());
+            dialogs.engineError(e, kyo::tr("The currency table cannot be read: "));
         }
         return currencies.StartDate;
     };

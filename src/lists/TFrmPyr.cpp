@@ -105,7 +105,7 @@ void TFrmPyr::showList(QChar list)
     try {
         list_.open(list);
     } catch (const engine::EngineError& e) {
-        dialogs_.error(e.message() + QLatin1Char('\n') + e.file());
+        dialogs_.engineError(e);
         return;
     }
     retranslate();
@@ -178,7 +178,7 @@ void TFrmPyr::done(int result)
             if (rewrite.outcome == RewriteOutcome::Failed)
                 dialogs_.error(kyo::tr("The list could not be sorted: ") + rewrite.message);
         } catch (const engine::EngineError& e) {
-            dialogs_.error(e.message() + QLatin1Char('\n') + e.file());
+            dialogs_.engineError(e);
         }
     }
     QDialog::done(result);

@@ -61,7 +61,7 @@ bool ProjectSession::OpenProject()
     } catch (const engine::EngineError& e) {
         // a table a later step reads (the currencies, the users) is damaged
         // or held by another user: the opening fails with what went wrong
-        dialogs_.error(e.message() + QLatin1Char('\n') + e.file());
+        dialogs_.engineError(e);
     }
     if (ok) {
         open_ = true;
@@ -107,7 +107,7 @@ bool ProjectSession::openSteps()
     try {
         dm_.BindProjectTables();
     } catch (const engine::EngineError& e) {
-        dialogs_.error(e.message() + QLatin1Char('\n') + e.file());
+        dialogs_.engineError(e);
         return false;
     }
     reportDefinition = QString::fromLatin1(kDefaultReportDefinition);
@@ -144,7 +144,7 @@ bool ProjectSession::openSteps()
             return false;
     } catch (const engine::EngineError& e) {
         dm_.TblAc2.close();
-        dialogs_.error(e.message() + QLatin1Char('\n') + e.file());
+        dialogs_.engineError(e);
         return false;
     }
 

@@ -38,7 +38,7 @@ std::unique_ptr<VouchersSubsystem> installVouchers(const VouchersContext& contex
             s->window().showMode(mode);
         } catch (const engine::EngineError& e) {
             s->entry().close();
-            dialogs.error(e.message() + QLatin1Char('\n') + e.file());
+            dialogs.engineError(e);
         }
     };
     // a print-out that became a file names it in the main window's status bar

@@ -1,3 +1,4 @@
+#include "engine/EngineError.h"
 #include "support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
@@ -90,4 +91,18 @@ TEST(ButtonSets, AnswersInTheOrderShown)
     EXPECT_TRUE(buttonsAllow(Buttons::OkCancel, Answer::Cancel));
     EXPECT_FALSE(buttonsAllow(Buttons::Ok, Answer::Cancel));
     EXPECT_FALSE(buttonsAllow(Buttons::YesNo, Answer::Ok));
+}
+
+TEST(Dialogs, AnEngineErrorShowsItsContextMessageAndFileWithTheStatementAsDetails)
+{
+    kyo::platform::ScriptedDialogs dialogs;
+    dialogs.acceptPlainBoxes(true);
+    dialogs.engineError(kyo::engine::EngineError(QStringLiteral("value too long"), QStringLiteral("/p/KyoCur.dbf"),
+                                                 QStringLiteral("UPDATE KyoCur SET CURNAM = 'X'")),
+                        QStringLiteral("The currencies could not be saved: "));
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    const kyo::platform::MessageRequest m = dialogs.messages()[0];
+    EXPECT_EQ(m.kind, kyo::platform::MessageKind::Error);
+    EXPECT_EQ(m.text, QStringLiteral("The currencies could not be saved: value too long\n/p/KyoCur.dbf"));
+    EXPECT_EQ(m.details, QStringLiteral("UPDATE KyoCur SET CURNAM = 'X'"));
 }
