@@ -95,7 +95,10 @@ TEST(QtDialogs, BoxShowsTitleKindTextAndHelpContext)
         { MessageKind::Confirmation, QMessageBox::Question },
         { MessageKind::Information, QMessageBox::Information },
     };
-    for (const auto& [kind, icon] : kinds) {
+    for (const auto& entry : kinds) {
+        // named copies: clang 14 cannot capture a structured binding in a lambda
+        const MessageKind kind = entry.first;
+        const QMessageBox::Icon icon = entry.second;
         QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
         QString title;
         QString text;
