@@ -2,6 +2,7 @@
 
 #include "core/Translation.h"
 #include "core/Dialogs.h"
+#include "platform/HelpContext.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -15,6 +16,7 @@ TFrmRes::TFrmRes(platform::Dialogs& dialogs, QWidget* parent) : QDialog(parent),
 {
     setObjectName(QStringLiteral("TFrmRes"));
     setModal(true);
+    platform::setHelpContext(this, 118); // the help page of backup and restore
     heading_ = new QLabel(this);
     heading_->setObjectName(QStringLiteral("LblHdr"));
     heading_->setTextFormat(Qt::PlainText);

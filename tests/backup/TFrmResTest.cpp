@@ -5,6 +5,7 @@
 #include "backup/BackupCommands.h"
 #include "backup/InstallBackup.h"
 #include "backup/TFrmRes.h"
+#include "platform/HelpContext.h"
 #include "store/ProjectList.h"
 
 #include <QDir>
@@ -58,6 +59,7 @@ TEST(TFrmRes, RestoresIntoTheFolderTypedInTheDialog)
     test::whenModalShown([&](QWidget* modal) {
         EXPECT_EQ(modal->objectName(), QStringLiteral("TFrmRes"));
         EXPECT_EQ(modal->windowTitle(), QStringLiteral("Restore"));
+        EXPECT_EQ(platform::helpContextOf(modal), 118);
         auto* heading = modal->findChild<QLabel*>(QStringLiteral("LblHdr"));
         auto* label = modal->findChild<QLabel*>(QStringLiteral("LblPth"));
         auto* path = modal->findChild<QLineEdit*>(QStringLiteral("EdtPth"));
