@@ -18,6 +18,8 @@
 #include "accounts/TFrmAcc.h"
 #include "users/TFrmPas.h"
 #include "vouchers/TFrmVou.h"
+#include "app/BackupOnTerminal.h"
+#include "backup/InstallBackup.h"
 #include "currency/Currencies.h"
 #include "currency/InstallCurrencies.h"
 #include "lists/TFrmPyr.h"
@@ -54,6 +56,7 @@ GuiShell::GuiShell(const QString& programFolder, const QString& configHome)
         [this](const QString& text, bool busy) {
             mainWindow_->SetStatus(busy ? TFrmAll::StatusColour::Busy : TFrmAll::StatusColour::Normal, text);
         });
+    backup_ = backup::installBackup({state_, store_->session(), dialogs_, hooks_, mainWindow_.get()});
     lists_ = lists::installLists({store_->dm(), dialogs_, hooks_, mainWindow_.get()});
     prefs_ = prefs::installPreferences(
         {{state_, store_->session(), dialogs_, [this] { return currency_->currencies().StartDate; }, {}}, hooks_,
@@ -101,6 +104,7 @@ GuiShell::~GuiShell()
     users_.reset();
     prefs_.reset();
     lists_.reset();
+    backup_.reset();
     mainWindow_.reset();
 }
 
@@ -139,6 +143,10 @@ void printUsage()
         + kyo::tr("check a project folder as an opening does, without a window; --convert converts an older header")
         + QStringLiteral("\n  FOLDER     ")
         + kyo::tr("open the project in FOLDER (adding it to the projects list when it is not listed) and ask for the login")
+        + QStringLiteral("\n  --backup FOLDER [ARCHIVE]\n             ")
+        + kyo::tr("back the project up into ARCHIVE, or under the next name in the folder of the last backup")
+        + QStringLiteral("\n  --restore ARCHIVE FOLDER\n             ")
+        + kyo::tr("restore a backup into FOLDER, creating it, and list the project")
         + QLatin1Char('\n');
     std::fputs(text.toLocal8Bit().constData(), stdout);
 }
@@ -173,7 +181,16 @@ int answerOnTerminal(int argc, char** argv)
     bool check = false;
     bool convert = false;
     QString checkFolder;
+    // --backup FOLDER [ARCHIVE] and --restore ARCHIVE FOLDER
+    QString archiveCommand;
+    QStringList archiveArguments;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--backup") == 0 || std::strcmp(argv[i], "--restore") == 0) {
+            archiveCommand = QString::fromLatin1(argv[i]);
+            while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0 && archiveArguments.size() < 2)
+                archiveArguments << QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
         help = help || std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0;
         version = version || std::strcmp(argv[i], "--version") == 0;
         convert = convert || std::strcmp(argv[i], "--convert") == 0;
@@ -183,13 +200,19 @@ int answerOnTerminal(int argc, char** argv)
                 checkFolder = QString::fromLocal8Bit(argv[++i]);
         }
     }
-    if (!help && !version && !check)
+    if (!help && !version && !check && archiveCommand.isEmpty())
         return -1;
     QCoreApplication core(argc, argv);
     const QString folder = programFolderOf(QCoreApplication::applicationFilePath());
     translation::selectLanguage(folder, settings::readLanguage(settings::locateSettingsFile(folder)));
+    const QString settingsFile = settings::locateSettingsFile(folder);
+    archiveArguments << QString() << QString();
     if (help)
         printUsage();
+    else if (archiveCommand == QLatin1String("--backup"))
+        return backupOnTerminal(folder, settingsFile, archiveArguments[0], archiveArguments[1]);
+    else if (archiveCommand == QLatin1String("--restore"))
+        return restoreOnTerminal(folder, settingsFile, archiveArguments[0], archiveArguments[1]);
     else if (version)
         printVersion();
     else

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "backup/TFrmRes.h"
+#include "platform/OwnedWindow.h"
+
+#include <memory>
+
+class QWidget;
+
+namespace kyo::app {
+struct AppState;
+struct ShellHooks;
+}
+namespace kyo::platform {
+class Dialogs;
+}
+namespace kyo::store {
+class ProjectSession;
+}
+
+namespace kyo::backup {
+
+class BackupCommands;
+
+struct BackupContext {
+    app::AppState& app;
+    store::ProjectSession& session;
+    platform::Dialogs& dialogs;
+    app::ShellHooks& hooks;
+    QWidget* mainWindow;
+};
+
+// The backup subsystem as the running program holds it: the two commands,
+// the restore dialog and the progress window.
+class BackupSubsystem {
+public:
+    explicit BackupSubsystem(const BackupContext& context);
+    ~BackupSubsystem();
+    BackupCommands& commands() { return *commands_; }
+    TFrmRes& restoreWindow() { return *window_; }
+
+private:
+    std::unique_ptr<BackupCommands> commands_;
+    platform::OwnedWindow<TFrmRes> window_; // the last member: it goes first
+};
+
+// Makes the subsystem, fills the Backup and Restore hooks and registers the
+// recovery of an unfinished restore with the opening.
+std::unique_ptr<BackupSubsystem> installBackup(const BackupContext& context);
+
+} // namespace kyo::backup

@@ -1,0 +1,77 @@
+#include "backup/ProjectBackup.h"
+
+#include "core/IniFile.h"
+#include "backup/BackupNaming.h"
+#include "engine/FileLock.h"
+#include "engine/FolderPath.h"
+#include "store/ProjectFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
+
+namespace kyo::backup {
+
+namespace {
+
+QString headerPath(const QString& projectFolder)
+{
+    return engine::FolderPath::resolve(projectFolder, QString::fromLatin1(store::kHeaderFile));
+}
+
+const QString kSection = QString::fromLatin1(store::kHeaderSection);
+
+} // namespace
+
+void writeBackup(const BackupRequest& request)
+{
+    const QString folder = engine::FolderPath::withSlash(request.projectFolder);
+    archive::ZipArchive zip(request.archive);
+    zip.setComment(backupComment(request.when, request.projectName, folder));
+    zip.setProgress(request.progress);
+    // Appends and posts of every copy take a table's header lock
+    // exclusively, so holding it shared while the table is read keeps the
+    // table in one state (and needs no write access to the project).
+    zip.setReadLock({[](int fd) { engine::FileLock::lockWait(fd, engine::FileLock::kHeaderLockOffset,
+                                                             engine::FileLock::Kind::Shared); },
+                     [](int fd) { engine::FileLock::unlock(fd, engine::FileLock::kHeaderLockOffset); }});
+    zip.addFiles(folder, backupFiles(folder));
+}
+
+LastBackup lastBackup(const QString& projectFolder, const QString& projectName)
+{
+    app::IniFile header;
+    header.load(headerPath(projectFolder));
+    LastBackup last;
+    last.folder = header.value(kSection, QStringLiteral("BakPat"), QString());
+    last.file = header.value(kSection, QStringLiteral("BakFil"), QString());
+    if (last.file.isEmpty())
+        last.file = firstBackupFile(projectName);
+    return last;
+}
+
+bool recordBackup(const QString& projectFolder, const QString& archive, QString* errorMessage)
+{
+    const QString path = headerPath(projectFolder);
+    app::IniFile header;
+    if (!header.load(path)) {
+        if (errorMessage)
+            *errorMessage = path;
+        return false;
+    }
+    const QFileInfo info(archive);
+    header.setValue(kSection, QStringLiteral("BakPat"), engine::FolderPath::withSlash(info.absolutePath()));
+    header.setValue(kSection, QStringLiteral("BakFil"), info.fileName());
+    return header.save(path, nullptr, errorMessage);
+}
+
+bool sameFileSystem(const QString& path, const QString& otherPath)
+{
+    struct stat a {};
+    struct stat b {};
+    if (::stat(QFile::encodeName(path).constData(), &a) != 0 || ::stat(QFile::encodeName(otherPath).constData(), &b) != 0)
+        return false;
+    return a.st_dev == b.st_dev;
+}
+
+} // namespace kyo::backup

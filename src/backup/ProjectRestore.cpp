@@ -1,0 +1,260 @@
+#include "backup/ProjectRestore.h"
+
+#include "core/Translation.h"
+#include "backup/BackupNaming.h"
+#include "engine/AtomicFile.h"
+#include "engine/EngineError.h"
+#include "engine/FolderPath.h"
+#include "store/PendingOperation.h"
+#include "engine/Table.h"
+#include "store/ProjectFiles.h"
+#include "store/ProjectFolder.h"
+#include "store/ProjectList.h"
+#include "store/ScratchFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSysInfo>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kyo::backup {
+
+namespace {
+
+const QString kStagingFact = QStringLiteral("staging");
+const QString kNewFact = QStringLiteral("new");
+const QString kOldFact = QStringLiteral("old");
+const QString kVerifiedStep = QStringLiteral("verified");
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+QString stagingName()
+{
+    static std::atomic<unsigned> counter{0};
+    QString host = QSysInfo::machineHostName();
+    host.remove(QLatin1Char('/'));
+    return QStringLiteral(".restore-%1-%2-%3").arg(host).arg(getpid()).arg(counter++);
+}
+
+// Refuses a staging name an intent file could carry that leads elsewhere.
+bool isStagingName(const QString& name)
+{
+    return name.startsWith(QLatin1String(".restore-")) && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1String(".."));
+}
+
+QStringList splitList(const QString& list)
+{
+    return list.isEmpty() ? QStringList() : list.split(QLatin1Char(';'));
+}
+
+// The switch: each restored file replaces its namesake with one rename
+// (the folder holds the old file or the new one, never neither, so it stays
+// a project throughout), then the old project's files the backup did not
+// hold go, and the staging folder with them. Repeating it after a kill
+// does the rest and nothing twice.
+void switchFiles(const QString& target, const QString& staging, const QStringList& newFiles,
+                 const QStringList& oldFiles)
+{
+    const auto belongs = [](const QString& name) {
+        return !name.contains(QLatin1Char('/')) && (isOwnProjectFile(name) || isIntentFile(name));
+    };
+    for (const QString& name : newFiles) {
+        if (!belongs(name))
+            continue;
+        const QString from = staging + name;
+        if (!QFileInfo::exists(from))
+            continue; // moved before the kill
+        if (::rename(native(from).constData(), native(target + name).constData()) != 0)
+            throw engine::EngineError(kyo::tr("The restored file cannot be put in place: ")
+                                          + QString::fromLocal8Bit(std::strerror(errno)),
+                                      target + name);
+    }
+    const QSet<QString> kept(newFiles.begin(), newFiles.end());
+    for (const QString& name : oldFiles)
+        if (!kept.contains(name) && belongs(name))
+            QFile::remove(target + name);
+    engine::AtomicFile::syncFolderOf(target);
+    QDir(staging).removeRecursively();
+}
+
+// What keeps the staged files from being a project that opens: a missing
+// table or header, or a table that does not open or read to its last
+// record. Findings the opening itself reports and repairs (a gap in the
+// voucher numbers, a fault in an account tree) are no reason to refuse.
+QString stagedProjectFault(const QString& staging, const QString& programFolder)
+{
+    const int missing = store::CheckProjectFolder(staging, programFolder);
+    if (missing == store::ProjectFile::Header)
+        return kyo::tr("the project header is missing");
+    if (missing != 0)
+        return kyo::tr("the table is missing: ") + store::projectFileName(missing);
+    for (const QString& name : QDir(staging).entryList({QStringLiteral("*.dbf")}, QDir::Files)) {
+        try {
+            engine::Table table;
+            table.setFolder(staging);
+            table.setFileName(name);
+            table.open();
+            if (table.recordCount() > 0) {
+                table.last();
+                for (int i = 0; i < table.fieldCount(); ++i)
+                    (void)table.value(i);
+            }
+            table.close();
+        } catch (const engine::EngineError& e) {
+            return name + QStringLiteral(": ") + e.message();
+        }
+    }
+    return {};
+}
+
+RestoreResult refused(const QString& message)
+{
+    RestoreResult result;
+    result.message = message;
+    return result;
+}
+
+} // namespace
+
+bool listRestoredProject(const QString& settingsFile, const QString& name, const QString& folder,
+                         QString* errorMessage)
+{
+    store::ProjectList list = store::ProjectList::read(settingsFile);
+    const int index = list.indexOf(name);
+    if (index >= 0) {
+        list.folders[index] = folder;
+    } else {
+        list.names << name;
+        list.folders << folder;
+    }
+    return list.write(settingsFile, -1, errorMessage);
+}
+
+bool projectInUse(const QString& folder)
+{
+    const QDir dir(folder);
+    const QStringList entries = dir.entryList({QString::fromLatin1(store::kScratchPrefix) + QLatin1Char('*')},
+                                              QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        const QByteArray lockPath = native(dir.filePath(entry) + QStringLiteral("/.lock"));
+        int fd = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC); // asking needs no write access
+        if (fd < 0)
+            continue;
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_len = 1;
+        const bool held = fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+        ::close(fd);
+        if (held)
+            return true;
+    }
+    return false;
+}
+
+QString recoverRestore(const store::PendingRecord& record)
+{
+    const QString target = engine::FolderPath::withSlash(QFileInfo(record.path).absolutePath());
+    const QString name = record.facts.value(kStagingFact);
+    const QString staging = isStagingName(name) ? target + name + QLatin1Char('/') : QString();
+    if (record.steps.contains(kVerifiedStep)) {
+        // without its staging folder the switch had ended: the folder goes last
+        if (!staging.isEmpty() && QFileInfo(staging).isDir())
+            switchFiles(target, staging, splitList(record.facts.value(kNewFact)),
+                        splitList(record.facts.value(kOldFact)));
+        return kyo::tr("The restore into ") + target + kyo::tr(" was completed.");
+    }
+    if (!staging.isEmpty())
+        QDir(staging).removeRecursively();
+    return kyo::tr("An unfinished restore into ") + target + kyo::tr(" was undone; the project is as it was.");
+}
+
+void addRestoreRecovery(store::PendingRecovery& recovery)
+{
+    recovery.add(QString::fromLatin1(kRestoreOperation), recoverRestore);
+}
+
+RestoreResult restoreArchive(const QString& archivePath, const QString& targetFolder, const QString& programFolder,
+                             const archive::Progress& progress)
+{
+    const QString target = engine::FolderPath::withSlash(targetFolder);
+    if (!QFileInfo(target).isDir())
+        return refused(kyo::tr("Unable to create path") + QStringLiteral(": ") + target);
+
+    RestoreResult result;
+    try {
+        // a restore into this folder that a killed copy left unfinished ends first
+        store::PendingRecovery recovery;
+        addRestoreRecovery(recovery);
+        result.recovered = recovery.recover(target);
+    } catch (const engine::EngineError& e) {
+        return refused(e.message() + QStringLiteral(": ") + e.file());
+    }
+    if (projectInUse(target))
+        return refused(kyo::tr("Another user is editing") + QStringLiteral(" ") + target);
+
+    try {
+        const QString name = stagingName();
+        const QString staging = target + name + QLatin1Char('/');
+        store::PendingOperation operation(target, QString::fromLatin1(kRestoreOperation), {{kStagingFact, name}});
+        const auto undo = [&](const QString& message) {
+            QDir(staging).removeRecursively();
+            operation.commit();
+            RestoreResult failed = refused(message);
+            failed.recovered = result.recovered;
+            return failed;
+        };
+        if (!QDir().mkdir(staging))
+            return undo(kyo::tr("Unable to create path") + QStringLiteral(": ") + staging);
+
+        archive::ZipArchive zip(archivePath);
+        // extraction is most of the work; the checks and the switch are quick
+        if (progress)
+            zip.setProgress([&progress](double done) { return progress(0.9 * done); });
+        const archive::ExtractResult extracted = zip.extractAll(staging, QStringLiteral("kyo*.*"));
+        result.skipped = extracted.skipped;
+        if (extracted.code == archive::ExtractCode::Cancelled) {
+            RestoreResult cancelled = undo(QString());
+            cancelled.cancelled = true;
+            return cancelled;
+        }
+        if (extracted.code != archive::ExtractCode::Ok)
+            return undo(kyo::tr("Error extracting files") + QStringLiteral(": ") + extracted.message);
+        for (const QString& file : QDir(staging).entryList(QDir::Files | QDir::Hidden))
+            if (!isOwnProjectFile(file) && !isIntentFile(file))
+                QFile::remove(staging + file);
+
+        const QString fault = stagedProjectFault(staging, programFolder);
+        if (!fault.isEmpty())
+            return undo(kyo::tr("The archive does not hold a sound project") + QStringLiteral(": ") + fault);
+
+        const QStringList newFiles = backupFiles(staging);
+        // the old project's intent files go with it; this restore's own stays to the end
+        QStringList oldFiles = backupFiles(target);
+        oldFiles.removeAll(QFileInfo(operation.record().path).fileName());
+        operation.setFact(kNewFact, newFiles.join(QLatin1Char(';')));
+        operation.setFact(kOldFact, oldFiles.join(QLatin1Char(';')));
+        operation.step(kVerifiedStep);
+        switchFiles(target, staging, newFiles, splitList(operation.record().facts.value(kOldFact)));
+        operation.commit();
+    } catch (const engine::EngineError& e) {
+        // the intent file stays: the next opening or restore finishes the switch
+        RestoreResult failed = refused(e.message() + QStringLiteral(": ") + e.file());
+        failed.recovered = result.recovered;
+        return failed;
+    }
+    if (progress)
+        progress(1.0);
+    result.ok = true;
+    return result;
+}
+
+} // namespace kyo::backup
