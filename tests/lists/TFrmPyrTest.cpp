@@ -97,6 +97,9 @@ TEST(TFrmPyr, EditsThePayersByKeyboardAndTheWheelAndSortsAtClosing)
     ListWindowFixture f;
     const int payers = static_cast<int>(codesOf(test::readTable(f.table()), "P").size());
     f.show(QLatin1Char('P'), [&](lists::TFrmPyr& w) {
+        // keys go to the focus widget, and a window has none until it is
+        // active: on a loaded machine that comes a little later
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Payer/Payee"));
         EXPECT_EQ(w.pos(), f.main.frameGeometry().topLeft() + QPoint(20, 30));
         platform::DbGrid* grid = w.findChild<platform::DbGrid*>(QStringLiteral("DbgPyr"));
@@ -116,6 +119,7 @@ TEST(TFrmPyr, EditsThePayersByKeyboardAndTheWheelAndSortsAtClosing)
         // New puts the cursor into the code; typing "ab" stores "AB"
         w.findChild<QAction*>(QStringLiteral("PopNew"))->trigger();
         EXPECT_EQ(grid->currentColumn(), 0);
+        QTRY_VERIFY(QApplication::focusWidget() != nullptr);
         type(grid, QStringLiteral("ab"));
         enter(grid);
         type(grid, QStringLiteral("Acme Corp"));
