@@ -78,6 +78,13 @@ bool ProjectSession::openSteps()
     ProjectList list = ProjectList::read(app_.settingsFile);
     const int index = list.indexOf(app_.projectName);
     QString folder = index < 0 ? QString() : list.folders[index];
+    // First of all, so that an unfinished operation of a copy that died is
+    // finished or undone before the folder is checked (it may have been
+    // replacing files), before the header is read (it may change it) and
+    // before any table is bound; handlers name their files by full path.
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        for (const QString& message : recovery.recover(engine::FolderPath::withSlash(longFolder(folder))))
+            dialogs_.information(message);
     QString problem;
     if (folder.isEmpty()
         || CheckProjectFolder(engine::FolderPath::withSlash(folder), app_.programFolder, {true, &problem, nullptr}) != 0) {
@@ -100,10 +107,6 @@ bool ProjectSession::openSteps()
         return false;
     }
     ReadHeader();
-    // before any table is bound, so an unfinished operation of a copy that
-    // died is finished or undone before anyone reads its tables
-    for (const QString& message : recovery.recover(app_.projectFolder))
-        dialogs_.information(message);
     try {
         dm_.BindProjectTables();
     } catch (const engine::EngineError& e) {

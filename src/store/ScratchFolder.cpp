@@ -97,6 +97,9 @@ int ScratchFolder::removeStrayScratchFiles(const QString& projectFolder)
 int ScratchFolder::removeAbandoned(const QString& projectFolder)
 {
     int removed = 0;
+    // an operation left unfinished may still need what its copy kept there
+    if (!pendingOperationFiles(projectFolder).isEmpty())
+        return removed;
     const QDir dir(projectFolder);
     const QStringList entries = dir.entryList({QString::fromLatin1(kScratchPrefix) + QLatin1Char('*')},
                                               QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);

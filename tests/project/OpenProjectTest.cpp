@@ -273,3 +273,21 @@ TEST(OpenProject, AnUnreadableOlderHeaderStopsTheOpeningWithAFileAccessError)
     EXPECT_TRUE(f.dialogs.messageTexts()[0].startsWith(QStringLiteral("File access error: "))) << f.dialogs.messageTexts()[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(f.project + QStringLiteral("KyoMem.ini")));
 }
+
+TEST(OpenProject, AnUnfinishedOperationIsFinishedBeforeTheFolderIsChecked)
+{
+    OpenFixture f(20);
+    // a copy died while it had a table moved aside
+    ASSERT_TRUE(QFile::rename(f.project + QStringLiteral("KyoPyr.dbf"), f.project + QStringLiteral("KyoPyr.old")));
+    { store::PendingOperation left(f.project, QStringLiteral("swap"), {{QStringLiteral("aside"), f.project + QStringLiteral("KyoPyr.old")}}); }
+    f.session->recovery.add(QStringLiteral("swap"), [&](const store::PendingRecord& r) {
+        QFile::rename(r.facts.value(QStringLiteral("aside")), f.project + QStringLiteral("KyoPyr.dbf"));
+        return QStringLiteral("The interrupted swap was undone.");
+    });
+    f.app.projectName = QStringLiteral("Demo");
+    f.app.userLevel = 14;
+    ASSERT_TRUE(f.session->OpenProject()) << f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("The interrupted swap was undone.")});
+    EXPECT_TRUE(store::pendingOperationFiles(f.project).isEmpty());
+    f.session->CloseProject();
+}
