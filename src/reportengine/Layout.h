@@ -5,6 +5,7 @@
 #include <QSizeF>
 #include <QString>
 #include <functional>
+#include <deque>
 #include <vector>
 
 namespace kyo::engine {
@@ -56,7 +57,8 @@ struct Control {
     QString mask;       // DataField, Expression: display mask for numbers (see DisplayMask.h)
     QString dateFormat = QStringLiteral("dd.MM.yyyy"); // DataField, Expression: how dates print
     QString expression; // Expression
-    double penWidth = 1; // Line
+    double penWidth = 1; // Line; and the bottom rule
+    bool bottomRule = false; // a line along the control's bottom edge
     // In a spreadsheet export: the label whose caption heads this control's
     // column (empty: the control's own name heads it).
     QString headerLabel;
@@ -90,7 +92,8 @@ struct Band {
     Control& add(Control c);
 };
 
-// A banded layout over a dataset. The layout is plain data: a builder sets
+// A banded layout over a dataset (bands keep their address as more are
+// added). The layout is plain data: a builder sets
 // captions, positions, fonts and hooks and binds a dataset; Prepare (see
 // PreparedReport.h) lays it out on pages.
 class Report {
@@ -109,8 +112,8 @@ public:
     Band* band(const QString& bandName);
     Control* find(const QString& controlName);
     Control& control(const QString& controlName); // std::out_of_range when there is none
-    std::vector<Band>& bands() { return bands_; }
-    const std::vector<Band>& bands() const { return bands_; }
+    std::deque<Band>& bands() { return bands_; }
+    const std::deque<Band>& bands() const { return bands_; }
 
     // The dataset the data fields read; the report does not own it. Null
     // prints no detail band.
@@ -129,7 +132,7 @@ public:
 
 private:
     friend class Paginator;
-    std::vector<Band> bands_;
+    std::deque<Band> bands_;
     engine::Dataset* dataset_ = nullptr;
     int pageNumber_ = 0;
     bool newPageRequested_ = false;

@@ -242,6 +242,12 @@ private:
             item.wordWrap = c.wordWrap;
             item.font = fontIndex(c.font);
             item.penWidth = float(c.penWidth);
+            if (c.bottomRule && c.kind != ControlKind::Line) {
+                PrintedItem rule = item;
+                rule.kind = PrintedItem::Kind::Line;
+                rule.rect = QRectF(c.left, y_ + c.top + c.height - 0.5, c.width, 1);
+                page.items.push_back(std::move(rule));
+            }
             switch (c.kind) {
             case ControlKind::Line:
                 item.kind = PrintedItem::Kind::Line;
@@ -257,7 +263,7 @@ private:
                 auto cached = expressions_.find(c.expression);
                 if (cached == expressions_.end())
                     cached = expressions_.insert(c.expression, std::make_shared<Expression>(Expression::parse(c.expression)));
-                if ((*cached)->usesPage()) {
+                if ((*cached)->usesPage() || b.kind == BandKind::PageHeader || b.kind == BandKind::PageFooter) {
                     item.kind = PrintedItem::Kind::PageExpression;
                     item.text = c.name;
                     break;

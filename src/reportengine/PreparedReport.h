@@ -45,8 +45,10 @@ struct ExportColumn {
 // A report laid out on pages. Preparing runs every band's hooks once and
 // keeps what each page prints; drawing a page (PagePainter.h) paints from
 // that, so pages are drawn on demand and in any order, and drawing keeps
-// nothing. The report must outlive its prepared form: page-number
-// expressions are read from it when a page is drawn.
+// nothing. The report must outlive its prepared form: expressions of page
+// header and footer bands (and any that use PageNumber or PageCount) are read
+// from it and evaluated when a page is drawn, so they may use the page count
+// and may be set after preparing.
 class PreparedReport {
 public:
     int pageCount() const { return int(pages_.size()); }
