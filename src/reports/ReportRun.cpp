@@ -85,7 +85,11 @@ QString ReportRun::PeriodText() const
     if (kind == QLatin1Char('C')) {
         text += ctx_.session.period.name;
     } else {
-        const QString format = ctx_.app.dateFormats.shortFormat;
+        // the user's date order and separator with the year in full, so a
+        // period reads the same in every century
+        QString format = ctx_.app.dateFormats.shortFormat;
+        if (!format.contains(QLatin1String("yyyy")))
+            format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
         text += d.from(ctx_.app.today).toString(format) + kyo::tr(N_(" to ")) + d.until(ctx_.app.today).toString(format);
     }
     if (kind == QLatin1Char('V'))
