@@ -4,6 +4,16 @@
 #include "reportengine/PreparedReport.h"
 #include "reports/ReportRun.h"
 
+// gtest shows texts as text
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << l.join(QLatin1Char('|')).toStdString();
+}
+
 namespace kyo::test {
 
 // Remembers what reached the output instead of showing it.
