@@ -23,6 +23,7 @@
 #include "lists/TFrmPyr.h"
 #include "prefs/TFrmPrf.h"
 #include "users/InstallUsers.h"
+#include "reports/InstallReports.h"
 #include "vouchers/InstallVouchers.h"
 
 #include <QApplication>
@@ -70,6 +71,8 @@ GuiShell::GuiShell(const QString& programFolder, const QString& configHome)
     // once that data module exists.
     vouchers_ = vouchers::installVouchers({state_, store_->dm(), *store_->dm2(), store_->session(),
         currency_->currencies(), dialogs_, tones_, hooks_, mainWindow_.get(), [this] { mainWindow_->openCalculator(); }});
+    reports_ = reports::installReports(
+        {state_, store_->dm(), store_->session(), currency_->currencies(), dialogs_, hooks_, mainWindow_.get()});
     mainWindow_->setProgramEnd([this] { endProgram(true); });
 
     helpKeys_ = std::make_unique<HelpKeyFilter>(*mainWindow_->helpWindow(), kMainWindowHelpContext);

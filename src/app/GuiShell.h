@@ -42,6 +42,10 @@ namespace kyo::vouchers
 {
 class VouchersSubsystem;
 }
+namespace kyo::reports
+{
+class ReportsSubsystem;
+}
 
 namespace kyo::app
 {
@@ -90,6 +94,7 @@ private:
     std::unique_ptr<platform::OwnedWindow<prefs::TFrmPrf>> prefs_;
     std::unique_ptr<platform::OwnedWindow<users::TFrmPas>> users_;
     std::unique_ptr<platform::OwnedWindow<accounts::TFrmAcc>> accounts_;
+    std::unique_ptr<reports::ReportsSubsystem> reports_;
     std::unique_ptr<TFrmAll> mainWindow_;
     std::unique_ptr<HelpKeyFilter> helpKeys_;
     platform::TerminationSignals* signals_ = nullptr;

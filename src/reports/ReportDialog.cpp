@@ -718,9 +718,13 @@ void ReportDialog::dbgAccKeyDown(GridKey key, bool shift)
         }
     } else if (key == GridKey::F5 || key == GridKey::F6) {
         const engine::Bookmark here = acc.bookmark();
-        int shown = 0;
-        for (acc.first(); !acc.eof(); acc.next(), ++shown)
+        for (acc.first(); !acc.eof(); acc.next())
             setTag(key == GridKey::F5 ? mark : QString());
+        // counted on a walk of its own: a post may move the cursor of a
+        // filtered table
+        int shown = 0;
+        for (acc.first(); !acc.eof(); acc.next())
+            ++shown;
         acc.gotoBookmark(here);
         tagged_ = key == GridKey::F5 ? shown : 0;
     } else if (key == GridKey::F9 || key == GridKey::Space) {

@@ -164,6 +164,18 @@ TEST(ReportDialog, TaggingInTheAccountBoxMakesATagList)
     EXPECT_EQ(d.errorCode(), 0);
     EXPECT_EQ(d.view.lblSlV, firstCode + QLatin1Char(','));
     EXPECT_TRUE(acc.filter().isEmpty());
+
+    // every account tagged comes back in the list, and the tags are cleared
+    ReportDialog& all = f.open(QStringLiteral("S00000100EURSC01-01-0501-01-05  "));
+    all.CmbAofVSelect(1);
+    all.dbgAccKeyDown(ReportDialog::GridKey::F5);
+    EXPECT_EQ(all.taggedCount(), 22);
+    all.BoxAccExit();
+    EXPECT_EQ(all.verticalText().size(), 4 + 22 * 8);
+    int stillTagged = 0;
+    for (acc.first(); !acc.eof(); acc.next())
+        stillTagged += !acc.field(u"TAGFLD").asString().trimmed().isEmpty();
+    EXPECT_EQ(stillTagged, 22); // CheckSum tagged them again from the list
 }
 
 TEST(ReportDialog, SavingAndTheBatchRule)

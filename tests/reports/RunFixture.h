@@ -4,11 +4,13 @@
 #include "reportengine/PreparedReport.h"
 #include "reports/ReportRun.h"
 
+#ifndef KYO_GUI_TEST
 // gtest shows texts as text
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
 }
+#endif
 inline void PrintTo(const QStringList& l, std::ostream* os)
 {
     *os << l.join(QLatin1Char('|')).toStdString();
