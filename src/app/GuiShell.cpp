@@ -23,11 +23,13 @@
 #include "lists/TFrmPyr.h"
 #include "prefs/TFrmPrf.h"
 #include "users/InstallUsers.h"
+#include "app/ReportCommand.h"
 #include "reports/InstallReports.h"
 #include "vouchers/InstallVouchers.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSessionManager>
 #include <QTimer>
 #include <cstdio>
@@ -142,6 +144,9 @@ void printUsage()
         + kyo::tr("check a project folder as an opening does, without a window; --convert converts an older header")
         + QStringLiteral("\n  FOLDER     ")
         + kyo::tr("open the project in FOLDER (adding it to the projects list when it is not listed) and ask for the login")
+        + QStringLiteral("\n  --report FOLDER --user NAME (--definition TEXT | --predefined LETTER)\n"
+                         "           [--from YYYY-MM-DD --until YYYY-MM-DD] (--pdf FILE | --csv FILE | --xlsx FILE)\n             ")
+        + kyo::tr("run a report without a window; the password comes from KYO_PASSWORD or is asked for")
         + QLatin1Char('\n');
     std::fputs(text.toLocal8Bit().constData(), stdout);
 }
@@ -176,6 +181,20 @@ int answerOnTerminal(int argc, char** argv)
     bool check = false;
     bool convert = false;
     QString checkFolder;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--report") == 0) {
+            // painting pages needs a GUI application, never a screen
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            QGuiApplication gui(argc, argv);
+            const QString folder = programFolderOf(QCoreApplication::applicationFilePath());
+            translation::selectLanguage(folder, settings::readLanguage(settings::locateSettingsFile(folder)));
+            QStringList arguments;
+            for (int k = 1; k < argc; ++k)
+                arguments << QString::fromLocal8Bit(argv[k]);
+            return reportOnTerminal(folder, arguments);
+        }
+    }
     for (int i = 1; i < argc; ++i) {
         help = help || std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0;
         version = version || std::strcmp(argv[i], "--version") == 0;

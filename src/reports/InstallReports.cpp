@@ -3,6 +3,7 @@
 #include "app/CommandRouter.h"
 #include "currency/Currencies.h"
 #include "reports/QtReportOutput.h"
+#include "reports/ReportBuilders.h"
 #include "reports/ReportRun.h"
 #include "reports/TFrmRpt.h"
 #include "store/ProjectSession.h"
@@ -29,6 +30,7 @@ ReportsSubsystem::ReportsSubsystem(const ReportsContext& c)
         } });
     window_ = new TFrmRpt(*dialog_, c.dm, c.mainWindow);
     run_->output = output_.get();
+    registerReportBuilders(*run_);
     run_->currencyCount = [&currencies] { return currencies.CurCount(); };
     run_->definitionDialog = [this](int& mode) {
         if (!window_->run())

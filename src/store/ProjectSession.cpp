@@ -173,7 +173,7 @@ bool ProjectSession::openSteps()
 void ProjectSession::CloseProject()
 {
     dm_.closeAll();
-    if (open_) {
+    if (open_ && !readOnly) {
         WriteHeader();
     }
     // Only this copy's scratch files go, and those of copies that crashed:
