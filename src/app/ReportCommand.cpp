@@ -1,12 +1,12 @@
 #include "app/ReportCommand.h"
 
-#include "app/AppState.h"
-#include "app/Settings.h"
-#include "app/Translation.h"
+#include "core/AppState.h"
+#include "core/Settings.h"
+#include "core/Translation.h"
 #include "currency/Currencies.h"
 #include "currency/CurrencyHooks.h"
 #include "engine/EngineError.h"
-#include "platform/Dialogs.h"
+#include "core/ConsoleDialogs.h"
 #include "reportengine/PagePainter.h"
 #include "reportengine/SpreadsheetExport.h"
 #include "reports/PredefinedReports.h"
@@ -26,25 +26,6 @@
 namespace kyo::app {
 
 namespace {
-
-// No one to ask: every question takes its negative answer, and the first
-// error or warning is kept for the exit message.
-class TerminalDialogs : public platform::Dialogs {
-public:
-    QString first;
-    platform::Answer message(const platform::MessageRequest& request) override
-    {
-        if (first.isEmpty()
-            && (request.kind == platform::MessageKind::Error || request.kind == platform::MessageKind::Warning))
-            first = request.text.simplified();
-        const auto answers = platform::answersOf(request.buttons);
-        return request.buttons == platform::Buttons::YesNo ? platform::Answer::No : answers.back();
-    }
-    std::optional<QString> saveFile(const platform::FileRequest&) override { return std::nullopt; }
-    std::optional<QString> openFile(const platform::FileRequest&) override { return std::nullopt; }
-    std::optional<QString> chooseFolder(const platform::FolderRequest&) override { return std::nullopt; }
-    std::optional<QString> promptText(const platform::TextRequest&) override { return std::nullopt; }
-};
 
 // Writes each report that reaches it to the requested file.
 class FileOutput : public reports::ReportOutput {
@@ -228,7 +209,10 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
     app.projectName = QStringLiteral("Report");
     app.userLevel = 0;
 
-    TerminalDialogs dialogs;
+    // nothing is written while the run goes on: the first message becomes
+    // the exit message
+    platform::ConsoleDialogs dialogs(true);
+    auto firstMessage = [&dialogs] { return dialogs.messages().value(0).simplified(); };
     store::TDM1 dm(app, dialogs);
     store::ProjectSession session(app, dm, dialogs);
     session.readOnly = true;
@@ -249,8 +233,8 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
     const bool opened = session.OpenProject();
     if (!opened) {
         const QString why = refused ? kyo::tr(N_("the project has no users yet"))
-            : dialogs.first.isEmpty() ? kyo::tr(N_("wrong user name or password"))
-                                      : dialogs.first;
+            : firstMessage().isEmpty() ? kyo::tr(N_("wrong user name or password"))
+                                      : firstMessage();
         return fail(why);
     }
 
@@ -336,8 +320,8 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
             status = fail(output.error);
         else if (!run.failure().isEmpty())
             status = fail(run.failure());
-        else if (!dialogs.first.isEmpty() && output.written == 0)
-            status = fail(dialogs.first);
+        else if (!firstMessage().isEmpty() && output.written == 0)
+            status = fail(firstMessage());
         else if (output.written == 0)
             status = fail(kyo::tr(N_("the report printed nothing")));
     }

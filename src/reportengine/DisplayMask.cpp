@@ -1,6 +1,6 @@
 #include "reportengine/DisplayMask.h"
 
-#include "platform/NumberFormat.h"
+#include "core/NumberFormat.h"
 
 #include <QStringList>
 #include <cmath>

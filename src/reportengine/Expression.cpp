@@ -1,6 +1,6 @@
 #include "reportengine/Expression.h"
 
-#include "platform/NumberFormat.h"
+#include "core/NumberFormat.h"
 #include "reportengine/DisplayMask.h"
 
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "reportengine/PagePainter.h"
 
-#include "app/Translation.h"
+#include "core/Translation.h"
 #include "engine/AtomicFile.h"
 #include "reportengine/Expression.h"
 

@@ -1,7 +1,7 @@
 #include "reportengine/PreviewWindow.h"
 
-#include "app/Translation.h"
-#include "platform/Dialogs.h"
+#include "core/Translation.h"
+#include "core/Dialogs.h"
 #include "reportengine/PagePainter.h"
 #include "reportengine/SpreadsheetExport.h"
 

@@ -1,6 +1,6 @@
 #include "reportengine/SpreadsheetExport.h"
 
-#include "app/Translation.h"
+#include "core/Translation.h"
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
 

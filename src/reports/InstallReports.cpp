@@ -1,6 +1,6 @@
 #include "reports/InstallReports.h"
 
-#include "app/CommandRouter.h"
+#include "core/CommandRouter.h"
 #include "currency/Currencies.h"
 #include "reports/QtReportOutput.h"
 #include "reports/ReportBuilders.h"

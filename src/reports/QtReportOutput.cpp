@@ -1,8 +1,8 @@
 #include "reports/QtReportOutput.h"
 
-#include "app/AppState.h"
-#include "app/Translation.h"
-#include "platform/Dialogs.h"
+#include "core/AppState.h"
+#include "core/Translation.h"
+#include "core/Dialogs.h"
 #include "reportengine/PagePainter.h"
 #include "reportengine/PreviewWindow.h"
 

@@ -1,10 +1,10 @@
 #include "reports/ReportDialog.h"
 
-#include "app/AppState.h"
-#include "app/Translation.h"
+#include "core/AppState.h"
+#include "core/Translation.h"
 #include "engine/EngineError.h"
 #include "engine/Query.h"
-#include "platform/Dialogs.h"
+#include "core/Dialogs.h"
 #include "reports/PredefinedReports.h"
 #include "reports/ReportRun.h"
 #include "store/ProjectSession.h"

@@ -1,9 +1,9 @@
 #include "reports/ReportDialog.h"
 
-#include "app/AppState.h"
-#include "app/Translation.h"
+#include "core/AppState.h"
+#include "core/Translation.h"
 #include "engine/EngineError.h"
-#include "platform/Dialogs.h"
+#include "core/Dialogs.h"
 #include "store/TDM1.h"
 
 #include <algorithm>

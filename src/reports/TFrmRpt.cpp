@@ -1,6 +1,6 @@
 #include "reports/TFrmRpt.h"
 
-#include "app/Translation.h"
+#include "core/Translation.h"
 #include "platform/DbGrid.h"
 #include "platform/TableModel.h"
 #include "store/TDM1.h"

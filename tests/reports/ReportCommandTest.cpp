@@ -1,4 +1,4 @@
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "app/ReportCommand.h"
 #include "engine/DbfFile.h"
 #include "reportengine/PreparedReport.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SampleProjectFixture.h"
+#include "support/SampleProjectFixture.h"
 #include "reportengine/PreparedReport.h"
 #include "reports/ReportRun.h"
 

@@ -1,5 +1,5 @@
 #define KYO_GUI_TEST
-#include "GuiTestSupport.h"
+#include "support/GuiTestSupport.h"
 #include "RunFixture.h"
 
 #include "reportengine/PreviewWindow.h"
