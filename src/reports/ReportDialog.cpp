@@ -322,7 +322,7 @@ void ReportDialog::LstPreClick(const std::vector<bool>& selected)
     ChkErr();
 }
 
-void ReportDialog::PopDelClick(int line)
+void ReportDialog::PopDelClick(int line, std::optional<QPoint> questionAt)
 {
     if (line < 0 || line >= view.preLines.size())
         return;
@@ -331,6 +331,7 @@ void ReportDialog::PopDelClick(int line)
     ask.kind = platform::MessageKind::Warning;
     ask.text = kyo::tr(N_("OK to delete ")) + text;
     ask.buttons = platform::Buttons::YesNo;
+    ask.topLeft = questionAt;
     if (ctx_.dialogs.message(ask) != platform::Answer::Yes)
         return;
     try {

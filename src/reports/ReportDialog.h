@@ -3,6 +3,7 @@
 #include "reports/ReportDefinition.h"
 
 #include <QDate>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -175,7 +176,8 @@ public:
 
     // Predefined reports.
     void LstPreClick(const std::vector<bool>& selected);
-    void PopDelClick(int line);
+    // The question is placed at the given global position when there is one.
+    void PopDelClick(int line, std::optional<QPoint> questionAt = std::nullopt);
     void setAutomatic(bool on) { view.automatic = on; }
 
     // Saving.

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -135,6 +136,13 @@ void TFrmRpt::build()
     grid_->setTableModel(accModel_);
     grid_->setMinimumHeight(200);
     grid_->installEventFilter(this);
+    // a click on the tag column tags as the space bar does, without moving
+    connect(grid_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() != 0 || dialog_.family() == QLatin1Char('E'))
+            return;
+        dialog_.dbgAccKeyDown(ReportDialog::GridKey::Space, true);
+        refresh();
+    });
     bl->addWidget(grid_);
     auto* tagRow = new QHBoxLayout;
     tagRow->addWidget(named<QLabel>(box, "LblTag", w));
@@ -175,6 +183,18 @@ void TFrmRpt::build()
     list->setSelectionMode(QAbstractItemView::MultiSelection);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     list->installEventFilter(this);
+    connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
+        QListWidgetItem* item = list->itemAt(at);
+        if (!item)
+            return;
+        list->setCurrentItem(item);
+        QMenu menu(this);
+        QAction* remove = menu.addAction(kyo::tr(N_("&Delete...")));
+        if (menu.exec(list->mapToGlobal(at)) == remove) {
+            dialog_.PopDelClick(list->row(item), mapToGlobal(QPoint(10, 60)));
+            refresh();
+        }
+    });
     pl->addWidget(list, 1);
     auto* radio = named<QGroupBox>(pre, "RadRun", w);
     auto* rl = new QVBoxLayout(radio);
@@ -526,7 +546,7 @@ bool TFrmRpt::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if (watched == w_.at(QStringLiteral("LstPre")) && key->key() == Qt::Key_Delete) {
-        dialog_.PopDelClick(as<QListWidget>(w_, "LstPre")->currentRow());
+        dialog_.PopDelClick(as<QListWidget>(w_, "LstPre")->currentRow(), mapToGlobal(QPoint(10, 60)));
         refresh();
         return true;
     }
