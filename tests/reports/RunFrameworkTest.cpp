@@ -272,3 +272,28 @@ TEST(FlatRun, PeriodVouchersFillTheLayoutAndReachTheOutputCounted)
 }
 
 } // namespace
+
+#include "core/CommandRouter.h"
+#include "core/CommandTable.h"
+
+namespace {
+
+// The report commands reshape the string the opening reset and the run
+// reads: the project session's, not a copy of the router's.
+TEST(ReportCommands, ReachTheSessionsDefinitionString)
+{
+    RunFixture f(10);
+    app::ShellHooks hooks;
+    QString seenByRun;
+    hooks.reportDefinition = [&f]() -> QString& { return f.session->reportDefinition; };
+    hooks.reportRun = [&] { seenByRun = f.session->reportDefinition; };
+    app::CommandRouter router(f.app, f.dialogs, hooks);
+    f.session->reportDefinition = QStringLiteral("V0@@00000EURST01-01-2431-12-24A ad\\vh/VOUAMT > 5");
+    ASSERT_TRUE(router.route(*app::findCommand(QStringLiteral("MnRptBEx2"))));
+    // the family changes: positions 2 to 31 stay, the voucher fields and filter go
+    EXPECT_EQ(f.session->reportDefinition, QStringLiteral("B0@@00002EURST01-01-2431-12-24 "));
+    EXPECT_EQ(seenByRun, f.session->reportDefinition);
+    EXPECT_EQ(&router.reportDefinition(), &f.session->reportDefinition);
+}
+
+} // namespace
