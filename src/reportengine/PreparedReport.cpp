@@ -111,15 +111,28 @@ private:
         }
         if (changed == groups_.size())
             return;
-        if (!firstRecord)
+        if (!firstRecord && hasFooterFrom(changed)) {
+            // a group ends with the fields of its last record
+            engine::Dataset& data = *r_.dataset_;
+            data.prior();
             for (std::size_t i = groups_.size(); i-- > changed;)
                 if (groups_[i].footer)
                     place(*groups_[i].footer);
+            data.next();
+        }
         for (std::size_t i = changed; i < groups_.size(); ++i) {
             groups_[i].last = now[i];
             if (groups_[i].header)
                 place(*groups_[i].header);
         }
+    }
+
+    bool hasFooterFrom(std::size_t level) const
+    {
+        for (std::size_t i = level; i < groups_.size(); ++i)
+            if (groups_[i].footer)
+                return true;
+        return false;
     }
 
     ExpressionContext context()
