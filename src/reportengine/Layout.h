@@ -62,6 +62,10 @@ struct Control {
     // In a spreadsheet export: the label whose caption heads this control's
     // column (empty: the control's own name heads it).
     QString headerLabel;
+    // In a spreadsheet export: a text that holds a formatted amount
+    // ("1,234.50", "-7", "(12.00)") goes out as that number, with the
+    // decimals it shows. Builders that print amounts through text fields set it.
+    bool exportsNumber = false;
 };
 
 enum class BandKind { PageHeader, ColumnHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };

@@ -2,6 +2,7 @@
 
 #include "engine/Dataset.h"
 #include "reportengine/DisplayMask.h"
+#include "core/NumberFormat.h"
 #include "reportengine/Expression.h"
 
 #include <QHash>
@@ -320,7 +321,26 @@ private:
         } else {
             item.text = rightTrimmed(valueText(v, c.dateFormat));
             item.value = engine::Value(item.text);
+            if (c.exportsNumber)
+                readAmount(item);
         }
+    }
+
+    // A formatted amount in a text: the number and the decimals it shows.
+    static void readAmount(PrintedItem& item)
+    {
+        QString t = item.text.trimmed();
+        bool negative = false;
+        if (t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')'))) {
+            negative = true;
+            t = t.mid(1, t.size() - 2).trimmed();
+        }
+        const std::optional<double> n = platform::parseNumber(t);
+        if (!n)
+            return;
+        const qsizetype point = t.lastIndexOf(QLatin1Char('.'));
+        item.value = engine::Value(negative ? -*n : *n);
+        item.decimals = static_cast<signed char>(point < 0 ? 0 : t.size() - point - 1);
     }
 
     Report& r_;

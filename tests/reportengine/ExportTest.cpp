@@ -100,6 +100,33 @@ TEST(Export, XlsxKeepsNumbersAndDatesTypedWithFrozenBoldHeader)
     EXPECT_EQ(out[4].toInt(), 12);
 }
 
+TEST(Export, FormattedAmountsInTextColumnsExportAsNumbers)
+{
+    static QGuiApplication app(argc, argv);
+    FlatFixture f;
+    // a builder that prints amounts through a text column (VOUB2C, column 12)
+    f.addRow(1, 0, QStringLiteral("a"));
+    f.addRow(2, 0, QStringLiteral("b"));
+    f.layout.table().first();
+    for (const char* text : { "1,234.50", "(20.25)" }) {
+        f.layout.table().edit();
+        f.layout.table().field(u"VOUB2C").setString(QString::fromLatin1(text));
+        f.layout.table().post();
+        f.layout.table().next();
+    }
+    f.layout.data(12).exportsNumber = true;
+    f.layout.header(12).caption = QStringLiteral("Book");
+    reportengine::PreparedReport prepared = reportengine::Prepare(f.layout.report());
+    const reportengine::ExportTable table = reportengine::exportTable(prepared);
+    const auto column = table.captions.indexOf(QStringLiteral("Book"));
+    ASSERT_GE(column, 0);
+    ASSERT_EQ(table.rows.size(), 2u);
+    EXPECT_DOUBLE_EQ(table.rows[0][std::size_t(column)].value.toDouble(), 1234.5);
+    EXPECT_DOUBLE_EQ(table.rows[1][std::size_t(column)].value.toDouble(), -20.25);
+    EXPECT_EQ(table.columnDecimals[std::size_t(column)], 2);
+    EXPECT_EQ(table.rows[0][std::size_t(column)].text, QStringLiteral("1,234.50")); // printed as it was
+}
+
 TEST(Export, UnwritableTargetLeavesNothing)
 {
     static QGuiApplication app(argc, argv);
