@@ -2,6 +2,7 @@
 
 #include "core/Translation.h"
 #include "platform/DbGrid.h"
+#include "platform/HelpContext.h"
 #include "platform/TableModel.h"
 #include "store/TDM1.h"
 
@@ -360,6 +361,7 @@ void TFrmRpt::refresh()
     auto check = [&](const char* name, bool on) { as<QCheckBox>(w, name)->setChecked(on); };
 
     text("LblTitle", v.title);
+    platform::setHelpContext(this, v.helpTopic);
     text("LblDatTyp", v.lblDatTyp);
     text("LblFrom", v.lblFrom);
     text("LblUntil", v.lblUntil);
