@@ -28,12 +28,12 @@ ReportsSubsystem::ReportsSubsystem(const ReportsContext& c)
                 return std::nullopt;
             return filterBuilder_(folder, table, expression);
         } });
-    window_ = new TFrmRpt(*dialog_, c.dm, c.mainWindow);
+    window_ = std::make_unique<platform::OwnedWindow<TFrmRpt>>(new TFrmRpt(*dialog_, c.dm, c.mainWindow));
     run_->output = output_.get();
     registerReportBuilders(*run_);
     run_->currencyCount = [&currencies] { return currencies.CurCount(); };
     run_->definitionDialog = [this](int& mode) {
-        if (!window_->run())
+        if (!window().run())
             return false;
         mode = dialog_->outputMode();
         return true;
@@ -41,6 +41,11 @@ ReportsSubsystem::ReportsSubsystem(const ReportsContext& c)
 }
 
 ReportsSubsystem::~ReportsSubsystem() = default;
+
+TFrmRpt& ReportsSubsystem::window()
+{
+    return **window_;
+}
 
 std::unique_ptr<ReportsSubsystem> installReports(const ReportsContext& context)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/OwnedWindow.h"
 #include "reports/ReportDialog.h"
 
 #include <memory>
@@ -38,7 +39,7 @@ public:
     ~ReportsSubsystem();
     ReportRun& run() { return *run_; }
     ReportDialog& dialog() { return *dialog_; }
-    TFrmRpt& window() { return *window_; }
+    TFrmRpt& window();
     // The filter builder behind the dialog's Filter buttons (none: they do
     // nothing).
     void setFilterBuilder(FilterBuilder builder) { filterBuilder_ = std::move(builder); }
@@ -48,7 +49,8 @@ private:
     std::unique_ptr<QtReportOutput> output_;
     std::unique_ptr<ReportRun> run_;
     std::unique_ptr<ReportDialog> dialog_;
-    TFrmRpt* window_ = nullptr; // owned by the main window
+    // last, so it goes first: the window over the dialog's logic
+    std::unique_ptr<platform::OwnedWindow<TFrmRpt>> window_;
 };
 
 // Makes the subsystem and fills ShellHooks::reportRun and

@@ -305,7 +305,7 @@ void ReportDialog::fillPredefined()
                 view.preLines << line;
         }
     } catch (const engine::EngineError& e) {
-        ctx_.dialogs.error(e.message());
+        ctx_.dialogs.engineError(e);
     }
     view.preLines.sort();
     view.preSelected.assign(std::size_t(view.preLines.size()), false);
@@ -337,7 +337,7 @@ void ReportDialog::PopDelClick(int line, std::optional<QPoint> questionAt)
     try {
         PredefinedReports::remove(ctx_.dm.TblPre, text.at(0));
     } catch (const engine::EngineError& e) {
-        ctx_.dialogs.error(e.message());
+        ctx_.dialogs.engineError(e);
         return;
     }
     view.preLines.removeAt(line);
@@ -805,7 +805,7 @@ void ReportDialog::BtnSavClick()
     try {
         PredefinedReports::save(ctx_.dm.TblPre, letter.at(0), view.edtSvD, def);
     } catch (const engine::EngineError& e) {
-        ctx_.dialogs.error(e.message());
+        ctx_.dialogs.engineError(e);
     }
 }
 

@@ -40,7 +40,7 @@ void ReportDialog::fillVoucherFields()
         }
         dic.close();
     } catch (const engine::EngineError& e) {
-        ctx_.dialogs.error(e.message());
+        ctx_.dialogs.engineError(e);
     }
     dic.setFilter({});
     const ReportDefinition d(ctx_.definition);

@@ -206,6 +206,13 @@ void ReportRun::ResetAccCursor()
     acc.open();
 }
 
+void ReportRun::fail(const engine::EngineError& error)
+{
+    if (failure_.isEmpty())
+        failure_ = error.message();
+    ctx_.dialogs.engineError(error);
+}
+
 void ReportRun::fail(const QString& message)
 {
     if (failure_.isEmpty())
@@ -246,7 +253,7 @@ void ReportRun::RunReport()
         builder->second(*this);
     } catch (const engine::EngineError& e) {
         flat_.table().close();
-        fail(e.message());
+        fail(e);
     }
 }
 
@@ -269,7 +276,7 @@ void ReportRun::RunPredefined()
         try {
             stored = PredefinedReports::definition(ctx_.dm.TblPre, letter);
         } catch (const engine::EngineError& e) {
-            fail(e.message());
+            fail(e);
             break;
         }
         const QString text = stored.value_or(QString());

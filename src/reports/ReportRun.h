@@ -13,6 +13,9 @@
 namespace kyo::app {
 struct AppState;
 }
+namespace kyo::engine {
+class EngineError;
+}
 namespace kyo::platform {
 class Dialogs;
 }
@@ -121,6 +124,7 @@ public:
 
 private:
     void fail(const QString& message);
+    void fail(const engine::EngineError& error);
     void runBatch(std::vector<QString>& open);
 
     RunContext ctx_;

@@ -162,7 +162,7 @@ bool ProjectSession::openSteps()
         period = app::ComputePeriodBounds(dateOfDayNumber(header.workingDate), app_.today, scheme);
         // a working date moved towards today is the project's, not this
         // copy's: the next opening and every other copy start from it
-        if (period.workingDate.isValid() && dayNumber(period.workingDate) != header.workingDate) {
+        if (!readOnly && period.workingDate.isValid() && dayNumber(period.workingDate) != header.workingDate) {
             header.workingDate = dayNumber(period.workingDate);
             WriteHeader();
         }
