@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libzip-dev libsodium-dev gettext
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-dbfread xvfb xauth zip unzip
-  fonts-liberation poppler-utils
+  fonts-liberation poppler-utils libxlsxwriter-dev
   desktop-file-utils appstream
 )
 

@@ -25,10 +25,13 @@
 #include "lists/TFrmPyr.h"
 #include "prefs/TFrmPrf.h"
 #include "users/InstallUsers.h"
+#include "app/ReportCommand.h"
+#include "reports/InstallReports.h"
 #include "vouchers/InstallVouchers.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSessionManager>
 #include <QTimer>
 #include <cstdio>
@@ -73,6 +76,8 @@ GuiShell::GuiShell(const QString& programFolder, const QString& configHome)
     // once that data module exists.
     vouchers_ = vouchers::installVouchers({state_, store_->dm(), *store_->dm2(), store_->session(),
         currency_->currencies(), dialogs_, tones_, hooks_, mainWindow_.get(), [this] { mainWindow_->openCalculator(); }});
+    reports_ = reports::installReports(
+        {state_, store_->dm(), store_->session(), currency_->currencies(), dialogs_, hooks_, mainWindow_.get()});
     mainWindow_->setProgramEnd([this] { endProgram(true); });
 
     helpKeys_ = std::make_unique<HelpKeyFilter>(*mainWindow_->helpWindow(), kMainWindowHelpContext);
@@ -147,6 +152,9 @@ void printUsage()
         + kyo::tr("back the project up into ARCHIVE, or under the next name in the folder of the last backup")
         + QStringLiteral("\n  --restore ARCHIVE FOLDER\n             ")
         + kyo::tr("restore a backup into FOLDER, creating it, and list the project")
+        + QStringLiteral("\n  --report FOLDER --user NAME (--definition TEXT | --predefined LETTER)\n"
+                         "           [--from YYYY-MM-DD --until YYYY-MM-DD] (--pdf FILE | --csv FILE | --xlsx FILE)\n             ")
+        + kyo::tr("run a report without a window; the password comes from KYO_PASSWORD or is asked for")
         + QLatin1Char('\n');
     std::fputs(text.toLocal8Bit().constData(), stdout);
 }
@@ -184,6 +192,20 @@ int answerOnTerminal(int argc, char** argv)
     // --backup FOLDER [ARCHIVE] and --restore ARCHIVE FOLDER
     QString archiveCommand;
     QStringList archiveArguments;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--report") == 0) {
+            // painting pages needs a GUI application, never a screen
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            QGuiApplication gui(argc, argv);
+            const QString folder = programFolderOf(QCoreApplication::applicationFilePath());
+            translation::selectLanguage(folder, settings::readLanguage(settings::locateSettingsFile(folder)));
+            QStringList arguments;
+            for (int k = 1; k < argc; ++k)
+                arguments << QString::fromLocal8Bit(argv[k]);
+            return reportOnTerminal(folder, arguments);
+        }
+    }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--backup") == 0 || std::strcmp(argv[i], "--restore") == 0) {
             archiveCommand = QString::fromLatin1(argv[i]);

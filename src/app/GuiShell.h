@@ -46,6 +46,10 @@ namespace kyo::backup
 {
 class BackupSubsystem;
 }
+namespace kyo::reports
+{
+class ReportsSubsystem;
+}
 
 namespace kyo::app
 {
@@ -95,6 +99,7 @@ private:
     std::unique_ptr<platform::OwnedWindow<users::TFrmPas>> users_;
     std::unique_ptr<platform::OwnedWindow<accounts::TFrmAcc>> accounts_;
     std::unique_ptr<backup::BackupSubsystem> backup_;
+    std::unique_ptr<reports::ReportsSubsystem> reports_;
     std::unique_ptr<TFrmAll> mainWindow_;
     std::unique_ptr<HelpKeyFilter> helpKeys_;
     platform::TerminationSignals* signals_ = nullptr;

@@ -35,6 +35,9 @@ struct ShellHooks {
 
     // Reports: the run over the report definition, and the listings 1 to 5.
     std::function<void()> reportRun;
+    // The process-wide report definition string the run and the builders
+    // read (the project session's); the router's own until it is set.
+    std::function<QString&()> reportDefinition;
     std::function<void(int listing)> listing;
 
     // Periods.
@@ -70,7 +73,7 @@ public:
     ProjectState projectState() const;
 
     // The process-wide report definition string.
-    QString& reportDefinition() { return reportDefinition_; }
+    QString& reportDefinition() { return hooks_.reportDefinition ? hooks_.reportDefinition() : reportDefinition_; }
 
     // OpenProject and CloseProject through the store. Without a store no
     // project can open: the name to reopen is dropped and KYO runs without.

@@ -165,7 +165,7 @@ bool ProjectSession::openSteps()
         period = app::ComputePeriodBounds(dateOfDayNumber(header.workingDate), app_.today, scheme);
         // a working date moved towards today is the project's, not this
         // copy's: the next opening and every other copy start from it
-        if (period.workingDate.isValid() && dayNumber(period.workingDate) != header.workingDate) {
+        if (!readOnly && period.workingDate.isValid() && dayNumber(period.workingDate) != header.workingDate) {
             header.workingDate = dayNumber(period.workingDate);
             WriteHeader();
         }
@@ -176,7 +176,7 @@ bool ProjectSession::openSteps()
 void ProjectSession::CloseProject()
 {
     dm_.closeAll();
-    if (open_) {
+    if (open_ && !readOnly) {
         WriteHeader();
     }
     // Only this copy's scratch files go, and those of copies that crashed:

@@ -58,6 +58,9 @@ public:
     app::PeriodBounds period;
     QDate startDate;
     QString reportDefinition;
+    // Set for a window-less run that only reads the project: neither the
+    // opening (a working date moved on) nor the closing writes the header.
+    bool readOnly = false;
 
     // OpenProject: true when the project named in the application state is
     // open and the user logged in. On failure the project is closed again.

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "reports/ReportRun.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace kyo::app {
+
+// kyo --report FOLDER --user NAME (--definition TEXT | --predefined LETTER)
+//     [--from YYYY-MM-DD --until YYYY-MM-DD] (--pdf FILE | --csv FILE | --xlsx FILE)
+// What the command line asks for.
+struct ReportRequest {
+    QString folder;
+    QString user;
+    QString password; // from KYO_PASSWORD or the terminal, never an argument
+    QString definition;
+    QChar predefined;
+    std::optional<QDate> from, until;
+    enum class Format { Pdf, Csv, Xlsx } format = Format::Pdf;
+    QString output;
+};
+
+// Reads the arguments after --report; an error text when they do not make a
+// request (the password is left for the caller to fill).
+std::optional<ReportRequest> parseReportArguments(const QStringList& arguments, QString* error);
+
+// Runs the report without a window through the same opening, login, level
+// rules, definition checks and builders as the program. Builders are added
+// by the report families (the same registration the program uses). The
+// result is the exit status: 0 on success; 1 with the one-line message in
+// error. Nothing is written to the output file on failure; a batch writes
+// its n-th report (n > 1) beside it as NAME-n.EXT.
+int runReportCommand(const QString& programFolder, const ReportRequest& request, QString* error,
+    const std::function<void(reports::ReportRun&)>& registerBuilders = {});
+
+// The terminal front end: parses, reads the password, runs, prints the
+// message. Returns the exit status.
+int reportOnTerminal(const QString& programFolder, const QStringList& arguments);
+
+} // namespace kyo::app

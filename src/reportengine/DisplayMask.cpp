@@ -1,0 +1,107 @@
+#include "reportengine/DisplayMask.h"
+
+#include "core/NumberFormat.h"
+
+#include <QStringList>
+#include <cmath>
+
+namespace kyo::reportengine {
+
+namespace {
+
+bool isPictureChar(QChar c)
+{
+    return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char(',') || c == QLatin1Char('.');
+}
+
+// Splits at ';' outside quotes.
+QStringList sections(const QString& mask)
+{
+    QStringList out;
+    QString current;
+    QChar quote;
+    for (QChar c : mask) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            current += c;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            current += c;
+        } else if (c == QLatin1Char(';')) {
+            out << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    out << current;
+    return out;
+}
+
+struct Section {
+    QString prefix;
+    QString picture;
+    QString suffix;
+    bool hasPicture = false;
+};
+
+Section parse(const QString& text)
+{
+    Section s;
+    QChar quote;
+    for (QChar c : text) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else
+                (s.hasPicture ? s.suffix : s.prefix) += c;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (isPictureChar(c) && s.suffix.isEmpty()) {
+            s.picture += c;
+            s.hasPicture = true;
+        } else {
+            (s.hasPicture ? s.suffix : s.prefix) += c;
+        }
+    }
+    return s;
+}
+
+QString render(double magnitude, const Section& s)
+{
+    if (!s.hasPicture)
+        return s.prefix + s.suffix;
+    return s.prefix + platform::formatNumber(magnitude, s.picture) + s.suffix;
+}
+
+} // namespace
+
+QString applyMask(double value, const QString& mask)
+{
+    if (mask.isEmpty())
+        return platform::formatNumber(value, QString());
+    const QStringList parts = sections(mask);
+    const Section positive = parse(parts.at(0));
+    if (value == 0 && parts.size() >= 3)
+        return render(0, parse(parts.at(2)));
+    if (value < 0 && parts.size() >= 2)
+        return render(-value, parse(parts.at(1)));
+    if (value < 0) {
+        const QString shown = render(-value, positive);
+        // a negative that rounds to zero prints without a sign
+        return shown == render(0, positive) ? shown : QLatin1Char('-') + shown;
+    }
+    return render(value, positive);
+}
+
+int maskDecimals(const QString& mask)
+{
+    const Section s = parse(sections(mask).at(0));
+    if (!s.hasPicture)
+        return -1;
+    const qsizetype point = s.picture.indexOf(QLatin1Char('.'));
+    return point < 0 ? 0 : int(s.picture.size() - point - 1);
+}
+
+} // namespace kyo::reportengine

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace kyo::reportengine {
+
+// A display mask for numbers: up to three sections separated by ';', for
+// positive, negative and zero values ("#,##0.00;(#,##0.00);''"). Each
+// section is a number picture ('0', '#', ',', '.', see platform/NumberFormat.h)
+// with literal text around it, bare or in single or double quotes. A value
+// with no section of its own takes the first section, negatives then with a
+// leading '-'. A section with no picture prints only its literal text (an
+// empty zero section prints nothing). An empty mask prints the shortest
+// text that reads back the same.
+QString applyMask(double value, const QString& mask);
+
+// The decimals a mask shows for a positive value (digits after its point);
+// -1 when the mask has no picture.
+int maskDecimals(const QString& mask);
+
+} // namespace kyo::reportengine

@@ -1,0 +1,162 @@
+#include "reportengine/PagePainter.h"
+
+#include "core/Translation.h"
+#include "engine/AtomicFile.h"
+#include "reportengine/Expression.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPen>
+
+namespace kyo::reportengine {
+
+namespace {
+
+QFont qtFont(const FontSpec& spec, const QPainter& painter, double devicePerUnit)
+{
+    QFont f(spec.family);
+    // The painter is not scaled: the size is given in device pixels, so it
+    // does not depend on the device's idea of its resolution.
+    f.setPixelSize(std::max(1, int(spec.pointSize * kUnitsPerPoint * devicePerUnit + 0.5)));
+    f.setBold(spec.bold);
+    f.setItalic(spec.italic);
+    f.setUnderline(spec.underline);
+    f.setKerning(false);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    Q_UNUSED(painter);
+    return f;
+}
+
+Qt::Alignment qtAlignment(HAlign a)
+{
+    switch (a) {
+    case HAlign::Center:
+        return Qt::AlignHCenter;
+    case HAlign::Right:
+        return Qt::AlignRight;
+    case HAlign::Left:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
+} // namespace
+
+QString pageExpressionText(const PreparedReport& report, const PrintedItem& item, int pageIndex)
+{
+    const Control* c = const_cast<Report&>(report.report()).find(item.text);
+    if (!c)
+        return {};
+    ExpressionContext ctx;
+    ctx.pageNumber = pageIndex + 1;
+    ctx.pageCount = report.pageCount();
+    const engine::Value v = Expression::parse(c->expression).evaluate(ctx);
+    return valueText(v, c->dateFormat);
+}
+
+void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, double devicePerUnit)
+{
+    if (pageIndex < 0 || pageIndex >= report.pageCount())
+        return;
+    const double margin = report.margin();
+    std::vector<QFont> fonts;
+    fonts.reserve(report.fonts().size());
+    for (const FontSpec& spec : report.fonts())
+        fonts.push_back(qtFont(spec, painter, devicePerUnit));
+    auto toDevice = [&](const QRectF& r) {
+        return QRectF((r.left() + margin) * devicePerUnit, (r.top() + margin) * devicePerUnit, r.width() * devicePerUnit,
+            r.height() * devicePerUnit);
+    };
+    painter.save();
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(Qt::black);
+    int lastFont = -1;
+    for (const PrintedItem& item : report.page(pageIndex).items) {
+        const QRectF rect = toDevice(item.rect);
+        if (item.kind == PrintedItem::Kind::Line) {
+            QPen pen(Qt::black);
+            pen.setWidthF(item.penWidth * kUnitsPerPoint * devicePerUnit);
+            painter.setPen(pen);
+            const double y = rect.top() + rect.height() / 2;
+            painter.drawLine(QPointF(rect.left(), y), QPointF(rect.right(), y));
+            painter.setPen(Qt::black);
+            continue;
+        }
+        const QString text
+            = item.kind == PrintedItem::Kind::PageExpression ? pageExpressionText(report, item, pageIndex) : item.text;
+        if (text.isEmpty())
+            continue;
+        if (item.font != lastFont) {
+            painter.setFont(fonts.at(item.font));
+            lastFont = item.font;
+        }
+        const int flags = int(qtAlignment(item.alignment)) | Qt::AlignTop | (item.wordWrap ? Qt::TextWordWrap : 0);
+        // a text wider than its control is cut at the control's edge
+        const bool fits = !item.wordWrap && QFontMetricsF(painter.font()).horizontalAdvance(text) <= rect.width();
+        if (fits) {
+            painter.drawText(rect, flags | Qt::TextDontClip, text);
+        } else {
+            painter.save();
+            painter.setClipRect(rect);
+            painter.drawText(rect, flags, text);
+            painter.restore();
+        }
+    }
+    painter.restore();
+}
+
+bool paintPages(QPagedPaintDevice& device, const PreparedReport& report, int firstPage, int lastPage)
+{
+    if (report.pageCount() == 0)
+        return true;
+    if (lastPage <= 0 || lastPage > report.pageCount())
+        lastPage = report.pageCount();
+    firstPage = std::max(1, firstPage);
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    const double devicePerUnit = device.logicalDpiX() / kUnitsPerInch;
+    for (int p = firstPage; p <= lastPage; ++p) {
+        if (p > firstPage)
+            device.newPage();
+        paintPage(painter, report, p - 1, devicePerUnit);
+    }
+    return painter.end();
+}
+
+bool writePdf(const PreparedReport& report, const QString& path, QString* error)
+{
+    const QString temp = engine::AtomicFile::besideName(path);
+    bool ok = false;
+    {
+        QPdfWriter writer(temp);
+        writer.setResolution(1200);
+        writer.setTitle(report.report().title);
+        writer.setCreator(QStringLiteral("KYO"));
+        const QPageLayout layout(QPageSize(QPageSize::A4),
+            report.orientation() == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+            QMarginsF(0, 0, 0, 0));
+        writer.setPageLayout(layout);
+        ok = paintPages(writer, report);
+    }
+    if (ok && QFile::exists(temp)) {
+        try {
+            engine::AtomicFile::commit(temp, path);
+            return true;
+        } catch (const std::exception& e) {
+            if (error)
+                *error = QString::fromLocal8Bit(e.what());
+        }
+    } else if (error) {
+        *error = kyo::tr(N_("The PDF file cannot be written: ")) + path;
+    }
+    QFile::remove(temp);
+    return false;
+}
+
+} // namespace kyo::reportengine

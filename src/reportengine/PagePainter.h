@@ -1,0 +1,30 @@
+#pragma once
+
+#include "reportengine/PreparedReport.h"
+
+#include <QString>
+
+class QPainter;
+class QPagedPaintDevice;
+
+namespace kyo::reportengine {
+
+// Draws one prepared page: the paper's top-left corner at the painter's
+// origin, devicePerUnit device pixels for each layout unit. Draws nothing
+// outside the page and keeps nothing once it returns.
+void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, double devicePerUnit);
+
+// The text a page-number expression prints on a page.
+QString pageExpressionText(const PreparedReport& report, const PrintedItem& item, int pageIndex);
+
+// Draws pages first to last (1-based, 0 for the last page) on a paged
+// device (a printer or a PDF writer) whose page layout the caller has set up
+// with no margins. False when the device cannot be painted on.
+bool paintPages(QPagedPaintDevice& device, const PreparedReport& report, int firstPage = 1, int lastPage = 0);
+
+// Writes the report as a PDF file: written beside the target and renamed
+// into place, so a failure leaves no file (and any older file untouched).
+// The message of a failure in error.
+bool writePdf(const PreparedReport& report, const QString& path, QString* error = nullptr);
+
+} // namespace kyo::reportengine

@@ -1,0 +1,324 @@
+#include "reports/ReportRun.h"
+
+#include "core/AppState.h"
+#include "core/Translation.h"
+#include "engine/EngineError.h"
+#include "engine/Query.h"
+#include "core/Dialogs.h"
+#include "reportengine/PreparedReport.h"
+#include "reports/PredefinedReports.h"
+#include "store/ProjectSession.h"
+#include "store/TDM1.h"
+
+#include <algorithm>
+
+namespace kyo::reports {
+
+namespace {
+
+const QString& families()
+{
+    static const QString letters = QStringLiteral("VBSALOECQP");
+    return letters;
+}
+
+// Binds the accounts cursor to the project's accounts when it goes out of
+// scope, however the run ends.
+class AccountsCursorReset {
+public:
+    explicit AccountsCursorReset(ReportRun& run) : run_(run) {}
+    ~AccountsCursorReset()
+    {
+        try {
+            run_.ResetAccCursor();
+        } catch (const engine::EngineError&) {
+            // the run has already reported its own failure
+        }
+    }
+
+private:
+    ReportRun& run_;
+};
+
+} // namespace
+
+ReportRun::ReportRun(RunContext context) : ctx_(context)
+{
+    outputTable = &flat_.table();
+}
+
+ReportRun::~ReportRun() = default;
+
+QString ReportRun::ReportTitle(QChar family)
+{
+    switch (family.unicode()) {
+    case u'V':
+        return kyo::tr(N_("Vouchers"));
+    case u'B':
+        return kyo::tr(N_("Books"));
+    case u'S':
+        return kyo::tr(N_("Summary"));
+    case u'A':
+        return kyo::tr(N_("Analytical"));
+    case u'L':
+        return kyo::tr(N_("Balances"));
+    case u'O':
+        return kyo::tr(N_("Operational"));
+    case u'E':
+        return kyo::tr(N_("Special"));
+    case u'C':
+        return kyo::tr(N_("Crosstab"));
+    case u'Q':
+        return kyo::tr(N_("Cheques"));
+    case u'P':
+        return kyo::tr(N_("Predefined"));
+    default:
+        return QStringLiteral("--");
+    }
+}
+
+QString ReportRun::PeriodText() const
+{
+    const ReportDefinition d = def();
+    QString text = kyo::tr(N_("over period "));
+    const QChar kind = d.dateKind();
+    if (kind == QLatin1Char('C')) {
+        text += ctx_.session.period.name;
+    } else {
+        // the user's date order and separator with the year in full, so a
+        // period reads the same in every century
+        QString format = ctx_.app.dateFormats.shortFormat;
+        if (!format.contains(QLatin1String("yyyy")))
+            format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+        text += d.from(ctx_.app.today).toString(format) + kyo::tr(N_(" to ")) + d.until(ctx_.app.today).toString(format);
+    }
+    if (kind == QLatin1Char('V'))
+        text += QStringLiteral(" Val");
+    return text;
+}
+
+QString ReportRun::PageCountExpr(int pages)
+{
+    return QLatin1Char('\'') + kyo::tr(N_("Page ")) + QStringLiteral("' + PageNumber + ' / ") + QString::number(pages)
+        + QLatin1Char('\'');
+}
+
+void ReportRun::FillPeriodVouchers(const QString& condition)
+{
+    const ReportDefinition d = def();
+    const QString dateField = d.dateKind() == QLatin1Char('V') ? QStringLiteral("VouVal") : QStringLiteral("VouDat");
+    engine::Query& q = ctx_.dm.QryTmp;
+    q.close();
+    q.setFolder(ctx_.app.projectFolder);
+    for (const char* source : { "KyoVob.dbf", "KyoVou.dbf" }) {
+        QString sql = QStringLiteral("INSERT INTO Nix1.dbf SELECT * FROM ") + QLatin1String(source) + QStringLiteral(" WHERE ")
+            + dateField + QStringLiteral(">= :dDt1 AND ") + dateField + QStringLiteral("<= :dDt2");
+        if (condition.size() > 1)
+            sql += condition;
+        q.setSql(sql);
+        q.setParam(QStringLiteral("dDt1"), engine::Value(d.from(ctx_.app.today)));
+        q.setParam(QStringLiteral("dDt2"), engine::Value(d.until(ctx_.app.today)));
+        q.exec();
+    }
+    q.close();
+    q.clearParams();
+}
+
+void ReportRun::SetFlatHeader(const QString& reportName, const QString& filterText)
+{
+    const ReportDefinition d = def();
+    reportengine::Report& r = flat_.report();
+    QString currency;
+    switch (d.currencyMode().unicode()) {
+    case u'A':
+        currency = kyo::tr(N_("Account currencies"));
+        break;
+    case u'C':
+        currency = kyo::tr(N_("Currency")) + QStringLiteral(" = ") + d.currency() + kyo::tr(N_(" (Converted)"));
+        break;
+    case u'S':
+        currency = kyo::tr(N_("Currency")) + QStringLiteral(" = ") + d.currency() + kyo::tr(N_(" (Selected)"));
+        break;
+    default:
+        currency = kyo::tr(N_("Currency")) + QStringLiteral(" = ") + d.currency();
+        break;
+    }
+    const bool severalCurrencies = currencyCount && currencyCount() > 1;
+    r.control(QStringLiteral("LblCur")).caption
+        = d.family() == QLatin1Char('B') && severalCurrencies ? currency : QString();
+    r.control(QStringLiteral("LblPrj")).caption = ctx_.session.header.title;
+    r.control(QStringLiteral("LblFos")).caption = ctx_.session.header.projectCode;
+    r.control(QStringLiteral("LblRep")).caption = reportName;
+    r.control(QStringLiteral("LblFlt")).caption
+        = (d.family() == QLatin1Char('Q') ? kyo::tr(N_("Account ")) : kyo::tr(N_("Filter"))) + QStringLiteral(" : ")
+        + filterText;
+    r.control(QStringLiteral("LblPer")).caption = PeriodText();
+    r.control(QStringLiteral("LblCmp")).caption = ctx_.app.companyName;
+    r.control(QStringLiteral("LblDat")).caption = printDate_;
+}
+
+void ReportRun::ShowFlatReport()
+{
+    AccountsCursorReset reset(*this);
+    reportengine::Report& r = flat_.report();
+    const QString caption = kyo::tr(N_("Preview")) + QStringLiteral(" : ") + ReportTitle();
+    r.title = ReportTitle();
+    const double lineWidth = r.control(QStringLiteral("QLin01")).width;
+    reportengine::Control& pages = r.control(QStringLiteral("XprPag"));
+    pages.left = lineWidth - pages.width;
+    // the period text ends where the page number ends
+    reportengine::Control& period = r.control(QStringLiteral("LblPer"));
+    period.width = std::max(0.0, lineWidth - period.left);
+    flat_.setFamily(def().family());
+    if (!flat_.table().isOpen())
+        flat_.table().open();
+    pages.expression = QStringLiteral("''");
+    reportengine::PreparedReport prepared = reportengine::Prepare(r);
+    pages.expression = PageCountExpr(prepared.pageCount());
+    if (output && output->deliver(r, prepared, caption, outputMode))
+        ++delivered_;
+    else if (!output || failure_.isEmpty())
+        failure_ = kyo::tr(N_("The report could not be shown."));
+    flat_.table().close();
+}
+
+void ReportRun::AppendRow()
+{
+    engine::Table& t = *outputTable;
+    t.append();
+    const int n = std::min<int>(t.fieldCount(), int(row.size()));
+    for (int i = 0; i < n; ++i) {
+        if (!row[std::size_t(i)].isNull())
+            t.setValue(i, row[std::size_t(i)]);
+        row[std::size_t(i)] = engine::Value();
+    }
+    t.post();
+}
+
+void ReportRun::ResetAccCursor()
+{
+    engine::Table& acc = ctx_.dm.TblAcc;
+    acc.close();
+    acc.setFolder(ctx_.app.projectFolder);
+    acc.setFileName(QStringLiteral("KyoAcc.dbf"));
+    acc.setExclusive(false);
+    acc.setFilter({});
+    acc.open();
+}
+
+void ReportRun::fail(const engine::EngineError& error)
+{
+    if (failure_.isEmpty())
+        failure_ = error.message();
+    ctx_.dialogs.engineError(error);
+}
+
+void ReportRun::fail(const QString& message)
+{
+    if (failure_.isEmpty())
+        failure_ = message;
+    ctx_.dialogs.error(message);
+}
+
+void ReportRun::StartReport()
+{
+    if (!families().contains(def().family()))
+        return;
+    if (!definitionDialog)
+        return;
+    int mode = 1;
+    if (!definitionDialog(mode))
+        return;
+    outputMode = mode;
+    RunReport();
+}
+
+void ReportRun::RunReport()
+{
+    printDate_ = kyo::tr(N_("Print Date ")) + ctx_.app.today.toString(ctx_.app.dateFormats.longFormat).trimmed();
+    const QChar family = def().family();
+    if (family == QLatin1Char('P')) {
+        RunPredefined();
+        return;
+    }
+    if (!families().contains(family))
+        return;
+    const auto builder = builders_.find(family);
+    if (builder == builders_.end()) {
+        fail(ReportTitle(family) + kyo::tr(N_(": this report is not available yet.")));
+        return;
+    }
+    AccountsCursorReset reset(*this);
+    try {
+        builder->second(*this);
+    } catch (const engine::EngineError& e) {
+        flat_.table().close();
+        fail(e);
+    }
+}
+
+void ReportRun::RunPredefined()
+{
+    const ReportDefinition batch = def();
+    const QString letters = batch.mid(33, batch.text().size());
+    const QString period = batch.periodPart();
+    const bool automatic = batch.option();
+    if (letters.isEmpty())
+        return;
+    const QChar self = batch.at(31);
+    const bool outermost = batchesOpen_.empty();
+    if (outermost && self.isLetter())
+        batchesOpen_.push_back(QString(self.toUpper()));
+    for (QChar letter : letters) {
+        if (letter.unicode() > u'Z' || letter == QLatin1Char(' '))
+            continue;
+        std::optional<QString> stored;
+        try {
+            stored = PredefinedReports::definition(ctx_.dm.TblPre, letter);
+        } catch (const engine::EngineError& e) {
+            fail(e);
+            break;
+        }
+        const QString text = stored.value_or(QString());
+        if (text.size() <= 30 || !families().contains(text.at(0))) {
+            try {
+                PredefinedReports::clearDescription(ctx_.dm.TblPre, letter);
+            } catch (const engine::EngineError&) {
+                // the entry is skipped either way
+            }
+            continue;
+        }
+        ReportDefinition entry(text);
+        entry.setText(14, period);
+        const bool isBatch = entry.family() == QLatin1Char('P');
+        if (isBatch) {
+            // a batch reached again through its own entries would run for ever
+            const QString key(letter);
+            if (std::find(batchesOpen_.begin(), batchesOpen_.end(), key) != batchesOpen_.end()) {
+                ctx_.dialogs.warning(kyo::tr(N_("The predefined report ")) + key
+                    + kyo::tr(N_(" leads back to a batch already running and is skipped.")));
+                continue;
+            }
+            batchesOpen_.push_back(key);
+        }
+        ctx_.definition = entry.text();
+        if (automatic || isBatch) {
+            RunReport();
+        } else {
+            int mode = outputMode;
+            if (!definitionDialog || !definitionDialog(mode)) {
+                if (isBatch)
+                    batchesOpen_.pop_back();
+                break;
+            }
+            outputMode = mode;
+            RunReport();
+        }
+        if (isBatch)
+            batchesOpen_.pop_back();
+    }
+    if (outermost)
+        batchesOpen_.clear();
+}
+
+} // namespace kyo::reports

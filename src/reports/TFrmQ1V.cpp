@@ -1,0 +1,206 @@
+#include "reports/TFrmQ1V.h"
+
+namespace kyo::reports {
+
+using namespace reportengine;
+
+namespace {
+
+QString two(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+Control label(const QString& name, double left, double top, double width, double pointSize)
+{
+    Control c;
+    c.name = name;
+    c.kind = ControlKind::Label;
+    c.left = left;
+    c.top = top;
+    c.width = width;
+    c.height = pointSize * kUnitsPerPoint + 3;
+    c.font.pointSize = pointSize;
+    return c;
+}
+
+} // namespace
+
+const QStringList& TFrmQ1V::fieldNames()
+{
+    static const QStringList names = {
+        QStringLiteral("VOUNUM"), QStringLiteral("VOUDAT"), QStringLiteral("VOUCUR"), QStringLiteral("VOUAMT"),
+        QStringLiteral("VOUWHO"), QStringLiteral("VOUDES"), QStringLiteral("VOURFC"), QStringLiteral("VOUA0C"),
+        QStringLiteral("VOUB0C"), QStringLiteral("VOUA1C"), QStringLiteral("VOUB1C"), QStringLiteral("VOUA2C"),
+        QStringLiteral("VOUB2C"), QStringLiteral("VOUA3C"), QStringLiteral("VOUB3C"), QStringLiteral("VOUA4C"),
+        QStringLiteral("VOUB4C"), QStringLiteral("VOUVAL"), QStringLiteral("VOUUSR"), QStringLiteral("VOUA0D"),
+        QStringLiteral("VOUA1D"), QStringLiteral("VOUA2D"), QStringLiteral("VOUA3D"), QStringLiteral("VOUA4D"),
+        QStringLiteral("VOURFD"),
+    };
+    return names;
+}
+
+TFrmQ1V::TFrmQ1V()
+{
+    report_.name = QStringLiteral("TFrmQ1V");
+    report_.orientation = Orientation::Landscape;
+
+    Band& page = report_.addBand(QStringLiteral("QRBPgH"), BandKind::PageHeader, 76);
+    page.add(label(QStringLiteral("LblPrj"), 0, 0, 355, 10));
+    page.add(label(QStringLiteral("LblFos"), 360, 0, 135, 10));
+    page.add(label(QStringLiteral("LblDat"), 500, 0, 300, 10));
+    Control pages = label(QStringLiteral("XprPag"), 1132, 0, 100, 10);
+    pages.kind = ControlKind::Expression;
+    pages.alignment = HAlign::Right;
+    page.add(pages);
+    page.add(label(QStringLiteral("LblRep"), 0, 19, 295, 10));
+    page.add(label(QStringLiteral("LblCur"), 300, 19, 400, 10));
+    Control period = label(QStringLiteral("LblPer"), 760, 19, 472, 10);
+    period.alignment = HAlign::Right;
+    page.add(period);
+    Control filter = label(QStringLiteral("LblFlt"), 0, 38, 600, 10);
+    filter.height = 2 * (10 * kUnitsPerPoint + 2);
+    filter.wordWrap = true;
+    page.add(filter);
+
+    Band& columns = report_.addBand(QStringLiteral("QRBCol"), BandKind::ColumnHeader, 18);
+    Band& detail = report_.addBand(QStringLiteral("QRBDet"), BandKind::Detail, 14);
+    for (int n = 0; n < kColumns; ++n) {
+        Control h = label(QStringLiteral("Lbl") + two(n), 0, 0, 0, 8);
+        h.bottomRule = true;
+        columns.add(h);
+        Control d = label(QStringLiteral("Txt") + two(n), 0, 0, 0, 8);
+        d.kind = ControlKind::DataField;
+        d.field = fieldNames().at(n);
+        d.headerLabel = h.name;
+        if (n == 3)
+            d.alignment = HAlign::Right;
+        detail.add(d);
+    }
+    Control line;
+    line.name = QStringLiteral("QLin01");
+    line.kind = ControlKind::Line;
+    line.width = report_.usableWidth();
+    line.top = 0;
+    line.height = 14;
+    line.visible = false;
+    detail.add(line);
+    detail.beforePrint = [this](Band& b, bool& print) { beforeDetail(b, print); };
+    detail.afterPrint = [this](Band& b) { afterDetail(b); };
+
+    Band& last = report_.addBand(QStringLiteral("QRLast"), BandKind::Summary, 24);
+    last.add(label(QStringLiteral("LblCmp"), 0, 6, 837, 10));
+
+    report_.setDataset(&table_);
+}
+
+Control& TFrmQ1V::header(int column)
+{
+    return report_.control(QStringLiteral("Lbl") + two(column));
+}
+
+Control& TFrmQ1V::data(int column)
+{
+    return report_.control(QStringLiteral("Txt") + two(column));
+}
+
+void TFrmQ1V::hideAllColumns()
+{
+    for (int n = 0; n < kColumns; ++n)
+        header(n).width = 0;
+}
+
+void TFrmQ1V::placeColumns(const QString& numbers, const QString& widths, int extraAfterColumn, double extra)
+{
+    hideAllColumns();
+    double left = 0;
+    for (int k = 0; 2 * k + 1 < numbers.size() && 3 * k + 2 < widths.size(); ++k) {
+        const int column = numbers.mid(2 * k, 2).toInt();
+        const double width = widths.mid(3 * k, 3).toInt();
+        if (column < 0 || column >= kColumns)
+            continue;
+        Control& h = header(column);
+        h.left = left;
+        h.width = width;
+        left += width;
+        if (column == extraAfterColumn)
+            left += extra;
+    }
+}
+
+void TFrmQ1V::beforeDetail(Band& band, bool& print)
+{
+    Q_UNUSED(band);
+    Q_UNUSED(print);
+    for (int n = 0; n < kColumns; ++n) {
+        const Control& h = header(n);
+        Control& d = data(n);
+        d.left = h.left;
+        d.width = h.width;
+        d.font.bold = false;
+        d.font.italic = false;
+    }
+    data(12).alignment = family_ == QLatin1Char('B') ? HAlign::Right : HAlign::Left;
+    const int markerIndex = table_.isOpen() ? table_.fieldIndex(fieldNames().at(kMarkerField)) : -1;
+    if (markerIndex >= 0)
+        applyLineMarker(table_.value(markerIndex).toString());
+}
+
+void TFrmQ1V::applyLineMarker(const QString& marker)
+{
+    if (marker.size() <= 1 || marker.at(0) != QLatin1Char('{'))
+        return;
+    // a marker is an instruction, never printed itself
+    data(kMarkerField).visible = false;
+    auto hideAll = [this] {
+        for (int n = 0; n < kColumns; ++n)
+            data(n).visible = false;
+    };
+    Control& line = report_.control(QStringLiteral("QLin01"));
+    switch (marker.at(1).unicode()) {
+    case u'E':
+        hideAll();
+        break;
+    case u'l':
+    case u'L':
+        hideAll();
+        line.visible = true;
+        line.penWidth = marker.at(1) == QLatin1Char('l') ? 1 : 2;
+        break;
+    case u'N':
+    case u'n': {
+        hideAll();
+        Control& des = data(5);
+        des.visible = true;
+        des.left = marker.mid(2, 4).toInt();
+        des.width = marker.mid(6, 4).toInt();
+        if (marker.at(1) == QLatin1Char('n')) {
+            data(3).visible = true;
+            data(2).visible = true;
+        }
+        break;
+    }
+    case u'B':
+        for (int n = 0; n < kColumns; ++n)
+            data(n).font.bold = true;
+        data(12).width = 182;
+        data(12).alignment = HAlign::Left;
+        data(24).left += 70;
+        break;
+    case u'b':
+        data(14).font.italic = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void TFrmQ1V::afterDetail(Band& band)
+{
+    Q_UNUSED(band);
+    for (int n = 0; n < kColumns; ++n)
+        data(n).visible = true;
+    report_.control(QStringLiteral("QLin01")).visible = false;
+}
+
+} // namespace kyo::reports

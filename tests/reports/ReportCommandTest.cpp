@@ -1,0 +1,200 @@
+#include "core/AppState.h"
+#include "app/ReportCommand.h"
+#include "engine/DbfFile.h"
+#include "reportengine/PreparedReport.h"
+#include "store/ScratchTables.h"
+#include "store/TableLayouts.h"
+#include "tools/sample/SampleProject.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace kyo;
+
+namespace {
+
+int argc = 1;
+char arg0[] = "test";
+char* argv[] = { arg0, nullptr };
+
+// A sample project with the user BOSS (level 5, password "secret").
+struct Project {
+    QTemporaryDir root;
+    QString folder;
+    Project()
+    {
+        folder = root.path() + QStringLiteral("/P/");
+        sample::SampleOptions options;
+        options.vouchers = 60;
+        options.userName = QStringLiteral("BOSS");
+        options.password = QStringLiteral("secret");
+        sample::writeSampleProject(folder, options);
+    }
+    // Every project file's bytes, to show that a run changes none.
+    std::map<QString, QByteArray> digest() const
+    {
+        std::map<QString, QByteArray> out;
+        for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
+            if (!f.fileName().startsWith(QStringLiteral("Nix"), Qt::CaseInsensitive)) {
+                QFile file(f.filePath());
+                file.open(QIODevice::ReadOnly);
+                out[f.fileName()] = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+            }
+        return out;
+    }
+};
+
+struct Outcome {
+    int code = -1;
+    QString err;
+};
+
+Outcome kyo(const QStringList& args, const QString& password)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KYO_PASSWORD"), password);
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KYO_PROGRAM_DIR "kyo"), args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return { p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError()) };
+}
+
+TEST(ReportCommand, RefusalsExitOneWithOneLineAndNoFile)
+{
+    Project project;
+    const auto before = project.digest();
+    const QString out = project.root.path() + QStringLiteral("/out.pdf");
+    const QString valid = QStringLiteral("S00011100EURST01-01-2431-12-24  ");
+    struct Case {
+        QStringList args;
+        const char* password;
+        const char* says;
+    };
+    const QStringList base { QStringLiteral("--report"), project.folder, QStringLiteral("--user"), QStringLiteral("BOSS") };
+    const Case cases[] = {
+        { base + QStringList { QStringLiteral("--definition"), valid, QStringLiteral("--pdf"), out }, "wrong",
+            "wrong user name or password" },
+        // the dialog would refuse it: no account type chosen
+        { base + QStringList { QStringLiteral("--definition"), QStringLiteral("S00000000EURST01-01-2431-12-24  "),
+                     QStringLiteral("--pdf"), out },
+            "secret", "no account type is chosen" },
+        { base + QStringList { QStringLiteral("--predefined"), QStringLiteral("Q"), QStringLiteral("--csv"), out },
+            "secret", "no predefined report under the letter Q" },
+        { base + QStringList { QStringLiteral("--definition"), valid, QStringLiteral("--from"), QStringLiteral("2024-02-30"),
+                     QStringLiteral("--until"), QStringLiteral("2024-03-01"), QStringLiteral("--pdf"), out },
+            "secret", "invalid date for --from" },
+        { base + QStringList { QStringLiteral("--definition"), valid, QStringLiteral("--password"), QStringLiteral("x"),
+                     QStringLiteral("--pdf"), out },
+            "secret", "never an argument" },
+        // a family whose builder is not there yet
+        { base + QStringList { QStringLiteral("--definition"), valid, QStringLiteral("--xlsx"), out }, "secret",
+            "not available yet" },
+    };
+    for (const Case& c : cases) {
+        const Outcome r = kyo(c.args, QString::fromLatin1(c.password));
+        EXPECT_EQ(r.code, 1) << c.says << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.says))) << r.err.toStdString();
+        // one line of KYO's own (Qt may add notes of its own about the session)
+        EXPECT_EQ(r.err.count(QStringLiteral("kyo: ")), 1) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out)) << c.says;
+    }
+    EXPECT_EQ(project.digest(), before);
+    // nothing left beside the target either
+    EXPECT_EQ(QDir(project.root.path()).entryList(QDir::Files), QStringList());
+}
+
+TEST(ReportCommand, HelpListsIt)
+{
+    QProcess p;
+    p.start(QStringLiteral(KYO_PROGRAM_DIR "kyo"), { QStringLiteral("--help") });
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardOutput()).contains(QStringLiteral("--report FOLDER --user NAME")));
+}
+
+// The run itself, in this process with a builder of its own: the same
+// opening, login and checks; the file written; the project unchanged.
+TEST(ReportCommand, RunsTheBuilderAndWritesTheFile)
+{
+    static QGuiApplication app(argc, argv);
+    Project project;
+    const auto before = project.digest();
+    app::ReportRequest request;
+    request.folder = project.folder;
+    request.user = QStringLiteral("boss");
+    request.password = QStringLiteral("secret");
+    request.definition = QStringLiteral("V0@@00000EURST01-01-2431-12-24  ad");
+    request.from = QDate(2024, 1, 1);
+    request.until = QDate(2024, 6, 30);
+    request.format = app::ReportRequest::Format::Csv;
+    request.output = project.root.path() + QStringLiteral("/out.csv");
+    QString ranWith;
+    auto builder = [&](reports::ReportRun& run) {
+        run.setBuilder(QLatin1Char('V'), [&](reports::ReportRun& r) {
+            ranWith = r.def().text();
+            const QString demo = r.context().app.projectFolder;
+            store::copyTemplateToScratch(r.context().app.programFolder, QStringLiteral("KyoV1u.dbf"), demo,
+                QStringLiteral("Nix3.dbf"));
+            engine::Table& out = r.flat().table();
+            out.close();
+            out.setFolder(demo);
+            out.setFileName(QStringLiteral("Nix3.dbf"));
+            out.open();
+            for (int n = 1; n <= 3; ++n) {
+                r.row[0] = engine::Value(QStringLiteral("0000%1").arg(n));
+                r.row[3] = engine::Value(n * 1.5);
+                r.AppendRow();
+            }
+            r.flat().placeColumns(QStringLiteral("0003"), QStringLiteral("060100"));
+            r.flat().header(0).caption = QStringLiteral("No");
+            r.flat().header(3).caption = QStringLiteral("Amount");
+            r.ShowFlatReport();
+        });
+    };
+    QString error;
+    EXPECT_EQ(app::runReportCommand(QStringLiteral(KYO_PROGRAM_DIR), request, &error, builder), 0) << error.toStdString();
+    EXPECT_TRUE(ranWith.startsWith(QStringLiteral("V0@@00100EURST01-01-2430-06-24"))) << ranWith.toStdString();
+    QFile csv(request.output);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll(), QByteArray("No,Amount\r\n00001,1.50\r\n00002,3.00\r\n00003,4.50\r\n"));
+    EXPECT_EQ(project.digest(), before);
+
+    // a wrong password never reaches the builder
+    ranWith.clear();
+    request.password = QStringLiteral("nope");
+    QFile::remove(request.output);
+    EXPECT_EQ(app::runReportCommand(QStringLiteral(KYO_PROGRAM_DIR), request, &error, builder), 1);
+    EXPECT_TRUE(ranWith.isEmpty());
+    EXPECT_FALSE(QFile::exists(request.output));
+}
+
+TEST(ReportCommand, ArgumentsMakeOneRequest)
+{
+    QString error;
+    const auto r = app::parseReportArguments({ QStringLiteral("--report"), QStringLiteral("/p"), QStringLiteral("--user"),
+                                                 QStringLiteral("U"), QStringLiteral("--predefined"), QStringLiteral("b"),
+                                                 QStringLiteral("--xlsx"), QStringLiteral("/tmp/x.xlsx") },
+        &error);
+    ASSERT_TRUE(r.has_value()) << error.toStdString();
+    EXPECT_EQ(r->predefined, QLatin1Char('B'));
+    EXPECT_EQ(r->format, app::ReportRequest::Format::Xlsx);
+    for (const QStringList& bad : {
+             QStringList { QStringLiteral("--report"), QStringLiteral("/p"), QStringLiteral("--user"), QStringLiteral("U"),
+                 QStringLiteral("--pdf"), QStringLiteral("a.pdf") }, // no definition
+             QStringList { QStringLiteral("--report"), QStringLiteral("/p"), QStringLiteral("--user"), QStringLiteral("U"),
+                 QStringLiteral("--definition"), QStringLiteral("V"), QStringLiteral("--pdf"), QStringLiteral("a"),
+                 QStringLiteral("--csv"), QStringLiteral("b") }, // two outputs
+             QStringList { QStringLiteral("--report"), QStringLiteral("/p"), QStringLiteral("--user"), QStringLiteral("U"),
+                 QStringLiteral("--definition"), QStringLiteral("V"), QStringLiteral("--from"), QStringLiteral("2024-01-01"),
+                 QStringLiteral("--pdf"), QStringLiteral("a") }, // from without until
+         })
+        EXPECT_FALSE(app::parseReportArguments(bad, &error).has_value()) << bad.join(QLatin1Char(' ')).toStdString();
+}
+
+} // namespace

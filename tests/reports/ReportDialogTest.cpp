@@ -1,0 +1,251 @@
+#include "RunFixture.h"
+
+#include "reports/PredefinedReports.h"
+#include "reports/ReportDialog.h"
+
+using namespace kyo;
+using kyo::reports::ReportDialog;
+using kyo::test::RunFixture;
+
+namespace {
+
+// The sample project's accounts: series 0 holds income, transfer and
+// expense accounts (levels up to 3), series 1 only expense, series 2 only
+// income accounts.
+struct DialogFixture : RunFixture {
+    std::optional<QString> filterAnswer;
+    std::vector<QString> filterAsked; // table and starting expression
+    std::unique_ptr<ReportDialog> dialog;
+
+    DialogFixture() : RunFixture(10)
+    {
+        run->ResetAccCursor();
+        dialog = std::make_unique<ReportDialog>(ReportDialog::Context { app, *dm, *session, dialogs, definition,
+            [] { return QStringList { QStringLiteral("EUR"), QStringLiteral("USD"), QStringLiteral("JPY") }; },
+            [this](const QString&, const QString& table, const QString& start) {
+                filterAsked.push_back(table + QLatin1Char('|') + start);
+                return filterAnswer;
+            } });
+    }
+    ReportDialog& open(const QString& text)
+    {
+        definition = text;
+        dialog->FormActivate();
+        return *dialog;
+    }
+};
+
+TEST(ReportDialog, ErrorCodesPerFamily)
+{
+    struct Case {
+        const char* definition;
+        int error;
+        bool noAccountsShown;
+    };
+    const Case cases[] = {
+        // the default of a freshly opened project ticks no type
+        { "S00000000EURSC01-01-0501-01-05  ", reports::kNoAccountType, false },
+        { "S00010000EURSC01-01-0501-01-05  ", 0, false },
+        // a series with income accounts only ticks and locks Income
+        { "S02000000EURSC01-01-0501-01-05  ", 0, false },
+        // a tag list naming only accounts that are gone: no row
+        { "S00010000EURSC01-01-0501-01-05  @TAG\xC2\xBB" "0ZZZZZZ", reports::kNoVerticalAccount, false },
+        // a filter that does not evaluate, a tag list too short
+        { "A00011100EURSC01-01-0501-01-05  NoSuchField = 1", reports::kNoAccounts, true },
+        { "A00011100EURSC01-01-0501-01-05  @TA", reports::kNoAccounts, true },
+        // a filter that finds nothing
+        { "O00011100EURSC01-01-0501-01-05  AccLev > 7", reports::kNoVerticalAccount, false },
+        // cheques always select through the account box: none chosen yet
+        { "Q00000100EURSC01-01-0501-01-05  ", reports::kNoAccounts, true },
+        // vouchers without a field, and with two
+        { "V0@@00000EURSC01-01-0501-01-05  ", reports::kNoVoucherField, false },
+        { "V0@@00000EURSC01-01-0501-01-05  ad", 0, false },
+        // a batch with nothing selected
+        { "P10000000EURSC01-01-0501-01-05  ", reports::kNoPredefinedSelected, false },
+    };
+    DialogFixture f;
+    for (const Case& c : cases) {
+        ReportDialog& d = f.open(QString::fromUtf8(c.definition));
+        EXPECT_EQ(d.errorCode(), c.error) << c.definition;
+        EXPECT_EQ(d.view.okEnabled, c.error == 0) << c.definition;
+        EXPECT_EQ(d.view.lblErr == QStringLiteral("No Accounts!"), c.noAccountsShown) << c.definition;
+    }
+}
+
+TEST(ReportDialog, TypesFollowTheSeriesAndTheCrosstabRule)
+{
+    DialogFixture f;
+    // cheques: with neither total chosen "Non zero totals" is; Details alone is an error
+    ReportDialog& q = f.open(QStringLiteral("Q00000100EURSC01-01-0501-01-05  "));
+    EXPECT_EQ(q.view.typChecked, (std::array<bool, 3> { false, true, true }));
+    q.ChkTypClick(1, false);
+    EXPECT_EQ(q.errorCode(), reports::kNoAccountType);
+    EXPECT_FALSE(q.view.cmbAofVEnabled);
+
+    ReportDialog& d = f.open(QStringLiteral("S02000000EURSC01-01-0501-01-05  "));
+    EXPECT_TRUE(d.view.typChecked[0]);
+    EXPECT_FALSE(d.view.pnlTypEnabled);
+    EXPECT_EQ(d.view.typEnabled, (std::array<bool, 3> { true, false, false }));
+
+    // crosstab over series 0 and 1: only Expense is common, Transfer never
+    f.open(QStringLiteral("C00100000EURSC01-01-0501-01-05  \\vh/"));
+    EXPECT_EQ(d.view.typChecked, (std::array<bool, 3> { false, false, true }));
+    EXPECT_FALSE(d.view.typEnabled[1]);
+    EXPECT_EQ(d.errorCode(), 0);
+
+    // in series 0 ticking a type clears the level-entered flag: the level
+    // field follows the deepest level of the chosen types
+    f.open(QStringLiteral("S00010099EURSC01-01-0501-01-05  "));
+    EXPECT_EQ(d.view.edtLvV, QStringLiteral("3"));
+    d.ChkTypClick(0, false);
+    d.ChkTypClick(1, true);
+    EXPECT_EQ(d.view.edtLvV, QStringLiteral("2")); // transfer accounts go to level 2
+}
+
+TEST(ReportDialog, DefinitionStringWrittenBack)
+{
+    DialogFixture f;
+    ReportDialog& d = f.open(QStringLiteral("S11000009USDCT01-02-0528-02-05 "));
+    // series 1 has only expense accounts: Expense is chosen for the user
+    ASSERT_EQ(d.errorCode(), 0);
+    d.CmcUntExit(QDate(2005, 1, 15)); // before From: becomes From
+    d.CmbCuaSelect(0);
+    ASSERT_TRUE(d.BtnOK1Click(2));
+    EXPECT_EQ(f.definition, QStringLiteral("S1100010" "9" "USDCT01-02-0501-02-05A "));
+    EXPECT_EQ(d.outputMode(), 2);
+}
+
+TEST(ReportDialog, FilterButtonsAskTheFilterBuilder)
+{
+    DialogFixture f;
+    ReportDialog& d = f.open(QStringLiteral("S00010000EURSC01-01-0501-01-05  "));
+    f.filterAnswer = QStringLiteral("AccLev < 2");
+    d.CmbAofVSelect(2);
+    ASSERT_EQ(f.filterAsked.size(), 1u);
+    EXPECT_EQ(f.filterAsked[0], QStringLiteral("KyoAcc.dbf|"));
+    EXPECT_EQ(d.verticalText(), QStringLiteral("AccLev < 2"));
+    EXPECT_EQ(d.errorCode(), 0);
+    EXPECT_EQ(d.view.lblSlV, QStringLiteral("AccLev < 2"));
+    // the builder starts from the text; an empty answer goes back to All
+    f.filterAnswer = QString();
+    d.CmbAofVSelect(2);
+    EXPECT_EQ(f.filterAsked[1], QStringLiteral("KyoAcc.dbf|AccLev < 2"));
+    EXPECT_EQ(d.view.aofV, 0);
+    EXPECT_TRUE(d.verticalText().isEmpty());
+
+    // the voucher filter targets the voucher layout and fills the horizontal text
+    ReportDialog& v = f.open(QStringLiteral("V0@@00000EURSC01-01-0501-01-05  ad\\vh/VOUAMT > 5 "));
+    f.filterAnswer = QStringLiteral("VOUAMT > 10");
+    v.BtnFlVClick();
+    EXPECT_EQ(f.filterAsked.back(), QStringLiteral("KyoV1u.dbf|VOUAMT > 5"));
+    v.BtnOK1Click(1);
+    EXPECT_TRUE(f.definition.endsWith(QStringLiteral(" ad\\vh/VOUAMT > 10")));
+}
+
+TEST(ReportDialog, TaggingInTheAccountBoxMakesATagList)
+{
+    DialogFixture f;
+    ReportDialog& d = f.open(QStringLiteral("S02010000EURSC01-01-0501-01-05  "));
+    d.CmbAofVSelect(1); // One or more: the box over series 2's income accounts
+    ASSERT_TRUE(d.view.boxAcc);
+    d.dbgAccKeyDown(ReportDialog::GridKey::F5);
+    EXPECT_EQ(d.taggedCount(), 10);
+    d.dbgAccKeyDown(ReportDialog::GridKey::F6);
+    EXPECT_EQ(d.view.lblErr, QStringLiteral("No Accounts!"));
+    engine::Table& acc = f.dm->TblAcc;
+    acc.first();
+    const QString firstCode = acc.field(u"ACCCOD").asString();
+    d.dbgAccKeyDown(ReportDialog::GridKey::Space); // tags and moves down
+    d.dbgAccKeyDown(ReportDialog::GridKey::F9, true); // tags, stays
+    d.dbgAccKeyDown(ReportDialog::GridKey::Space, true); // untags it again
+    EXPECT_EQ(d.taggedCount(), 1);
+    d.BoxAccExit();
+    EXPECT_EQ(d.verticalText(), QStringLiteral("@TAG") + QChar(0xBB) + QLatin1Char('2') + firstCode.leftJustified(6));
+    EXPECT_EQ(d.errorCode(), 0);
+    EXPECT_EQ(d.view.lblSlV, firstCode + QLatin1Char(','));
+    EXPECT_TRUE(acc.filter().isEmpty());
+
+    // every account tagged comes back in the list, and the tags are cleared
+    ReportDialog& all = f.open(QStringLiteral("S00000100EURSC01-01-0501-01-05  "));
+    all.CmbAofVSelect(1);
+    all.dbgAccKeyDown(ReportDialog::GridKey::F5);
+    EXPECT_EQ(all.taggedCount(), 22);
+    all.BoxAccExit();
+    EXPECT_EQ(all.verticalText().size(), 4 + 22 * 8);
+    int stillTagged = 0;
+    for (acc.first(); !acc.eof(); acc.next())
+        stillTagged += !acc.field(u"TAGFLD").asString().trimmed().isEmpty();
+    EXPECT_EQ(stillTagged, 22); // CheckSum tagged them again from the list
+}
+
+TEST(ReportDialog, SavingAndTheBatchRule)
+{
+    DialogFixture f;
+    f.app.userLevel = 5;
+    ReportDialog& d = f.open(QStringLiteral("S00010000EURSC01-01-0501-01-05  "));
+    EXPECT_TRUE(d.view.pnlSav);
+    d.EdtSavChange(QStringLiteral("k"));
+    d.EdtSvDChange(QStringLiteral("Income"));
+    EXPECT_TRUE(d.view.btnSavEnabled);
+    d.BtnSavClick();
+    d.EdtSavChange(QStringLiteral("M"));
+    d.EdtSvDChange(QStringLiteral("Income 2"));
+    d.BtnSavClick();
+    EXPECT_EQ(reports::PredefinedReports::description(f.dm->TblPre, QLatin1Char('K')), QStringLiteral("Income"));
+
+    ReportDialog& p = f.open(QStringLiteral("P10000000EURSC01-01-0501-01-05  "));
+    const auto k = p.view.preLines.indexOf(QStringLiteral("K - Income"));
+    const auto m = p.view.preLines.indexOf(QStringLiteral("M - Income 2"));
+    ASSERT_TRUE(k >= 0 && m >= 0) << p.view.preLines.join(QLatin1Char('|')).toStdString();
+    std::vector<bool> selection(std::size_t(p.view.preLines.size()), false);
+    // a batch of one report is refused
+    selection[std::size_t(k)] = true;
+    p.LstPreClick(selection);
+    EXPECT_EQ(p.errorCode(), 0);
+    p.EdtSavChange(QStringLiteral("X"));
+    p.EdtSvDChange(QStringLiteral("Batch"));
+    f.dialogs.answer(platform::Answer::Ok);
+    p.BtnSavClick();
+    EXPECT_TRUE(f.dialogs.messageTexts().contains(QStringLiteral("Definition not saved!")));
+    EXPECT_FALSE(reports::PredefinedReports::definition(f.dm->TblPre, QLatin1Char('X')).has_value());
+    // two single reports make a batch
+    selection[std::size_t(m)] = true;
+    p.LstPreClick(selection);
+    p.BtnSavClick();
+    const auto batch = reports::PredefinedReports::definition(f.dm->TblPre, QLatin1Char('X'));
+    ASSERT_TRUE(batch.has_value());
+    EXPECT_TRUE(batch->startsWith(QLatin1Char('P')));
+    EXPECT_TRUE(batch->endsWith(QStringLiteral(" KM")));
+
+    // deleting through the list asks first
+    ReportDialog& again = f.open(QStringLiteral("P10000000EURSC01-01-0501-01-05  "));
+    const auto lines = again.view.preLines.size();
+    const auto b = again.view.preLines.indexOf(QStringLiteral("X + Batch"));
+    ASSERT_GE(b, 0);
+    f.dialogs.answer(platform::Answer::Yes);
+    again.PopDelClick(int(b));
+    EXPECT_EQ(again.view.preLines.size(), lines - 1);
+    EXPECT_FALSE(reports::PredefinedReports::definition(f.dm->TblPre, QLatin1Char('X')).has_value());
+}
+
+TEST(ReportDialog, PeriodPickersNeverCross)
+{
+    DialogFixture f;
+    ReportDialog& d = f.open(QStringLiteral("S00010000EURSC01-01-0501-01-05  "));
+    EXPECT_EQ(d.view.datIndex, 0);
+    EXPECT_EQ(d.view.from, f.session->period.firstDay); // current period
+    d.CmcFrmExit(d.view.until.addDays(5));
+    EXPECT_EQ(d.view.from, d.view.until);
+    EXPECT_EQ(d.view.datIndex, 1); // no longer the current period
+
+    // balances ask only for an "On date"; From is the project's start
+    f.session->startDate = QDate(2024, 1, 1);
+    ReportDialog& l = f.open(QStringLiteral("L00010000EURST01-01-0531-01-05  "));
+    EXPECT_FALSE(l.view.fromVisible);
+    EXPECT_EQ(l.view.datEntries.size(), 2);
+    ASSERT_TRUE(l.BtnOK1Click(1));
+    EXPECT_EQ(f.definition.mid(13, 17),
+        QStringLiteral("T01-01-2431-01-05"));
+}
+
+} // namespace
