@@ -9,6 +9,7 @@
 #include "store/ProjectFiles.h"
 #include "store/ProjectHeader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -29,7 +30,7 @@ void probe(const char* step)
         g_probe(step);
 }
 
-constexpr std::uint32_t kArchiveBlock = 2048; // records appended at a time
+std::uint32_t g_archiveBlock = 2048; // records appended at a time
 
 QString projectPath(const QString& folder, int file)
 {
@@ -44,6 +45,16 @@ QString preparedPath(const QString& intentFile)
     if (path.endsWith(QLatin1String(".ini")))
         path.chop(4);
     return path + QStringLiteral(".dbf");
+}
+
+// The prepared table and any half-written copy of it.
+void removePrepared(const QString& prepared)
+{
+    QFile::remove(prepared);
+    const QFileInfo info(prepared);
+    const QDir dir = info.dir();
+    for (const QString& name : dir.entryList({ info.fileName() + QStringLiteral(".kyo*.tmp") }, QDir::Files))
+        QFile::remove(dir.filePath(name));
 }
 
 QString folderOf(const QString& file)
@@ -86,9 +97,9 @@ void appendAll(DbfFile& from, DbfFile& to)
 {
     const std::uint32_t count = from.recordCount();
     const size_t length = static_cast<size_t>(from.recordLength());
-    std::vector<char> buf(length * kArchiveBlock);
-    for (std::uint32_t first = 0; first < count; first += kArchiveBlock) {
-        const std::uint32_t n = from.readRecords(first, std::min(kArchiveBlock, count - first), buf.data());
+    std::vector<char> buf(length * g_archiveBlock);
+    for (std::uint32_t first = 0; first < count; first += g_archiveBlock) {
+        const std::uint32_t n = from.readRecords(first, std::min(g_archiveBlock, count - first), buf.data());
         if (n == 0)
             break;
         to.append(buf.data(), n);
@@ -104,7 +115,7 @@ void undoOpening(DbfFile& archive, std::uint32_t archived, const QString& prepar
         throw EngineError(QStringLiteral("the archive holds fewer vouchers than before the move"), archive.path());
     archive.truncate(archived);
     archive.sync();
-    QFile::remove(prepared);
+    removePrepared(prepared);
 }
 
 // Finishes an opening once every voucher is archived.
@@ -123,9 +134,10 @@ bool sameLayout(const DbfFile& a, const DbfFile& b)
 
 } // namespace
 
-void setPeriodStepProbe(void (*p)(const char* step))
+void setPeriodStepProbe(void (*p)(const char* step), std::uint32_t blockRecords)
 {
     g_probe = p;
+    g_archiveBlock = std::max<std::uint32_t>(1, blockRecords);
 }
 
 VoucherHold::VoucherHold() = default;
@@ -154,7 +166,7 @@ void closePeriodWhole(const QString& projectFolder, const QString& accountsPath,
         op.step(QStringLiteral("prepared"));
         probe("prepared");
     } catch (const EngineError&) {
-        QFile::remove(prepared);
+        removePrepared(prepared);
         op.commit();
         throw;
     }
@@ -213,7 +225,7 @@ QString recoverPeriodMove(const store::PendingRecord& record, const QDate& today
     const bool ready = record.steps.contains(QStringLiteral("prepared"));
     if (record.kind == QLatin1String(kClosingKind)) {
         if (!ready) {
-            QFile::remove(prepared);
+            removePrepared(prepared);
             return kyo::tr("The closing of the period was interrupted and undone; the period is still open.");
         }
         putAccountsInPlace(prepared, record.facts.value(QStringLiteral("accounts")));

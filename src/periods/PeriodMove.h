@@ -62,8 +62,9 @@ void openPeriodWhole(const QString& projectFolder, const QString& accountsPath,
 // (a table held by another user): the intent file then stays.
 QString recoverPeriodMove(const store::PendingRecord& record, const QDate& today);
 
-// A test hook: called with the name of every step just recorded, so a test
-// can end the process there.
-void setPeriodStepProbe(void (*probe)(const char* step));
+// A test hook: probe hears the name of every step just recorded and of every
+// block of vouchers appended to the archive (of blockRecords records), so a
+// test can end the process anywhere in a move.
+void setPeriodStepProbe(void (*probe)(const char* step), std::uint32_t blockRecords = 2048);
 
 } // namespace kyo::periods
