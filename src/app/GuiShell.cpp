@@ -23,6 +23,7 @@
 #include "currency/Currencies.h"
 #include "currency/InstallCurrencies.h"
 #include "lists/TFrmPyr.h"
+#include "periods/InstallPeriods.h"
 #include "prefs/TFrmPrf.h"
 #include "users/InstallUsers.h"
 #include "vouchers/InstallVouchers.h"
@@ -73,6 +74,9 @@ GuiShell::GuiShell(const QString& programFolder, const QString& configHome)
     // once that data module exists.
     vouchers_ = vouchers::installVouchers({state_, store_->dm(), *store_->dm2(), store_->session(),
         currency_->currencies(), dialogs_, tones_, hooks_, mainWindow_.get(), [this] { mainWindow_->openCalculator(); }});
+    periods_ = periods::installPeriods({state_, store_->dm(), store_->session(), dialogs_, hooks_, mainWindow_.get(),
+        [this] { return currency_->currencies().CurCount(); },
+        [this](QStringView code, QDate date) { return currency_->currencies().CurRate(code, date); }});
     mainWindow_->setProgramEnd([this] { endProgram(true); });
 
     helpKeys_ = std::make_unique<HelpKeyFilter>(*mainWindow_->helpWindow(), kMainWindowHelpContext);
@@ -98,6 +102,7 @@ GuiShell::~GuiShell()
     // The windows go before the data modules they are bound to; a
     // subsystem that owns its window deletes it before the main window
     // (its parent) would.
+    periods_.reset();
     vouchers_.reset();
     currency_.reset();
     accounts_.reset();

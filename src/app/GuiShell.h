@@ -46,6 +46,10 @@ namespace kyo::backup
 {
 class BackupSubsystem;
 }
+namespace kyo::periods
+{
+class PeriodsSubsystem;
+}
 
 namespace kyo::app
 {
@@ -95,6 +99,7 @@ private:
     std::unique_ptr<platform::OwnedWindow<users::TFrmPas>> users_;
     std::unique_ptr<platform::OwnedWindow<accounts::TFrmAcc>> accounts_;
     std::unique_ptr<backup::BackupSubsystem> backup_;
+    std::unique_ptr<periods::PeriodsSubsystem> periods_;
     std::unique_ptr<TFrmAll> mainWindow_;
     std::unique_ptr<HelpKeyFilter> helpKeys_;
     platform::TerminationSignals* signals_ = nullptr;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <map>
+#include <cmath>
 #include <set>
 
 namespace kyo::test
@@ -145,5 +146,50 @@ struct MoveState {
         return s;
     }
 };
+
+inline std::vector<QString> numbers(int from, int to)
+{
+    std::vector<QString> out;
+    for (int n = from; n <= to; ++n)
+        out.push_back(QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0')));
+    return out;
+}
+
+// The project is exactly as before the step or exactly as after it.
+enum class Stand { Before, After, Neither };
+
+inline Stand standOf(const MoveState& s, bool wasClosed, const std::map<QString, double>& expected)
+{
+    const std::vector<QString> archived = numbers(1, MoveProject::kArchived);
+    const std::vector<QString> current = numbers(MoveProject::kArchived + 1, MoveProject::kArchived + MoveProject::kCurrent);
+    std::vector<QString> all = archived;
+    all.insert(all.end(), current.begin(), current.end());
+    bool untouched = true;
+    for (const auto& [key, value] : s.balances)
+        untouched = untouched && value == 0.0;
+    bool balanced = true;
+    for (const auto& [key, value] : s.balances) {
+        const auto it = expected.find(key);
+        balanced = balanced && std::abs(value - (it == expected.end() ? 0.0 : it->second)) < 0.00005;
+    }
+    for (const auto& [key, value] : s.periods)
+        balanced = balanced && value == 0.0;
+    if (s.intentFiles != 0 || s.leftovers != 0)
+        return Stand::Neither;
+    if (s.closed == wasClosed && s.current == current && s.archive == archived && untouched)
+        return Stand::Before;
+    if (wasClosed && !s.closed && s.current.empty() && s.archive == all && balanced && s.setupState == 0
+        && s.workingDate == store::dayNumber(QDate(2025, 2, 1)))
+        return Stand::After;
+    if (!wasClosed && s.closed && s.current == current && s.archive == archived && balanced
+        && s.workingDate == store::dayNumber(QDate(2025, 1, 31)))
+        return Stand::After;
+    return Stand::Neither;
+}
+
+inline Stand standOf(const MoveState& s, bool wasClosed)
+{
+    return standOf(s, wasClosed, MoveProject::expectedBalances(wasClosed));
+}
 
 } // namespace kyo::test
