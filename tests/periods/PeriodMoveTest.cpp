@@ -144,7 +144,8 @@ TEST(PeriodMove, AKillAtAnyMomentLeavesBeforeOrAfter)
     int finished = 0;
     int undone = 0;
     int killed = 0;
-    for (int i = 0; i < 200; ++i) {
+    // a child that ends before the kill lands counts as a whole run, not a kill
+    for (int i = 0; killed < 120 && i < 1000; ++i) {
         const int kind = i % 4 == 0 ? 0 : 1; // the opening has far more moments
         SCOPED_TRACE("kill " + std::to_string(i));
         const QString work = root.file(QStringLiteral("work/"));
@@ -164,7 +165,7 @@ TEST(PeriodMove, AKillAtAnyMomentLeavesBeforeOrAfter)
             EXPECT_EQ(stand == Stand::After, !messages.front().contains(QLatin1String("undone")));
         }
     }
-    EXPECT_GE(killed, 100);
+    EXPECT_GE(killed, 120);
     EXPECT_GT(finished, 0);
     EXPECT_GT(undone, 0);
 }
