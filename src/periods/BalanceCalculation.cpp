@@ -1,6 +1,6 @@
 #include "periods/BalanceCalculation.h"
 
-#include "app/Translation.h"
+#include "core/Translation.h"
 #include "engine/AtomicFile.h"
 #include "engine/DbfFile.h"
 #include "engine/EngineError.h"

@@ -1,10 +1,10 @@
 #include "periods/InstallPeriods.h"
 
-#include "app/CommandRouter.h"
+#include "core/CommandRouter.h"
 #include "engine/EngineError.h"
 #include "periods/PeriodStep.h"
 #include "periods/TFrmBal.h"
-#include "platform/Dialogs.h"
+#include "core/Dialogs.h"
 
 namespace kyo::periods
 {

@@ -1,7 +1,7 @@
 #include "periods/TFrmBal.h"
 
-#include "app/Translation.h"
-#include "platform/Dialogs.h"
+#include "core/Translation.h"
+#include "core/Dialogs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

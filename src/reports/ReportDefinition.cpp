@@ -1,6 +1,6 @@
 #include "reports/ReportDefinition.h"
 
-#include "app/DateFormats.h"
+#include "core/DateFormats.h"
 
 namespace kyo::reports {
 

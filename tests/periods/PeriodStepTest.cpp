@@ -1,10 +1,10 @@
 #include "MoveFixture.h"
 
-#include "app/AppState.h"
-#include "app/DateFormats.h"
+#include "core/AppState.h"
+#include "core/DateFormats.h"
 #include "currency/Currencies.h"
 #include "periods/PeriodStep.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "store/ProjectSession.h"
 #include "store/TDM1.h"
 #include "tools/sample/SampleProject.h"
