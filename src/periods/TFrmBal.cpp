@@ -35,6 +35,10 @@ TFrmBal::TFrmBal(platform::Dialogs& dialogs, QWidget* mainWindow)
     layout->setSpacing(8);
     for (QLabel* label : { LblDat, LblCur, LblRec }) {
         label->setMinimumWidth(260);
+        // the window keeps its size and place when the currency line hides
+        QSizePolicy policy = label->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        label->setSizePolicy(policy);
         layout->addWidget(label);
     }
     auto* buttons = new QHBoxLayout;
@@ -169,7 +173,7 @@ void TFrmBal::done(int result)
     }
     if (result != Completed)
         result_.outcome = Cancelled;
-    QDialog::done(result);
+    QDialog::done(result == Completed ? Completed : Cancelled);
 }
 
 } // namespace kyo::periods

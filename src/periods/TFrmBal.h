@@ -39,6 +39,8 @@ public:
     void start(BalanceJob job);
     bool finished() const { return !isVisible() && !worker_.joinable(); }
     const BalanceResult& result() const { return result_; }
+    // Cancel was pressed (the worker sees it within twenty vouchers).
+    bool stopRequested() const { return stop_.load(); }
 
     void retranslate();
     void done(int result) override;
