@@ -1,5 +1,7 @@
 #include "app/GuiShell.h"
 
+#include "app/BalanceCommand.h"
+
 #include "app/KyoApplication.h"
 
 #include "core/Settings.h"
@@ -152,6 +154,9 @@ void printUsage()
         + kyo::tr("back the project up into ARCHIVE, or under the next name in the folder of the last backup")
         + QStringLiteral("\n  --restore ARCHIVE FOLDER\n             ")
         + kyo::tr("restore a backup into FOLDER, creating it, and list the project")
+        + QStringLiteral("\n  --balance FOLDER --user NAME [--currency CUR] [--mode C|S|A] [--dates voucher|value]\n"
+                         "            [--from YYYY-MM-DD --until YYYY-MM-DD]\n             ")
+        + kyo::tr("print every account's balance over the period as CSV; the password comes from KYO_PASSWORD or the terminal")
         + QLatin1Char('\n');
     std::fputs(text.toLocal8Bit().constData(), stdout);
 }
@@ -185,11 +190,13 @@ int answerOnTerminal(int argc, char** argv)
     bool version = false;
     bool check = false;
     bool convert = false;
+    bool balance = false;
     QString checkFolder;
     // --backup FOLDER [ARCHIVE] and --restore ARCHIVE FOLDER
     QString archiveCommand;
     QStringList archiveArguments;
     for (int i = 1; i < argc; ++i) {
+        balance = balance || std::strcmp(argv[i], "--balance") == 0;
         if (std::strcmp(argv[i], "--backup") == 0 || std::strcmp(argv[i], "--restore") == 0) {
             archiveCommand = QString::fromLatin1(argv[i]);
             while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0 && archiveArguments.size() < 2)
@@ -205,7 +212,7 @@ int answerOnTerminal(int argc, char** argv)
                 checkFolder = QString::fromLocal8Bit(argv[++i]);
         }
     }
-    if (!help && !version && !check && archiveCommand.isEmpty())
+    if (!help && !version && !check && !balance && archiveCommand.isEmpty())
         return -1;
     QCoreApplication core(argc, argv);
     const QString folder = programFolderOf(QCoreApplication::applicationFilePath());
@@ -220,6 +227,8 @@ int answerOnTerminal(int argc, char** argv)
         return restoreOnTerminal(folder, settingsFile, archiveArguments[0], archiveArguments[1]);
     else if (version)
         printVersion();
+    else if (balance)
+        return balanceOnTerminal(argc, argv, folder);
     else
         return checkOnTerminal(folder, checkFolder, convert);
     std::fflush(stdout);
