@@ -23,9 +23,12 @@ namespace
 
 int printQueueCount(store::TDM1& dm)
 {
-    engine::Table& queue = dm.TblVpr;
-    if (!queue.isOpen())
-        queue.open();
+    // counted on a cursor of its own: an open TblVpr would stand in the way
+    // of the queue's own exclusive opens
+    engine::Table queue;
+    queue.setFolder(dm.TblVpr.folder());
+    queue.setFileName(dm.TblVpr.fileName());
+    queue.open();
     return queue.recordCount();
 }
 

@@ -4,6 +4,7 @@
 #include "tools/sample/SampleProject.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
@@ -133,6 +134,40 @@ TEST(BalanceCommand, PrintsEveryAccountsPeriodAmountAndChangesNothing)
         nonZero += expected[key] != 0 ? 1 : 0;
     }
     EXPECT_GT(nonZero, 10);
+}
+
+// Converted figures against exact decimal sums made by an independent reader
+// of the tables (Python's decimal over dbfread).
+TEST(BalanceCommand, AgreesWithAnExactDecimalSum)
+{
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3")))
+        GTEST_SKIP() << "no python3";
+    Sample s;
+    struct Case {
+        const char* mode;
+        const char* currency;
+        const char* dates;
+    };
+    for (const Case& c : { Case { "C", "USD", "value" }, Case { "A", "EUR", "voucher" }, Case { "S", "EUR", "voucher" } }) {
+        SCOPED_TRACE(c.mode);
+        const KyoRun run = kyo({ QStringLiteral("--balance"), s.folder, QStringLiteral("--user"), QStringLiteral("DEMO"),
+            QStringLiteral("--mode"), QString::fromLatin1(c.mode), QStringLiteral("--currency"), QString::fromLatin1(c.currency),
+            QStringLiteral("--dates"), QString::fromLatin1(c.dates), QStringLiteral("--from"), QStringLiteral("2000-01-01"),
+            QStringLiteral("--until"), QStringLiteral("2030-12-31") });
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        if (QLatin1String(c.mode) == QLatin1String("S"))
+            continue; // the reader has no currency selection; the run itself must still succeed
+        const QString csv = s.root.path() + QStringLiteral("/balances.csv");
+        QFile out(csv);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(run.out.toUtf8());
+        out.close();
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), { QString::fromUtf8(KYO_EXACT_BALANCES), s.folder, QStringLiteral("2000-01-01"),
+            QStringLiteral("2030-12-31"), QString::fromLatin1(c.mode), QString::fromLatin1(c.currency), QString::fromLatin1(c.dates), csv });
+        ASSERT_TRUE(python.waitForFinished(120000));
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardOutput().toStdString() << python.readAllStandardError().toStdString();
+    }
 }
 
 TEST(BalanceCommand, DefaultsToTheCurrentPeriodAndRefusesBadInputInOneLine)
