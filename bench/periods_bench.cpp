@@ -165,6 +165,7 @@ void opening(const QString& root, int vouchers)
     periods::VoucherHold hold = periods::holdVoucherTables(folder);
     periods::BalanceJob job = jobFor(folder, rates, QStringLiteral("Z00000000EURAC01-01-4501-01-45"));
     job.writeAccounts = false;
+    job.gatherVouchers = false; // as the period step runs it
     const periods::BalanceResult r = periods::calculateBalances(job);
     const double calc = seconds(t);
     periods::PeriodHeaderChange change;

@@ -11,6 +11,7 @@
 #include "store/TableLayouts.h"
 
 #include <QFile>
+#include <memory>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -304,93 +305,122 @@ BalanceResult calculateBalances(const BalanceJob& job)
             : QLatin1Char('(') + incomeCodes.join(QLatin1Char(',')) + QLatin1Char(')');
 
         // The window's vouchers, the archive before the current ones, as the
-        // reports read them in number order.
-        const QString voucherTemplate = engine::FolderPath::resolve(job.programFolder, QStringLiteral("KyoVou.dbf"));
-        if (special)
-            store::copyToScratch(voucherTemplate, job.projectFolder, QString::fromLatin1(store::Scratch::kNixVc));
-        store::copyToScratch(voucherTemplate, job.projectFolder, QString::fromLatin1(store::Scratch::kNixVb));
+        // reports read them in number order: gathered into NixVb.dbf by two
+        // statements and walked there, or, for a caller that needs no
+        // scratch table, walked in the two tables themselves.
         const QString dateField = window.byValueDate ? QStringLiteral("VouVal") : QStringLiteral("VouDat");
-        for (const char* source : { "KyoVob.dbf", "KyoVou.dbf" }) {
-            engine::Query gather;
-            gather.setFolder(job.projectFolder);
-            QString sql = QStringLiteral("INSERT INTO NixVb.dbf SELECT * FROM ") + QString::fromLatin1(source)
-                + QStringLiteral(" WHERE ") + dateField + QStringLiteral(">= :dDat1 AND ") + dateField
-                + QStringLiteral("<= :dDat2");
-            if (onlyTarget && job.currencyCount > 1) {
-                // the code travels as a parameter, never as statement text
-                sql += QStringLiteral(" AND VouCur = :sCur");
-                gather.setParam(QStringLiteral("sCur"), engine::Value(target));
+        const bool selectCurrency = onlyTarget && job.currencyCount > 1;
+        if (job.gatherVouchers) {
+            const QString voucherTemplate = engine::FolderPath::resolve(job.programFolder, QStringLiteral("KyoVou.dbf"));
+            if (special)
+                store::copyToScratch(voucherTemplate, job.projectFolder, QString::fromLatin1(store::Scratch::kNixVc));
+            store::copyToScratch(voucherTemplate, job.projectFolder, QString::fromLatin1(store::Scratch::kNixVb));
+            for (const char* source : { "KyoVob.dbf", "KyoVou.dbf" }) {
+                engine::Query gather;
+                gather.setFolder(job.projectFolder);
+                QString sql = QStringLiteral("INSERT INTO NixVb.dbf SELECT * FROM ") + QString::fromLatin1(source)
+                    + QStringLiteral(" WHERE ") + dateField + QStringLiteral(">= :dDat1 AND ") + dateField
+                    + QStringLiteral("<= :dDat2");
+                if (selectCurrency) {
+                    // the code travels as a parameter, never as statement text
+                    sql += QStringLiteral(" AND VouCur = :sCur");
+                    gather.setParam(QStringLiteral("sCur"), engine::Value(target));
+                }
+                gather.setSql(sql);
+                gather.setParam(QStringLiteral("dDat1"), engine::Value(window.first));
+                gather.setParam(QStringLiteral("dDat2"), engine::Value(window.last));
+                gather.exec();
             }
-            gather.setSql(sql);
-            gather.setParam(QStringLiteral("dDat1"), engine::Value(window.first));
-            gather.setParam(QStringLiteral("dDat2"), engine::Value(window.last));
-            gather.exec();
-        }
-        if (stopped(job))
-            return result;
-        if (special && incomeList != QStringLiteral(")")) {
-            engine::Query income;
-            income.setFolder(job.projectFolder);
-            income.setSql(QStringLiteral("INSERT INTO NixVc.dbf SELECT * FROM  NixVb.dbf WHERE VouA0D IN ") + incomeList
-                + QStringLiteral(" OR VouA0C IN ") + incomeList);
-            income.exec();
+            if (stopped(job))
+                return result;
+            if (special && incomeList != QStringLiteral(")")) {
+                engine::Query income;
+                income.setFolder(job.projectFolder);
+                income.setSql(QStringLiteral("INSERT INTO NixVc.dbf SELECT * FROM  NixVb.dbf WHERE VouA0D IN ") + incomeList
+                    + QStringLiteral(" OR VouA0C IN ") + incomeList);
+                income.exec();
+            }
         }
 
-        // One pass over the gathered vouchers.
-        auto vouchers = DbfFile::open(store::scratchPath(job.projectFolder, QString::fromLatin1(store::Scratch::kNixVb)));
-        const engine::FieldList& vf = vouchers->fields();
-        const engine::FieldDef& fVCur = vf[static_cast<size_t>(fieldOf(*vouchers, "VOUCUR"))];
-        const engine::FieldDef& fAmt = vf[static_cast<size_t>(fieldOf(*vouchers, "VOUAMT"))];
-        const engine::FieldDef& fVal = vf[static_cast<size_t>(fieldOf(*vouchers, "VOUVAL"))];
-        std::vector<std::pair<int, const engine::FieldDef*>> sides; // (series, account field), debit first
-        for (int s = fromSeries; s <= toSeries; ++s) {
-            if (job.seriesCount[static_cast<size_t>(s)] == 0)
-                continue; // a series of its system account alone
-            const QByteArray debit = "VOUA" + QByteArray::number(s) + 'D';
-            const QByteArray credit = "VOUA" + QByteArray::number(s) + 'C';
-            sides.push_back({ -1 - s, &vf[static_cast<size_t>(fieldOf(*vouchers, debit.constData()))] });
-            sides.push_back({ 1 + s, &vf[static_cast<size_t>(fieldOf(*vouchers, credit.constData()))] });
+        std::vector<std::unique_ptr<DbfFile>> sources;
+        if (job.gatherVouchers) {
+            sources.push_back(DbfFile::open(store::scratchPath(job.projectFolder, QString::fromLatin1(store::Scratch::kNixVb))));
+        } else {
+            for (const char* source : { "KyoVob.dbf", "KyoVou.dbf" })
+                sources.push_back(DbfFile::open(engine::FolderPath::resolve(job.projectFolder, QString::fromLatin1(source)),
+                    engine::OpenMode::SqlShared));
         }
-        const int count = static_cast<int>(vouchers->recordCount());
-        result.vouchers = count;
-        const size_t length = static_cast<size_t>(vouchers->recordLength());
-        std::vector<char> buf(length * kBlock);
+        int count = 0;
+        for (const auto& source : sources)
+            count += static_cast<int>(source->recordCount());
+        const long long firstDay = window.first.toJulianDay();
+        const long long lastDay = window.last.toJulianDay();
         int recordNumber = 0;
-        for (std::uint32_t first = 0; first < static_cast<std::uint32_t>(count); first += kBlock) {
-            const std::uint32_t n = vouchers->readRecords(first, std::min<std::uint32_t>(kBlock, static_cast<std::uint32_t>(count) - first), buf.data());
-            for (std::uint32_t i = 0; i < n; ++i) {
-                ++recordNumber;
-                if (recordNumber % kDisplayEvery == 0) {
-                    show(job, DisplayStep::Voucher, countText(recordNumber, count));
-                    if (stopped(job))
-                        return result;
-                }
-                const char* rec = buf.data() + i * length;
-                if (rec[0] == '*')
-                    continue;
-                const std::string_view currency = trimmed(rec, fVCur);
-                const std::int64_t day = julian(rec, fVal);
-                const long double amount = numeric(rec, fAmt);
-                long double voucherRate = -1; // looked up at the first account that needs it
-                for (const auto& [side, field] : sides) {
-                    const std::string_view code = trimmed(rec, *field);
-                    if (code.empty())
-                        continue;
-                    const int a = index.find(static_cast<char>('0' + (side < 0 ? -side : side) - 1), code);
-                    if (a < 0)
-                        continue;
-                    Account& account = accounts[static_cast<size_t>(a)];
-                    long double converted = amount;
-                    if (account.currency != currency) {
-                        if (voucherRate < 0)
-                            voucherRate = rates.rate(currency, day);
-                        converted = amount * voucherRate / rates.rate(account.currency, day);
+        int taken = 0;
+        for (const auto& vouchers : sources) {
+            const engine::FieldList& vf = vouchers->fields();
+            const engine::FieldDef& fVCur = vf[static_cast<size_t>(fieldOf(*vouchers, "VOUCUR"))];
+            const engine::FieldDef& fAmt = vf[static_cast<size_t>(fieldOf(*vouchers, "VOUAMT"))];
+            const engine::FieldDef& fVal = vf[static_cast<size_t>(fieldOf(*vouchers, "VOUVAL"))];
+            const engine::FieldDef& fWhen = vf[static_cast<size_t>(fieldOf(*vouchers, window.byValueDate ? "VOUVAL" : "VOUDAT"))];
+            std::vector<std::pair<int, const engine::FieldDef*>> sides; // (series, account field), debit first
+            for (int s = fromSeries; s <= toSeries; ++s) {
+                if (job.seriesCount[static_cast<size_t>(s)] == 0)
+                    continue; // a series of its system account alone
+                const QByteArray debit = "VOUA" + QByteArray::number(s) + 'D';
+                const QByteArray credit = "VOUA" + QByteArray::number(s) + 'C';
+                sides.push_back({ -1 - s, &vf[static_cast<size_t>(fieldOf(*vouchers, debit.constData()))] });
+                sides.push_back({ 1 + s, &vf[static_cast<size_t>(fieldOf(*vouchers, credit.constData()))] });
+            }
+            const std::uint32_t records = static_cast<std::uint32_t>(vouchers->knownRecordCount());
+            const size_t length = static_cast<size_t>(vouchers->recordLength());
+            std::vector<char> buf(length * kBlock);
+            for (std::uint32_t first = 0; first < records; first += kBlock) {
+                const std::uint32_t n = vouchers->readRecords(first, std::min<std::uint32_t>(kBlock, records - first), buf.data());
+                for (std::uint32_t i = 0; i < n; ++i) {
+                    ++recordNumber;
+                    if (recordNumber % kDisplayEvery == 0) {
+                        show(job, DisplayStep::Voucher, countText(recordNumber, count));
+                        if (stopped(job))
+                            return result;
                     }
-                    account.period.add(side < 0 ? -converted : converted);
+                    const char* rec = buf.data() + i * length;
+                    if (rec[0] == '*')
+                        continue;
+                    const std::string_view currency = trimmed(rec, fVCur);
+                    if (!job.gatherVouchers) {
+                        // the conditions of the gathering statements
+                        const std::int64_t when = julian(rec, fWhen);
+                        if (when == 0 || when < firstDay || when > lastDay)
+                            continue;
+                        if (selectCurrency && currency != targetBytes)
+                            continue;
+                    }
+                    ++taken;
+                    const std::int64_t day = julian(rec, fVal);
+                    const long double amount = numeric(rec, fAmt);
+                    long double voucherRate = -1; // looked up at the first account that needs it
+                    for (const auto& [side, field] : sides) {
+                        const std::string_view code = trimmed(rec, *field);
+                        if (code.empty())
+                            continue;
+                        const int a = index.find(static_cast<char>('0' + (side < 0 ? -side : side) - 1), code);
+                        if (a < 0)
+                            continue;
+                        Account& account = accounts[static_cast<size_t>(a)];
+                        long double converted = amount;
+                        if (account.currency != currency) {
+                            if (voucherRate < 0)
+                                voucherRate = rates.rate(currency, day);
+                            converted = amount * voucherRate / rates.rate(account.currency, day);
+                        }
+                        account.period.add(side < 0 ? -converted : converted);
+                    }
                 }
             }
         }
-        vouchers.reset();
+        sources.clear();
+        result.vouchers = taken;
         show(job, DisplayStep::Voucher, countText(count, count));
 
         for (size_t i = 0; i < accounts.size(); ++i) {

@@ -48,6 +48,12 @@ struct BalanceJob {
     // ACCPER, and in modes C and S ACCCUR and ACCBUD. Callers that write the
     // figures themselves (period closing) clear it.
     bool writeAccounts = true;
+    // When set, the window's vouchers are gathered into NixVb.dbf (and for
+    // family "E" NixVc.dbf), which the reports read afterwards. A caller
+    // that reads no scratch table (period closing, kyo --balance) clears it:
+    // the vouchers are then walked in KyoVob.dbf and KyoVou.dbf themselves,
+    // with the same conditions, and no file is written for them.
+    bool gatherVouchers = true;
 
     // Progress; called on the calculating thread, must not wait for anything.
     std::function<void(DisplayStep step, const QString& text)> display;
@@ -70,7 +76,7 @@ struct BalanceResult {
     QDate firstDay; // the date window, both ends included
     QDate lastDay;
     bool byValueDate = false;
-    int vouchers = 0; // records gathered into NixVb.dbf
+    int vouchers = 0; // vouchers of the window (those gathered into NixVb.dbf)
     std::vector<AccountFigures> accounts; // every live record of the accounts table
 };
 

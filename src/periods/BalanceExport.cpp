@@ -132,6 +132,7 @@ BalanceExport exportBalances(const BalanceExportOptions& o)
         job.rate = [&currencies](QStringView code, QDate date) { return currencies.CurRate(code, date); };
         job.budgetDate = store::dateOfDayNumber(header.budgetRateDate);
         job.today = o.today;
+        job.gatherVouchers = false; // the figures alone are printed
         const BalanceResult result = calculateBalances(job);
         if (result.outcome != Completed) {
             out.error = result.error.isEmpty() ? kyo::tr("The calculation was cancelled") : result.error;

@@ -131,6 +131,7 @@ void PeriodStepper::PeriodStep()
 
     BalanceJob job = jobFor(session.reportDefinition);
     job.writeAccounts = false;
+    job.gatherVouchers = false; // nothing reads the scratch vouchers of a period step
     const BalanceResult result = run(job);
     if (result.outcome != Completed)
         return;

@@ -59,6 +59,16 @@ TEST(BalanceWindow, DateKindsChooseTheWindowAndTheDateField)
             numbers.push_back(row[store::VoucherField::VOUNUM].toString());
         EXPECT_EQ(numbers, c.gathered);
         EXPECT_DOUBLE_EQ(f.periodAmounts()["0:100000"], -static_cast<double>(c.gathered.size()));
+
+        // walked in the two tables themselves: the same vouchers count, nothing gathered
+        QFile::remove(f.folder.file(QStringLiteral("NixVb.dbf")));
+        f.job.gatherVouchers = false;
+        f.job.writeAccounts = false;
+        const periods::BalanceResult direct = periods::calculateBalances(f.job);
+        ASSERT_EQ(direct.outcome, periods::Completed) << direct.error.toStdString();
+        EXPECT_EQ(direct.vouchers, static_cast<int>(c.gathered.size()));
+        EXPECT_DOUBLE_EQ(direct.accounts[1].period, -static_cast<double>(c.gathered.size()));
+        EXPECT_FALSE(QFile::exists(f.folder.file(QStringLiteral("NixVb.dbf"))));
     }
 }
 
@@ -139,6 +149,10 @@ TEST(BalanceCalculation, ModesConvertBudgetsAndSelectTheCurrency)
         const periods::BalanceResult r = periods::calculateBalances(f.job);
         ASSERT_EQ(r.outcome, periods::Completed) << r.error.toStdString();
         EXPECT_EQ(r.vouchers, c.gathered);
+        periods::BalanceJob direct = f.job;
+        direct.gatherVouchers = false;
+        direct.writeAccounts = false;
+        EXPECT_EQ(periods::calculateBalances(direct).vouchers, c.gathered);
         for (const Row& row : readTable(f.job.accountsPath)) {
             if (row[store::AccountField::ACCCOD].toString() != QLatin1String("100000"))
                 continue;
