@@ -81,7 +81,8 @@ long double numeric(const char* record, const engine::FieldDef& f)
     return negative ? -v : v;
 }
 
-// A date field "YYYYMMDD" as a Julian day; 0 when empty or malformed.
+// A date field "YYYYMMDD" as a Julian day (the day QDate::toJulianDay
+// gives); 0 when empty or no date.
 std::int64_t julian(const char* record, const engine::FieldDef& f)
 {
     const char* p = record + f.offset;
@@ -91,8 +92,17 @@ std::int64_t julian(const char* record, const engine::FieldDef& f)
             return 0;
         v[i] = p[i] - '0';
     }
-    const QDate d(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
-    return d.isValid() ? d.toJulianDay() : 0;
+    const int y = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3];
+    const int m = v[4] * 10 + v[5];
+    const int d = v[6] * 10 + v[7];
+    static constexpr int kDays[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (y == 0 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] + (m == 2 && leap ? 1 : 0))
+        return 0;
+    const int a = (14 - m) / 12;
+    const std::int64_t yy = y + 4800 - a;
+    const std::int64_t mm = m + 12 * a - 3;
+    return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
 }
 
 // Accounts are found by series and code. A code of up to seven bytes packs
@@ -140,28 +150,49 @@ int fieldOf(const DbfFile& file, const char* name)
 }
 
 // The rates asked for by the vouchers, remembered by currency and day: a
-// period's vouchers share few value dates.
+// period's vouchers share few value dates. A code of up to four bytes packs
+// with the day into one number; the last answer is kept at hand, as a
+// voucher asks for its own currency and its accounts' on one day.
 class RateCache
 {
 public:
-    explicit RateCache(const RateLookup& lookup) : lookup_(lookup) { }
+    explicit RateCache(const RateLookup& lookup) : lookup_(lookup) { recent_.fill({ ~std::uint64_t { 0 }, 1.0L }); }
     long double rate(std::string_view code, std::int64_t day)
     {
+        if (code.size() <= 4) {
+            std::uint64_t key = static_cast<std::uint64_t>(day) & 0xFFFFFFFFu;
+            for (size_t i = 0; i < code.size(); ++i)
+                key |= static_cast<std::uint64_t>(static_cast<unsigned char>(code[i])) << (32 + 8 * i);
+            for (const auto& [k, r] : recent_)
+                if (k == key)
+                    return r;
+            const auto it = packed_.find(key);
+            const long double r = it != packed_.end() ? it->second : packed_.emplace(key, lookup(code, day)).first->second;
+            recent_[next_] = { key, r };
+            next_ = (next_ + 1) % recent_.size();
+            return r;
+        }
         std::string key(code);
         key.push_back('\0');
         key.append(reinterpret_cast<const char*>(&day), sizeof day);
-        const auto it = cache_.find(key);
-        if (it != cache_.end())
+        const auto it = longer_.find(key);
+        if (it != longer_.end())
             return it->second;
-        const QDate date = day == 0 ? QDate() : QDate::fromJulianDay(day);
-        const long double r = lookup_ ? lookup_(QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size())), date) : 1.0;
-        cache_.emplace(std::move(key), r);
-        return r;
+        return longer_.emplace(std::move(key), lookup(code, day)).first->second;
     }
 
 private:
+    long double lookup(std::string_view code, std::int64_t day) const
+    {
+        const QDate date = day == 0 ? QDate() : QDate::fromJulianDay(day);
+        return lookup_ ? lookup_(QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size())), date) : 1.0;
+    }
+
     const RateLookup& lookup_;
-    std::unordered_map<std::string, long double> cache_;
+    std::unordered_map<std::uint64_t, long double> packed_;
+    std::unordered_map<std::string, long double> longer_;
+    std::array<std::pair<std::uint64_t, long double>, 4> recent_ {};
+    size_t next_ = 0;
 };
 
 // A sum of many terms that does not drift: Neumaier's compensated sum in
