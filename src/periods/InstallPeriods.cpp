@@ -33,7 +33,7 @@ std::unique_ptr<PeriodsSubsystem> installPeriods(const PeriodsContext& context)
         try {
             s->stepper().PeriodStep();
         } catch (const engine::EngineError& e) {
-            dialogs.error(e.message() + QLatin1Char('\n') + e.file());
+            dialogs.engineError(e);
         }
     };
     registerPeriodRecovery(context.session, context.app);

@@ -81,7 +81,8 @@ void PeriodStepper::PeriodStep()
         if (!closed && queued > 0)
             blocking = QString::asprintf(tr(N_("There are still %d vouchers to be printed")).toUtf8().constData(), queued);
     } catch (const engine::EngineError& e) {
-        blocking = e.message() + QLatin1Char('\n') + e.file();
+        c_.dialogs.engineError(e);
+        return;
     }
     const QDate from = closed ? next : first;
     const QDate until = next;
@@ -170,7 +171,7 @@ void PeriodStepper::PeriodStep()
     } catch (const engine::EngineError& e) {
         hold = VoucherHold();
         reopenAccounts();
-        c_.dialogs.error(e.message() + QLatin1Char('\n') + e.file());
+        c_.dialogs.engineError(e);
         return;
     }
     reopenAccounts();
@@ -182,7 +183,7 @@ void PeriodStepper::reopenAccounts()
     try {
         c_.dm.TblAcc.open();
     } catch (const engine::EngineError& e) {
-        c_.dialogs.error(e.message() + QLatin1Char('\n') + e.file());
+        c_.dialogs.engineError(e);
     }
 }
 
