@@ -1,5 +1,7 @@
 #include "app/GuiShell.h"
 
+#include "app/BalanceCommand.h"
+
 #include "app/KyoApplication.h"
 
 #include "core/Settings.h"
@@ -23,6 +25,7 @@
 #include "currency/Currencies.h"
 #include "currency/InstallCurrencies.h"
 #include "lists/TFrmPyr.h"
+#include "periods/InstallPeriods.h"
 #include "prefs/TFrmPrf.h"
 #include "users/InstallUsers.h"
 #include "app/ReportCommand.h"
@@ -78,6 +81,9 @@ GuiShell::GuiShell(const QString& programFolder, const QString& configHome)
         currency_->currencies(), dialogs_, tones_, hooks_, mainWindow_.get(), [this] { mainWindow_->openCalculator(); }});
     reports_ = reports::installReports(
         {state_, store_->dm(), store_->session(), currency_->currencies(), dialogs_, hooks_, mainWindow_.get()});
+    periods_ = periods::installPeriods({state_, store_->dm(), store_->session(), dialogs_, hooks_, mainWindow_.get(),
+        [this] { return currency_->currencies().CurCount(); },
+        [this](QStringView code, QDate date) { return currency_->currencies().CurRate(code, date); }});
     mainWindow_->setProgramEnd([this] { endProgram(true); });
 
     helpKeys_ = std::make_unique<HelpKeyFilter>(*mainWindow_->helpWindow(), kMainWindowHelpContext);
@@ -103,6 +109,7 @@ GuiShell::~GuiShell()
     // The windows go before the data modules they are bound to; a
     // subsystem that owns its window deletes it before the main window
     // (its parent) would.
+    periods_.reset();
     vouchers_.reset();
     currency_.reset();
     accounts_.reset();
@@ -155,6 +162,9 @@ void printUsage()
         + QStringLiteral("\n  --report FOLDER --user NAME (--definition TEXT | --predefined LETTER)\n"
                          "           [--from YYYY-MM-DD --until YYYY-MM-DD] (--pdf FILE | --csv FILE | --xlsx FILE)\n             ")
         + kyo::tr("run a report without a window; the password comes from KYO_PASSWORD or is asked for")
+        + QStringLiteral("\n  --balance FOLDER --user NAME [--currency CUR] [--mode C|S|A] [--dates voucher|value]\n"
+                         "            [--from YYYY-MM-DD --until YYYY-MM-DD]\n             ")
+        + kyo::tr("print every account's balance over the period as CSV; the password comes from KYO_PASSWORD or the terminal")
         + QLatin1Char('\n');
     std::fputs(text.toLocal8Bit().constData(), stdout);
 }
@@ -188,6 +198,7 @@ int answerOnTerminal(int argc, char** argv)
     bool version = false;
     bool check = false;
     bool convert = false;
+    bool balance = false;
     QString checkFolder;
     // --backup FOLDER [ARCHIVE] and --restore ARCHIVE FOLDER
     QString archiveCommand;
@@ -207,6 +218,7 @@ int answerOnTerminal(int argc, char** argv)
         }
     }
     for (int i = 1; i < argc; ++i) {
+        balance = balance || std::strcmp(argv[i], "--balance") == 0;
         if (std::strcmp(argv[i], "--backup") == 0 || std::strcmp(argv[i], "--restore") == 0) {
             archiveCommand = QString::fromLatin1(argv[i]);
             while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0 && archiveArguments.size() < 2)
@@ -222,7 +234,7 @@ int answerOnTerminal(int argc, char** argv)
                 checkFolder = QString::fromLocal8Bit(argv[++i]);
         }
     }
-    if (!help && !version && !check && archiveCommand.isEmpty())
+    if (!help && !version && !check && !balance && archiveCommand.isEmpty())
         return -1;
     QCoreApplication core(argc, argv);
     const QString folder = programFolderOf(QCoreApplication::applicationFilePath());
@@ -237,6 +249,8 @@ int answerOnTerminal(int argc, char** argv)
         return restoreOnTerminal(folder, settingsFile, archiveArguments[0], archiveArguments[1]);
     else if (version)
         printVersion();
+    else if (balance)
+        return balanceOnTerminal(argc, argv, folder);
     else
         return checkOnTerminal(folder, checkFolder, convert);
     std::fflush(stdout);

@@ -50,6 +50,10 @@ namespace kyo::reports
 {
 class ReportsSubsystem;
 }
+namespace kyo::periods
+{
+class PeriodsSubsystem;
+}
 
 namespace kyo::app
 {
@@ -100,6 +104,7 @@ private:
     std::unique_ptr<platform::OwnedWindow<accounts::TFrmAcc>> accounts_;
     std::unique_ptr<backup::BackupSubsystem> backup_;
     std::unique_ptr<reports::ReportsSubsystem> reports_;
+    std::unique_ptr<periods::PeriodsSubsystem> periods_;
     std::unique_ptr<TFrmAll> mainWindow_;
     std::unique_ptr<HelpKeyFilter> helpKeys_;
     platform::TerminationSignals* signals_ = nullptr;

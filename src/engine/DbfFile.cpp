@@ -344,6 +344,22 @@ void DbfFile::empty()
     count_ = 0;
 }
 
+void DbfFile::truncate(std::uint32_t count)
+{
+    if (mode_ != OpenMode::Exclusive)
+        throw EngineError(QStringLiteral("truncating a table needs it opened exclusively"), path_);
+    FileLock::HeaderLock lock(fd_);
+    if (count >= header_.recordsPresent(fileSize()))
+        return;
+    writeCountAndDate(count); // first the count, as empty() does
+    const long long end = header_.headerLength + static_cast<long long>(count) * header_.recordLength;
+    const char eof = kEndOfFile;
+    AtomicFile::writeAll(fd_, &eof, 1, end, path_);
+    if (ftruncate(fd_, end + 1) != 0)
+        throw EngineError(QStringLiteral("cannot truncate: ") + errnoText(), path_);
+    count_ = count;
+}
+
 void DbfFile::pack()
 {
     if (mode_ != OpenMode::Exclusive)

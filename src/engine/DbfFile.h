@@ -79,6 +79,8 @@ public:
 
     // Exclusive opens only.
     void empty();
+    // Drops every record from number count on (an undone append).
+    void truncate(std::uint32_t count);
     void pack();
 
     // A record of blanks (the deleted flag clear).

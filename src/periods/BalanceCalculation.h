@@ -1,0 +1,124 @@
+#pragma once
+
+#include "engine/Value.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringView>
+#include <array>
+#include <atomic>
+#include <functional>
+#include <vector>
+
+namespace kyo::periods
+{
+
+// What the progress window shows while a calculation runs.
+enum class DisplayStep {
+    Date = 1, // "Date = " + the window's last date
+    Currency = 2, // "Converting to " + the target currency
+    CurrencyShown = 3, // the currency line shows only when the text is "C"
+    Voucher = 4, // "Processing voucher " + "n / count"
+    Finished = 5, // the window closes with result 9
+};
+
+// The two outcomes every caller sees.
+enum BalanceOutcome : int {
+    Completed = 9,
+    Cancelled = 2, // also after an error: the message is in BalanceResult::error
+};
+
+// The rate of a currency on a date (Currencies::CurRate).
+using RateLookup = std::function<double(QStringView code, QDate date)>;
+
+// Everything a calculation reads. The parameters come from the report
+// definition string, as every caller prepares one anyway.
+struct BalanceJob {
+    QString projectFolder; // ends with '/'; the statements and NixVb/NixVc live here
+    QString programFolder; // holds the empty voucher template KyoVou.dbf
+    QString accountsPath; // the accounts table to compute (the project's or a scratch copy)
+    QString definition; // RptStr
+    std::array<int, 5> seriesCount {}; // ProjectState::seriesCount: a series of count 0 is skipped
+    int currencyCount = 1; // CurCount: mode S adds no currency condition for one currency
+    RateLookup rate; // CurRate
+    QDate budgetDate; // h_DBud: the rate date of budget conversions
+    QDate today; // reads the definition's two-digit years
+    QString dateFormat = QStringLiteral("dd/MM/yy"); // the user's short date format, for the display
+    // When set, the accounts table is rewritten at the end, in one step:
+    // ACCPER, and in modes C and S ACCCUR and ACCBUD. Callers that write the
+    // figures themselves (period closing) clear it.
+    bool writeAccounts = true;
+    // When set, the window's vouchers are gathered into NixVb.dbf (and for
+    // family "E" NixVc.dbf), which the reports read afterwards. A caller
+    // that reads no scratch table (period closing, kyo --balance) clears it:
+    // the vouchers are then walked in KyoVob.dbf and KyoVou.dbf themselves,
+    // with the same conditions, and no file is written for them.
+    bool gatherVouchers = true;
+
+    // Progress; called on the calculating thread, must not wait for anything.
+    std::function<void(DisplayStep step, const QString& text)> display;
+    // Tested after the two gathering statements and at every 20th voucher.
+    const std::atomic<bool>* stop = nullptr;
+};
+
+// One account after the calculation, in the table's record order.
+struct AccountFigures {
+    std::uint32_t record = 0; // 0-based record number in the accounts table
+    double period = 0; // ACCPER: credits - debits of the window, in the account's currency
+    QString currency; // ACCCUR after the calculation
+    engine::Value budget; // ACCBUD after the calculation (null stays null)
+    bool currencyChanged = false; // ACCCUR and ACCBUD were converted
+};
+
+struct BalanceResult {
+    int outcome = Cancelled;
+    QString error; // an engine error ended the run (outcome Cancelled)
+    QDate firstDay; // the date window, both ends included
+    QDate lastDay;
+    bool byValueDate = false;
+    int vouchers = 0; // vouchers of the window (those gathered into NixVb.dbf)
+    std::vector<AccountFigures> accounts; // every live record of the accounts table
+};
+
+// Recomputes the period amount ACCPER of every account from the vouchers of
+// the definition's date window, converting at each voucher's value date:
+//
+//   family "Z" all series, "E" the series from position 3 to 4, others the
+//   series at position 3; a series with count 0 (only its system account)
+//   is skipped. Mode "C" converts into the currency of positions 10-12, "S"
+//   takes only vouchers in it, "A" keeps each account's own currency; in C
+//   and S every account takes the target currency and its budget is
+//   converted at the budget date. An upper-case date kind ends the window
+//   the day before From (and starts it 10000 days earlier), a lower-case one
+//   is From..Until; "V"/"v" select by value date, others by voucher date.
+//
+// On the way NixVb.dbf receives the window's vouchers (archive first), and
+// for family "E" NixVc.dbf those booked on an income account of series 0.
+// The figures are summed in memory; nothing of the accounts table changes
+// until the end, when it is replaced in one step (a kill leaves the old or
+// the new table). A cancel or an error leaves it as it was.
+BalanceResult calculateBalances(const BalanceJob& job);
+
+// Rewrites the accounts table at path with the figures: ACCPER, ACCCUR and
+// ACCBUD of each record. With shift, ACCBAL takes the figure and ACCPER
+// becomes 0 instead (a calculation followed by ShiftBalances in one write).
+// The new table is written beside the old one and renamed into place; when
+// preparedPath is given it is written there instead and left for the caller
+// to put in place. EngineError when it cannot be written.
+void writeAccountFigures(const QString& path, const std::vector<AccountFigures>& figures, bool shift,
+    const QString& preparedPath = {});
+
+// ShiftBalances: ACCBAL := ACCPER and ACCPER := 0 on every account of the
+// table, in one step.
+void ShiftBalances(const QString& accountsPath);
+
+// The window of a definition: upper-case date kinds give From - 10000 days
+// to From - 1 day, lower-case ones From..Until.
+struct DateWindow {
+    QDate first;
+    QDate last;
+    bool byValueDate = false;
+};
+DateWindow balanceWindow(const QString& definition, const QDate& today);
+
+} // namespace kyo::periods

@@ -1,0 +1,167 @@
+#include "periods/BalanceExport.h"
+
+#include "core/DateFormats.h"
+#include "core/Periods.h"
+#include "core/Translation.h"
+#include "currency/Currencies.h"
+#include "engine/EngineError.h"
+#include "engine/FolderPath.h"
+#include "engine/Table.h"
+#include "periods/BalanceCalculation.h"
+#include "periods/PeriodMove.h"
+#include "reports/ReportDefinition.h"
+#include "store/PendingOperation.h"
+#include "store/ProjectFiles.h"
+#include "store/ProjectFolder.h"
+#include "store/ProjectHeader.h"
+#include "store/ProjectState.h"
+#include "store/ScratchFolder.h"
+#include "store/ScratchTables.h"
+#include "store/SeriesStats.h"
+#include "store/TableLayouts.h"
+#include "users/UserEntry.h"
+
+namespace kyo::periods
+{
+
+namespace
+{
+
+QString csvField(const QString& text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
+        && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// The slot whose name and password admit the user; 0 when none does.
+int login(const store::ProjectHeader& header, const QString& name, const QString& password)
+{
+    for (int slot = 1; slot <= users::kUserSlots; ++slot) {
+        const QString& entry = header.users[static_cast<size_t>(slot - 1)];
+        if (users::entryName(entry).compare(name.trimmed(), Qt::CaseInsensitive) != 0)
+            continue;
+        const int level = users::entryLevel(entry);
+        if (level < 1 || level > users::kHighestLevel)
+            continue;
+        if (users::checkPassword(entry, password, header.title) != users::PasswordCheck::Refused)
+            return slot;
+    }
+    users::spendCheckTime();
+    return 0;
+}
+
+} // namespace
+
+BalanceExport exportBalances(const BalanceExportOptions& o)
+{
+    BalanceExport out;
+    const QString folder = engine::FolderPath::withSlash(o.folder);
+    if (store::CheckProjectFolder(folder, o.programFolder) != 0) {
+        out.error = kyo::tr("KYO data files not found in ") + folder;
+        return out;
+    }
+    store::ScratchFolder scratch;
+    try {
+        store::PendingRecovery recovery;
+        const auto handler = [&o](const store::PendingRecord& r) { return recoverPeriodMove(r, o.today); };
+        recovery.add(QString::fromLatin1(kClosingKind), handler);
+        recovery.add(QString::fromLatin1(kOpeningKind), handler);
+        out.notes = recovery.recover(folder);
+
+        const store::ProjectHeader header = store::readHeader(folder, o.today);
+        if (login(header, o.userName, o.password) == 0) {
+            out.error = kyo::tr("Wrong user name or password");
+            return out;
+        }
+        QString error;
+        if (!scratch.claim(folder, &error)) {
+            out.error = error;
+            return out;
+        }
+        // the calculation rewrites its accounts table: a scratch copy of the project's
+        const QString accounts = store::scratchPath(folder, QString::fromLatin1(store::Scratch::kNix1));
+        store::copyToScratch(engine::FolderPath::resolve(folder, store::projectFileName(store::ProjectFile::Accounts)),
+            folder, QString::fromLatin1(store::Scratch::kNix1));
+        store::ProjectState state;
+        {
+            engine::Table table;
+            table.setFolder(folder);
+            table.setFileName(QString::fromLatin1(store::Scratch::kNix1));
+            store::CountSeries(table, header.series, state);
+        }
+
+        engine::Table rates;
+        rates.setFolder(folder);
+        rates.setFileName(store::projectFileName(store::ProjectFile::Currencies));
+        QString selected = header.currency;
+        currency::Currencies currencies(rates, selected);
+        currencies.LoadCurList();
+        const QString target = o.currency.isEmpty() ? currencies.SelCur : o.currency.toUpper();
+        if (!currencies.find(target)) {
+            out.error = kyo::tr("The project has no currency ") + target;
+            return out;
+        }
+        QDate from = o.from;
+        QDate until = o.until;
+        if (!from.isValid() || !until.isValid()) {
+            app::PeriodScheme scheme;
+            scheme.monthsPerPeriod = header.monthsPerPeriod;
+            scheme.startDate = currencies.StartDate;
+            const app::PeriodBounds period
+                = app::ComputePeriodBounds(store::dateOfDayNumber(header.workingDate), o.today, scheme);
+            from = from.isValid() ? from : period.firstDay;
+            until = until.isValid() ? until : period.lastDay;
+        }
+
+        reports::ReportDefinition definition(QStringLiteral("Z00000000"));
+        definition.setText(10, target.leftJustified(3, QLatin1Char(' ')).left(3));
+        definition.setAt(13, o.mode);
+        definition.setPeriod(o.byValueDate ? QLatin1Char('v') : QLatin1Char('t'), from, until);
+
+        BalanceJob job;
+        job.projectFolder = folder;
+        job.programFolder = o.programFolder;
+        job.accountsPath = accounts;
+        job.definition = definition.text();
+        job.seriesCount = state.seriesCount;
+        job.currencyCount = currencies.CurCount();
+        job.rate = [&currencies](QStringView code, QDate date) { return currencies.CurRate(code, date); };
+        job.budgetDate = store::dateOfDayNumber(header.budgetRateDate);
+        job.today = o.today;
+        job.gatherVouchers = false; // the figures alone are printed
+        const BalanceResult result = calculateBalances(job);
+        if (result.outcome != Completed) {
+            out.error = result.error.isEmpty() ? kyo::tr("The calculation was cancelled") : result.error;
+            out.error.replace(QLatin1Char('\n'), QStringLiteral(": "));
+            return out;
+        }
+
+        using namespace store::AccountField;
+        QString csv = QStringLiteral("series,account,description,type,currency,period\r\n");
+        engine::Table table;
+        table.setFolder(folder);
+        table.setFileName(QString::fromLatin1(store::Scratch::kNix1));
+        table.open();
+        for (table.first(); !table.eof(); table.next()) {
+            const QStringList row = { table.value(ACCSER).toString(), table.value(ACCCOD).toString().trimmed(),
+                table.value(ACCDES).toString().trimmed(), table.value(ACCTYP).toString(),
+                table.value(ACCCUR).toString().trimmed(),
+                QString::number(table.value(ACCPER).toDouble(), 'f', 4) };
+            QStringList fields;
+            for (const QString& f : row)
+                fields << csvField(f);
+            csv += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+        }
+        table.close();
+        out.csv = csv;
+    } catch (const engine::EngineError& e) {
+        out.error = e.message() + (e.file().isEmpty() ? QString() : QStringLiteral(": ") + e.file());
+    }
+    return out;
+}
+
+} // namespace kyo::periods

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QChar>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace kyo::periods
+{
+
+// A balance calculation over a project without a window, as `kyo --balance`
+// runs it: the accounts are computed on a scratch copy, so no project table
+// changes (an interrupted operation of a copy that died is still finished or
+// undone first, as every opening does).
+struct BalanceExportOptions {
+    QString folder; // the project folder
+    QString programFolder; // the templates
+    QString userName;
+    QString password;
+    QString currency; // empty: the project's selected currency (h_Cur)
+    QChar mode = QLatin1Char('A'); // C, S or A
+    bool byValueDate = false;
+    QDate from; // both invalid: the current period
+    QDate until;
+    QDate today;
+};
+
+struct BalanceExport {
+    QString error; // one line; empty when it ran
+    QStringList notes; // what the recovery of an interrupted operation did
+    // series, account code, description, type, currency, period amount: a
+    // header row and one row per account in table order (RFC 4180 quoting)
+    QString csv;
+};
+
+BalanceExport exportBalances(const BalanceExportOptions& options);
+
+} // namespace kyo::periods

@@ -1,0 +1,244 @@
+#include "periods/PeriodMove.h"
+
+#include "core/Translation.h"
+#include "engine/AtomicFile.h"
+#include "engine/DbfFile.h"
+#include "engine/EngineError.h"
+#include "engine/FolderPath.h"
+#include "store/PendingOperation.h"
+#include "store/ProjectFiles.h"
+#include "store/ProjectHeader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace kyo::periods
+{
+
+namespace
+{
+
+using engine::DbfFile;
+using engine::EngineError;
+
+void (*g_probe)(const char*) = nullptr;
+
+void probe(const char* step)
+{
+    if (g_probe)
+        g_probe(step);
+}
+
+std::uint32_t g_archiveBlock = 2048; // records appended at a time
+
+QString projectPath(const QString& folder, int file)
+{
+    return engine::FolderPath::resolve(folder, store::projectFileName(file));
+}
+
+// The new accounts table waits beside the intent file, under its name, until
+// it is put in place; the recovery finds it from the record alone.
+QString preparedPath(const QString& intentFile)
+{
+    QString path = intentFile;
+    if (path.endsWith(QLatin1String(".ini")))
+        path.chop(4);
+    return path + QStringLiteral(".dbf");
+}
+
+// The prepared table and any half-written copy of it.
+void removePrepared(const QString& prepared)
+{
+    QFile::remove(prepared);
+    const QFileInfo info(prepared);
+    const QDir dir = info.dir();
+    for (const QString& name : dir.entryList({ info.fileName() + QStringLiteral(".kyo*.tmp") }, QDir::Files))
+        QFile::remove(dir.filePath(name));
+}
+
+QString folderOf(const QString& file)
+{
+    return engine::FolderPath::withSlash(QFileInfo(file).absolutePath());
+}
+
+void applyHeader(const QString& folder, const QMap<QString, QString>& facts, const QDate& today)
+{
+    store::ProjectHeader header = store::readHeader(folder, today);
+    header.closed = facts.value(QStringLiteral("closed")) == QLatin1String("1");
+    header.workingDate = facts.value(QStringLiteral("workingDate")).toInt();
+    if (facts.value(QStringLiteral("clearSetup")) == QLatin1String("1"))
+        header.setupState = 0;
+    QString error;
+    if (!store::writeHeader(folder, header, nullptr, &error))
+        throw EngineError(QStringLiteral("the project header cannot be written: ") + error, folder + store::projectFileName(store::ProjectFile::Header));
+}
+
+QMap<QString, QString> headerFacts(const QString& accountsPath, const PeriodHeaderChange& change)
+{
+    QMap<QString, QString> facts;
+    facts.insert(QStringLiteral("accounts"), accountsPath);
+    facts.insert(QStringLiteral("closed"), change.closed ? QStringLiteral("1") : QStringLiteral("0"));
+    facts.insert(QStringLiteral("workingDate"), QString::number(change.workingDate));
+    facts.insert(QStringLiteral("clearSetup"), change.clearSetup ? QStringLiteral("1") : QStringLiteral("0"));
+    facts.insert(QStringLiteral("period"), change.periodName);
+    return facts;
+}
+
+// The prepared accounts take the place of the project's, when they are still
+// waiting (a recovery may find them already in place).
+void putAccountsInPlace(const QString& prepared, const QString& accounts)
+{
+    if (QFileInfo::exists(prepared))
+        engine::AtomicFile::commit(prepared, accounts);
+}
+
+void appendAll(DbfFile& from, DbfFile& to)
+{
+    const std::uint32_t count = from.recordCount();
+    const size_t length = static_cast<size_t>(from.recordLength());
+    std::vector<char> buf(length * g_archiveBlock);
+    for (std::uint32_t first = 0; first < count; first += g_archiveBlock) {
+        const std::uint32_t n = from.readRecords(first, std::min(g_archiveBlock, count - first), buf.data());
+        if (n == 0)
+            break;
+        to.append(buf.data(), n);
+        probe("block");
+    }
+}
+
+// Undoes an opening whose vouchers were not all archived yet: the archive
+// goes back to the records it held, the prepared accounts are dropped.
+void undoOpening(DbfFile& archive, std::uint32_t archived, const QString& prepared)
+{
+    if (archive.recordCount() < archived)
+        throw EngineError(QStringLiteral("the archive holds fewer vouchers than before the move"), archive.path());
+    archive.truncate(archived);
+    archive.sync();
+    removePrepared(prepared);
+}
+
+// Finishes an opening once every voucher is archived.
+void finishOpening(const QString& folder, const store::PendingRecord& record, DbfFile& current, const QDate& today)
+{
+    putAccountsInPlace(preparedPath(record.path), record.facts.value(QStringLiteral("accounts")));
+    current.empty();
+    current.sync();
+    applyHeader(folder, record.facts, today);
+}
+
+bool sameLayout(const DbfFile& a, const DbfFile& b)
+{
+    return a.recordLength() == b.recordLength() && engine::sameLayout(a.fields(), b.fields());
+}
+
+} // namespace
+
+void setPeriodStepProbe(void (*p)(const char* step), std::uint32_t blockRecords)
+{
+    g_probe = p;
+    g_archiveBlock = std::max<std::uint32_t>(1, blockRecords);
+}
+
+VoucherHold::VoucherHold() = default;
+VoucherHold::~VoucherHold() = default;
+VoucherHold::VoucherHold(VoucherHold&&) noexcept = default;
+VoucherHold& VoucherHold::operator=(VoucherHold&&) noexcept = default;
+
+VoucherHold holdVoucherTables(const QString& projectFolder)
+{
+    VoucherHold hold;
+    hold.current = DbfFile::open(projectPath(projectFolder, store::ProjectFile::Vouchers), engine::OpenMode::Exclusive);
+    hold.archive = DbfFile::open(projectPath(projectFolder, store::ProjectFile::Archive), engine::OpenMode::Exclusive);
+    if (!sameLayout(*hold.current, *hold.archive))
+        throw EngineError(QStringLiteral("the archive's record layout differs from the current vouchers'"), hold.archive->path());
+    return hold;
+}
+
+void closePeriodWhole(const QString& projectFolder, const QString& accountsPath,
+    const std::vector<AccountFigures>& figures, const PeriodHeaderChange& change)
+{
+    store::PendingOperation op(projectFolder, QString::fromLatin1(kClosingKind), headerFacts(accountsPath, change));
+    const QString prepared = preparedPath(op.record().path);
+    op.setFact(QStringLiteral("keep"), QFileInfo(prepared).fileName());
+    try {
+        writeAccountFigures(accountsPath, figures, true, prepared);
+        op.step(QStringLiteral("prepared"));
+        probe("prepared");
+    } catch (const EngineError&) {
+        removePrepared(prepared);
+        op.commit();
+        throw;
+    }
+    // from here on the closing is finished, by this copy or the next opening
+    putAccountsInPlace(prepared, accountsPath);
+    op.step(QStringLiteral("balances"));
+    probe("balances");
+    applyHeader(projectFolder, op.record().facts, QDate::currentDate());
+    op.commit();
+    probe("committed");
+}
+
+void openPeriodWhole(const QString& projectFolder, const QString& accountsPath,
+    const std::vector<AccountFigures>& figures, const PeriodHeaderChange& change, VoucherHold& hold)
+{
+    DbfFile& current = *hold.current;
+    DbfFile& archive = *hold.archive;
+    QMap<QString, QString> facts = headerFacts(accountsPath, change);
+    const std::uint32_t archived = archive.recordCount();
+    facts.insert(QStringLiteral("archived"), QString::number(archived));
+    facts.insert(QStringLiteral("current"), QString::number(current.recordCount()));
+    store::PendingOperation op(projectFolder, QString::fromLatin1(kOpeningKind), facts);
+    const QString prepared = preparedPath(op.record().path);
+    op.setFact(QStringLiteral("keep"), QFileInfo(prepared).fileName());
+    try {
+        writeAccountFigures(accountsPath, figures, true, prepared);
+        op.step(QStringLiteral("prepared"));
+        probe("prepared");
+        appendAll(current, archive);
+        archive.sync();
+        op.step(QStringLiteral("archived"));
+        probe("archived");
+    } catch (const EngineError&) {
+        // a full disk or a failing write: the archive goes back to what it was
+        undoOpening(archive, archived, prepared);
+        op.commit();
+        throw;
+    }
+    putAccountsInPlace(prepared, accountsPath);
+    op.step(QStringLiteral("balances"));
+    probe("balances");
+    current.empty();
+    current.sync();
+    op.step(QStringLiteral("emptied"));
+    probe("emptied");
+    applyHeader(projectFolder, op.record().facts, QDate::currentDate());
+    op.commit();
+    probe("committed");
+}
+
+QString recoverPeriodMove(const store::PendingRecord& record, const QDate& today)
+{
+    const QString folder = folderOf(record.path);
+    const QString prepared = preparedPath(record.path);
+    const QString period = record.facts.value(QStringLiteral("period"));
+    const bool ready = record.steps.contains(QStringLiteral("prepared"));
+    if (record.kind == QLatin1String(kClosingKind)) {
+        if (!ready) {
+            removePrepared(prepared);
+            return kyo::tr("The closing of the period was interrupted and undone; the period is still open.");
+        }
+        putAccountsInPlace(prepared, record.facts.value(QStringLiteral("accounts")));
+        applyHeader(folder, record.facts, today);
+        return kyo::tr("The interrupted closing of the period was completed.");
+    }
+    VoucherHold hold = holdVoucherTables(folder);
+    if (!record.steps.contains(QStringLiteral("archived"))) {
+        undoOpening(*hold.archive, record.facts.value(QStringLiteral("archived")).toUInt(), prepared);
+        return kyo::tr("The opening of the next period was interrupted and undone; the period is still closed.");
+    }
+    finishOpening(folder, record, *hold.current, today);
+    return kyo::tr("The interrupted opening of the period was completed: ") + period;
+}
+
+} // namespace kyo::periods

@@ -1,0 +1,202 @@
+#include "periods/PeriodStep.h"
+
+#include "core/AppState.h"
+#include "core/DateFormats.h"
+#include "core/Periods.h"
+#include "core/Translation.h"
+#include "engine/EngineError.h"
+#include "periods/PeriodMove.h"
+#include "core/Dialogs.h"
+#include "reports/ReportDefinition.h"
+#include "store/ProjectFiles.h"
+#include "store/ProjectHeader.h"
+#include "store/ProjectSession.h"
+#include "store/TDM1.h"
+
+namespace kyo::periods
+{
+
+using kyo::tr;
+
+namespace
+{
+
+int printQueueCount(store::TDM1& dm)
+{
+    // counted on a cursor of its own: an open TblVpr would stand in the way
+    // of the queue's own exclusive opens
+    engine::Table queue;
+    queue.setFolder(dm.TblVpr.folder());
+    queue.setFileName(dm.TblVpr.fileName());
+    queue.open();
+    return queue.recordCount();
+}
+
+QString anotherUser()
+{
+    return tr(N_("Another user is editing")) + QStringLiteral(" TblVou \r\n") + tr(N_("Try later"));
+}
+
+} // namespace
+
+BalanceJob PeriodStepper::jobFor(const QString& definition) const
+{
+    BalanceJob job;
+    job.projectFolder = c_.app.projectFolder;
+    job.programFolder = c_.app.programFolder;
+    job.accountsPath = c_.dm.TblAcc.path();
+    job.definition = definition;
+    job.seriesCount = c_.dm.state.seriesCount;
+    job.currencyCount = c_.currencyCount ? c_.currencyCount() : 1;
+    job.rate = c_.rate;
+    job.budgetDate = store::dateOfDayNumber(c_.session.header.budgetRateDate);
+    job.today = c_.app.today;
+    job.dateFormat = c_.app.dateFormats.shortFormat;
+    return job;
+}
+
+BalanceResult PeriodStepper::run(BalanceJob& job)
+{
+    if (c_.runBalances)
+        return c_.runBalances(job);
+    BalanceResult result = calculateBalances(job);
+    if (!result.error.isEmpty())
+        c_.dialogs.error(result.error);
+    return result;
+}
+
+void PeriodStepper::PeriodStep()
+{
+    store::ProjectSession& session = c_.session;
+    store::ProjectHeader& header = session.header;
+    const bool closed = header.closed;
+    const QDate first = session.period.firstDay;
+    const QDate last = session.period.lastDay;
+    const QDate next = last.addDays(1);
+
+    QString blocking;
+    QString prefix;
+    try {
+        const int queued = printQueueCount(c_.dm);
+        if (!closed && queued > 0)
+            blocking = QString::asprintf(tr(N_("There are still %d vouchers to be printed")).toUtf8().constData(), queued);
+    } catch (const engine::EngineError& e) {
+        c_.dialogs.engineError(e);
+        return;
+    }
+    const QDate from = closed ? next : first;
+    const QDate until = next;
+    if (c_.app.today < next) {
+        if (closed)
+            blocking = tr(N_("Can NOT open period before ")) + app::formatDate(next, c_.app.dateFormats.longFormat);
+        else
+            prefix = tr(N_("WARNING: The current period is not finished!")) + QStringLiteral("\n\r");
+    }
+    if (!blocking.isEmpty()) {
+        c_.dialogs.warning(blocking);
+        return;
+    }
+    QString question;
+    if (!closed)
+        question = prefix + tr(N_("Did you enter all vouchers?"));
+    else if (header.setupState != 0)
+        question = tr(N_("Have you finished the Setup?"));
+    else
+        question = tr(N_("Have you done the reports?"));
+    if (!c_.dialogs.confirm(question))
+        return;
+
+    // the balances of every series in each account's own currency, over the
+    // window the date kind at position 14 gives
+    const QString old = session.reportDefinition;
+    reports::ReportDefinition definition(old.left(14).leftJustified(14, QLatin1Char(' '))
+        + reports::ReportDefinition::formatDate(from) + reports::ReportDefinition::formatDate(until) + old.mid(30, 2));
+    definition.setAt(1, QLatin1Char('Z'));
+    definition.setAt(13, QLatin1Char('A'));
+    session.reportDefinition = definition.text();
+
+    // Opening holds both voucher tables from here to the end of the move, so
+    // the vouchers counted are the vouchers moved.
+    VoucherHold hold;
+    if (closed) {
+        c_.dm.TblVou.close();
+        c_.dm.TblVo1.close();
+        c_.dm.QryVou.close();
+        try {
+            hold = holdVoucherTables(c_.app.projectFolder);
+        } catch (const engine::EngineError&) {
+            c_.dialogs.warning(anotherUser());
+            return;
+        }
+    }
+
+    BalanceJob job = jobFor(session.reportDefinition);
+    job.writeAccounts = false;
+    job.gatherVouchers = false; // nothing reads the scratch vouchers of a period step
+    const BalanceResult result = run(job);
+    if (result.outcome != Completed)
+        return;
+
+    app::PeriodScheme scheme;
+    scheme.monthsPerPeriod = header.monthsPerPeriod;
+    scheme.startDate = session.startDate;
+    scheme.yearFirst = c_.app.dateFormats.yearFirst();
+    PeriodHeaderChange change;
+    const QString accounts = c_.dm.TblAcc.path();
+    c_.dm.TblAcc.close();
+    try {
+        if (!closed) {
+            change.closed = true;
+            change.workingDate = store::dayNumber(last);
+            change.periodName = session.period.name;
+            closePeriodWhole(c_.app.projectFolder, accounts, result.accounts, change);
+            header.closed = true;
+            header.workingDate = change.workingDate;
+            session.period.workingDate = last;
+        } else {
+            change.closed = false;
+            change.workingDate = store::dayNumber(next);
+            change.clearSetup = true;
+            change.periodName = app::PeriodName(next, scheme);
+            openPeriodWhole(c_.app.projectFolder, accounts, result.accounts, change, hold);
+            hold = VoucherHold();
+            header.closed = false;
+            header.workingDate = change.workingDate;
+            header.setupState = 0;
+            session.period.name = change.periodName;
+            session.period.firstDay = next;
+            session.period.workingDate = next;
+            session.period.lastDay = app::lastDayOfPeriod(next, scheme);
+        }
+    } catch (const engine::EngineError& e) {
+        hold = VoucherHold();
+        reopenAccounts();
+        c_.dialogs.engineError(e);
+        return;
+    }
+    reopenAccounts();
+    session.WriteHeader();
+}
+
+void PeriodStepper::reopenAccounts()
+{
+    try {
+        c_.dm.TblAcc.open();
+    } catch (const engine::EngineError& e) {
+        c_.dialogs.engineError(e);
+    }
+}
+
+void registerPeriodRecovery(store::ProjectSession& session, app::AppState& app)
+{
+    const auto handler = [&session, &app](const store::PendingRecord& record) {
+        const QString message = recoverPeriodMove(record, app.today);
+        // the opening read the header before the recovery changed it
+        session.header = store::readHeader(app.projectFolder, app.today);
+        return message;
+    };
+    session.recovery.add(QString::fromLatin1(kClosingKind), handler);
+    session.recovery.add(QString::fromLatin1(kOpeningKind), handler);
+}
+
+} // namespace kyo::periods

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "MoveFixture.h"
+
+#include "core/AppState.h"
+#include "core/DateFormats.h"
+#include "currency/Currencies.h"
+#include "periods/PeriodStep.h"
+#include "support/ScriptedDialogs.h"
+#include "store/ProjectSession.h"
+#include "store/TDM1.h"
+#include "tools/sample/SampleProject.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+namespace kyo::test
+{
+
+// The move project inside a complete sample project, opened as the program
+// opens one, with the period step on it.
+struct PeriodFixture {
+    QTemporaryDir root;
+    QString project;
+    app::AppState app;
+    platform::ScriptedDialogs dialogs;
+    std::unique_ptr<store::TDM1> dm;
+    std::unique_ptr<store::ProjectSession> session;
+    std::unique_ptr<currency::Currencies> currencies;
+    std::unique_ptr<periods::PeriodStepper> stepper;
+    std::function<periods::BalanceResult(periods::BalanceJob&)> runBalances;
+
+    // shown: the dialogs the period step talks through (the scripted ones
+    // unless given; the opening always answers through the scripted ones)
+    PeriodFixture(bool closed, QDate today, int queued = 0, platform::Dialogs* shown = nullptr)
+    {
+        platform::Dialogs& talk = shown ? *shown : static_cast<platform::Dialogs&>(dialogs);
+        project = root.path() + QStringLiteral("/Move/");
+        sample::SampleOptions options;
+        options.vouchers = 20;
+        sample::writeSampleProject(project, options);
+        MoveProject::write(project, closed);
+        std::vector<Row> queue;
+        for (int i = 0; i < queued; ++i)
+            queue.push_back({ QStringLiteral("00041") });
+        writeTable(project + QStringLiteral("KyoVpr.dbf"), store::printQueueLayout(), queue);
+        app.programFolder = QStringLiteral(KYO_PROGRAM_DIR);
+        app.settingsFile = root.path() + QStringLiteral("/Kyo.ini");
+        app.today = today;
+        app.dateFormats = app::deriveDateFormats(QStringLiteral("dd/MM/yyyy"));
+        QFile ini(app.settingsFile);
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QByteArray("[Prjs]\r\nMove=") + project.toUtf8() + "\r\n");
+        ini.close();
+        dm = std::make_unique<store::TDM1>(app, dialogs);
+        session = std::make_unique<store::ProjectSession>(app, *dm, dialogs);
+        currencies = std::make_unique<currency::Currencies>(dm->TblCur, session->header.currency);
+        session->hooks.loadCurrencies = [this] {
+            currencies->LoadCurList();
+            return currencies->StartDate;
+        };
+        periods::registerPeriodRecovery(*session, app);
+        stepper = std::make_unique<periods::PeriodStepper>(periods::PeriodContext { app, *dm, *session, talk,
+            [this] { return currencies->CurCount(); },
+            [this](QStringView code, QDate date) { return currencies->CurRate(code, date); },
+            [this](periods::BalanceJob& job) {
+                return runBalances ? runBalances(job) : periods::calculateBalances(job);
+            } });
+    }
+    ~PeriodFixture()
+    {
+        if (session->isOpen())
+            session->CloseProject();
+    }
+    bool open()
+    {
+        app.projectName = QStringLiteral("Move");
+        app.userLevel = 14;
+        dialogs.acceptPlainBoxes(true);
+        const bool opened = session->OpenProject();
+        EXPECT_TRUE(opened) << dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
+        dialogs.clear();
+        dialogs.acceptPlainBoxes(false);
+        return opened;
+    }
+    std::vector<QByteArray> hashes() const
+    {
+        std::vector<QByteArray> out;
+        for (const char* name : { "KyoAcc.dbf", "KyoVou.dbf", "KyoVob.dbf", "KyoMem.ini" })
+            out.push_back(fileHash(project + QString::fromLatin1(name)));
+        return out;
+    }
+};
+
+} // namespace kyo::test
