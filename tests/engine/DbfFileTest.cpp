@@ -153,9 +153,10 @@ TEST(DbfFile, PackAndEmptyNeedAnExclusiveOpen)
     EXPECT_EQ(bytes.size(), 32 + 32 * 6 + 1 + 1);
 }
 
-TEST(DbfFile, HeaderCountBelowTheRecordsPresentIsRepairedOnAppend)
+TEST(DbfFile, RecordsBeyondTheHeaderCountAreNotTakenBack)
 {
-    // A crash between a record write and the header write.
+    // An append killed before its count was written: the records never were
+    // part of the table (a statement's first pieces look just like them).
     TestFolder dir;
     DbfFile::create(dir.file("t.dbf"), sampleFields());
     {
@@ -167,20 +168,18 @@ TEST(DbfFile, HeaderCountBelowTheRecordsPresentIsRepairedOnAppend)
     bytes[4] = 2;
     dir.write("t.dbf", bytes);
     {
+        auto f = DbfFile::open(dir.file("t.dbf"), OpenMode::Exclusive);
+        EXPECT_EQ(f->recordCount(), 2u);
+    }
+    EXPECT_EQ(headerCount(dir.read("t.dbf")), 2u);
+    {
         auto f = DbfFile::open(dir.file("t.dbf"));
-        EXPECT_EQ(f->recordCount(), 2u);  // a shared reader trusts the smaller count
         appendSample(*f, QStringLiteral("00004"), QDate(2005, 1, 4), 4, QString());
-        EXPECT_EQ(f->recordCount(), 4u);  // the orphan record is counted again, nothing overwritten
+        EXPECT_EQ(f->recordCount(), 3u);  // the new record takes the orphan's place
         std::vector<char> rec(static_cast<size_t>(f->recordLength()));
         f->readRecord(2, rec.data());
-        EXPECT_EQ(f->value(rec.data(), 0).toString(), QStringLiteral("00003"));
+        EXPECT_EQ(f->value(rec.data(), 0).toString(), QStringLiteral("00004"));
     }
-    bytes = dir.read("t.dbf");
-    bytes[4] = 1;
-    dir.write("t.dbf", bytes);
-    auto f = DbfFile::open(dir.file("t.dbf"), OpenMode::Exclusive);
-    EXPECT_EQ(f->recordCount(), 4u);
-    EXPECT_EQ(headerCount(dir.read("t.dbf")), 4u);
 }
 
 TEST(DbfFile, AtomicCopyReplacesInOneStep)

@@ -12,6 +12,8 @@
 #include "engine/FolderPath.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <optional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,22 +33,48 @@ namespace
 // file layer's write size, so its last short write is small.
 constexpr size_t kCopyBatchBytes = 16u << 20;
 
-// An old file another user holds exclusively is theirs until they let go;
-// this process's own holds do not keep its statements out.
-bool heldByAnotherUser(const QString& path)
+// Scratch tables are the only existing tables a CREATE TABLE may replace:
+// while a project is open their names resolve into this process's own
+// scratch folder, and in a folder without one no copy of KYO keeps its
+// scratch tables.
+bool isOwnScratchTable(const QString& folder, const QString& fileName, const QString& path)
+{
+    if (!FolderPath::isScratchName(fileName))
+        return false;
+    const QString own = FolderPath::scratchFolder(folder);
+    return own.isEmpty() || path.startsWith(FolderPath::withSlash(own));
+}
+
+// Whether any holder, in this process or another, has the file open: a
+// table replaced under an open holder would go on taking its writes into a
+// file that no longer has a name.
+bool heldOpen(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool held = false;
-    if (!FileLock::heldExclusiveInProcess(fd)) {
-        held = !FileLock::tryLock(fd, FileLock::kOpenLockOffset, FileLock::Kind::Shared);
-        if (!held)
-            FileLock::unlock(fd, FileLock::kOpenLockOffset);
-    }
+    const bool held = !FileLock::tryLock(fd, FileLock::kOpenLockOffset, FileLock::Kind::Exclusive);
     ::close(fd);
     return held;
+}
+
+void createTable(const QString& folder, const TranslatedStatement& st, const QString& statement)
+{
+    const QString& fileName = st.tables[static_cast<size_t>(st.target)].fileName;
+    if (!fileName.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive))
+        throw EngineError(QStringLiteral("CREATE TABLE makes dBase tables: give the name without an extension or "
+                                         "with .dbf"),
+                          fileName, statement);
+    const QString path = FolderPath::resolve(folder, fileName);
+    if (QFileInfo::exists(path)) {
+        if (!isOwnScratchTable(folder, fileName, path))
+            throw EngineError(QStringLiteral("the table exists already; CREATE TABLE never replaces a table"), path,
+                              statement);
+        if (heldOpen(path))
+            throw EngineError(QStringLiteral("the table is open; it cannot be made again now"), path, statement);
+    }
+    DbfFile::create(path, st.createFields);
 }
 
 EngineError withStatement(const EngineError& e, const QString& statement)
@@ -191,21 +219,28 @@ int Query::exec()
         if (st.kind == StatementKind::CreateTable) {
             if (folder_.isEmpty())
                 throw EngineError(QStringLiteral("the query has no folder"), {}, sql_);
-            const QString path = FolderPath::resolve(folder_, st.tables[static_cast<size_t>(st.target)].fileName);
-            if (heldByAnotherUser(path))
-                throw EngineError(QStringLiteral("the table is opened exclusively by another user"), path, sql_);
-            DbfFile::create(path, st.createFields);
+            createTable(folder_, st, sql_);
             return 0;
         }
         Session session;
         Impl::openTables(*this, session, st);
+        // A statement changes its table all or not at all, under an error
+        // and under a kill (see DbfFile::beginChange).
+        std::optional<DbfFile::Change> change;
+        if (st.kind != StatementKind::Select && st.target >= 0)
+            change.emplace(*session.binding(static_cast<size_t>(st.target)).file);
         if (st.recordCopy)
-            if (const auto copied = Impl::copyRecords(*this, session, st, *st.recordCopy))
+            if (const auto copied = Impl::copyRecords(*this, session, st, *st.recordCopy)) {
+                change->commit();
                 return *copied;
+            }
         Statement statement(session, st.sql, sql_);
         statement.bind(params_);
         while (statement.step()) { }
-        return st.kind == StatementKind::Select ? -1 : statement.changes();
+        const int changed = st.kind == StatementKind::Select ? -1 : statement.changes();
+        if (change)
+            change->commit();
+        return changed;
     } catch (const EngineError& e) {
         throw withStatement(e, sql_);
     }
