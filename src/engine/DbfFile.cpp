@@ -573,6 +573,13 @@ void DbfFile::flushRecordChanges()
     const auto length = static_cast<size_t>(header_.recordLength);
     auto position = [&](std::uint32_t n) { return header_.headerLength + static_cast<long long>(n) * header_.recordLength; };
     if (c.journal < 0) {
+        // The mark first: a holder that finds it under the header lock plays
+        // the journal back before it writes, so no holder writes into a table
+        // whose journal may still undo records (a mark without a journal
+        // only goes).
+        const char on = 1;
+        AtomicFile::writeAll(fd_, &on, 1, kTransactionByte, path_);
+        c.flagged = true;
         const QString name = journalPath();
         c.journal = ::open(QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (c.journal < 0)
@@ -617,11 +624,6 @@ void DbfFile::flushRecordChanges()
         c.journalSize += static_cast<long long>(entries.size());
     }
     AtomicFile::syncFile(c.journal, journalPath());
-    if (!c.flagged) {
-        const char on = 1;
-        AtomicFile::writeAll(fd_, &on, 1, kTransactionByte, path_);
-        c.flagged = true;
-    }
     // The new bytes, neighbouring records in one write.
     std::vector<char> run;
     for (auto it = c.changed.begin(); it != c.changed.end();) {
@@ -681,9 +683,14 @@ void DbfFile::commitChange()
             if (::unlink(QFile::encodeName(journalPath()).constData()) != 0)
                 throw EngineError(QStringLiteral("cannot remove the journal: ") + errnoText(), path_);
             AtomicFile::syncFolderOf(path_);
-            const char clear = 0;
+            // the change is made: a mark that cannot be cleared now is
+            // cleared by the next holder, who finds no journal
             c.flagged = false;
-            AtomicFile::writeAll(fd_, &clear, 1, kTransactionByte, path_);
+            try {
+                const char clear = 0;
+                AtomicFile::writeAll(fd_, &clear, 1, kTransactionByte, path_);
+            } catch (const EngineError&) {
+            }
         }
     } catch (...) {
         abandonChange();
