@@ -214,6 +214,12 @@ void Query::setLive(bool live)
 
 int Query::exec()
 {
+    const std::int64_t changed = run({});
+    return static_cast<int>(std::min<std::int64_t>(changed, std::numeric_limits<int>::max()));
+}
+
+std::int64_t Query::run(const RowSink& sink)
+{
     try {
         const TranslatedStatement& st = Impl::translation(*this);
         if (st.kind == StatementKind::CreateTable) {
@@ -236,8 +242,52 @@ int Query::exec()
             }
         Statement statement(session, st.sql, sql_);
         statement.bind(params_);
+        sqlite3_stmt* stmt = statement.get();
+        const int columns = sqlite3_column_count(stmt);
+        if (columns > 0 && sink.onRow) {
+            FieldList fields;
+            for (int i = 0; i < columns; ++i) {
+                const char* name = sqlite3_column_name(stmt, i);
+                const QString columnName
+                    = name && *name ? QString::fromUtf8(name) : QStringLiteral("COLUMN%1").arg(i + 1);
+                const auto declared = RecordLayout::fieldOfDeclaredType(columnName, sqlite3_column_decltype(stmt, i));
+                fields.push_back(declared ? *declared : FieldDef::character(columnName, 254));
+            }
+            if (sink.onColumns)
+                sink.onColumns(fields);
+            std::vector<Value> row(static_cast<size_t>(columns));
+            std::int64_t rows = 0;
+            while (statement.step()) {
+                for (int i = 0; i < columns; ++i) {
+                    const char type = fields[static_cast<size_t>(i)].type;
+                    Value& v = row[static_cast<size_t>(i)];
+                    switch (sqlite3_column_type(stmt, i)) {
+                    case SQLITE_INTEGER:
+                        v = type == 'L' ? Value(sqlite3_column_int64(stmt, i) != 0)
+                                        : Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
+                        break;
+                    case SQLITE_FLOAT:
+                        v = Value(sqlite3_column_double(stmt, i));
+                        break;
+                    case SQLITE_TEXT:
+                    case SQLITE_BLOB: {
+                        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+                        v = Value(QString::fromUtf8(t, sqlite3_column_bytes(stmt, i)));
+                        break;
+                    }
+                    default:
+                        v = Value();
+                    }
+                }
+                sink.onRow(row);
+                ++rows;
+            }
+            if (change)
+                change->commit();
+            return rows;
+        }
         while (statement.step()) { }
-        const int changed = st.kind == StatementKind::Select ? -1 : statement.changes();
+        const int changed = columns > 0 ? -1 : statement.changes();
         if (change)
             change->commit();
         return changed;
