@@ -156,17 +156,25 @@ TEST(DbfFile, PackAndEmptyNeedAnExclusiveOpen)
     EXPECT_EQ(bytes.size(), 32 + 32 * 6 + 1 + 1);
 }
 
+namespace {
+
+// t.dbf of the sample layout with the records 00001 to 00003.
+void writeThreeRecords(const TestFolder& dir)
+{
+    DbfFile::create(dir.file("t.dbf"), sampleFields());
+    auto f = DbfFile::open(dir.file("t.dbf"));
+    for (int i = 1; i <= 3; ++i)
+        appendSample(*f, QStringLiteral("0000%1").arg(i), QDate(2005, 1, i), i, QString());
+}
+
+} // namespace
+
 TEST(DbfFile, RecordsBeyondTheHeaderCountAreNotTakenBack)
 {
     // An append killed before its count was written: the records never were
     // part of the table (a statement's first pieces look just like them).
     TestFolder dir;
-    DbfFile::create(dir.file("t.dbf"), sampleFields());
-    {
-        auto f = DbfFile::open(dir.file("t.dbf"));
-        for (int i = 1; i <= 3; ++i)
-            appendSample(*f, QStringLiteral("0000%1").arg(i), QDate(2005, 1, i), i, QString());
-    }
+    writeThreeRecords(dir);
     QByteArray bytes = dir.read("t.dbf");
     bytes[4] = 2;
     dir.write("t.dbf", bytes);
@@ -214,12 +222,7 @@ TEST(DbfFile, ATransactionMarkWithoutAJournalIsClearedAndChangesNothing)
     // A writer killed after its change was made (the journal gone) or a
     // dBase IV program's mark: the records stand as they are.
     TestFolder dir;
-    DbfFile::create(dir.file("t.dbf"), sampleFields());
-    {
-        auto f = DbfFile::open(dir.file("t.dbf"));
-        for (int i = 1; i <= 3; ++i)
-            appendSample(*f, QStringLiteral("0000%1").arg(i), QDate(2005, 1, i), i, QString());
-    }
+    writeThreeRecords(dir);
     QByteArray bytes = dir.read("t.dbf");
     bytes[14] = 1;
     dir.write("t.dbf", bytes);
@@ -232,10 +235,8 @@ TEST(DbfFile, ATransactionMarkWithoutAJournalIsClearedAndChangesNothing)
 TEST(DbfFile, AChangeThatIsAbandonedLeavesTheTableAsItWas)
 {
     TestFolder dir;
-    DbfFile::create(dir.file("t.dbf"), sampleFields());
+    writeThreeRecords(dir);
     auto f = DbfFile::open(dir.file("t.dbf"));
-    for (int i = 1; i <= 3; ++i)
-        appendSample(*f, QStringLiteral("0000%1").arg(i), QDate(2005, 1, i), i, QString());
     const QByteArray before = dir.read("t.dbf");
     DbfFile::setChangeBufferBytes(1); // every change goes to the file at once
     {
