@@ -143,6 +143,7 @@ protected:
         points = figures.value(0).toInt();
         for (qsizetype i = 1; i < figures.size(); ++i)
             syncs.push_back(figures[i].toInt());
+        RecordProperty("writePoints", points);
         // one append of all records is a single write and its count
         ASSERT_GT(points, std::string(GetParam()) == "appendall" ? 1 : 10) << counted.out.toStdString();
     }
@@ -180,8 +181,6 @@ TEST_P(ChangeFaults, AKillAtAnyWriteLeavesTheStateBeforeOrAfter)
     int endedAfter = 0;
     for (int n = 1; n <= points; ++n) {
         for (const char* kind : {"kill", "tear"}) {
-            if (*kind == 't' && n % 3 != 0)
-                continue;
             SCOPED_TRACE(std::string(kind) + ":" + std::to_string(n));
             restore();
             const WriterRun r = run(QStringLiteral("%1:%2").arg(QLatin1String(kind)).arg(n));

@@ -107,7 +107,7 @@ int main(int argc, char** argv)
                                 : Fault::None;
     }
     // small pieces, so a small table makes many write points
-    DbfFile::setChangeBufferBytes(1024);
+    DbfFile::setChangeBufferBytes(700);
     AtomicFile::setFaultHook(hook);
     try {
         if (op == "appendall") {
