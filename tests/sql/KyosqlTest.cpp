@@ -61,14 +61,18 @@ protected:
 
 TEST_F(Kyosql, QueryPrintsCsvWithHeaderQuotingDatesNumbersLogicalsAndNulls)
 {
-    const ToolRun r = kyosql(
-        { folder_, QStringLiteral("SELECT VOUNUM, VOUDAT, VOUAMT, VOUWHO, VOUOK FROM KyoVou ORDER BY VOUNUM") });
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out.toStdString(),
-        "VOUNUM,VOUDAT,VOUAMT,VOUWHO,VOUOK\r\n"
-        "00001,2005-01-03,100,\"Rent, \"\"May\"\"\",T\r\n"
-        "00002,2005-02-14,0.1,Müller,F\r\n"
-        "00003,,,,\r\n");
+    // sorted through SQLite, and streamed straight from the records
+    for (const char* order : { " ORDER BY VOUNUM", "" }) {
+        const ToolRun r = kyosql({ folder_,
+            QStringLiteral("SELECT VOUNUM, VOUDAT, VOUAMT, VOUWHO, VOUOK FROM KyoVou") + QLatin1String(order) });
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out.toStdString(),
+            "VOUNUM,VOUDAT,VOUAMT,VOUWHO,VOUOK\r\n"
+            "00001,2005-01-03,100,\"Rent, \"\"May\"\"\",T\r\n"
+            "00002,2005-02-14,0.1,Müller,F\r\n"
+            "00003,,,,\r\n")
+            << order;
+    }
 }
 
 TEST_F(Kyosql, ParametersFromTheCommandLineAreDatesNumbersOrText)

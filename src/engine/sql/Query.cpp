@@ -110,6 +110,37 @@ struct Query::Impl {
         session.lockDown();
     }
 
+    // A select of plain fields in record order with a condition of plain
+    // comparisons: the rows come straight from the records as they are read,
+    // nothing is held. nullopt when the select is anything else.
+    static std::optional<std::int64_t> streamRecords(
+        Query& q, Session& session, const SimpleSelect& select, const RowSink& sink)
+    {
+        if (!select.orderBySql.isEmpty())
+            return std::nullopt;
+        TableBinding& binding = session.binding(static_cast<size_t>(select.table));
+        FieldList fields;
+        std::vector<int> index;
+        if (!NavigableResult::columnsOf(*binding.layout, select, fields, index))
+            return std::nullopt;
+        const auto direct = DirectScan::make(
+            session, binding, { binding.identifier, select.alias }, select.whereSql, q.params_, q.sql_);
+        if (!direct)
+            return std::nullopt;
+        if (sink.onColumns)
+            sink.onColumns(fields);
+        DbfFile& file = *binding.file;
+        std::vector<Value> row(fields.size());
+        std::int64_t rows = 0;
+        direct->forEach(file, [&](std::uint32_t, const char* record) {
+            for (size_t i = 0; i < index.size(); ++i)
+                row[i] = file.value(record, index[i]);
+            sink.onRow(row);
+            ++rows;
+        });
+        return rows;
+    }
+
     // INSERT INTO a SELECT * FROM b between tables of one layout: the stored
     // records move as they are. nullopt when the layouts differ.
     static std::optional<int> copyRecords(
@@ -244,6 +275,9 @@ std::int64_t Query::run(const RowSink& sink)
         statement.bind(params_);
         sqlite3_stmt* stmt = statement.get();
         const int columns = sqlite3_column_count(stmt);
+        if (columns > 0 && sink.onRow && st.simpleSelect)
+            if (const auto rows = Impl::streamRecords(*this, session, *st.simpleSelect, sink))
+                return *rows;
         if (columns > 0 && sink.onRow) {
             FieldList fields;
             for (int i = 0; i < columns; ++i) {
