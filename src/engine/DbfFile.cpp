@@ -664,8 +664,9 @@ void DbfFile::commitChange()
         throw EngineError(QStringLiteral("no change of the table is under way"), path_);
     ChangeState& c = *change_;
     try {
-        if (c.journal < 0 && c.changed.size() == 1) {
-            // one record: written as a single post is, without a journal
+        if (c.journal < 0 && c.changed.size() == 1 && c.appendedTotal == 0) {
+            // one record and nothing else: written in one write as a single
+            // post is, without a journal
             const auto& [n, bytes] = *c.changed.begin();
             AtomicFile::writeAll(fd_, bytes.data(), bytes.size(),
                                  header_.headerLength + static_cast<long long>(n) * header_.recordLength, path_);
