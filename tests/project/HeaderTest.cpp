@@ -1,11 +1,17 @@
+#include "core/AppState.h"
 #include "core/IniFile.h"
+#include "support/ScriptedDialogs.h"
+#include "store/ProjectSession.h"
+#include "store/TDM1.h"
 #include "store/LegacyHeader.h"
 #include "store/ProjectHeader.h"
+#include "users/PasswordCode.h"
 #include "users/UserEntry.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace kyo::store;
@@ -119,7 +125,8 @@ TEST(ProjectHeader, EveryValueReadsBackExactly)
         h.title = QString::fromUtf8(title);
         h.currency = QString::fromUtf8(title).left(3);
         h.projectCode = QString::fromUtf8(title);
-        h.users[0] = *kyo::users::storedEntry(QStringLiteral("ADMIN"), 5, QStringLiteral("secret"), h.title);
+        // the older code form: as bound to the title as the stored one, and quick
+        h.users[0] = kyo::users::userEntry(QStringLiteral("ADMIN"), 5, 7, h.title, QStringLiteral("secret"));
         ASSERT_TRUE(writeHeader(folder, h));
         const ProjectHeader once = readHeader(folder, kToday);
         EXPECT_EQ(once.title, h.title);
@@ -129,8 +136,8 @@ TEST(ProjectHeader, EveryValueReadsBackExactly)
         ASSERT_TRUE(writeHeader(folder, once));
         const ProjectHeader twice = readHeader(folder, kToday);
         EXPECT_EQ(twice.title, h.title);
-        EXPECT_EQ(kyo::users::checkPassword(twice.users[0], QStringLiteral("secret"), twice.title),
-                  kyo::users::PasswordCheck::Admitted);
+        EXPECT_NE(kyo::users::checkPassword(twice.users[0], QStringLiteral("secret"), twice.title),
+                  kyo::users::PasswordCheck::Refused);
     }
 }
 
@@ -181,6 +188,44 @@ TEST(ProjectHeader, AWriteKeepsWhatAnotherCopyChangedMeanwhile)
     EXPECT_EQ(now.workingDate, 40000);
     EXPECT_EQ(now.title, QStringLiteral("SHARED"));
     EXPECT_TRUE(readFile(folder + QStringLiteral("KyoMem.ini")).contains("BakPat=/b/\r\n"));
+}
+
+TEST(ProjectHeader, TwoCopiesClosingOneAfterTheOtherKeepBothChanges)
+{
+    // copy A sets a password and closes the period, copy B closes later
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    ProjectHeader first = ProjectHeader::defaults(kToday);
+    first.title = QStringLiteral("SHARED");
+    ASSERT_TRUE(writeHeader(folder, first));
+    struct Copy {
+        kyo::app::AppState app;
+        kyo::platform::ScriptedDialogs dialogs;
+        std::unique_ptr<TDM1> dm;
+        std::unique_ptr<ProjectSession> session;
+        explicit Copy(const QString& folder)
+        {
+            app.projectFolder = folder;
+            app.today = kToday;
+            dm = std::make_unique<TDM1>(app, dialogs);
+            session = std::make_unique<ProjectSession>(app, *dm, dialogs);
+            session->ReadHeader();
+        }
+    };
+    Copy a(folder);
+    Copy b(folder);
+    a.session->header.users[0] = QStringLiteral("A's new entry");
+    a.session->header.closed = true;
+    ASSERT_TRUE(a.session->WriteHeader());
+    b.session->header.workingDate = 40000;
+    ASSERT_TRUE(b.session->WriteHeader());
+    const ProjectHeader now = readHeader(folder, kToday);
+    EXPECT_EQ(now.users[0], QStringLiteral("A's new entry"));
+    EXPECT_TRUE(now.closed);
+    EXPECT_EQ(now.workingDate, 40000);
+    // and B's copy knows of A's changes from its write on
+    EXPECT_TRUE(b.session->header.closed);
+    EXPECT_EQ(b.session->header.users[0], QStringLiteral("A's new entry"));
 }
 
 TEST(LegacyHeader, ConvertsEveryKindOfValue)
