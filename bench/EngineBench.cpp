@@ -36,7 +36,7 @@ struct Options {
     std::uint32_t records = 1000000;
     int runs = 3;
     QString folder;  // kept and reused when given
-    QString only = QStringLiteral("abcde");
+    QString only = QStringLiteral("abcdef");
 };
 
 void usage()
@@ -45,7 +45,7 @@ void usage()
                  "usage: kyo_bench_engine [--records N] [--runs N] [--only LETTERS] [--folder DIR]\n"
                  "  --records N     vouchers in the table (1000000)\n"
                  "  --runs N        timed runs per figure after one warm-up run; the best counts (3)\n"
-                 "  --only LETTERS  figures to run, of abcde (all)\n"
+                 "  --only LETTERS  figures to run, of abcdef (all)\n"
                  "  --folder DIR    keep the data there and reuse it on the next run (a temporary folder)\n");
 }
 
@@ -276,6 +276,37 @@ Figure copyAll(const Data& data, std::uint32_t records, int runs)
     return f;
 }
 
+// What making an UPDATE of every row all-or-nothing costs: the journal of
+// the old records, flushed, then the records, flushed. Beside a plain copy
+// of the file, which is one read and one write of every byte.
+Figure updateAll(const Data& data, std::uint32_t records, int runs)
+{
+    Figure f{"(f) UPDATE u SET VOUUSR = VOUUSR + 1 (all rows)", {}, {}, {}, QStringLiteral("measured"), true, {}};
+    const QString target = data.folder + QStringLiteral("u.dbf");
+    const QString copy = data.folder + QStringLiteral("copy.dbf");
+    int changed = 0;
+    const double kyo = bestOf(
+        runs,
+        [&] {
+            Query q;
+            q.setFolder(data.folder);
+            q.setSql(QStringLiteral("UPDATE u SET VOUUSR = VOUUSR + 1"));
+            changed = q.exec();
+        },
+        [&] { copyFile(data.table(), target); });
+    const double base = bestOf(runs, [&] { plainCopy(data.table(), copy); }, [&] { QFile::remove(copy); });
+    f.kyo = seconds(kyo);
+    f.baseline = seconds(base) + QStringLiteral(" copy");
+    f.ratio = times(kyo / base);
+    if (changed != static_cast<int>(records) || recordsIn(target) != records)
+        f.note = QStringLiteral("WRONG RESULT: %1 rows changed").arg(changed);
+    else if (QFileInfo::exists(target + QStringLiteral("-journal")))
+        f.note = QStringLiteral("WRONG RESULT: the journal stayed");
+    QFile::remove(copy);
+    QFile::remove(target);
+    return f;
+}
+
 Figure groupByAccount(const Data& data, Native& native, int runs)
 {
     Figure f{"(c) SUM(VOUAMT) GROUP BY VOUA0D", {}, {}, {}, QStringLiteral("<= 1.20x"), false, {}};
@@ -463,5 +494,7 @@ int main(int argc, char** argv)
         report(guarded("(d)", [&] { return singleAppends(data, n, runs); }));
     if (wanted('e'))
         report(guarded("(e)", [&] { return orderedCursor(data, native, n, runs); }));
+    if (wanted('f'))
+        report(guarded("(f)", [&] { return updateAll(data, n, runs); }));
     return failed ? 1 : 0;
 }

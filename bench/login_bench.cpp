@@ -1,6 +1,7 @@
 // How long a login takes: the Argon2id check of libsodium alone, then the
 // login of the users window's rules (a stored entry, a wrong password, a name
-// no slot holds, an older entry that is rewritten), and the opening of the
+// no slot holds, an older entry that is rewritten, a wrong password for an
+// older entry, a user of level 0: every refusal as slow as one check), and the opening of the
 // sample project with and without its login. The login should cost the
 // Argon2id time and nothing noticeable besides.
 #include "Measure.h"
@@ -64,6 +65,8 @@ double formLogin(const char* name, const char* password, bool legacy, bool expec
         header.users[3] = legacy
             ? users::userEntry(QStringLiteral("DEMO"), 5, 417, kTitle, QStringLiteral("demo"))
             : users::storedEntry(QStringLiteral("DEMO"), 5, QStringLiteral("demo"), kTitle).value();
+        // a user of level 0, who may not log in
+        header.users[4] = users::userEntry(QStringLiteral("ZERO"), 0, 12, kTitle, QStringLiteral("pw"));
     };
     return bench::bestOf(
         kRuns,
@@ -109,8 +112,8 @@ double openSample(const QString& root, const QString& programFolder, bool withLo
             session.WriteHeader();
         return admitted;
     };
-    // the first login rewrites the sample's older entry; the runs measure
-    // the logins after it
+    // the first opening writes what the login wants written; the runs
+    // measure the openings after it
     sample::writeSampleProject(project, options);
     app.projectName = QStringLiteral("Sample");
     app.userLevel = 0;
@@ -144,6 +147,8 @@ int main(int argc, char** argv)
     print("login, stored entry, right password", formLogin("demo", "demo", false, true), argon);
     print("login, stored entry, wrong password", formLogin("demo", "wrong", false, false), argon);
     print("login, a name no slot holds", formLogin("nobody", "demo", false, false), argon);
+    print("login, older entry, wrong password", formLogin("demo", "wrong", true, false), argon);
+    print("login, a user of level 0", formLogin("zero", "pw", false, false), argon);
     print("first login of an older entry (check and rewrite)", formLogin("demo", "demo", true, true), argon);
 
     QTemporaryDir root;

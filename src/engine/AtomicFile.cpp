@@ -1,6 +1,10 @@
 #include "AtomicFile.h"
 
 #include "EngineError.h"
+#include "FileLock.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QFile>
 #include <atomic>
@@ -9,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <vector>
 
 namespace kyo::engine::AtomicFile {
@@ -16,7 +21,20 @@ namespace kyo::engine::AtomicFile {
 namespace {
 QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
+std::atomic<FaultHook> faultHook{nullptr};
+
+// 0, or the errno the hook makes the call fail with.
+int askHook(IoCall call, size_t& size)
+{
+    const FaultHook hook = faultHook.load(std::memory_order_relaxed);
+    return hook ? hook(call, size) : 0;
+}
 } // namespace
+
+void setFaultHook(FaultHook hook)
+{
+    faultHook.store(hook);
+}
 
 QString besideName(const QString& target)
 {
@@ -27,7 +45,11 @@ QString besideName(const QString& target)
 void writeAll(int fd, const char* data, size_t size, long long offset, const QString& file)
 {
     while (size > 0) {
-        const ssize_t n = pwrite(fd, data, size, offset);
+        size_t piece = size;
+        const int injected = askHook(IoCall::Write, piece);
+        if (injected)
+            errno = injected;
+        const ssize_t n = injected ? -1 : pwrite(fd, data, std::min(piece, size), offset);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -37,6 +59,59 @@ void writeAll(int fd, const char* data, size_t size, long long offset, const QSt
         size -= static_cast<size_t>(n);
         offset += n;
     }
+}
+
+void syncFile(int fd, const QString& file)
+{
+    size_t none = 0;
+    const int injected = askHook(IoCall::Sync, none);
+    if (injected)
+        errno = injected;
+    // a failed flush may have dropped written pages: what was written is not
+    // known to be on disk, so the caller must not go on as if it were
+    if (injected || fsync(fd) != 0)
+        throw EngineError(QStringLiteral("cannot flush to disk: ") + errnoText(), file);
+}
+
+void truncateFile(int fd, long long size, const QString& file)
+{
+    size_t none = 0;
+    const int injected = askHook(IoCall::Truncate, none);
+    if (injected)
+        errno = injected;
+    if (injected || ftruncate(fd, size) != 0)
+        throw EngineError(QStringLiteral("cannot truncate: ") + errnoText(), file);
+}
+
+int removeLeftovers(const QString& target)
+{
+    const QFileInfo info(target);
+    QDir folder = info.dir();
+    const QString prefix = info.fileName() + QStringLiteral(".kyo");
+    int removed = 0;
+    const QStringList names = folder.entryList(QStringList{prefix + QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        // only this system's own pattern: NAME.kyoPID-N.tmp
+        const QString middle = name.mid(prefix.size(), name.size() - prefix.size() - 4);
+        const int dash = static_cast<int>(middle.indexOf(QLatin1Char('-')));
+        bool pidOk = false;
+        bool nOk = false;
+        if (dash <= 0)
+            continue;
+        middle.left(dash).toLongLong(&pidOk);
+        middle.mid(dash + 1).toLongLong(&nOk);
+        if (!pidOk || !nOk)
+            continue;
+        const QByteArray path = native(folder.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        // a writer still at work holds its file locked
+        if (FileLock::tryLock(fd, FileLock::kOpenLockOffset, FileLock::Kind::Shared) && ::unlink(path.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 void syncFolderOf(const QString& path)
@@ -66,10 +141,12 @@ void write(const QString& target, const std::function<void(int fd)>& writer)
     const int fd = ::open(native(temp).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         throw EngineError(QStringLiteral("cannot create a file beside it: ") + errnoText(), target);
+    // held while the file is written, so that removeLeftovers tells a file
+    // being written from one a killed writer left behind
+    FileLock::tryLock(fd, FileLock::kOpenLockOffset, FileLock::Kind::Exclusive);
     try {
         writer(fd);
-        if (fsync(fd) != 0)
-            throw EngineError(QStringLiteral("cannot flush: ") + errnoText(), target);
+        syncFile(fd, target);
     } catch (...) {
         ::close(fd);
         ::unlink(native(temp).constData());

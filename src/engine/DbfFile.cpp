@@ -9,7 +9,9 @@
 #include <QDate>
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <cerrno>
 #include <ctime>
 #include <cstring>
@@ -22,6 +24,58 @@ namespace kyo::engine {
 namespace {
 
 constexpr char kEndOfFile = 0x1A;
+// dBase IV's "incomplete transaction" byte: set while a journal guards the
+// table's records, so a holder that finds it set under the header lock
+// knows the writer died and plays the journal back first.
+constexpr int kTransactionByte = 14;
+constexpr char kJournalMagic[8] = {'K', 'Y', 'O', 'J', 'R', 'N', 'L', '1'};
+constexpr size_t kJournalHead = 8 + 12 + 32 + 8;
+std::atomic<size_t> changeBufferBytes{4u << 20};
+
+// FNV-1a: tells a whole journal entry from one a kill or crash cut short.
+std::uint64_t hashBytes(const char* p, size_t n, std::uint64_t h = 1469598103934665603ull)
+{
+    for (size_t i = 0; i < n; ++i) {
+        h ^= static_cast<unsigned char>(p[i]);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+void putU32(std::vector<char>& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+}
+
+void putU64(std::vector<char>& out, std::uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        out.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+}
+
+std::uint64_t getLE(const char* p, int bytes)
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+    return v;
+}
+
+// Reads up to size bytes; returns how many there were.
+size_t readUpTo(int fd, char* buf, size_t size, long long offset)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = pread(fd, buf + done, size - done, offset + static_cast<long long>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
 
 QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
@@ -79,6 +133,37 @@ int codePageFromCpg(const QString& tablePath)
 
 } // namespace
 
+struct DbfFile::ChangeState {
+    std::uint32_t oldCount = 0;
+    QByteArray oldHeader; // the first 32 bytes as they were
+    // New bytes of existing records, not written yet.
+    std::map<std::uint32_t, std::vector<char>> changed;
+    size_t changedBytes = 0;
+    std::vector<bool> journaled; // by record number below oldCount
+    std::vector<char> appended; // appended records not written yet
+    std::uint32_t appendedTotal = 0;
+    std::uint32_t appendedWritten = 0;
+    int journal = -1;
+    long long journalSize = 0;
+    bool flagged = false;
+};
+
+class DbfFile::HeaderHold {
+public:
+    explicit HeaderHold(DbfFile& file) : file_(file) { file_.holdHeader(); }
+    ~HeaderHold() { file_.releaseHeader(); }
+    HeaderHold(const HeaderHold&) = delete;
+    HeaderHold& operator=(const HeaderHold&) = delete;
+
+private:
+    DbfFile& file_;
+};
+
+void DbfFile::setChangeBufferBytes(size_t bytes)
+{
+    changeBufferBytes.store(std::max<size_t>(bytes, 1));
+}
+
 std::unique_ptr<DbfFile> DbfFile::open(const QString& requested, OpenMode mode)
 {
     const QString path = FolderPath::resolve(requested);
@@ -109,11 +194,13 @@ std::unique_ptr<DbfFile> DbfFile::open(const QString& requested, OpenMode mode)
         f->lockedOpen_ = true;
     }
     f->readHeader();
+    if (f->writable_ && f->recoverIfNeeded(false))
+        f->readHeader();
     if (mode == OpenMode::Exclusive) {
         FileLock::registerExclusive(f->fd_);
         f->registeredExclusive_ = true;
         if (f->writable_)
-            f->repairCount();
+            AtomicFile::removeLeftovers(path);
     }
     return f;
 }
@@ -122,6 +209,7 @@ DbfFile::~DbfFile()
 {
     if (fd_ < 0)
         return;
+    abandonChange();
     if (registeredExclusive_)
         FileLock::unregisterExclusive(fd_);
     ::close(fd_);  // drops the open-file-description locks with it
@@ -213,14 +301,155 @@ void DbfFile::writeCountAndDate(std::uint32_t count)
     header_.recordCount = count;
 }
 
+void DbfFile::holdHeader()
+{
+    if (headerHolds_ == 0)
+        FileLock::lockWait(fd_, FileLock::kHeaderLockOffset, FileLock::Kind::Exclusive);
+    ++headerHolds_;
+}
+
+void DbfFile::releaseHeader() noexcept
+{
+    if (--headerHolds_ == 0) {
+        try {
+            FileLock::unlock(fd_, FileLock::kHeaderLockOffset);
+        } catch (...) {
+            // closing the file drops the lock in any case
+        }
+    }
+}
+
+std::uint32_t DbfFile::statedCount()
+{
+    char b[11];
+    readExactly(fd_, b, sizeof b, 4, path_);
+    if (b[kTransactionByte - 4] != 0 && !change_ && writable_) {
+        // the writer of a change died: its journal goes back first
+        recoverIfNeeded(true);
+        readExactly(fd_, b, sizeof b, 4, path_);
+    }
+    return static_cast<std::uint32_t>(getLE(b, 4));
+}
+
+std::uint32_t DbfFile::countUnderLock()
+{
+    count_ = std::min(statedCount(), header_.recordsPresent(fileSize()));
+    return count_;
+}
+
+bool DbfFile::recoverIfNeeded(bool locked)
+{
+    const QByteArray journal = QFile::encodeName(journalPath());
+    char flag = 0;
+    readExactly(fd_, &flag, 1, kTransactionByte, path_);
+    if (flag == 0 && ::access(journal.constData(), F_OK) != 0)
+        return false;
+    if (!locked) {
+        // a writer at work holds the header lock: its change is not over
+        if (!FileLock::tryLock(fd_, FileLock::kHeaderLockOffset, FileLock::Kind::Exclusive))
+            return false;
+        ++headerHolds_;
+    }
+    struct Release {
+        DbfFile* file;
+        bool active;
+        ~Release()
+        {
+            if (active)
+                file->releaseHeader();
+        }
+    } release{this, !locked};
+    const int fd = ::open(journal.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        try {
+            playBack(fd);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        ::close(fd);
+        if (::unlink(journal.constData()) != 0 && errno != ENOENT)
+            throw EngineError(QStringLiteral("cannot remove the journal: ") + errnoText(), path_);
+        AtomicFile::syncFolderOf(path_);
+    }
+    // the byte goes last: a kill before this point plays back again (the
+    // journal only restores bytes) or, the journal gone, only clears it
+    const char clear = 0;
+    AtomicFile::writeAll(fd_, &clear, 1, kTransactionByte, path_);
+    return true;
+}
+
+void DbfFile::playBack(int journal)
+{
+    char head[kJournalHead];
+    if (readUpTo(journal, head, kJournalHead, 0) != kJournalHead || std::memcmp(head, kJournalMagic, 8) != 0
+        || getLE(head + kJournalHead - 8, 8) != hashBytes(head, kJournalHead - 8))
+        return; // cut short before it was flushed: no record was touched yet
+    const auto headerLength = static_cast<int>(getLE(head + 8, 4));
+    const auto recordLength = static_cast<int>(getLE(head + 12, 4));
+    const auto oldCount = static_cast<std::uint32_t>(getLE(head + 16, 4));
+    if (headerLength != header_.headerLength || recordLength != header_.recordLength)
+        throw EngineError(QStringLiteral("the table's journal belongs to another layout"), path_);
+    const auto length = static_cast<size_t>(recordLength);
+    long long at = static_cast<long long>(kJournalHead);
+    std::vector<char> bytes;
+    for (;;) {
+        char entry[8];
+        if (readUpTo(journal, entry, 8, at) != 8)
+            break;
+        const auto first = static_cast<std::uint32_t>(getLE(entry, 4));
+        const auto count = static_cast<std::uint32_t>(getLE(entry + 4, 4));
+        if (count == 0 || static_cast<unsigned long long>(first) + count > oldCount)
+            break;
+        const size_t size = static_cast<size_t>(count) * length;
+        bytes.resize(size + 8);
+        if (readUpTo(journal, bytes.data(), size + 8, at + 8) != size + 8
+            || getLE(bytes.data() + size, 8) != hashBytes(bytes.data(), size, hashBytes(entry, 8)))
+            break; // a torn last entry: its records were not written yet
+        AtomicFile::writeAll(fd_, bytes.data(), size,
+                             header_.headerLength + static_cast<long long>(first) * recordLength, path_);
+        at += static_cast<long long>(size) + 16;
+    }
+    // the old count and date; records appended by the change go
+    AtomicFile::writeAll(fd_, head + 20 + 1, 7, 1, path_);
+    const long long end = header_.headerLength + static_cast<long long>(oldCount) * recordLength;
+    if (fileSize() > end + 1)
+        AtomicFile::truncateFile(fd_, end + 1, path_);
+    const char eof = kEndOfFile;
+    AtomicFile::writeAll(fd_, &eof, 1, end, path_);
+    AtomicFile::syncFile(fd_, path_);
+    header_.recordCount = oldCount;
+    count_ = std::min(oldCount, header_.recordsPresent(fileSize()));
+}
+
 void DbfFile::writeRecord(std::uint32_t n, const char* record, const char* original)
 {
     if (!writable_)
         throw EngineError(QStringLiteral("the table is read-only"), path_);
     const long long base = header_.headerLength + static_cast<long long>(n) * header_.recordLength;
     const int length = header_.recordLength;
-    FileLock::HeaderLock lock(fd_);
-    if (n >= recordCount())
+    if (change_) {
+        ChangeState& c = *change_;
+        if (n >= c.oldCount + c.appendedTotal)
+            throw EngineError(QStringLiteral("record %1 does not exist").arg(n + 1), path_);
+        if (n >= c.oldCount + c.appendedWritten) {
+            std::memcpy(c.appended.data() + static_cast<size_t>(n - c.oldCount - c.appendedWritten) * length, record,
+                        static_cast<size_t>(length));
+        } else if (n >= c.oldCount) {
+            // beyond the old count: the change's end or undoing takes it along
+            AtomicFile::writeAll(fd_, record, static_cast<size_t>(length), base, path_);
+        } else {
+            std::vector<char>& slot = c.changed[n];
+            if (slot.empty())
+                c.changedBytes += static_cast<size_t>(length);
+            slot.assign(record, record + length);
+            if (c.changedBytes >= changeBufferBytes.load(std::memory_order_relaxed))
+                flushRecordChanges();
+        }
+        return;
+    }
+    HeaderHold hold(*this);
+    if (n >= countUnderLock())
         throw EngineError(QStringLiteral("record %1 does not exist").arg(n + 1), path_);
     if (!original) {
         AtomicFile::writeAll(fd_, record, static_cast<size_t>(length), base, path_);
@@ -242,41 +471,35 @@ void DbfFile::writeRecord(std::uint32_t n, const char* record, const char* origi
         writeCountAndDate(header_.recordCount);
 }
 
-void DbfFile::repairCount()
-{
-    // A crash between a record write and the header write leaves whole
-    // records the header does not count; take them back when they look like
-    // records (a valid deleted flag).
-    FileLock::HeaderLock lock(fd_);
-    unsigned char b[4];
-    readExactly(fd_, reinterpret_cast<char*>(b), 4, 4, path_);
-    const std::uint32_t stated = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16
-        | std::uint32_t(b[3]) << 24;
-    const std::uint32_t present = header_.recordsPresent(fileSize());
-    std::uint32_t n = stated;
-    while (n < present) {
-        char flag;
-        readExactly(fd_, &flag, 1, header_.headerLength + static_cast<long long>(n) * header_.recordLength, path_);
-        if (flag != ' ' && flag != '*')
-            break;
-        ++n;
-    }
-    if (n != stated) {
-        const char eof = kEndOfFile;
-        AtomicFile::writeAll(fd_, &eof, 1, header_.headerLength + static_cast<long long>(n) * header_.recordLength,
-                             path_);
-        writeCountAndDate(n);
-    }
-    count_ = std::min(n, present);
-}
-
 std::uint32_t DbfFile::append(const char* records, std::uint32_t count)
 {
     if (!writable_)
         throw EngineError(QStringLiteral("the table is read-only"), path_);
     if (count == 0)
         return count_;
-    FileLock::HeaderLock lock(fd_);
+    if (change_) {
+        ChangeState& c = *change_;
+        if (static_cast<unsigned long long>(c.oldCount) + c.appendedTotal + count > 0xFFFFFFFFull)
+            throw EngineError(QStringLiteral("the table is full"), path_);
+        const std::uint32_t first = c.oldCount + c.appendedTotal;
+        const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(header_.recordLength);
+        if (c.appended.size() + bytes >= changeBufferBytes.load(std::memory_order_relaxed)) {
+            // a large piece goes straight to the file, beyond the count
+            flushAppends(false);
+            const size_t piece = changeBufferBytes.load(std::memory_order_relaxed);
+            const long long at = header_.headerLength
+                + static_cast<long long>(c.oldCount + c.appendedWritten) * header_.recordLength;
+            for (size_t done = 0; done < bytes; done += piece)
+                AtomicFile::writeAll(fd_, records + done, std::min(piece, bytes - done),
+                                     at + static_cast<long long>(done), path_);
+            c.appendedWritten += count;
+        } else {
+            c.appended.insert(c.appended.end(), records, records + bytes);
+        }
+        c.appendedTotal += count;
+        return first;
+    }
+    HeaderHold hold(*this);
     return appendLocked(records, count, nullptr);
 }
 
@@ -284,7 +507,9 @@ std::uint32_t DbfFile::appendCompleted(char* record, const AppendCompletion& com
 {
     if (!writable_)
         throw EngineError(QStringLiteral("the table is read-only"), path_);
-    FileLock::HeaderLock lock(fd_);
+    if (change_)
+        throw EngineError(QStringLiteral("a record that follows the last one cannot be added within a change"), path_);
+    HeaderHold hold(*this);
     const std::function<void(std::uint32_t)> finish = [&](std::uint32_t existing) { complete(record, existing); };
     return appendLocked(record, 1, &finish);
 }
@@ -292,27 +517,14 @@ std::uint32_t DbfFile::appendCompleted(char* record, const AppendCompletion& com
 std::uint32_t DbfFile::appendLocked(
     const char* records, std::uint32_t count, const std::function<void(std::uint32_t existing)>* beforeWrite)
 {
-    unsigned char b[4];
-    readExactly(fd_, reinterpret_cast<char*>(b), 4, 4, path_);
-    const std::uint32_t stated = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16
-        | std::uint32_t(b[3]) << 24;
-    const std::uint32_t present = header_.recordsPresent(fileSize());
-    // Count from the file: whole records beyond the stated count with a valid
-    // deleted flag are records whose header write a crash prevented.
-    std::uint32_t n = std::min(stated, present);
-    while (n < present) {
-        char flag;
-        readExactly(fd_, &flag, 1, header_.headerLength + static_cast<long long>(n) * header_.recordLength, path_);
-        if (flag != ' ' && flag != '*')
-            break;
-        ++n;
-    }
+    // Whole records beyond the stated count are left by an append that died
+    // before its count was written: they never were part of the table, and
+    // the new records take their place.
+    const std::uint32_t n = countUnderLock();
     if (static_cast<unsigned long long>(n) + count > 0xFFFFFFFFull)
         throw EngineError(QStringLiteral("the table is full"), path_);
-    if (beforeWrite) {
-        count_ = n; // every record counted is readable while the callback looks
-        (*beforeWrite)(n);
-    }
+    if (beforeWrite)
+        (*beforeWrite)(n); // every record counted is readable while the callback looks
     const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(header_.recordLength);
     const long long at = header_.headerLength + static_cast<long long>(n) * header_.recordLength;
     constexpr size_t kChunk = 4 << 20;
@@ -331,16 +543,206 @@ std::uint32_t DbfFile::appendLocked(
     return n;
 }
 
+void DbfFile::beginChange()
+{
+    if (!writable_)
+        throw EngineError(QStringLiteral("the table is read-only"), path_);
+    if (change_)
+        throw EngineError(QStringLiteral("a change of the table is already under way"), path_);
+    holdHeader();
+    try {
+        statedCount(); // plays back what a killed writer left
+        // a journal without the flag: a crash between the two
+        recoverIfNeeded(true);
+        auto c = std::make_unique<ChangeState>();
+        c->oldCount = countUnderLock();
+        c->oldHeader.resize(32);
+        readExactly(fd_, c->oldHeader.data(), 32, 0, path_);
+        change_ = std::move(c);
+    } catch (...) {
+        releaseHeader();
+        throw;
+    }
+}
+
+void DbfFile::flushRecordChanges()
+{
+    ChangeState& c = *change_;
+    if (c.changed.empty())
+        return;
+    const auto length = static_cast<size_t>(header_.recordLength);
+    auto position = [&](std::uint32_t n) { return header_.headerLength + static_cast<long long>(n) * header_.recordLength; };
+    if (c.journal < 0) {
+        // The mark first: a holder that finds it under the header lock plays
+        // the journal back before it writes, so no holder writes into a table
+        // whose journal may still undo records (a mark without a journal
+        // only goes).
+        const char on = 1;
+        AtomicFile::writeAll(fd_, &on, 1, kTransactionByte, path_);
+        c.flagged = true;
+        const QString name = journalPath();
+        c.journal = ::open(QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (c.journal < 0)
+            throw EngineError(QStringLiteral("cannot create the journal: ") + errnoText(), path_);
+        std::vector<char> head(kJournalMagic, kJournalMagic + 8);
+        putU32(head, static_cast<std::uint32_t>(header_.headerLength));
+        putU32(head, static_cast<std::uint32_t>(header_.recordLength));
+        putU32(head, c.oldCount);
+        head.insert(head.end(), c.oldHeader.begin(), c.oldHeader.end());
+        head[20 + kTransactionByte] = 0;
+        putU64(head, hashBytes(head.data(), head.size()));
+        AtomicFile::writeAll(c.journal, head.data(), head.size(), 0, name);
+        c.journalSize = static_cast<long long>(head.size());
+        c.journaled.assign(c.oldCount, false);
+    }
+    // The old bytes of every record not journaled yet, neighbours in one entry.
+    std::vector<char> entries;
+    for (auto it = c.changed.begin(); it != c.changed.end();) {
+        if (c.journaled[it->first]) {
+            ++it;
+            continue;
+        }
+        const std::uint32_t first = it->first;
+        std::uint32_t count = 0;
+        while (it != c.changed.end() && it->first == first + count && !c.journaled[it->first] && count < 4096) {
+            c.journaled[it->first] = true;
+            ++count;
+            ++it;
+        }
+        const size_t from = entries.size();
+        putU32(entries, first);
+        putU32(entries, count);
+        const size_t at = entries.size();
+        entries.resize(at + static_cast<size_t>(count) * length);
+        readExactly(fd_, entries.data() + at, static_cast<size_t>(count) * length, position(first), path_);
+        const std::uint64_t h = hashBytes(entries.data() + at, static_cast<size_t>(count) * length,
+                                          hashBytes(entries.data() + from, 8));
+        putU64(entries, h);
+    }
+    if (!entries.empty()) {
+        AtomicFile::writeAll(c.journal, entries.data(), entries.size(), c.journalSize, journalPath());
+        c.journalSize += static_cast<long long>(entries.size());
+    }
+    AtomicFile::syncFile(c.journal, journalPath());
+    // The new bytes, neighbouring records in one write.
+    std::vector<char> run;
+    for (auto it = c.changed.begin(); it != c.changed.end();) {
+        const std::uint32_t first = it->first;
+        std::uint32_t count = 0;
+        run.clear();
+        while (it != c.changed.end() && it->first == first + count && run.size() < (1u << 20)) {
+            run.insert(run.end(), it->second.begin(), it->second.end());
+            ++count;
+            ++it;
+        }
+        AtomicFile::writeAll(fd_, run.data(), run.size(), position(first), path_);
+    }
+    c.changed.clear();
+    c.changedBytes = 0;
+}
+
+void DbfFile::flushAppends(bool last)
+{
+    ChangeState& c = *change_;
+    if (last && c.appendedTotal > 0)
+        c.appended.push_back(kEndOfFile);
+    if (c.appended.empty())
+        return;
+    const long long at
+        = header_.headerLength + static_cast<long long>(c.oldCount + c.appendedWritten) * header_.recordLength;
+    const size_t piece = changeBufferBytes.load(std::memory_order_relaxed);
+    for (size_t done = 0; done < c.appended.size(); done += piece)
+        AtomicFile::writeAll(fd_, c.appended.data() + done, std::min(piece, c.appended.size() - done),
+                             at + static_cast<long long>(done), path_);
+    c.appendedWritten += static_cast<std::uint32_t>(c.appended.size() / static_cast<size_t>(header_.recordLength));
+    c.appended.clear();
+}
+
+void DbfFile::commitChange()
+{
+    if (!change_)
+        throw EngineError(QStringLiteral("no change of the table is under way"), path_);
+    ChangeState& c = *change_;
+    try {
+        if (c.journal < 0 && c.changed.size() == 1 && c.appendedTotal == 0) {
+            // one record and nothing else: written in one write as a single
+            // post is, without a journal
+            const auto& [n, bytes] = *c.changed.begin();
+            AtomicFile::writeAll(fd_, bytes.data(), bytes.size(),
+                                 header_.headerLength + static_cast<long long>(n) * header_.recordLength, path_);
+            c.changed.clear();
+        }
+        flushRecordChanges();
+        flushAppends(true);
+        // the count makes the appended records part of the table
+        if (c.appendedTotal > 0 || writtenDate_ != todayKey())
+            writeCountAndDate(c.oldCount + c.appendedTotal);
+        if (c.journal >= 0) {
+            AtomicFile::syncFile(fd_, path_);
+            ::close(c.journal);
+            c.journal = -1;
+            if (::unlink(QFile::encodeName(journalPath()).constData()) != 0)
+                throw EngineError(QStringLiteral("cannot remove the journal: ") + errnoText(), path_);
+            AtomicFile::syncFolderOf(path_);
+            // the change is made: a mark that cannot be cleared now is
+            // cleared by the next holder, who finds no journal
+            c.flagged = false;
+            try {
+                const char clear = 0;
+                AtomicFile::writeAll(fd_, &clear, 1, kTransactionByte, path_);
+            } catch (const EngineError&) {
+            }
+        }
+    } catch (...) {
+        abandonChange();
+        throw;
+    }
+    count_ = c.oldCount + c.appendedTotal;
+    change_.reset();
+    releaseHeader();
+}
+
+void DbfFile::abandonChange() noexcept
+{
+    if (!change_)
+        return;
+    ChangeState& c = *change_;
+    try {
+        if (c.journal >= 0 || c.flagged) {
+            if (c.journal >= 0)
+                ::close(c.journal);
+            c.journal = -1;
+            change_.reset();
+            recoverIfNeeded(true);
+        } else if (c.appendedWritten > 0) {
+            // appended pieces beyond a count that never moved
+            const long long end = header_.headerLength + static_cast<long long>(c.oldCount) * header_.recordLength;
+            AtomicFile::truncateFile(fd_, end + 1, path_);
+            const char eof = kEndOfFile;
+            AtomicFile::writeAll(fd_, &eof, 1, end, path_);
+        }
+    } catch (...) {
+        // the journal stays; the next open or write plays it back
+    }
+    if (change_ && change_->journal >= 0)
+        ::close(change_->journal);
+    const std::uint32_t oldCount = change_ ? change_->oldCount : count_;
+    change_.reset();
+    count_ = std::min(count_, oldCount);
+    releaseHeader();
+}
+
 void DbfFile::empty()
 {
     if (mode_ != OpenMode::Exclusive)
         throw EngineError(QStringLiteral("emptying a table needs it opened exclusively"), path_);
-    FileLock::HeaderLock lock(fd_);
+    if (change_)
+        throw EngineError(QStringLiteral("a table cannot be emptied within a change"), path_);
+    HeaderHold hold(*this);
     writeCountAndDate(0);  // first the count, so a crash leaves no half-empty table visible
     const char eof = kEndOfFile;
     AtomicFile::writeAll(fd_, &eof, 1, header_.headerLength, path_);
-    if (ftruncate(fd_, header_.headerLength + 1) != 0)
-        throw EngineError(QStringLiteral("cannot truncate: ") + errnoText(), path_);
+    AtomicFile::truncateFile(fd_, header_.headerLength + 1, path_);
     count_ = 0;
 }
 
@@ -364,6 +766,8 @@ void DbfFile::pack()
 {
     if (mode_ != OpenMode::Exclusive)
         throw EngineError(QStringLiteral("packing a table needs it opened exclusively"), path_);
+    if (change_)
+        throw EngineError(QStringLiteral("a table cannot be packed within a change"), path_);
     recordCount();
     QByteArray header(header_.headerLength, '\0');
     readExactly(fd_, header.data(), static_cast<size_t>(header_.headerLength), 0, path_);
@@ -406,8 +810,7 @@ void DbfFile::pack()
         for (int i = 0; i < 4; ++i)
             b[4 + i] = static_cast<unsigned char>(live >> (8 * i) & 0xFF);
         AtomicFile::writeAll(out, header.constData(), static_cast<size_t>(header.size()), 0, path_);
-        if (fsync(out) != 0)
-            throw EngineError(QStringLiteral("cannot flush: ") + errnoText(), path_);
+        AtomicFile::syncFile(out, path_);
         AtomicFile::commit(temp, path_);
         FileLock::unregisterExclusive(fd_);
         ::close(fd_);
@@ -442,7 +845,7 @@ void DbfFile::setValue(char* record, int field, const Value& v) const
 
 void DbfFile::sync()
 {
-    fsync(fd_);
+    AtomicFile::syncFile(fd_, path_);
 }
 
 void DbfFile::create(const QString& requested, const FieldList& fields, int codePage)

@@ -88,13 +88,60 @@ public:
     Value value(const char* record, int field) const;
     void setValue(char* record, int field, const Value& value) const;
 
+    // Flushes the file to disk; a failure is an EngineError.
     void sync();
 
+    // Makes every write from here to commitChange one all-or-nothing change,
+    // under an error and under a kill: the header lock is held throughout,
+    // appended records count only from the commit, and before the first
+    // existing record changes a journal beside the table (path + "-journal")
+    // holds the old header and the old bytes of every record about to
+    // change, flushed to disk. abandonChange, and after a kill the next
+    // open or write of any holder, play the journal back. A change that only
+    // appends, or changes one record, needs no journal.
+    void beginChange();
+    void commitChange();
+    void abandonChange() noexcept;
+    bool inChange() const { return change_ != nullptr; }
+    QString journalPath() const { return path_ + QStringLiteral("-journal"); }
+    // Bytes a change keeps in memory before it writes (tests make it small).
+    static void setChangeBufferBytes(size_t bytes);
+
+    // A change for the span of a scope: abandoned unless committed.
+    class Change {
+    public:
+        explicit Change(DbfFile& file) : file_(file) { file_.beginChange(); }
+        ~Change() { if (!done_) file_.abandonChange(); }
+        Change(const Change&) = delete;
+        Change& operator=(const Change&) = delete;
+        void commit() { file_.commitChange(); done_ = true; }
+
+    private:
+        DbfFile& file_;
+        bool done_ = false;
+    };
+
 private:
+    struct ChangeState;
     DbfFile() = default;
     void readHeader();
     void writeCountAndDate(std::uint32_t count);
-    void repairCount();
+    // The header lock, held once however often it is asked for.
+    void holdHeader();
+    void releaseHeader() noexcept;
+    class HeaderHold;
+    // The record count under the header lock, after playing back a journal
+    // a killed writer left.
+    std::uint32_t countUnderLock();
+    std::uint32_t statedCount();
+    // Plays back a journal a killed writer left, when the transaction byte
+    // or the journal file says there is one; locked: the header lock is
+    // held already (else it is tried, and a live writer's change is left
+    // alone). True when there was one.
+    bool recoverIfNeeded(bool locked);
+    void playBack(int journal);
+    void flushRecordChanges();
+    void flushAppends(bool last);
     // The append itself, with the header lock held by the caller.
     // beforeWrite, when given, hears the count of records present just
     // before the records are written.
@@ -113,6 +160,8 @@ private:
     std::uint32_t count_ = 0;
     int writtenDate_ = 0;  // yyyymmdd last written to the header
     std::vector<char> tail_;  // the last piece of an append, with the end mark
+    int headerHolds_ = 0;
+    std::unique_ptr<ChangeState> change_;
 };
 
 } // namespace kyo::engine

@@ -4,7 +4,9 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <map>
+#include <vector>
 #include <memory>
 
 namespace kyo::engine {
@@ -40,6 +42,16 @@ public:
     // Runs a statement that returns no rows; returns the rows it changed
     // (-1 when unknown).
     int exec();
+
+    // Runs any statement. One that returns columns (as SQLite prepared it,
+    // whatever it begins with) gives its columns to onColumns and then each
+    // row to onRow as it comes, holding none of them; any other runs as
+    // exec() does. Returns the rows given or the rows changed.
+    struct RowSink {
+        std::function<void(const FieldList& columns)> onColumns;
+        std::function<void(const std::vector<Value>& row)> onRow;
+    };
+    std::int64_t run(const RowSink& sink);
 
     int recordCount() override;
     int recordNumber() override;

@@ -41,11 +41,14 @@ inline constexpr const char* kLegacyHeaderFile = "KYOMEM.MEM";
 // unreadable file reads as the defaults.
 ProjectHeader readHeader(const QString& folder, const QDate& today, const engine::CodePage* codePage = nullptr);
 
-// Writes every key in the header's order; keys the file holds besides them
-// (the backup's BakPat and BakFil) keep their place. The file is written
-// beside the old one and renamed into place, so it is never half-written.
-// Returns false with errorMessage set when it cannot be written.
+// Writes the header's keys in the header's order; keys the file holds
+// besides them (the backup's BakPat and BakFil) keep their place. A value
+// reads back exactly as written. The file is written beside the old one and
+// renamed into place, so it is never half-written. Given asRead (the header
+// as this copy read it), the file is read again under a lock the copies
+// share and only the keys this copy changed since are written, so a change
+// another copy made meanwhile stays. Returns false with errorMessage set when it cannot be written.
 bool writeHeader(const QString& folder, const ProjectHeader& header, const engine::CodePage* codePage = nullptr,
-                 QString* errorMessage = nullptr);
+                 QString* errorMessage = nullptr, const ProjectHeader* asRead = nullptr);
 
 } // namespace kyo::store

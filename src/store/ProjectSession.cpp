@@ -37,14 +37,19 @@ QString ProjectSession::longFolder(const QString& folder) const
 bool ProjectSession::ReadHeader()
 {
     header = readHeader(app_.projectFolder, app_.today);
+    headerAsRead_ = header;
     return true;
 }
 
 bool ProjectSession::WriteHeader()
 {
     QString error;
-    if (writeHeader(app_.projectFolder, header, nullptr, &error))
+    if (writeHeader(app_.projectFolder, header, nullptr, &error, headerAsRead_ ? &*headerAsRead_ : nullptr)) {
+        // what other copies changed meanwhile is this copy's header now too
+        header = readHeader(app_.projectFolder, app_.today);
+        headerAsRead_ = header;
         return true;
+    }
     dialogs_.error(kyo::tr("The project header could not be written: ") + error);
     return false;
 }

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 #include <functional>
 
 namespace kyo::app {
@@ -82,6 +83,9 @@ private:
     platform::Dialogs& dialogs_;
     ScratchFolder scratch_;
     bool open_ = false;
+    // The header as this copy last read or wrote it: a write changes only
+    // the keys that differ from it, so the other copies' changes stay.
+    std::optional<ProjectHeader> headerAsRead_;
 };
 
 } // namespace kyo::store

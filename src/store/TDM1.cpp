@@ -14,6 +14,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <unistd.h>
+#include <fcntl.h>
 
 namespace kyo::store
 {
@@ -163,39 +165,53 @@ void TDM1::BindProjectTables(bool repair, QStringList* changes)
     }
 }
 
-// The history moves aside, a fresh table of the current layout takes its
-// place and receives every row, fields matched by position. Should anything
-// fail on the way, the old history is put back as it was.
+// A fresh table of the current layout is built beside the history from the
+// template, receives every row (fields matched by position), reaches the
+// disk and takes the history's place in one rename: a failure or a kill at
+// any moment leaves the old history whole, and at worst a file beside it
+// that the next upgrade (or exclusive open) removes.
 void TDM1::upgradeImportHistory()
 {
     const QString folder = engine::FolderPath::withSlash(app_.projectFolder);
     const QString history = resolve(folder, QString::fromLatin1(kProjectFiles[8]));
-    const QString kept = folder + QStringLiteral("KyoImb.dbf");
-    const QString target = folder + QString::fromLatin1(kProjectFiles[8]);
     const QString templ = resolve(app_.programFolder, QString::fromLatin1(kProjectFiles[8]));
-    if (!QFileInfo(templ).isFile())
+    QFile source(templ);
+    if (!QFileInfo(templ).isFile() || !source.open(QIODevice::ReadOnly))
         throw engine::EngineError(QStringLiteral("the template of the import history is missing"), templ);
-    QFile::remove(kept);
-    if (!QFile::rename(history, kept))
-        throw engine::EngineError(QStringLiteral("cannot move the import history aside to upgrade it"), history);
+    const QByteArray empty = source.readAll();
+    // the old history is held exclusively until the new one has its name;
+    // opening it so removes what a killed upgrade left beside it
+    engine::Table old(QStringLiteral("KyoImpOld"));
+    old.setFolder(folder);
+    old.setFileName(QFileInfo(history).fileName());
+    old.setExclusive(true);
+    old.open();
+    const QString fresh = engine::AtomicFile::besideName(history);
+    const QByteArray native = QFile::encodeName(fresh);
+    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw engine::EngineError(QStringLiteral("cannot create a file beside the import history"), history);
     try {
-        engine::AtomicFile::copy(templ, target);
-        engine::Table old(QStringLiteral("KyoImb"));
-        old.setFolder(folder);
-        old.setFileName(QStringLiteral("KyoImb.dbf"));
-        old.open();
-        TblImp.setFileName(QString::fromLatin1(kProjectFiles[8]));
-        TblImp.open();
-        TblImp.appendAll(old);
-        TblImp.close();
-        old.close();
+        try {
+            engine::AtomicFile::writeAll(fd, empty.constData(), static_cast<size_t>(empty.size()), 0, fresh);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        ::close(fd);
+        engine::Table upgraded(QStringLiteral("KyoImpNew"));
+        upgraded.setFolder(folder);
+        upgraded.setFileName(QFileInfo(fresh).fileName());
+        upgraded.setExclusive(true);
+        upgraded.open();
+        upgraded.appendAll(old);
+        upgraded.file()->sync();
+        upgraded.close();
+        engine::AtomicFile::commit(fresh, history);
     } catch (...) {
-        TblImp.close();
-        QFile::remove(target);
-        QFile::rename(kept, history);
+        ::unlink(native.constData());
         throw;
     }
-    QFile::remove(kept);
 }
 
 bool TDM1::CheckVoucherSequence(const QString& suffix)

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDir>
 #include <QRegularExpression>
+#include <vector>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -77,13 +78,6 @@ Value parameterValue(const QString& text)
     return Value(text);
 }
 
-bool returnsRows(const QString& statement)
-{
-    static const QRegularExpression select(
-        QStringLiteral("^[\\s(]*select\\b"), QRegularExpression::CaseInsensitiveOption);
-    return select.match(statement).hasMatch();
-}
-
 int describe(const QString& path)
 {
     auto file = DbfFile::open(path, OpenMode::Shared);
@@ -118,26 +112,23 @@ int run(const QString& folder, const QString& statement, const QList<QPair<QStri
     query.setSql(statement);
     for (const auto& [name, value] : params)
         query.setParam(name, value);
-    if (!returnsRows(statement)) {
-        query.exec();
-        return 0;
-    }
-    query.setUnidirectional(true);
-    query.open();
-    const FieldList columns = query.fieldDefs();
-    QString out = CsvFormat::header(columns) + QStringLiteral("\r\n");
-    std::vector<Value> row(columns.size());
-    for (query.first(); !query.eof(); query.next()) {
-        for (size_t i = 0; i < columns.size(); ++i)
-            row[i] = query.value(static_cast<int>(i));
+    // rows go out as SQLite gives them, in pieces of 64 KB
+    QString out;
+    Query::RowSink sink;
+    FieldList columns;
+    sink.onColumns = [&](const FieldList& fields) {
+        columns = fields;
+        out = CsvFormat::header(columns) + QStringLiteral("\r\n");
+    };
+    sink.onRow = [&](const std::vector<Value>& row) {
         out += CsvFormat::row(row, columns) + QStringLiteral("\r\n");
         if (out.size() > 1 << 16) {
             print(out);
             out.clear();
         }
-    }
+    };
+    query.run(sink);
     print(out);
-    query.close();
     return 0;
 }
 

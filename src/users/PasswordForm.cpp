@@ -141,18 +141,21 @@ PasswordForm::Outcome PasswordForm::login()
     app_.userName = name;
     app_.userLevel = 0;
     app_.loggedInUser = 0;
-    bool nameFound = false;
+    // Whether the answer took the time of an Argon2id check: a refusal that
+    // did not (a name no slot holds, a level-0 user, an entry of the older
+    // form) spends it anyway, so how soon the answer comes tells nothing.
+    bool checkSpent = false;
     // The first slot of that name whose password fits admits; a name held by
     // several slots is tried in each.
     for (int slot = 1; slot <= kUserSlots && !name.isEmpty(); ++slot) {
         const QString& entry = header_.users[static_cast<size_t>(slot - 1)];
         if (entryName(entry).compare(name, Qt::CaseInsensitive) != 0)
             continue;
-        nameFound = true;
         const int level = entryLevel(entry);
         // level 0 cannot log in
         if (level < 1 || level > kHighestLevel)
             continue;
+        checkSpent = checkSpent || entryForm(entry) == EntryForm::Stored;
         const PasswordCheck check = checkPassword(entry, fields.password, header_.title);
         if (check == PasswordCheck::Refused)
             continue;
@@ -162,7 +165,7 @@ PasswordForm::Outcome PasswordForm::login()
             upgrade(slot);
         break;
     }
-    if (!nameFound)
+    if (app_.userLevel == 0 && !checkSpent)
         spendCheckTime();
     if (app_.userLevel > 0) {
         fields.password.clear();

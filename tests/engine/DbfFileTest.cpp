@@ -2,6 +2,7 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
+#include "engine/FileLock.h"
 #include "engine/FolderPath.h"
 
 #include <QDate>
@@ -12,6 +13,8 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace kyo::engine;
 using kyo::test::TestFolder;
@@ -153,34 +156,107 @@ TEST(DbfFile, PackAndEmptyNeedAnExclusiveOpen)
     EXPECT_EQ(bytes.size(), 32 + 32 * 6 + 1 + 1);
 }
 
-TEST(DbfFile, HeaderCountBelowTheRecordsPresentIsRepairedOnAppend)
+namespace {
+
+// t.dbf of the sample layout with the records 00001 to 00003.
+void writeThreeRecords(const TestFolder& dir)
 {
-    // A crash between a record write and the header write.
-    TestFolder dir;
     DbfFile::create(dir.file("t.dbf"), sampleFields());
-    {
-        auto f = DbfFile::open(dir.file("t.dbf"));
-        for (int i = 1; i <= 3; ++i)
-            appendSample(*f, QStringLiteral("0000%1").arg(i), QDate(2005, 1, i), i, QString());
-    }
+    auto f = DbfFile::open(dir.file("t.dbf"));
+    for (int i = 1; i <= 3; ++i)
+        appendSample(*f, QStringLiteral("0000%1").arg(i), QDate(2005, 1, i), i, QString());
+}
+
+} // namespace
+
+TEST(DbfFile, RecordsBeyondTheHeaderCountAreNotTakenBack)
+{
+    // An append killed before its count was written: the records never were
+    // part of the table (a statement's first pieces look just like them).
+    TestFolder dir;
+    writeThreeRecords(dir);
     QByteArray bytes = dir.read("t.dbf");
     bytes[4] = 2;
     dir.write("t.dbf", bytes);
     {
+        auto f = DbfFile::open(dir.file("t.dbf"), OpenMode::Exclusive);
+        EXPECT_EQ(f->recordCount(), 2u);
+    }
+    EXPECT_EQ(headerCount(dir.read("t.dbf")), 2u);
+    {
         auto f = DbfFile::open(dir.file("t.dbf"));
-        EXPECT_EQ(f->recordCount(), 2u);  // a shared reader trusts the smaller count
         appendSample(*f, QStringLiteral("00004"), QDate(2005, 1, 4), 4, QString());
-        EXPECT_EQ(f->recordCount(), 4u);  // the orphan record is counted again, nothing overwritten
+        EXPECT_EQ(f->recordCount(), 3u);  // the new record takes the orphan's place
         std::vector<char> rec(static_cast<size_t>(f->recordLength()));
         f->readRecord(2, rec.data());
-        EXPECT_EQ(f->value(rec.data(), 0).toString(), QStringLiteral("00003"));
+        EXPECT_EQ(f->value(rec.data(), 0).toString(), QStringLiteral("00004"));
     }
-    bytes = dir.read("t.dbf");
-    bytes[4] = 1;
+}
+
+TEST(DbfFile, AnExclusiveOpenRemovesWhatKilledWritersLeftBeside)
+{
+    TestFolder dir;
+    DbfFile::create(dir.file("t.dbf"), sampleFields());
+    // a replacement a killed writer left, one a live writer is writing, and
+    // files of other names
+    dir.write("t.dbf.kyo99999-3.tmp", QByteArray("left"));
+    dir.write("t.dbf.kyo99999-4.tmp", QByteArray("being written"));
+    dir.write("t.dbf.kyonot-a-pid.tmp", QByteArray("other"));
+    dir.write("u.dbf.kyo99999-3.tmp", QByteArray("another table's"));
+    const QByteArray live = QFile::encodeName(dir.file("t.dbf.kyo99999-4.tmp"));
+    const int fd = ::open(live.constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(FileLock::tryLock(fd, FileLock::kOpenLockOffset, FileLock::Kind::Exclusive));
+    DbfFile::open(dir.file("t.dbf")).reset(); // a shared open leaves them
+    EXPECT_TRUE(QFileInfo::exists(dir.file("t.dbf.kyo99999-3.tmp")));
+    DbfFile::open(dir.file("t.dbf"), OpenMode::Exclusive).reset();
+    EXPECT_FALSE(QFileInfo::exists(dir.file("t.dbf.kyo99999-3.tmp")));
+    EXPECT_TRUE(QFileInfo::exists(dir.file("t.dbf.kyo99999-4.tmp")));
+    EXPECT_TRUE(QFileInfo::exists(dir.file("t.dbf.kyonot-a-pid.tmp")));
+    EXPECT_TRUE(QFileInfo::exists(dir.file("u.dbf.kyo99999-3.tmp")));
+    ::close(fd);
+}
+
+TEST(DbfFile, ATransactionMarkWithoutAJournalIsClearedAndChangesNothing)
+{
+    // A writer killed after its change was made (the journal gone) or a
+    // dBase IV program's mark: the records stand as they are.
+    TestFolder dir;
+    writeThreeRecords(dir);
+    QByteArray bytes = dir.read("t.dbf");
+    bytes[14] = 1;
     dir.write("t.dbf", bytes);
-    auto f = DbfFile::open(dir.file("t.dbf"), OpenMode::Exclusive);
-    EXPECT_EQ(f->recordCount(), 4u);
-    EXPECT_EQ(headerCount(dir.read("t.dbf")), 4u);
+    auto f = DbfFile::open(dir.file("t.dbf"));
+    EXPECT_EQ(f->recordCount(), 3u);
+    bytes[14] = 0;
+    EXPECT_EQ(dir.read("t.dbf"), bytes);
+}
+
+TEST(DbfFile, AChangeThatIsAbandonedLeavesTheTableAsItWas)
+{
+    TestFolder dir;
+    writeThreeRecords(dir);
+    auto f = DbfFile::open(dir.file("t.dbf"));
+    const QByteArray before = dir.read("t.dbf");
+    DbfFile::setChangeBufferBytes(1); // every change goes to the file at once
+    {
+        DbfFile::Change change(*f);
+        std::vector<char> rec(static_cast<size_t>(f->recordLength()));
+        for (std::uint32_t n = 0; n < 3; ++n) {
+            f->readRecord(n, rec.data());
+            rec[0] = '*';
+            f->writeRecord(n, rec.data(), nullptr);
+        }
+        appendSample(*f, QStringLiteral("00004"), QDate(2005, 1, 4), 4, QString());
+        EXPECT_TRUE(QFileInfo::exists(f->journalPath()));
+        EXPECT_NE(dir.read("t.dbf"), before);
+        // another holder neither writes nor counts the appended record meanwhile
+        EXPECT_EQ(DbfFile::open(dir.file("t.dbf"))->recordCount(), 3u);
+    }
+    DbfFile::setChangeBufferBytes(4u << 20);
+    EXPECT_EQ(dir.read("t.dbf"), before);
+    EXPECT_FALSE(QFileInfo::exists(f->journalPath()));
+    EXPECT_EQ(f->recordCount(), 3u);
 }
 
 TEST(DbfFile, AtomicCopyReplacesInOneStep)

@@ -1,6 +1,7 @@
 #include "../store/StoreFixture.h"
 
 #include "core/AppState.h"
+#include "engine/AtomicFile.h"
 #include "engine/DbfFile.h"
 #include "engine/EngineError.h"
 #include "lists/PayerList.h"
@@ -306,6 +307,28 @@ TEST(PayerRewrite, AnotherHolderKeepsTheOldTableAsItWas)
     // once the other holder is gone the rewrite goes through
     EXPECT_EQ(lists::rewritePayerTable(f.folder.path()).outcome, lists::RewriteOutcome::Done);
     EXPECT_EQ(lines(test::readTable(f.table())), kUntouched);
+}
+
+TEST(PayerRewrite, AFailedFlushIsAFailureNotDone)
+{
+    // the new copy may not be on disk: it must not take the table's place
+    ListFixture f;
+    const QByteArray before = bytesOf(f.table());
+    const QStringList files = filesIn(f.folder.path());
+    // the second flush: the one of the filled copy (the first is the empty
+    // table's own)
+    static int syncs;
+    syncs = 0;
+    engine::AtomicFile::setFaultHook([](engine::AtomicFile::IoCall call, size_t&) {
+        return call == engine::AtomicFile::IoCall::Sync && ++syncs == 2 ? EIO : 0;
+    });
+    const lists::RewriteResult result = lists::rewritePayerTable(f.folder.path());
+    engine::AtomicFile::setFaultHook(nullptr);
+    EXPECT_EQ(syncs, 2);
+    EXPECT_EQ(result.outcome, lists::RewriteOutcome::Failed);
+    EXPECT_FALSE(result.message.isEmpty());
+    EXPECT_EQ(bytesOf(f.table()), before);
+    EXPECT_EQ(filesIn(f.folder.path()), files);
 }
 
 TEST(PayerRewrite, AFailureKeepsTheOldTableAndLeavesNothingBehind)

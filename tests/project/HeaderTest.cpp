@@ -1,10 +1,17 @@
+#include "core/AppState.h"
 #include "core/IniFile.h"
+#include "support/ScriptedDialogs.h"
+#include "store/ProjectSession.h"
+#include "store/TDM1.h"
 #include "store/LegacyHeader.h"
 #include "store/ProjectHeader.h"
+#include "users/PasswordCode.h"
+#include "users/UserEntry.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace kyo::store;
@@ -104,6 +111,121 @@ TEST(ProjectHeader, RoundTripKeepsSeriesSpacesAndTheBackupKeys)
         EXPECT_GT(at, last) << key;
         last = at;
     }
+}
+
+TEST(ProjectHeader, EveryValueReadsBackExactly)
+{
+    // The title is part of every password hash: a title that changed on its
+    // first write would lock every user out.
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    for (const char* title : {"ACME PROJECT ", " ACME", "'ACME'", "\"ACME\"", "\"ACME", "'", "A = B", "", "PLAIN"}) {
+        SCOPED_TRACE(title);
+        ProjectHeader h = ProjectHeader::defaults(kToday);
+        h.title = QString::fromUtf8(title);
+        h.currency = QString::fromUtf8(title).left(3);
+        h.projectCode = QString::fromUtf8(title);
+        // the older code form: as bound to the title as the stored one, and quick
+        h.users[0] = kyo::users::userEntry(QStringLiteral("ADMIN"), 5, 7, h.title, QStringLiteral("secret"));
+        ASSERT_TRUE(writeHeader(folder, h));
+        const ProjectHeader once = readHeader(folder, kToday);
+        EXPECT_EQ(once.title, h.title);
+        EXPECT_EQ(once.currency, h.currency);
+        EXPECT_EQ(once.projectCode, h.projectCode);
+        // and again after a second write of what was read
+        ASSERT_TRUE(writeHeader(folder, once));
+        const ProjectHeader twice = readHeader(folder, kToday);
+        EXPECT_EQ(twice.title, h.title);
+        EXPECT_NE(kyo::users::checkPassword(twice.users[0], QStringLiteral("secret"), twice.title),
+                  kyo::users::PasswordCheck::Refused);
+    }
+}
+
+TEST(ProjectHeader, AHashMadeFromAnOlderFileStillOpensAfterAWrite)
+{
+    // A header another program wrote with the title in quotes reads as it
+    // always did; a write keeps that title, so the users' hashes still fit.
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    writeFile(folder + QStringLiteral("KyoMem.ini"), "[Project]\r\nh_Proj=\"ACME PROJECT \"\r\nh_Clos=0\r\n");
+    ProjectHeader h = readHeader(folder, kToday);
+    ASSERT_EQ(h.title, QStringLiteral("ACME PROJECT "));
+    h.users[0] = *kyo::users::storedEntry(QStringLiteral("ADMIN"), 5, QStringLiteral("pw"), h.title);
+    ASSERT_TRUE(writeHeader(folder, h));
+    h.closed = true;
+    ASSERT_TRUE(writeHeader(folder, h));
+    const ProjectHeader back = readHeader(folder, kToday);
+    EXPECT_EQ(back.title, QStringLiteral("ACME PROJECT "));
+    EXPECT_NE(kyo::users::checkPassword(back.users[0], QStringLiteral("pw"), back.title),
+              kyo::users::PasswordCheck::Refused);
+}
+
+TEST(ProjectHeader, AWriteKeepsWhatAnotherCopyChangedMeanwhile)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    writeFile(folder + QStringLiteral("KyoMem.ini"), "[Project]\r\nBakPat=/b/\r\n");
+    ProjectHeader first = ProjectHeader::defaults(kToday);
+    first.title = QStringLiteral("SHARED");
+    first.users[0] = QStringLiteral("old entry");
+    ASSERT_TRUE(writeHeader(folder, first));
+
+    // two copies open the project
+    const ProjectHeader readByA = readHeader(folder, kToday);
+    const ProjectHeader readByB = readHeader(folder, kToday);
+    ProjectHeader a = readByA;
+    ProjectHeader b = readByB;
+    // A sets a new password and closes the period; B changes the working date
+    a.users[0] = QStringLiteral("new entry");
+    a.closed = true;
+    ASSERT_TRUE(writeHeader(folder, a, nullptr, nullptr, &readByA));
+    b.workingDate = 40000;
+    ASSERT_TRUE(writeHeader(folder, b, nullptr, nullptr, &readByB));
+
+    const ProjectHeader now = readHeader(folder, kToday);
+    EXPECT_EQ(now.users[0], QStringLiteral("new entry"));
+    EXPECT_TRUE(now.closed);
+    EXPECT_EQ(now.workingDate, 40000);
+    EXPECT_EQ(now.title, QStringLiteral("SHARED"));
+    EXPECT_TRUE(readFile(folder + QStringLiteral("KyoMem.ini")).contains("BakPat=/b/\r\n"));
+}
+
+TEST(ProjectHeader, TwoCopiesClosingOneAfterTheOtherKeepBothChanges)
+{
+    // copy A sets a password and closes the period, copy B closes later
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    ProjectHeader first = ProjectHeader::defaults(kToday);
+    first.title = QStringLiteral("SHARED");
+    ASSERT_TRUE(writeHeader(folder, first));
+    struct Copy {
+        kyo::app::AppState app;
+        kyo::platform::ScriptedDialogs dialogs;
+        std::unique_ptr<TDM1> dm;
+        std::unique_ptr<ProjectSession> session;
+        explicit Copy(const QString& folder)
+        {
+            app.projectFolder = folder;
+            app.today = kToday;
+            dm = std::make_unique<TDM1>(app, dialogs);
+            session = std::make_unique<ProjectSession>(app, *dm, dialogs);
+            session->ReadHeader();
+        }
+    };
+    Copy a(folder);
+    Copy b(folder);
+    a.session->header.users[0] = QStringLiteral("A's new entry");
+    a.session->header.closed = true;
+    ASSERT_TRUE(a.session->WriteHeader());
+    b.session->header.workingDate = 40000;
+    ASSERT_TRUE(b.session->WriteHeader());
+    const ProjectHeader now = readHeader(folder, kToday);
+    EXPECT_EQ(now.users[0], QStringLiteral("A's new entry"));
+    EXPECT_TRUE(now.closed);
+    EXPECT_EQ(now.workingDate, 40000);
+    // and B's copy knows of A's changes from its write on
+    EXPECT_TRUE(b.session->header.closed);
+    EXPECT_EQ(b.session->header.users[0], QStringLiteral("A's new entry"));
 }
 
 TEST(LegacyHeader, ConvertsEveryKindOfValue)

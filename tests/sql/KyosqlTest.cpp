@@ -61,14 +61,18 @@ protected:
 
 TEST_F(Kyosql, QueryPrintsCsvWithHeaderQuotingDatesNumbersLogicalsAndNulls)
 {
-    const ToolRun r = kyosql(
-        { folder_, QStringLiteral("SELECT VOUNUM, VOUDAT, VOUAMT, VOUWHO, VOUOK FROM KyoVou ORDER BY VOUNUM") });
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out.toStdString(),
-        "VOUNUM,VOUDAT,VOUAMT,VOUWHO,VOUOK\r\n"
-        "00001,2005-01-03,100,\"Rent, \"\"May\"\"\",T\r\n"
-        "00002,2005-02-14,0.1,Müller,F\r\n"
-        "00003,,,,\r\n");
+    // sorted through SQLite, and streamed straight from the records
+    for (const char* order : { " ORDER BY VOUNUM", "" }) {
+        const ToolRun r = kyosql({ folder_,
+            QStringLiteral("SELECT VOUNUM, VOUDAT, VOUAMT, VOUWHO, VOUOK FROM KyoVou") + QLatin1String(order) });
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out.toStdString(),
+            "VOUNUM,VOUDAT,VOUAMT,VOUWHO,VOUOK\r\n"
+            "00001,2005-01-03,100,\"Rent, \"\"May\"\"\",T\r\n"
+            "00002,2005-02-14,0.1,Müller,F\r\n"
+            "00003,,,,\r\n")
+            << order;
+    }
 }
 
 TEST_F(Kyosql, ParametersFromTheCommandLineAreDatesNumbersOrText)
@@ -95,6 +99,19 @@ TEST_F(Kyosql, CommandRunsSilentlyAndChangesTheTable)
     EXPECT_EQ(after.out.toStdString(), "VOUNUM\r\n00001\r\n00003\r\n");
 }
 
+TEST_F(Kyosql, AStatementPrintsRowsByWhatItReturnsNotByItsFirstWord)
+{
+    for (const char* statement : { "/* n */ SELECT COUNT(*) AS N FROM KyoVou", "-- count\nSELECT COUNT(*) AS N FROM KyoVou" }) {
+        const ToolRun r = kyosql({ folder_, QString::fromUtf8(statement) });
+        EXPECT_EQ(r.exitCode, 0) << statement << ": " << r.err.toStdString();
+        EXPECT_EQ(r.out.toStdString(), "N\r\n3\r\n") << statement;
+    }
+    // the vouchers survived the refused statements of the error cases
+    EXPECT_EQ(kyosql({ folder_, QStringLiteral("CREATE TABLE KyoVou (A CHAR(1))") }).exitCode, 1);
+    EXPECT_EQ(kyosql({ folder_, QStringLiteral("SELECT VOUNUM FROM KyoVou") }).out.toStdString(),
+        "VOUNUM\r\n00001\r\n00002\r\n00003\r\n");
+}
+
 TEST_F(Kyosql, DescribeShowsVersionCodePageCountAndFields)
 {
     const ToolRun r = kyosql({ QStringLiteral("--describe"), folder_ + QStringLiteral("KyoVou.dbf") });
@@ -113,6 +130,12 @@ TEST_F(Kyosql, ErrorsGoToStandardErrorWithExitCodeOne)
         { folder_ },
         {},
         { QStringLiteral("--param"), QStringLiteral("novalue"), folder_, QStringLiteral("SELECT * FROM KyoVou") },
+        // a table is never replaced, nor a file that is not a dBase table made
+        { folder_, QStringLiteral("CREATE TABLE KyoVou (A CHAR(1))") },
+        { folder_, QStringLiteral("CREATE TABLE \"KyoMem.ini\" (A CHAR(1))") },
+        // functions beyond the dialect's are refused
+        { folder_, QStringLiteral("SELECT fts3_tokenizer('simple') FROM KyoVou") },
+        { folder_, QStringLiteral("SELECT load_extension('x') FROM KyoVou") },
     };
     for (const QStringList& args : cases) {
         const ToolRun r = kyosql(args);

@@ -136,6 +136,7 @@ TEST(BindProjectTables, UpgradesAnOlderImportHistoryKeepingItsRows)
         EXPECT_TRUE(rows[i][ImportField::TAGFLD].toString().isEmpty());
     }
     EXPECT_FALSE(QFileInfo::exists(p.folder.file(QStringLiteral("KyoImb.dbf"))));
+    EXPECT_TRUE(QDir(p.folder.path()).entryList({ QStringLiteral("*.tmp") }, QDir::Files).isEmpty());
 
     // a second opening finds nothing to upgrade
     dm.BindProjectTables();
@@ -153,6 +154,55 @@ TEST(BindProjectTables, AnUpgradeThatCannotFinishPutsTheOldHistoryBack)
     auto file = engine::DbfFile::open(p.folder.file(QStringLiteral("KyoImp.dbf")));
     EXPECT_EQ(file->fieldCount(), 12);
     EXPECT_EQ(file->recordCount(), 3u);
+}
+
+// Fails the nth write system call of the engine and every one after it.
+int failFrom = 0;
+int callsSeen = 0;
+int failCallsFrom(engine::AtomicFile::IoCall, size_t&)
+{
+    return ++callsSeen >= failFrom ? EIO : 0;
+}
+
+TEST(BindProjectTables, AnUpgradeFailingAtAnyWriteLeavesTheOldHistoryWhole)
+{
+    // The history is replaced by one rename at the end, so a failure (or a
+    // kill) at any write before it leaves the old table with all its rows,
+    // never a missing or empty one.
+    Project p;
+    const std::vector<test::Row> older = olderHistoryRows();
+    bool finished = false;
+    for (failFrom = 1; failFrom < 200 && !finished; ++failFrom) {
+        SCOPED_TRACE(failFrom);
+        p.writeOlderHistory(older);
+        TDM1 dm(p.app, p.dialogs);
+        callsSeen = 0;
+        engine::AtomicFile::setFaultHook(failCallsFrom);
+        try {
+            dm.BindProjectTables();
+            finished = true;
+        } catch (const engine::EngineError&) {
+        }
+        engine::AtomicFile::setFaultHook(nullptr);
+        const auto file = engine::DbfFile::open(p.folder.file(QStringLiteral("KyoImp.dbf")));
+        EXPECT_EQ(file->fieldCount(), finished ? 13 : 12);
+        EXPECT_EQ(file->recordCount(), older.size());
+        EXPECT_TRUE(QDir(p.folder.path()).entryList({ QStringLiteral("*.tmp") }, QDir::Files).isEmpty());
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GT(failFrom, 3);
+}
+
+TEST(BindProjectTables, AnUpgradeRemovesWhatAKilledUpgradeLeftBeside)
+{
+    Project p;
+    p.writeOlderHistory(olderHistoryRows());
+    const QString leftover = p.folder.file(QStringLiteral("KyoImp.dbf.kyo999999-0.tmp"));
+    engine::AtomicFile::copy(p.folder.file(QStringLiteral("KyoImp.dbf")), leftover);
+    TDM1 dm(p.app, p.dialogs);
+    dm.BindProjectTables();
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_EQ(engine::DbfFile::open(p.folder.file(QStringLiteral("KyoImp.dbf")))->fieldCount(), 13);
 }
 
 TEST(BindProjectTables, AMissingAccountsTableIsAnEngineError)

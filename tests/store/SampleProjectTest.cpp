@@ -9,6 +9,7 @@
 #include "store/TDM1.h"
 #include "tools/sample/SampleProject.h"
 #include "users/PasswordCode.h"
+#include "users/UserEntry.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -131,12 +132,13 @@ TEST(SampleProject, ItsUserLogsIn)
     sample::writeSampleProject(folder.path(), options(10));
     const app::IniFile ini = header(folder);
     const QString entry = headerValue(ini, "h_Pas1");
-    ASSERT_EQ(entry.size(), 27);
     EXPECT_EQ(entry.left(15).trimmed(), QStringLiteral("Admin"));
     EXPECT_EQ(entry.mid(15, 1), QStringLiteral("5"));
-    const QString code = users::PasswordCode(entry.mid(16, 3).toInt(), headerValue(ini, "h_Proj"),
-        entry.mid(15, 1) + QStringLiteral("xs3cret") + entry.left(15));
-    EXPECT_EQ(code, entry.mid(19));
+    // the stored form only: the older code has second passwords for anyone to find
+    EXPECT_EQ(users::entryForm(entry), users::EntryForm::Stored);
+    const QString title = headerValue(ini, "h_Proj");
+    EXPECT_EQ(users::checkPassword(entry, QStringLiteral("s3cret"), title), users::PasswordCheck::Admitted);
+    EXPECT_EQ(users::checkPassword(entry, QStringLiteral("s3cre"), title), users::PasswordCheck::Refused);
     for (const char* key : { "h_Pas2", "h_Pas3", "h_Pas4", "h_Pas5" })
         EXPECT_TRUE(headerValue(ini, key).isEmpty());
 }

@@ -9,6 +9,7 @@
 #include "tools/sample/SampleProject.h"
 #include "users/InstallUsers.h"
 #include "users/TFrmPas.h"
+#include "users/PasswordCode.h"
 #include "users/UserEntry.h"
 
 #include <QApplication>
@@ -97,9 +98,15 @@ void click(QWidget* modal, const char* name)
 
 } // namespace
 
-TEST(TFrmPasLogin, TheSampleUserLogsInAndTheOlderEntryIsUpgraded)
+TEST(TFrmPasLogin, AnOlderEntryLogsInAndIsUpgraded)
 {
     UsersFixture f;
+    // the sample writes the stored form; a project of older days holds the
+    // salt-and-code form
+    store::ProjectHeader old = f.headerOnDisk();
+    ASSERT_EQ(users::entryForm(old.users[0]), users::EntryForm::Stored);
+    old.users[0] = users::userEntry(kSampleUser, 5, 123, old.title, kSamplePassword);
+    ASSERT_TRUE(store::writeHeader(f.project, old));
     ASSERT_EQ(users::entryForm(f.headerOnDisk().users[0]), users::EntryForm::Legacy);
     bool shown = false;
     test::whenModalShown([&](QWidget* modal) {

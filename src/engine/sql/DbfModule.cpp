@@ -418,7 +418,8 @@ int update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ro
         std::vector<char> record(length);
         if (argc == 1 || sqlite3_value_type(argv[0]) != SQLITE_NULL) {
             const sqlite3_int64 n = sqlite3_value_int64(argv[0]);
-            if (n < 0 || n >= file->recordCount())
+            // within the records counted already no header read is needed
+            if (n < 0 || (n >= file->knownRecordCount() && n >= file->recordCount()))
                 throw EngineError(QStringLiteral("record %1 does not exist").arg(n + 1), file->path());
             file->readRecord(static_cast<std::uint32_t>(n), record.data());
             if (record[0] == '*')

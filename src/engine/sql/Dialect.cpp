@@ -491,7 +491,8 @@ void Translator::parseCreateTable()
         for (const FieldDef& f : result_.createFields)
             if (f.name.compare(columnName, Qt::CaseInsensitive) == 0)
                 fail(QStringLiteral("CREATE TABLE: column %1 is named twice").arg(columnName));
-        const auto field = fieldForColumnType(columnName, type, size, scale, hasSize, hasScale);
+        // stored in upper case, as every dBase program writes field names
+        const auto field = fieldForColumnType(columnName.toUpper(), type, size, scale, hasSize, hasScale);
         if (!field) {
             QString spelled = type;
             if (hasSize)

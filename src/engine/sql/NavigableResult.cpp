@@ -24,13 +24,9 @@ NavigableResult::NavigableResult(std::shared_ptr<DbfFile> file, FieldList fields
 {
 }
 
-std::unique_ptr<NavigableResult> NavigableResult::build(
-    Session& session, const SimpleSelect& select, const std::map<QString, Value>& params, const QString& statement)
+bool NavigableResult::columnsOf(const RecordLayout& layout, const SimpleSelect& select, FieldList& fields,
+                                std::vector<int>& index)
 {
-    TableBinding& binding = session.binding(static_cast<size_t>(select.table));
-    const RecordLayout& layout = *binding.layout;
-    FieldList fields;
-    std::vector<int> index;
     auto addColumn = [&](int field, const QString& name) {
         FieldDef f = layout.fields()[static_cast<size_t>(field)];
         f.name = name;
@@ -40,14 +36,26 @@ std::unique_ptr<NavigableResult> NavigableResult::build(
     if (select.allColumns) {
         for (int i = 0; i < layout.fieldCount(); ++i)
             addColumn(i, layout.columnNames()[i]);
-    } else {
-        for (const SimpleSelect::Column& c : select.columns) {
-            const int field = layout.columnIndex(c.name);
-            if (field < 0)
-                return nullptr;
-            addColumn(field, c.alias.isEmpty() ? layout.columnNames()[field] : c.alias);
-        }
+        return true;
     }
+    for (const SimpleSelect::Column& c : select.columns) {
+        const int field = layout.columnIndex(c.name);
+        if (field < 0)
+            return false;
+        addColumn(field, c.alias.isEmpty() ? layout.columnNames()[field] : c.alias);
+    }
+    return true;
+}
+
+std::unique_ptr<NavigableResult> NavigableResult::build(
+    Session& session, const SimpleSelect& select, const std::map<QString, Value>& params, const QString& statement)
+{
+    TableBinding& binding = session.binding(static_cast<size_t>(select.table));
+    const RecordLayout& layout = *binding.layout;
+    FieldList fields;
+    std::vector<int> index;
+    if (!columnsOf(layout, select, fields, index))
+        return nullptr;
 
     // ORDER BY plain fields is sorted here on record numbers; anything else
     // SQLite sorts.

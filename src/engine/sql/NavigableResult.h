@@ -7,10 +7,12 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace kyo::engine::sql
 {
 
+class RecordLayout;
 class Session;
 
 // The rows of a single-table SELECT of plain columns as record numbers only;
@@ -23,6 +25,10 @@ public:
     // table (an alias, rowid), which leaves it to an ordinary result.
     static std::unique_ptr<NavigableResult> build(
         Session& session, const SimpleSelect& select, const std::map<QString, Value>& params, const QString& statement);
+    // The result columns of the select (fields named as the select names
+    // them) and the field index of each; false when one is not a field.
+    static bool columnsOf(const RecordLayout& layout, const SimpleSelect& select, FieldList& fields,
+                          std::vector<int>& index);
 
     const FieldList& fields() const override { return fields_; }
     std::int64_t size() const override { return static_cast<std::int64_t>(rows_.size()); }

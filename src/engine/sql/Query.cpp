@@ -12,6 +12,8 @@
 #include "engine/FolderPath.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <optional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,22 +33,48 @@ namespace
 // file layer's write size, so its last short write is small.
 constexpr size_t kCopyBatchBytes = 16u << 20;
 
-// An old file another user holds exclusively is theirs until they let go;
-// this process's own holds do not keep its statements out.
-bool heldByAnotherUser(const QString& path)
+// Scratch tables are the only existing tables a CREATE TABLE may replace:
+// while a project is open their names resolve into this process's own
+// scratch folder, and in a folder without one no copy of KYO keeps its
+// scratch tables.
+bool isOwnScratchTable(const QString& folder, const QString& fileName, const QString& path)
+{
+    if (!FolderPath::isScratchName(fileName))
+        return false;
+    const QString own = FolderPath::scratchFolder(folder);
+    return own.isEmpty() || path.startsWith(FolderPath::withSlash(own));
+}
+
+// Whether any holder, in this process or another, has the file open: a
+// table replaced under an open holder would go on taking its writes into a
+// file that no longer has a name.
+bool heldOpen(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool held = false;
-    if (!FileLock::heldExclusiveInProcess(fd)) {
-        held = !FileLock::tryLock(fd, FileLock::kOpenLockOffset, FileLock::Kind::Shared);
-        if (!held)
-            FileLock::unlock(fd, FileLock::kOpenLockOffset);
-    }
+    const bool held = !FileLock::tryLock(fd, FileLock::kOpenLockOffset, FileLock::Kind::Exclusive);
     ::close(fd);
     return held;
+}
+
+void createTable(const QString& folder, const TranslatedStatement& st, const QString& statement)
+{
+    const QString& fileName = st.tables[static_cast<size_t>(st.target)].fileName;
+    if (!fileName.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive))
+        throw EngineError(QStringLiteral("CREATE TABLE makes dBase tables: give the name without an extension or "
+                                         "with .dbf"),
+                          fileName, statement);
+    const QString path = FolderPath::resolve(folder, fileName);
+    if (QFileInfo::exists(path)) {
+        if (!isOwnScratchTable(folder, fileName, path))
+            throw EngineError(QStringLiteral("the table exists already; CREATE TABLE never replaces a table"), path,
+                              statement);
+        if (heldOpen(path))
+            throw EngineError(QStringLiteral("the table is open; it cannot be made again now"), path, statement);
+    }
+    DbfFile::create(path, st.createFields);
 }
 
 EngineError withStatement(const EngineError& e, const QString& statement)
@@ -80,6 +108,37 @@ struct Query::Impl {
             session.addTable(t.identifier, std::move(file));
         }
         session.lockDown();
+    }
+
+    // A select of plain fields in record order with a condition of plain
+    // comparisons: the rows come straight from the records as they are read,
+    // nothing is held. nullopt when the select is anything else.
+    static std::optional<std::int64_t> streamRecords(
+        Query& q, Session& session, const SimpleSelect& select, const RowSink& sink)
+    {
+        if (!select.orderBySql.isEmpty())
+            return std::nullopt;
+        TableBinding& binding = session.binding(static_cast<size_t>(select.table));
+        FieldList fields;
+        std::vector<int> index;
+        if (!NavigableResult::columnsOf(*binding.layout, select, fields, index))
+            return std::nullopt;
+        const auto direct = DirectScan::make(
+            session, binding, { binding.identifier, select.alias }, select.whereSql, q.params_, q.sql_);
+        if (!direct)
+            return std::nullopt;
+        if (sink.onColumns)
+            sink.onColumns(fields);
+        DbfFile& file = *binding.file;
+        std::vector<Value> row(fields.size());
+        std::int64_t rows = 0;
+        direct->forEach(file, [&](std::uint32_t, const char* record) {
+            for (size_t i = 0; i < index.size(); ++i)
+                row[i] = file.value(record, index[i]);
+            sink.onRow(row);
+            ++rows;
+        });
+        return rows;
     }
 
     // INSERT INTO a SELECT * FROM b between tables of one layout: the stored
@@ -186,26 +245,86 @@ void Query::setLive(bool live)
 
 int Query::exec()
 {
+    const std::int64_t changed = run({});
+    return static_cast<int>(std::min<std::int64_t>(changed, std::numeric_limits<int>::max()));
+}
+
+std::int64_t Query::run(const RowSink& sink)
+{
     try {
         const TranslatedStatement& st = Impl::translation(*this);
         if (st.kind == StatementKind::CreateTable) {
             if (folder_.isEmpty())
                 throw EngineError(QStringLiteral("the query has no folder"), {}, sql_);
-            const QString path = FolderPath::resolve(folder_, st.tables[static_cast<size_t>(st.target)].fileName);
-            if (heldByAnotherUser(path))
-                throw EngineError(QStringLiteral("the table is opened exclusively by another user"), path, sql_);
-            DbfFile::create(path, st.createFields);
+            createTable(folder_, st, sql_);
             return 0;
         }
         Session session;
         Impl::openTables(*this, session, st);
+        // A statement changes its table all or not at all, under an error
+        // and under a kill (see DbfFile::beginChange).
+        std::optional<DbfFile::Change> change;
+        if (st.kind != StatementKind::Select && st.target >= 0)
+            change.emplace(*session.binding(static_cast<size_t>(st.target)).file);
         if (st.recordCopy)
-            if (const auto copied = Impl::copyRecords(*this, session, st, *st.recordCopy))
+            if (const auto copied = Impl::copyRecords(*this, session, st, *st.recordCopy)) {
+                change->commit();
                 return *copied;
+            }
         Statement statement(session, st.sql, sql_);
         statement.bind(params_);
+        sqlite3_stmt* stmt = statement.get();
+        const int columns = sqlite3_column_count(stmt);
+        if (columns > 0 && sink.onRow && st.simpleSelect)
+            if (const auto rows = Impl::streamRecords(*this, session, *st.simpleSelect, sink))
+                return *rows;
+        if (columns > 0 && sink.onRow) {
+            FieldList fields;
+            for (int i = 0; i < columns; ++i) {
+                const char* name = sqlite3_column_name(stmt, i);
+                const QString columnName
+                    = name && *name ? QString::fromUtf8(name) : QStringLiteral("COLUMN%1").arg(i + 1);
+                const auto declared = RecordLayout::fieldOfDeclaredType(columnName, sqlite3_column_decltype(stmt, i));
+                fields.push_back(declared ? *declared : FieldDef::character(columnName, 254));
+            }
+            if (sink.onColumns)
+                sink.onColumns(fields);
+            std::vector<Value> row(static_cast<size_t>(columns));
+            std::int64_t rows = 0;
+            while (statement.step()) {
+                for (int i = 0; i < columns; ++i) {
+                    const char type = fields[static_cast<size_t>(i)].type;
+                    Value& v = row[static_cast<size_t>(i)];
+                    switch (sqlite3_column_type(stmt, i)) {
+                    case SQLITE_INTEGER:
+                        v = type == 'L' ? Value(sqlite3_column_int64(stmt, i) != 0)
+                                        : Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
+                        break;
+                    case SQLITE_FLOAT:
+                        v = Value(sqlite3_column_double(stmt, i));
+                        break;
+                    case SQLITE_TEXT:
+                    case SQLITE_BLOB: {
+                        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+                        v = Value(QString::fromUtf8(t, sqlite3_column_bytes(stmt, i)));
+                        break;
+                    }
+                    default:
+                        v = Value();
+                    }
+                }
+                sink.onRow(row);
+                ++rows;
+            }
+            if (change)
+                change->commit();
+            return rows;
+        }
         while (statement.step()) { }
-        return st.kind == StatementKind::Select ? -1 : statement.changes();
+        const int changed = columns > 0 ? -1 : statement.changes();
+        if (change)
+            change->commit();
+        return changed;
     } catch (const EngineError& e) {
         throw withStatement(e, sql_);
     }

@@ -12,9 +12,30 @@ namespace kyo::engine::sql
 namespace
 {
 
-// Statements of the dialect read and write tables and call functions;
-// nothing else gets through once a session is locked down.
-int authorize(void*, int action, const char*, const char*, const char*, const char*)
+// The functions the dialect has: aggregates, text, number and date
+// functions that only compute a value. Anything else SQLite offers (such as
+// fts3_tokenizer, which hands out and takes library addresses, or
+// load_extension) is refused.
+bool allowedFunction(const char* name)
+{
+    static const char* const allowed[] = {
+        "abs", "avg", "ceil", "ceiling", "char", "coalesce", "concat", "concat_ws", "count", "date", "datetime",
+        "floor", "format", "glob", "group_concat", "hex", "ifnull", "iif", "instr", "julianday", "length",
+        "like", "likelihood", "likely", "lower", "ltrim", "max", "min", "nullif", "printf", "quote", "replace",
+        "round", "rtrim", "sign", "strftime", "string_agg", "substr", "substring", "sum", "time", "total", "trim",
+        "trunc", "typeof", "unicode", "unlikely", "upper",
+    };
+    if (!name)
+        return false;
+    for (const char* a : allowed)
+        if (sqlite3_stricmp(name, a) == 0)
+            return true;
+    return false;
+}
+
+// Statements of the dialect read and write tables and call the dialect's
+// functions; nothing else gets through once a session is locked down.
+int authorize(void*, int action, const char*, const char* function, const char*, const char*)
 {
     switch (action) {
     case SQLITE_SELECT:
@@ -22,9 +43,10 @@ int authorize(void*, int action, const char*, const char*, const char*, const ch
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
     case SQLITE_DELETE:
-    case SQLITE_FUNCTION:
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
+    case SQLITE_FUNCTION:
+        return allowedFunction(function) ? SQLITE_OK : SQLITE_DENY;
     default:
         return SQLITE_DENY;
     }

@@ -14,7 +14,7 @@
 #include "tools/sample/Rng.h"
 #include "tools/sample/SampleData.h"
 #include "tools/sample/SampleVouchers.h"
-#include "users/PasswordCode.h"
+#include "users/UserEntry.h"
 
 #include <QDir>
 #include <algorithm>
@@ -244,7 +244,7 @@ void writePrintQueue(const QString& folder, const std::vector<QString>& queued)
     out.flush();
 }
 
-void writeHeader(const QString& folder, const SampleOptions& options, QDate start, QDate workingDate, Rng& rng)
+void writeHeader(const QString& folder, const SampleOptions& options, QDate start, QDate workingDate)
 {
     const QString title = QStringLiteral("KYO SAMPLE PROJECT");
     IniEntries e;
@@ -259,8 +259,14 @@ void writeHeader(const QString& folder, const SampleOptions& options, QDate star
     const bool withUser = !options.userName.isEmpty();
     for (int slot = 1; slot <= 5; ++slot) {
         QString value;
-        if (slot == 1 && withUser)
-            value = users::userEntry(options.userName, 5, rng.below(1000), title, options.password);
+        // the stored (Argon2id) form: the older code would give a second
+        // password that opens the slot to anyone who searches for one
+        if (slot == 1 && withUser) {
+            const auto stored = users::storedEntry(options.userName, 5, options.password, title);
+            if (!stored)
+                throw kyo::engine::EngineError(QStringLiteral("the sample user's password cannot be hashed (out of memory)"));
+            value = *stored;
+        }
         add(QStringLiteral("h_Pas%1").arg(slot), value);
     }
     add(QStringLiteral("h_Conf"), QStringLiteral("TNLXma"));
@@ -320,7 +326,7 @@ SampleSummary writeSampleProject(const QString& folderPath, const SampleOptions&
     writePredefinedReports(folder, summary.currentPeriodFirstDay, summary.currentPeriodLastDay);
     writePrintQueue(folder, vouchers.queued);
     createTable(folder + projectFileName(ProjectFile::ImportHistory), importHistoryLayout());
-    writeHeader(folder, options, summary.startDate, summary.workingDate, rng);
+    writeHeader(folder, options, summary.startDate, summary.workingDate);
     return summary;
 }
 

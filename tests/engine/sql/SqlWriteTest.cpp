@@ -105,7 +105,7 @@ TEST(SqlWrite, AValueTheFieldCannotHoldFailsTheWholeStatement)
     EXPECT_EQ(f.records(q("KyoAcc.dbf")), lines({ "0|100000|1|NULL|NULL|NULL|", "0|110000|2|NULL|NULL|NULL|" }));
 }
 
-TEST(SqlWrite, CreateTableMakesAnEmptyDbaseTableAndReplacesAnOldOne)
+TEST(SqlWrite, CreateTableMakesAnEmptyDbaseTableAndReplacesAScratchTable)
 {
     SqlFolder f;
     const QString create = q(R"(CREATE TABLE "Nix3.dbf" (VNum CHAR(5), VAmt DECIMAL(15,2), VAcV CHAR(6), )"
@@ -122,8 +122,16 @@ TEST(SqlWrite, CreateTableMakesAnEmptyDbaseTableAndReplacesAnOldOne)
     EXPECT_EQ(f.records(q("Nix3.dbf")), lines({ "00001|-9999999999999.99|4010|-99999|2147483647|2005-12-31|F" }));
     EXPECT_EQ(f.exec(q(R"(UPDATE Nix3.dbf SET VAcV="4000" WHERE VAcV="4010")")), 1);
     EXPECT_EQ(f.rows(q("SELECT VAcV FROM nix3")), lines({ "4000" }));
+    // a scratch table a holder has open is not replaced under it
+    {
+        auto holder = DbfFile::open(f.file(q("Nix3.dbf")));
+        EXPECT_THROW(f.exec(create), EngineError);
+    }
+    EXPECT_EQ(f.records(q("Nix3.dbf")), lines({ "00001|-9999999999999.99|4000|-99999|2147483647|2005-12-31|F" }));
     f.exec(create);
     EXPECT_EQ(f.records(q("Nix3.dbf")), lines({}));
+    // field names are stored in upper case, as every dBase program writes them
+    EXPECT_EQ(DbfFile::open(f.file(q("Nix3.dbf")))->fields()[0].name.toStdString(), "VNUM");
 }
 
 TEST(SqlWrite, AWholeRecordCopyMovesTheStoredBytes)
