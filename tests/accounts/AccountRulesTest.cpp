@@ -13,9 +13,9 @@ namespace
 // Series 0: a system account, an income tree, a free income account with a
 // budget, expense and transfer accounts, one used by a current voucher and
 // one used only by an archived voucher. Series 1: a chain nine levels deep.
-const std::vector<test::ChartRow>& rulesChart()
+const std::vector<test::AccountRow>& rulesChart()
 {
-    static const std::vector<test::ChartRow> chart = {
+    static const std::vector<test::AccountRow> chart = {
         { "0", "S", "000000", "", "System" },
         { "0", "I", "4000", "", "Income", "EUR", {}, "A" },
         { "0", "I", "4100", "4000", "Donations" },

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoreFixture.h"
+#include "ProjectFixture.h"
 
 #include "accounts/SeriesEditor.h"
 #include "core/AppState.h"
@@ -18,54 +18,6 @@
 namespace kyo::test
 {
 
-// One account of a fixture chart, all fields the rules read.
-struct ChartRow {
-    const char* series;
-    const char* type;
-    const char* code;
-    const char* parent;
-    const char* description;
-    const char* currency = "EUR";
-    engine::Value budget = {};
-    const char* quickKey = "";
-};
-
-inline engine::FieldList accountFields()
-{
-    return store::accountLayout();
-}
-
-inline void writeChart(const QString& path, const std::vector<ChartRow>& chart)
-{
-    using namespace store::AccountField;
-    std::vector<Row> rows;
-    for (const ChartRow& a : chart) {
-        Row row(Count);
-        row[ACCSER] = QString::fromUtf8(a.series);
-        row[ACCTYP] = QString::fromUtf8(a.type);
-        row[ACCQCK] = QString::fromUtf8(a.quickKey);
-        row[ACCCOD] = QString::fromUtf8(a.code);
-        row[ACCSUB] = QString::fromUtf8(a.parent);
-        row[ACCLEV] = 0;
-        row[ACCDES] = QString::fromUtf8(a.description);
-        row[ACCCUR] = QString::fromUtf8(a.currency);
-        row[ACCBUD] = a.budget;
-        row[ACCHSB] = false;
-        rows.push_back(std::move(row));
-    }
-    writeTable(path, store::accountLayout(), rows);
-}
-
-// A voucher booking debit on one account and credit on another of series 0.
-inline Row voucherOf(const QString& number, const QString& debit0, const QString& credit0)
-{
-    using namespace store::VoucherField;
-    Row row = voucherRow(number);
-    row[VOUA0D] = debit0;
-    row[VOUA0C] = credit0;
-    return row;
-}
-
 // A project opened the way the program opens one, by a user already logged
 // in, with the series editor's logic on it. The sample project gives the
 // currencies (EUR, USD, JPY), lists and header; a test may bring its own
@@ -82,7 +34,7 @@ struct ProjectFixture {
 
     struct Options {
         int vouchers = 60;
-        const std::vector<ChartRow>* chart = nullptr;
+        const std::vector<AccountRow>* chart = nullptr;
         const std::vector<Row>* current = nullptr; // KyoVou
         const std::vector<Row>* archive = nullptr; // KyoVob
     };
@@ -99,7 +51,7 @@ struct ProjectFixture {
         sampleOptions.vouchers = options.vouchers;
         sample::writeSampleProject(project, sampleOptions);
         if (options.chart)
-            writeChart(project + QStringLiteral("KyoAcc.dbf"), *options.chart);
+            writeAccounts(project + QStringLiteral("KyoAcc.dbf"), *options.chart);
         if (options.current)
             writeTable(project + QStringLiteral("KyoVou.dbf"), store::voucherLayout(), *options.current);
         if (options.archive)

@@ -200,7 +200,7 @@ TEST(SeriesEditor, OkNeedsANameForASeriesWithAccounts)
     f.editor->close();
 
     // a series of nothing but its system account may go without a name
-    static const std::vector<test::ChartRow> chart = {
+    static const std::vector<test::AccountRow> chart = {
         { "0", "S", "000000", "", "System" },
         { "0", "I", "4000", "", "Income" },
         { "1", "S", "000000", "", "System" },

@@ -1,4 +1,4 @@
-#include "StoreFixture.h"
+#include "ProjectFixture.h"
 
 #include "core/Translation.h"
 #include "engine/EngineError.h"

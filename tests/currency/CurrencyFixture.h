@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoreFixture.h"
+#include "ProjectFixture.h"
 
 #include "core/AppState.h"
 #include "currency/Currencies.h"
@@ -57,7 +57,7 @@ struct CurrencyFixture {
     {
         writeRates(rates);
         writeAccounts(folder.file(QStringLiteral("KyoAcc.dbf")),
-            { { "0", "S", "000000", "", "EUR" }, { "0", "T", "100000", "", "USD" } });
+            { { "0", "S", "000000", "", {}, "EUR" }, { "0", "T", "100000", "", {}, "USD" } });
         Row current = voucherRow(QStringLiteral("00001"));
         current[store::VoucherField::VOUCUR] = QStringLiteral("JPY");
         writeTable(folder.file(QStringLiteral("KyoVou.dbf")), store::voucherLayout(), { current });

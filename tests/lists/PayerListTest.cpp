@@ -1,4 +1,4 @@
-#include "../store/StoreFixture.h"
+#include "ProjectFixture.h"
 
 #include "core/AppState.h"
 #include "engine/AtomicFile.h"

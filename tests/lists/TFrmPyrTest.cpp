@@ -1,5 +1,5 @@
 #include "GuiTestSupport.h"
-#include "../store/StoreFixture.h"
+#include "ProjectFixture.h"
 
 #include "core/AppState.h"
 #include "core/CommandRouter.h"

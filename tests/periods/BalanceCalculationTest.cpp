@@ -78,8 +78,8 @@ TEST(BalanceCalculation, ConvertsEachVoucherAtItsValueDateIntoTheAccountsCurrenc
     f.rates.set("USD", { 2005, 1, 1 }, 1.20);
     f.rates.set("EUR", { 2005, 1, 1 }, 1.50);
     f.rates.set("USD", { 2005, 3, 10 }, 3.00); // after the value date: not used
-    f.accounts({ { "0", "S", "000000", "" }, { "0", "T", "AAAAAA", "", "EUR" }, { "0", "T", "BBBBBB", "", "EUR" },
-        { "0", "T", "CCCCCC", "", "USD" } });
+    f.accounts({ { "0", "S", "000000", "" }, { "0", "T", "AAAAAA", "", {}, "EUR" }, { "0", "T", "BBBBBB", "", {}, "EUR" },
+        { "0", "T", "CCCCCC", "", {}, "USD" } });
     // dated after the March rate, valued before it: the value date decides
     f.current({ booking(1, { 2005, 3, 20 }, "USD", 100.00, 0, "AAAAAA", "BBBBBB", { 2005, 3, 1 }),
         booking(2, { 2005, 3, 21 }, "EUR", 30.00, 0, "CCCCCC", "AAAAAA", { 2005, 3, 2 }) });
@@ -141,8 +141,8 @@ TEST(BalanceCalculation, ModesConvertBudgetsAndSelectTheCurrency)
         f.rates.set("EUR", { 2000, 1, 1 }, 2.0);
         f.rates.set("USD", { 2000, 1, 1 }, 1.25);
         f.rates.set("USD", { 2005, 12, 1 }, 1.10); // the budget date's rate
-        f.accounts({ { "0", "S", "000000", "", "EUR" }, { "0", "T", "100000", "", "USD", 100.0 },
-            { "0", "T", "200000", "", "EUR" } });
+        f.accounts({ { "0", "S", "000000", "", {}, "EUR" }, { "0", "T", "100000", "", {}, "USD", 100.0 },
+            { "0", "T", "200000", "", {}, "EUR" } });
         f.current({ booking(1, kDay, "USD", 10, 0, "100000", "200000"), booking(2, kDay, "EUR", 20, 0, "200000", "100000") });
         f.job.currencyCount = c.currencyCount;
         f.job.definition = QString::fromLatin1(c.definition);
@@ -260,8 +260,9 @@ TEST(BalanceCalculation, AgreesWithAnIndependentSumOnRandomVouchers)
     std::vector<std::string> codes;
     for (int i = 0; i < 12; ++i) {
         codes.push_back(std::to_string(100000 + i));
-        chart.push_back({ "0", "T", codes.back(), "", currencies[i % 3] });
-        chart.push_back({ "1", "T", codes.back(), "", currencies[(i + 1) % 3] });
+        const QString code = QString::fromStdString(codes.back());
+        chart.push_back({ "0", "T", code, "", {}, currencies[i % 3] });
+        chart.push_back({ "1", "T", code, "", {}, currencies[(i + 1) % 3] });
     }
     f.accounts(chart);
     std::vector<Row> rows;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoreFixture.h"
+#include "ProjectFixture.h"
 
 #include "periods/BalanceCalculation.h"
 #include "store/TableLayouts.h"

@@ -1,4 +1,4 @@
-#include "StoreFixture.h"
+#include "ProjectFixture.h"
 
 #include "support/ScriptedDialogs.h"
 #include "store/AccountTree.h"
@@ -85,7 +85,7 @@ std::vector<AccountRow> chain(int links, bool deepestFirst)
 {
     std::vector<AccountRow> rows;
     for (int i = 0; i <= links; ++i)
-        rows.push_back({ "0", "E", "L" + std::to_string(i), i == 0 ? std::string() : "L" + std::to_string(i - 1) });
+        rows.push_back({ "0", "E", QStringLiteral("L%1").arg(i), i == 0 ? QString() : QStringLiteral("L%1").arg(i - 1) });
     if (deepestFirst)
         std::reverse(rows.begin(), rows.end());
     return rows;
@@ -127,11 +127,11 @@ INSTANTIATE_TEST_SUITE_P(AccountTree, TreeFaults,
             TreeFault::MissingParent, "4100" },
         FaultCase { "parent_of_another_type", { { "0", "I", "4000", "" }, { "0", "E", "6100", "4000" } },
             TreeFault::TypeMismatch, "4000" },
-        FaultCase { "income_in_another_currency", { { "0", "I", "4000", "" }, { "0", "I", "4100", "4000", "USD" } },
+        FaultCase { "income_in_another_currency", { { "0", "I", "4000", "" }, { "0", "I", "4100", "4000", {}, "USD" } },
             TreeFault::CurrencyMismatch, "4000" },
-        FaultCase { "transfer_in_another_currency", { { "0", "T", "1000", "", "USD" }, { "0", "T", "1100", "1000" } },
+        FaultCase { "transfer_in_another_currency", { { "0", "T", "1000", "", {}, "USD" }, { "0", "T", "1100", "1000" } },
             TreeFault::CurrencyMismatch, "1000" },
-        FaultCase { "expense_in_another_currency", { { "0", "E", "6000", "" }, { "0", "E", "6100", "6000", "USD" } }, 0,
+        FaultCase { "expense_in_another_currency", { { "0", "E", "6000", "" }, { "0", "E", "6100", "6000", {}, "USD" } }, 0,
             nullptr },
         FaultCase { "two_accounts_naming_each_other", { { "0", "E", "A1", "B1" }, { "0", "E", "B1", "A1" } },
             TreeFault::Circular, nullptr },
@@ -189,7 +189,7 @@ TEST(AccountTree, AStaleFlagOrLevelIsRecomputed)
 
 TEST(AccountTree, AZeroBudgetBecomesBlankAndOthersStay)
 {
-    Chart chart({ { "0", "E", "6000", "", "EUR", 0.0 }, { "0", "E", "6100", "6000", "EUR", 250.5 },
+    Chart chart({ { "0", "E", "6000", "", {}, "EUR", 0.0 }, { "0", "E", "6100", "6000", {}, "EUR", 250.5 },
         { "0", "E", "6200", "6000" } });
     ASSERT_EQ(chart.check(0), 0);
     const auto budgets = chart.budgets();

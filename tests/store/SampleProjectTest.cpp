@@ -1,4 +1,4 @@
-#include "StoreFixture.h"
+#include "ProjectFixture.h"
 
 #include "core/AppState.h"
 #include "core/IniFile.h"

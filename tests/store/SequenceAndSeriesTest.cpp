@@ -1,4 +1,4 @@
-#include "StoreFixture.h"
+#include "ProjectFixture.h"
 
 #include "engine/EngineError.h"
 #include "support/ScriptedDialogs.h"
@@ -125,9 +125,9 @@ TEST(CountSeries, CountsAccountsMinusOneAndNegatesBudgetedSeries)
     Accounts accounts({
         { "0", "S", "000000", "" }, { "0", "E", "6000", "" }, { "0", "E", "6100", "6000" }, { "0", "I", "4000", "" },
         { "1", "S", "000000", "" }, // only its system account: not in use
-        { "3", "S", "000000", "" }, { "3", "E", "C1", "", "EUR", 100.0 }, // two accounts, budgeted: 1 becomes -1
+        { "3", "S", "000000", "" }, { "3", "E", "C1", "", {}, "EUR", 100.0 }, // two accounts, budgeted: 1 becomes -1
         { "4", "S", "000000", "" }, { "4", "E", "R1", "" }, { "4", "E", "R2", "" },
-        { "4", "E", "R3", "", "EUR", 50.0 }, // four accounts, budgeted: 3 becomes -3
+        { "4", "E", "R3", "", {}, "EUR", 50.0 }, // four accounts, budgeted: 3 becomes -3
     });
     ProjectState state;
     CountSeries(accounts.table, definitions("ITEMain"), state);
@@ -138,7 +138,7 @@ TEST(CountSeries, CountsAccountsMinusOneAndNegatesBudgetedSeries)
 
 TEST(CountSeries, ABlankBudgetDoesNotMarkAndAZeroBudgetOnlyUntilTheTreeCheck)
 {
-    Accounts accounts({ { "0", "S", "000000", "" }, { "0", "E", "6000", "", "EUR", 0.0 }, { "0", "E", "6100", "6000" },
+    Accounts accounts({ { "0", "S", "000000", "" }, { "0", "E", "6000", "", {}, "EUR", 0.0 }, { "0", "E", "6100", "6000" },
         { "1", "S", "000000", "" }, { "1", "E", "P1", "" } });
     ProjectState state;
     CountSeries(accounts.table, definitions("ITE"), state);

@@ -1,4 +1,4 @@
-#include "StoreFixture.h"
+#include "ProjectFixture.h"
 
 #include "support/ScriptedDialogs.h"
 #include "store/StoreHelpers.h"

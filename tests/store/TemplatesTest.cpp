@@ -1,4 +1,4 @@
-#include "StoreFixture.h"
+#include "ProjectFixture.h"
 
 #include "core/IniFile.h"
 #include "engine/CodePage.h"

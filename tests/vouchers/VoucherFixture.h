@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoreFixture.h"
+#include "ProjectFixture.h"
 
 #include "core/AppState.h"
 #include "currency/Currencies.h"
@@ -21,63 +21,30 @@
 namespace kyo::test
 {
 
-// One account of a test chart.
-struct Account {
-    const char* series;
-    const char* type;
-    const char* code;
-    const char* currency = "EUR";
-    engine::Value budget = {};
-    const char* quickKey = "";
-    const char* parent = "";
-    const char* description = "";
-};
-
-inline void writeAccounts(const QString& path, const std::vector<Account>& chart)
-{
-    using namespace store::AccountField;
-    std::vector<Row> rows;
-    for (const Account& a : chart) {
-        Row row(Count);
-        row[ACCSER] = QString::fromUtf8(a.series);
-        row[ACCTYP] = QString::fromUtf8(a.type);
-        row[ACCQCK] = QString::fromUtf8(a.quickKey);
-        row[ACCCOD] = QString::fromUtf8(a.code);
-        row[ACCLEV] = 0;
-        row[ACCDES] = QString::fromUtf8(a.description);
-        row[ACCCUR] = QString::fromUtf8(a.currency);
-        row[ACCBUD] = a.budget;
-        row[ACCSUB] = QString::fromUtf8(a.parent);
-        row[ACCHSB] = false;
-        rows.push_back(std::move(row));
-    }
-    writeTable(path, store::accountLayout(), rows);
-}
-
 // A small chart: a system account in every series, two income, two expense
 // and a transfer account of series 0, and a few accounts of series 1 (match
 // code "ITE"), 2 ("-S-", one expense account only) and 3 ("---").
-inline std::vector<Account> smallChart()
+inline std::vector<AccountRow> smallChart()
 {
     return {
-        {"0", "S", "000000"},
-        {"0", "I", "400000", "EUR", {}, "s", "", "Sales"},
-        {"0", "I", "410000", "EUR", {}, "", "", "Other income"},
-        {"0", "I", "411000", "EUR", {}, "", "410000", "Interest"},
-        {"0", "E", "600000", "EUR", {}, "r", "", "Rent"},
-        {"0", "E", "610000", "EUR", {}, "", "", "Travel"},
-        {"0", "T", "100000", "EUR", {}, "b", "", "Bank EUR"},
-        {"0", "T", "110000", "USD", {}, "", "", "Bank USD"},
-        {"1", "S", "000000"},
-        {"1", "I", "P1I", "EUR", {}, "", "", "Project income"},
-        {"1", "E", "P1E", "EUR", {}, "", "", "Project costs"},
-        {"1", "E", "P1F", "EUR", 500.0, "", "", "Project fees"},
-        {"1", "T", "P1T", "EUR", {}, "", "", "Project bank"},
-        {"2", "S", "000000"},
-        {"2", "E", "P2E", "EUR", {}, "", "", "Second costs"},
-        {"3", "S", "000000"},
-        {"3", "E", "P3E", "EUR", {}, "", "", "Third costs"},
-        {"4", "S", "000000"},
+        {.series = "0", .type = "S", .code = "000000", .description = ""},
+        {.series = "0", .type = "I", .code = "400000", .description = "Sales", .currency = "EUR", .quickKey = "s"},
+        {.series = "0", .type = "I", .code = "410000", .description = "Other income", .currency = "EUR"},
+        {.series = "0", .type = "I", .code = "411000", .parent = "410000", .description = "Interest", .currency = "EUR"},
+        {.series = "0", .type = "E", .code = "600000", .description = "Rent", .currency = "EUR", .quickKey = "r"},
+        {.series = "0", .type = "E", .code = "610000", .description = "Travel", .currency = "EUR"},
+        {.series = "0", .type = "T", .code = "100000", .description = "Bank EUR", .currency = "EUR", .quickKey = "b"},
+        {.series = "0", .type = "T", .code = "110000", .description = "Bank USD", .currency = "USD"},
+        {.series = "1", .type = "S", .code = "000000", .description = ""},
+        {.series = "1", .type = "I", .code = "P1I", .description = "Project income", .currency = "EUR"},
+        {.series = "1", .type = "E", .code = "P1E", .description = "Project costs", .currency = "EUR"},
+        {.series = "1", .type = "E", .code = "P1F", .description = "Project fees", .currency = "EUR", .budget = 500.0},
+        {.series = "1", .type = "T", .code = "P1T", .description = "Project bank", .currency = "EUR"},
+        {.series = "2", .type = "S", .code = "000000", .description = ""},
+        {.series = "2", .type = "E", .code = "P2E", .description = "Second costs", .currency = "EUR"},
+        {.series = "3", .type = "S", .code = "000000", .description = ""},
+        {.series = "3", .type = "E", .code = "P3E", .description = "Third costs", .currency = "EUR"},
+        {.series = "4", .type = "S", .code = "000000", .description = ""},
     };
 }
 

@@ -1,5 +1,9 @@
 #pragma once
 
+// The one builder of small project fixtures: a fresh folder, tables written
+// and read record by record, account and voucher rows. Larger fixtures (a
+// project opened as the program opens it) build on it in their folders.
+
 #include "engine/DbfFile.h"
 #include "engine/Table.h"
 #include "engine/Value.h"
@@ -61,28 +65,33 @@ inline std::vector<Row> readTable(const QString& path)
     return rows;
 }
 
-// One account of a test chart: series, type, code, parent, currency and an
-// optional budget (null: none).
+// One account of a test chart, every field the rules and reports read.
+// Written in declaration order or with designated initializers:
+//   {"0", "E", "6000", "", "Rent"}   {.series = "0", .type = "T", .code = "1000", .currency = "USD"}
+// A description left out (null) becomes "Account <code>"; "" stays empty.
 struct AccountRow {
-    std::string series;
-    std::string type;
-    std::string code;
-    std::string parent;
-    std::string currency = "EUR";
+    QString series = {};
+    QString type = {};
+    QString code = {};
+    QString parent = {};
+    QString description = {};
+    QString currency = QStringLiteral("EUR");
     engine::Value budget = {};
+    QString quickKey = {};
 };
 
 inline Row accountRow(const AccountRow& a)
 {
     using namespace store::AccountField;
     Row row(Count);
-    row[ACCSER] = QString::fromStdString(a.series);
-    row[ACCTYP] = QString::fromStdString(a.type);
-    row[ACCCOD] = QString::fromStdString(a.code);
-    row[ACCSUB] = QString::fromStdString(a.parent);
+    row[ACCSER] = a.series;
+    row[ACCTYP] = a.type;
+    row[ACCQCK] = a.quickKey;
+    row[ACCCOD] = a.code;
+    row[ACCSUB] = a.parent;
     row[ACCLEV] = 0;
-    row[ACCDES] = QString(QStringLiteral("Account ") + QString::fromStdString(a.code));
-    row[ACCCUR] = QString::fromStdString(a.currency);
+    row[ACCDES] = a.description.isNull() ? QString(QStringLiteral("Account ") + a.code) : a.description;
+    row[ACCCUR] = a.currency;
     row[ACCBUD] = a.budget;
     row[ACCHSB] = false;
     return row;
@@ -95,6 +104,9 @@ inline void writeAccounts(const QString& path, const std::vector<AccountRow>& ac
         rows.push_back(accountRow(a));
     writeTable(path, store::accountLayout(), rows);
 }
+
+// A voucher booking debit on one account and credit on another of series 0.
+inline Row voucherOf(const QString& number, const QString& debit0, const QString& credit0);
 
 // A voucher with the number and date; accounts "000000" unless given.
 inline Row voucherRow(const QString& number, QDate date = QDate(2024, 1, 2), double amount = 10.0)
@@ -109,6 +121,15 @@ inline Row voucherRow(const QString& number, QDate date = QDate(2024, 1, 2), dou
         row[static_cast<size_t>(f)] = QStringLiteral("000000");
     row[VOUVAL] = date;
     row[VOUUSR] = 1;
+    return row;
+}
+
+inline Row voucherOf(const QString& number, const QString& debit0, const QString& credit0)
+{
+    using namespace store::VoucherField;
+    Row row = voucherRow(number);
+    row[VOUA0D] = debit0;
+    row[VOUA0C] = credit0;
     return row;
 }
 
