@@ -55,17 +55,6 @@ bool isUserType(const QString& type)
 
 } // namespace
 
-// Turns the rules switch off for a scope and back on at its end, however it
-// ends.
-struct AccountRules::Switch {
-    store::ProjectState& state;
-    explicit Switch(store::ProjectState& s)
-        : state(s)
-    {
-        state.rulesSwitch = false;
-    }
-    ~Switch() { state.rulesSwitch = true; }
-};
 
 AccountRules::AccountRules(store::TDM1& dm, platform::Dialogs& dialogs, platform::Tones& tones, AccountRulesHost& host)
     : dm_(dm)
@@ -207,9 +196,8 @@ void AccountRules::editStart(engine::Dataset& table)
             const bool empty = v.isNull() || (v.isText() && v.toString().isEmpty());
             state.accountStartValues[static_cast<size_t>(f)] = empty ? substitute(f) : v;
             if (inserting && empty) {
-                state.rulesSwitch = false;
+                store::RulesSwitchOff off(state);
                 table.setValue(f, storedSubstitute(f));
-                state.rulesSwitch = true;
             }
         }
     }
@@ -220,12 +208,13 @@ void AccountRules::editStart(engine::Dataset& table)
 void AccountRules::newRecord(engine::Dataset& table)
 {
     store::ProjectState& state = dm_.state;
-    state.rulesSwitch = false;
-    table.setValue(ACCSER, Value(QString::number(host_.series())));
-    table.setValue(ACCTYP, Value(QStringLiteral("E")));
-    table.setValue(ACCLEV, Value(0));
-    table.setValue(ACCCUR, Value(host_.defaultCurrency()));
-    state.rulesSwitch = true;
+    {
+        store::RulesSwitchOff off(state);
+        table.setValue(ACCSER, Value(QString::number(host_.series())));
+        table.setValue(ACCTYP, Value(QStringLiteral("E")));
+        table.setValue(ACCLEV, Value(0));
+        table.setValue(ACCCUR, Value(host_.defaultCurrency()));
+    }
     editStart(table);
     newAccount_ = true;
 }
@@ -239,7 +228,7 @@ void AccountRules::fieldChanged(int field)
         return;
     if (dm_.TblAc1.state() == engine::Dataset::State::Browse || !dm_.TblAc1.isOpen())
         return;
-    Switch off(state);
+    store::RulesSwitchOff off(state);
     error_ = false;
     auto& accepted = state.accountAcceptedValues;
     const QString startCode = startText(ACCCOD);
@@ -449,7 +438,7 @@ void AccountRules::beforePost(engine::Dataset& table)
         return;
     dialogs_.error(message);
     {
-        Switch off(state);
+        store::RulesSwitchOff off(state);
         restoreStart(field);
     }
     throw engine::Abort();

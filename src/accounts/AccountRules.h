@@ -94,7 +94,6 @@ public:
     static QString completedCurrency(const QString& typed, const QString& currencyList, const QString& accepted);
 
 private:
-    struct Switch;
 
     engine::Value current(int field) const;
     QString currentText(int field) const;

@@ -137,8 +137,10 @@ bool SeriesEditor::open(int series)
         releaseAccounts();
         return false;
     }
+    // the editor's own copy of the series goes in without the record rules;
+    // they are on again when the editor opens, and after a failure too
+    store::RulesSwitchOff off(dm.state);
     try {
-        dm.state.rulesSwitch = false;
         ac1.emptyTable();
         ac1.appendAll(dm.QryTmp);
         dm.QryTmp.close();
@@ -166,7 +168,6 @@ bool SeriesEditor::open(int series)
     open_ = true;
     BudDisp();
     changed_ = false;
-    dm.state.rulesSwitch = true;
     return true;
 }
 

@@ -59,4 +59,17 @@ struct ProjectState {
     std::array<engine::Value, kAccountFieldCount> accountAcceptedValues;
 };
 
+// Turns the rules switch off for a scope and back on at its end, however the
+// scope ends: a failure on the way never leaves the rules silenced.
+class RulesSwitchOff {
+public:
+    explicit RulesSwitchOff(ProjectState& state) : state_(state) { state_.rulesSwitch = false; }
+    ~RulesSwitchOff() { state_.rulesSwitch = true; }
+    RulesSwitchOff(const RulesSwitchOff&) = delete;
+    RulesSwitchOff& operator=(const RulesSwitchOff&) = delete;
+
+private:
+    ProjectState& state_;
+};
+
 } // namespace kyo::store
