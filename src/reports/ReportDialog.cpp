@@ -148,6 +148,11 @@ void ReportDialog::FormActivate()
     view.datEntries = { kyo::tr(N_("Current period")), kyo::tr(N_("On voucher date")), kyo::tr(N_("On value date")) };
     view.from = d.from(ctx_.app.today);
     view.until = d.until(ctx_.app.today);
+    view.pickerFormat = ctx_.app.dateFormats.shortFormat;
+    if (!ctx_.app.dateFormats.separator.isEmpty())
+        view.pickerFormat.replace(ctx_.app.dateFormats.separator, QStringLiteral(" "));
+    if (!view.pickerFormat.contains(QLatin1String("yyyy")))
+        view.pickerFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     const QChar kind = d.dateKind();
     if (family_ == QLatin1Char('L')) {
         view.fromVisible = false;

@@ -75,6 +75,9 @@ public:
         int datIndex = 0;
         bool fromVisible = true;
         QDate from, until;
+        // the pickers show the user's short date format with blanks for the
+        // separators (the year in full, so a picker never changes century)
+        QString pickerFormat;
         // series
         QString lblSrV, lblSrH;
         QStringList serVEntries, serHEntries;

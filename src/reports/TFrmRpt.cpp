@@ -368,6 +368,9 @@ void TFrmRpt::refresh()
     setItems(as<QComboBox>(w, "CmbDat"), v.datEntries, v.datIndex);
     show("LblFrom", v.fromVisible);
     show("CmcFrm", v.fromVisible);
+    for (const char* picker : { "CmcFrm", "CmcUnt" })
+        if (!v.pickerFormat.isEmpty() && as<QDateEdit>(w, picker)->displayFormat() != v.pickerFormat)
+            as<QDateEdit>(w, picker)->setDisplayFormat(v.pickerFormat);
     as<QDateEdit>(w, "CmcFrm")->setDate(v.from);
     as<QDateEdit>(w, "CmcUnt")->setDate(v.until);
 
