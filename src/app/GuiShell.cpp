@@ -110,6 +110,7 @@ GuiShell::~GuiShell()
     // subsystem that owns its window deletes it before the main window
     // (its parent) would.
     periods_.reset();
+    reports_.reset();
     vouchers_.reset();
     currency_.reset();
     accounts_.reset();
