@@ -63,4 +63,20 @@ void Dialogs::engineError(const engine::EngineError& error, const QString& conte
     message({MessageKind::Error, text, Buttons::Ok, helpContext, {}, {}, error.statement()});
 }
 
+Answer escapeAnswerOf(const MessageRequest& request)
+{
+    if (request.escapeAnswer)
+        return *request.escapeAnswer;
+    switch (request.buttons) {
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::YesNo:
+        return Answer::No;
+    case Buttons::OkCancel:
+    case Buttons::YesNoCancel:
+        return Answer::Cancel;
+    }
+    return Answer::Ok;
+}
+
 } // namespace kyo::platform

@@ -40,6 +40,11 @@ QString kindName(MessageKind kind);
 // The answers a button set can give, in the order the buttons are shown.
 std::vector<Answer> answersOf(Buttons buttons);
 
+struct MessageRequest;
+// The answer Escape gives a box: its own escapeAnswer, else the negative
+// answer of its button set.
+Answer escapeAnswerOf(const MessageRequest& request);
+
 struct MessageRequest {
     MessageKind kind = MessageKind::Information;
     QString text;                  // already translated and joined
@@ -48,6 +53,11 @@ struct MessageRequest {
     QString title;                 // empty: the application title "KYO"
     std::optional<QPoint> topLeft; // global position, when the caller places the box
     QString details;               // shown behind a "Details" button (the statement of an engine error)
+    // The button Enter presses (empty: the first of the set) and the answer
+    // Escape gives (empty: the set's negative answer). A box whose negative
+    // answer destroys work names a safer one here.
+    std::optional<Answer> defaultAnswer = std::nullopt;
+    std::optional<Answer> escapeAnswer = std::nullopt;
 };
 
 // One entry of a file dialog's type list, e.g. {"Archive files (*.zip)", {"*.zip"}}.

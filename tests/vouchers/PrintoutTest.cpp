@@ -170,19 +170,25 @@ TEST(PrintQueue, PrintsFromTheStartingNumberAndDeletesWhatItPrinted)
     EXPECT_EQ(f.queue().size(), 1u);
 }
 
-TEST(PrintQueue, AsksByLevelAndOnlyLevelFourAndUpMayEmptyIt)
+TEST(PrintQueue, AsksByLevelAndOnlyLevelFourAndUpMayEmptyItAfterASecondQuestion)
 {
+    // nullopt: the user presses Escape
+    using Press = std::optional<platform::Answer>;
     struct Case {
         int level;
-        platform::Answer answer;
+        std::vector<Press> presses;
         bool cancelOffered;
         size_t left;
+        size_t questions;
     };
     const Case cases[] = {
-        {5, platform::Answer::Cancel, true, 0},
-        {4, platform::Answer::No, true, 2},
-        {3, platform::Answer::No, false, 2},
-        {3, platform::Answer::Yes, false, 0},
+        {5, {platform::Answer::Cancel, platform::Answer::Yes}, true, 0, 2},
+        {5, {platform::Answer::Cancel, platform::Answer::No}, true, 2, 2},
+        // Escape answers No: nothing printed, nothing emptied
+        {5, {Press()}, true, 2, 1},
+        {4, {platform::Answer::No}, true, 2, 1},
+        {3, {platform::Answer::No}, false, 2, 1},
+        {3, {platform::Answer::Yes}, false, 0, 1},
     };
     for (const Case& c : cases) {
         VoucherFixture f;
@@ -190,15 +196,45 @@ TEST(PrintQueue, AsksByLevelAndOnlyLevelFourAndUpMayEmptyIt)
         writeTable(f.project + QStringLiteral("KyoVpr.dbf"), store::printQueueLayout(),
             {{trimmed(current[0][VOUNUM])}, {trimmed(current[1][VOUNUM])}});
         f.app.userLevel = c.level;
-        f.dialogs.answer(c.answer);
+        for (const Press& p : c.presses) {
+            if (p)
+                f.dialogs.answer(*p);
+            else
+                f.dialogs.pressEscape();
+        }
+        f.dialogs.acceptPlainBoxes(true);
         f.printing->PrintQueue();
         const auto asked = f.dialogs.messages();
-        ASSERT_EQ(asked.size(), 1u);
+        ASSERT_GE(asked.size(), c.questions) << c.level;
         EXPECT_TRUE(asked[0].text.startsWith(QStringLiteral("There are still 2 vouchers to be printed\nDo you want")));
         EXPECT_EQ(asked[0].text.contains(QStringLiteral("(Press <Cancel> to empty the queue)")), c.cancelOffered);
         EXPECT_EQ(asked[0].buttons, c.cancelOffered ? platform::Buttons::YesNoCancel : platform::Buttons::YesNo);
+        if (c.questions == 2) {
+            EXPECT_TRUE(asked[1].text.startsWith(QStringLiteral("Empty the print queue?")));
+            EXPECT_EQ(asked[1].defaultAnswer, platform::Answer::No);
+        }
         EXPECT_EQ(f.queue().size(), c.left) << c.level;
+        EXPECT_EQ(f.dialogs.pendingAnswers(), 0) << c.level;
     }
+}
+
+TEST(PrintQueue, SaysWhereThePrintedFilesWent)
+{
+    VoucherFixture f;
+    const std::vector<Row> current = f.current();
+    const QString n1 = trimmed(current[0][VOUNUM]), n2 = trimmed(current[1][VOUNUM]);
+    writeTable(f.project + QStringLiteral("KyoVpr.dbf"), store::printQueueLayout(), {{n1}, {n2}});
+    f.dialogs.acceptPlainBoxes(true);
+    f.printing->PrintQueue(n1);
+    ASSERT_EQ(f.dialogs.messages().size(), 1u);
+    EXPECT_EQ(f.dialogs.messages()[0].kind, platform::MessageKind::Information);
+    EXPECT_EQ(f.dialogs.messages()[0].text, QStringLiteral("2 vouchers printed to the folder ") + f.pdfFolder);
+    f.dialogs.clear();
+    writeTable(f.project + QStringLiteral("KyoVpr.dbf"), store::printQueueLayout(), {{n2}});
+    f.printing->PrintQueue(n2);
+    ASSERT_EQ(f.dialogs.messages().size(), 1u);
+    EXPECT_EQ(f.dialogs.messages()[0].text,
+        QStringLiteral("Voucher printed to ") + f.pdfFolder + QStringLiteral("voucher-") + n2 + QStringLiteral(".pdf"));
 }
 
 TEST(PrintQueue, ASecondUserGetsTryLaterAndNothingIsPrinted)
