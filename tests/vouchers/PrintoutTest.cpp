@@ -6,6 +6,10 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
 #include <QStandardPaths>
 
 using namespace kyo;
@@ -23,6 +27,45 @@ QStringList pdfLines(const QString& path)
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     EXPECT_TRUE(p.waitForFinished(20000));
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+}
+
+// The words of the PDF with their left edges in points, as pdftotext -bbox
+// reads them, line by line (words of one line share their top edge).
+struct PdfWord {
+    QString text;
+    double left;
+    double top;
+};
+std::vector<PdfWord> pdfWords(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(20000));
+    std::vector<PdfWord> words;
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        words.push_back({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    return words;
+}
+
+// The words of the line that begins with the given word.
+std::vector<PdfWord> pdfLineStartingWith(const std::vector<PdfWord>& words, const QString& first)
+{
+    for (const PdfWord& w : words) {
+        if (w.text != first)
+            continue;
+        std::vector<PdfWord> line;
+        for (const PdfWord& other : words)
+            if (std::abs(other.top - w.top) < 2.0)
+                line.push_back(other);
+        std::sort(line.begin(), line.end(), [](const PdfWord& a, const PdfWord& b) { return a.left < b.left; });
+        return line;
+    }
+    return {};
 }
 
 QString pdfTitle(const QString& path)
@@ -146,6 +189,41 @@ TEST(VoucherPrintout, CarriesEveryLineTheTitleAndAnEmptyLineForAnUnnamedSeries)
     EXPECT_SAME_TEXT(lineWith(lines, QStringLiteral("Signature")),
         QStringLiteral("Signature(s) : Print Date : 24 December 2026"));
     EXPECT_FALSE(lineWith(lines, QStringLiteral("=======")).isEmpty());
+}
+
+// The tab stops stand where the layout says, in points from the start of the
+// paragraph: codes never run into descriptions and the colons keep their column.
+TEST(VoucherPrintout, TabStopsStandAtTheirPointPositions)
+{
+    QTemporaryDir dir;
+    vouchers::VoucherDocument document(sampleData());
+    const QString path = dir.filePath(QStringLiteral("tabs.pdf"));
+    ASSERT_TRUE(vouchers::printToPdf(document, path).printed);
+    const std::vector<PdfWord> words = pdfWords(path);
+    struct Case {
+        const char* first;
+        std::vector<std::pair<const char*, double>> expected; // word, points from the line's start
+    };
+    const Case cases[] = {
+        {"Main", {{":", 80}, {"600000", 85}, {"Rent", 130}, {"100000", 280}, {"Bank", 330}}},
+        {"Voucher", {{":", 80}, {"00042", 85}, {"03", 400}}},
+        {"Payer/Payee", {{":", 80}, {"Smith", 85}, {"04", 400}}},
+        {"Signature(s)", {{":", 80}, {"24", 400}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<PdfWord> line = pdfLineStartingWith(words, QString::fromLatin1(c.first));
+        ASSERT_FALSE(line.empty()) << c.first;
+        const double start = line.front().left;
+        for (const auto& [text, points] : c.expected) {
+            const auto found = std::find_if(line.begin() + 1, line.end(),
+                [&, t = text](const PdfWord& w) { return w.text == QString::fromLatin1(t); });
+            QStringList seen;
+            for (const PdfWord& w : line)
+                seen << QStringLiteral("%1@%2").arg(w.text).arg(w.left - start);
+            ASSERT_NE(found, line.end()) << c.first << ": " << text << " in " << seen.join(QLatin1Char(' ')).toStdString();
+            EXPECT_NEAR(found->left - start, points, 1.0) << c.first << ": " << text;
+        }
+    }
 }
 
 TEST(PrintQueue, PrintsFromTheStartingNumberAndDeletesWhatItPrinted)
