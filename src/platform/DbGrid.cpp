@@ -46,6 +46,7 @@ void DbGrid::setTableModel(TableModel* model)
         return;
     connect(model, &TableModel::currentRowChanged, this, &DbGrid::followModelRow);
     connect(model, &TableModel::operationFailed, this, [this](const QString& message) {
+        commitRefused_ = true;
         if (dialogs_)
             dialogs_->error(message);
     });
@@ -340,12 +341,23 @@ bool DbGridDelegate::eventFilter(QObject* object, QEvent* event)
         return false;
     if (editor && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        // Tab goes on like Enter: a rule behind the commit may rebuild the
+        // rows, and the view's own move to the next cell would start again
+        // from the first column
+        const bool tab = key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier;
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || tab) {
             const int column = editor->property(kColumnProperty).toInt();
             // the rules behind the commit may rebuild the rows, which closes
             // every editor of the grid
             const QPointer<QWidget> guard(editor);
+            grid_->clearCommitRefused();
             emit commitData(editor);
+            if (grid_->commitRefused() && guard && guard->isVisible()) {
+                // a refused value keeps its cell: the user mends it there
+                if (auto* line = qobject_cast<QLineEdit*>(editor))
+                    line->selectAll();
+                return true;
+            }
             if (guard && guard->isVisible())
                 emit closeEditor(editor, QAbstractItemDelegate::NoHint);
             grid_->advanceAfterEnter(column);

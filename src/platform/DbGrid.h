@@ -39,6 +39,10 @@ public:
 
     // Enter after a cell was confirmed (also used by the editor).
     void advanceAfterEnter(int fromColumn);
+    // Set when the model refused the value last committed (the editor then
+    // stays open on its cell for the user to mend).
+    bool commitRefused() const { return commitRefused_; }
+    void clearCommitRefused() { commitRefused_ = false; }
 
 signals:
     // A click on the title of a column.
@@ -56,6 +60,7 @@ private:
     TableModel* model_ = nullptr;
     Dialogs* dialogs_ = nullptr;
     bool syncing_ = false;
+    bool commitRefused_ = false;
 };
 
 // The editors of a DbGrid's cells.
