@@ -66,9 +66,11 @@ TEST(Calculator, StartedOnceAndNotAgainWhileItRuns)
     Calculator calculator;
     ASSERT_EQ(calculator.open(calc), Calculator::Outcome::Started);
     QTRY_VERIFY(QFile::exists(starts));
+    const qint64 running = calculator.processId();
     const Calculator::Outcome again = calculator.open(calc);
     EXPECT_TRUE(again == Calculator::Outcome::Raised || again == Calculator::Outcome::StillRunning);
-    QTest::qWait(300);
+    // no second process: the one running is still the calculator's
+    EXPECT_EQ(calculator.processId(), running);
     QFile file(starts);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().count("started"), 1);
