@@ -109,6 +109,7 @@ TFrmVou::TFrmVou(VoucherEntry& entry, app::AppState& app, QWidget* parent, std::
     // an empty value date shows an empty picker, which opens on the voucher date
     cmbDtV_->setMinimumDate(QDate(1900, 1, 1));
     cmbDtV_->setSpecialValueText(QStringLiteral(" "));
+    cmbDtV_->setDate(cmbDtV_->minimumDate());
     cmbDtV_->calendarWidget()->installEventFilter(this);
     fvCur_ = new QComboBox(pnlTop_);
     fvCur_->setObjectName(QStringLiteral("FVCur"));

@@ -102,6 +102,12 @@ TEST_F(HelpWindowTest, IndexShowsTheMainPage)
     EXPECT_EQ(help->windowModality(), Qt::NonModal);
     EXPECT_FALSE(help->findChild<QTextBrowser*>(QStringLiteral("BrwHlp"))->toPlainText().isEmpty());
     EXPECT_TRUE(test::saveScreenshot(help, QStringLiteral("TFrmHlp")));
+    // Escape closes it, whichever of its parts has the focus
+    help->activateWindow();
+    QApplication::setActiveWindow(help);
+    help->findChild<QTextBrowser*>(QStringLiteral("BrwHlp"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : help, Qt::Key_Escape);
+    QTRY_VERIFY(!help->isVisible());
 }
 
 TEST_F(HelpWindowTest, F1InAModalWindowShowsItsPageAboveIt)
