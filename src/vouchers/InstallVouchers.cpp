@@ -4,6 +4,7 @@
 #include "core/Translation.h"
 #include "engine/EngineError.h"
 #include "core/Dialogs.h"
+#include "store/EngineMessages.h"
 #include "store/TDM1.h"
 #include "vouchers/QtPrintService.h"
 #include "vouchers/TFrmVou.h"

@@ -4,7 +4,7 @@
 
 #include "app/GuiShell.h"
 #include "app/TFrmAll.h"
-#include "app/Translation.h"
+#include "core/Translation.h"
 
 #include <QApplication>
 #include <QMenuBar>
