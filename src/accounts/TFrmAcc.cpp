@@ -37,14 +37,16 @@ const ColumnSpec kColumns[] = {
     { "ACCTYP", N_("Type"), 44 },
     { "ACCQCK", N_("Q"), 24 },
     { "ACCCOD", N_("Account "), 64 },
+    // the description before the parent: a parent typed while the
+    // description is still empty would be cleared by the account rules
+    { "ACCDES", N_("Description"), 170 },
     { "ACCSUB", N_("Sub to"), 64 },
     { "ACCLEV", N_("Lev"), 32 },
-    { "ACCDES", N_("Description"), 170 },
     { "ACCCUR", N_("Cur"), 44 },
     { "ACCBUD", N_("Budget"), 96 },
 };
 constexpr int kTypeColumn = 0;
-constexpr int kLevelColumn = 4;
+constexpr int kLevelColumn = 5;
 constexpr int kCurrencyColumn = 6;
 constexpr int kBudgetColumn = 7;
 

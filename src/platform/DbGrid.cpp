@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStyle>
 
 namespace kyo::platform
 {
@@ -333,6 +334,21 @@ void DbGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
     model->setData(index, text, Qt::EditRole);
 }
 
+void DbGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    // a pick list in a narrow column shows its entries whole ("I - Income",
+    // not "I…e"): the editor reaches over the next cells
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        int widest = 0;
+        for (int i = 0; i < combo->count(); ++i)
+            widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+        const int needed = widest + combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24;
+        if (combo->width() < needed)
+            combo->resize(needed, combo->height());
+    }
+}
+
 bool DbGridDelegate::eventFilter(QObject* object, QEvent* event)
 {
     auto* editor = qobject_cast<QWidget*>(object);
@@ -341,6 +357,15 @@ bool DbGridDelegate::eventFilter(QObject* object, QEvent* event)
         return false;
     if (editor && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // Escape drops the whole row being edited, not only this cell's text:
+        // the window asks about all its changes only when no row is in hand
+        if (key->key() == Qt::Key_Escape && grid_->tableModel() && grid_->tableModel()->dataset()
+            && grid_->tableModel()->dataset()->isOpen()
+            && grid_->tableModel()->dataset()->state() != engine::Dataset::State::Browse) {
+            emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            grid_->tableModel()->cancelRecord();
+            return true;
+        }
         // Tab goes on like Enter: a rule behind the commit may rebuild the
         // rows, and the view's own move to the next cell would start again
         // from the first column
