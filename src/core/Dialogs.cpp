@@ -1,5 +1,6 @@
 #include "core/Dialogs.h"
 
+#include "core/EngineMessages.h"
 #include "core/Translation.h"
 #include "engine/EngineError.h"
 
@@ -56,11 +57,21 @@ std::vector<Answer> answersOf(Buttons buttons)
 
 void Dialogs::engineError(const engine::EngineError& error, const QString& context, int helpContext)
 {
-    // the context reads as the start of the sentence: "The currencies could not be saved: "
-    QString text = context + error.message();
-    if (!error.file().isEmpty())
-        text += QLatin1Char('\n') + error.file();
-    message({MessageKind::Error, text, Buttons::Ok, helpContext, {}, {}, error.statement()});
+    // the user reads what was being done and, in the system's words, what
+    // failed and what to do; the engine's own account stands under Details
+    const UserMessage m = userMessage(error);
+    QString text = context.trimmed();
+    while (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    if (!text.isEmpty())
+        text += QLatin1Char('\n');
+    text += m.text;
+    MessageRequest request;
+    request.kind = MessageKind::Error;
+    request.text = text;
+    request.helpContext = helpContext;
+    request.details = m.details;
+    message(request);
 }
 
 Answer escapeAnswerOf(const MessageRequest& request)

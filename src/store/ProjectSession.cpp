@@ -2,7 +2,6 @@
 
 #include "core/AppState.h"
 #include "core/Translation.h"
-#include "store/EngineMessages.h"
 #include "store/ProjectDamage.h"
 #include "engine/EngineError.h"
 #include "engine/FolderPath.h"

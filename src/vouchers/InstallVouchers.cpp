@@ -4,7 +4,6 @@
 #include "core/Translation.h"
 #include "engine/EngineError.h"
 #include "core/Dialogs.h"
-#include "store/EngineMessages.h"
 #include "store/TDM1.h"
 #include "vouchers/QtPrintService.h"
 #include "vouchers/TFrmVou.h"

@@ -131,7 +131,7 @@ VoucherPrinting::Result VoucherPrinting::PrintVoucher(const QString& number, con
     try {
         data = gather(number, comments, archive);
     } catch (const engine::EngineError& e) {
-        ctx_.dialogs.error(QString::fromUtf8(e.what()));
+        ctx_.dialogs.engineError(e);
         return Result::Failed;
     }
     if (!data)
@@ -240,7 +240,7 @@ void VoucherPrinting::PrintQueue(const std::optional<QString>& startNumber)
             }
         }
     } catch (const engine::EngineError& e) {
-        ctx_.dialogs.error(QString::fromUtf8(e.what()));
+        ctx_.dialogs.engineError(e);
     }
     release();
 }

@@ -5,7 +5,7 @@
 #include "engine/DbfFile.h"
 #include "engine/EngineError.h"
 #include "support/ScriptedDialogs.h"
-#include "store/EngineMessages.h"
+#include "core/EngineMessages.h"
 #include "store/ProjectCheck.h"
 #include "store/ProjectSession.h"
 
@@ -100,7 +100,7 @@ TEST(EngineMessages, SayWhatTheUserCanDoAndKeepTheTechnicalReasonForTheDetails)
             engine::DbfFile::open(accounts, engine::OpenMode::Shared);
             FAIL() << "the second open should fail";
         } catch (const engine::EngineError& e) {
-            const store::UserMessage m = store::userMessage(e);
+            const platform::UserMessage m = platform::userMessage(e);
             EXPECT_EQ(m.text, QStringLiteral("Another user is editing accounts\nTry later"));
             EXPECT_TRUE(m.details.contains(accounts));
         }
@@ -116,9 +116,16 @@ TEST(EngineMessages, SayWhatTheUserCanDoAndKeepTheTechnicalReasonForTheDetails)
         engine::DbfFile::open(rates, engine::OpenMode::Shared);
         FAIL() << "a text file should not open as a table";
     } catch (const engine::EngineError& e) {
-        const store::UserMessage m = store::userMessage(e);
+        const platform::UserMessage m = platform::userMessage(e);
         EXPECT_EQ(m.text, QStringLiteral("KyoCur.dbf is not a table KYO can read.\nRestore the project from a backup."));
         EXPECT_TRUE(m.details.startsWith(e.message())) << m.details.toStdString();
         EXPECT_FALSE(e.message().isEmpty());
+        // the one error box: what was being done, then the same words, the reason under Details
+        f.dialogs.clear();
+        f.dialogs.engineError(e, QStringLiteral("The currency table cannot be read: "));
+        ASSERT_EQ(f.dialogs.messages().size(), 1u);
+        EXPECT_EQ(f.dialogs.messages()[0].kind, platform::MessageKind::Error);
+        EXPECT_EQ(f.dialogs.messages()[0].text, QStringLiteral("The currency table cannot be read\n") + m.text);
+        EXPECT_EQ(f.dialogs.messages()[0].details, m.details);
     }
 }

@@ -1,12 +1,11 @@
-#include "store/EngineMessages.h"
+#include "core/EngineMessages.h"
 
 #include "core/Translation.h"
 #include "engine/EngineError.h"
-#include "core/Dialogs.h"
 
 #include <QFileInfo>
 
-namespace kyo::store
+namespace kyo::platform
 {
 
 QString tablePurpose(const QString& file)
@@ -59,14 +58,4 @@ UserMessage userMessage(const engine::EngineError& error)
     return m;
 }
 
-void showEngineError(platform::Dialogs& dialogs, const engine::EngineError& error)
-{
-    const UserMessage m = userMessage(error);
-    platform::MessageRequest request;
-    request.kind = platform::MessageKind::Error;
-    request.text = m.text;
-    request.details = m.details;
-    dialogs.message(request);
-}
-
-} // namespace kyo::store
+} // namespace kyo::platform

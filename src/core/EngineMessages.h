@@ -9,13 +9,8 @@ class EngineError;
 
 namespace kyo::platform
 {
-class Dialogs;
-}
 
-namespace kyo::store
-{
-
-// An engine failure as the user is told of it: a text in the user's language
+// An engine failure as the user is told of it (Dialogs::engineError shows it): a text in the user's language
 // and in the system's words, and the technical account for a "Details" button.
 struct UserMessage {
     QString text;
@@ -32,7 +27,4 @@ QString tablePurpose(const QString& file);
 // engine's own text, the file and the statement go to the details.
 UserMessage userMessage(const engine::EngineError& error);
 
-// Shows the user message of an engine failure in an error box.
-void showEngineError(platform::Dialogs& dialogs, const engine::EngineError& error);
-
-} // namespace kyo::store
+} // namespace kyo::platform
