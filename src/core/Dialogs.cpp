@@ -76,9 +76,12 @@ void Dialogs::engineError(const engine::EngineError& error, const QString& conte
 
 Answer escapeAnswerOf(const MessageRequest& request)
 {
-    if (request.escapeAnswer)
-        return *request.escapeAnswer;
-    switch (request.buttons) {
+    return request.escapeAnswer ? *request.escapeAnswer : negativeAnswer(request.buttons);
+}
+
+Answer negativeAnswer(Buttons buttons)
+{
+    switch (buttons) {
     case Buttons::Ok:
         return Answer::Ok;
     case Buttons::YesNo:

@@ -40,6 +40,9 @@ QString kindName(MessageKind kind);
 // The answers a button set can give, in the order the buttons are shown.
 std::vector<Answer> answersOf(Buttons buttons);
 
+// The "negative" answer of a button set: Ok for Ok, No for YesNo, Cancel for
+// OkCancel and YesNoCancel.
+Answer negativeAnswer(Buttons buttons);
 struct MessageRequest;
 // The answer Escape gives a box: its own escapeAnswer, else the negative
 // answer of its button set.

@@ -97,20 +97,6 @@ QString caseBlindNameFilter(const FileFilter& filter)
     return label + QStringLiteral(" (") + joinedPatterns(patterns) + QLatin1Char(')');
 }
 
-Answer negativeAnswer(Buttons buttons)
-{
-    switch (buttons) {
-    case Buttons::Ok:
-        return Answer::Ok;
-    case Buttons::YesNo:
-        return Answer::No;
-    case Buttons::OkCancel:
-    case Buttons::YesNoCancel:
-        return Answer::Cancel;
-    }
-    return Answer::Ok;
-}
-
 QtDialogs::QtDialogs(QWidget* fallbackParent)
     : fallbackParent_(fallbackParent)
 {
