@@ -65,6 +65,22 @@ QString textOf(QWidget& window, const char* name)
     return edit ? edit->text() : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
 }
 
+VoucherFixture::Options reentryOptions()
+{
+    VoucherFixture::Options options;
+    options.conf = QStringLiteral("TNLXma");
+    return options;
+}
+
+// The window in mode New, shown and active, as the main window opens it.
+bool showNew(vouchers::TFrmVou& window)
+{
+    window.prepare(1);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    return QTest::qWaitForWindowActive(&window);
+}
+
 QString focusName()
 {
     return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
@@ -74,14 +90,10 @@ QString focusName()
 
 TEST(TFrmVou, ATypedVoucherIsSavedAndTheStatusLineShowsErrorsAndWarnings)
 {
-    VoucherFixture::Options options;
-    options.conf = QStringLiteral("TNLXma");
-    VoucherFixture f(options);
+    // amounts typed twice ("T"), every print choice allowed
+    VoucherFixture f(reentryOptions());
     vouchers::TFrmVou window(*f.entry, f.app, nullptr);
-    window.prepare(1);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(showNew(window));
     const auto before = f.current().size();
 
     typeInto(window, "FVDat", f.session->period.firstDay.toString(f.app.dateFormats.shortFormat));
@@ -151,14 +163,10 @@ TEST(TFrmVou, ATypedVoucherIsSavedAndTheStatusLineShowsErrorsAndWarnings)
 
 TEST(TFrmVou, CodesTakeTheListTextJumpsChainAndTheWindowKeepsItsSizeOverASave)
 {
-    VoucherFixture::Options options;
-    options.conf = QStringLiteral("TNLXma");
-    VoucherFixture f(options);
+    // amounts typed twice ("T"), every print choice allowed
+    VoucherFixture f(reentryOptions());
     vouchers::TFrmVou window(*f.entry, f.app, nullptr);
-    window.prepare(1);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(showNew(window));
     const auto before = f.current().size();
     const QSize size = window.size();
 
