@@ -325,6 +325,10 @@ TFrmVou::~TFrmVou()
 void TFrmVou::retranslate()
 {
     setWindowTitle(kyo::tr(N_("Vouchers")));
+    // the running total has its room from the start: showing it in Copy mode
+    // must not widen the window
+    lblTot_->setMinimumWidth(
+        lblTot_->fontMetrics().horizontalAdvance(kyo::tr(N_("Running total: ")) + QStringLiteral("999,999,999.99")));
     for (QWidget* w : findChildren<QWidget*>()) {
         if (!w->property(kTexts).isValid())
             continue;

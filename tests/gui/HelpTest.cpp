@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "Eventually.h"
 
 #include "core/StartSequence.h"
 #include "app/TFrmAll.h"
@@ -107,7 +108,7 @@ TEST_F(HelpWindowTest, IndexShowsTheMainPage)
     QApplication::setActiveWindow(help);
     help->findChild<QTextBrowser*>(QStringLiteral("BrwHlp"))->setFocus();
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : help, Qt::Key_Escape);
-    QTRY_VERIFY(!help->isVisible());
+    KYO_EXPECT_EVENTUALLY(!help->isVisible());
 }
 
 TEST_F(HelpWindowTest, F1InAModalWindowShowsItsPageAboveIt)

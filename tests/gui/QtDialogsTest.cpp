@@ -104,7 +104,7 @@ TEST(QtDialogs, BoxShowsTitleKindTextAndHelpContext)
         QString text;
         int helpContext = 0;
         Qt::TextFormat format = Qt::AutoText;
-        test::whenModalShown([&](QWidget* modal) {
+        test::whenModalShown([&, kind = kind](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             shownIcon = box->icon();
             title = box->windowTitle();

@@ -2,6 +2,7 @@
 // Enter between the fields and saved; screenshots of the error, the warning
 // and the re-entry box.
 #include "VoucherFixture.h"
+#include "support/Eventually.h"
 
 #include "core/DateFormats.h"
 #include "vouchers/TFrmVou.h"
@@ -208,6 +209,8 @@ TEST(TFrmVou, CodesTakeTheListTextJumpsChainAndTheWindowKeepsItsSizeOverASave)
     EXPECT_EQ(focusName(), QStringLiteral("EdtCm1"));
     EXPECT_EQ(status->text(), QStringLiteral("Comments will be printed but will NOT be stored"));
 
+    // the next voucher is a copy: its running total shows, with its label
+    f.entry->setNextAction(vouchers::NextAction::CopyVoucher);
     window.findChild<QPushButton*>(QStringLiteral("BtnOK1"))->click();
     QApplication::processEvents();
     auto* again = window.findChild<QLineEdit*>(QStringLiteral("EdtAm2"));
@@ -222,7 +225,11 @@ TEST(TFrmVou, CodesTakeTheListTextJumpsChainAndTheWindowKeepsItsSizeOverASave)
     EXPECT_DOUBLE_EQ(rows.back()[VOUAMT].toDouble(), 1234.5);
     // the saved voucher's messages went with it, and the window has its size again
     EXPECT_EQ(status->text(), QString());
-    QTRY_COMPARE(window.size(), size);
+    auto* total = window.findChild<QLabel*>(QStringLiteral("LblTot"));
+    EXPECT_TRUE(total->isVisible());
+    EXPECT_EQ(total->text(), QStringLiteral("Running total: 1,234.50"));
+    KYO_EXPECT_EVENTUALLY(window.size() == size) << window.width() << "x" << window.height() << " instead of " << size.width() << "x"
+                                   << size.height();
     shoot(window, "TFrmVou-after-save");
     f.entry->close();
 }
