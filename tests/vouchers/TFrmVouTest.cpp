@@ -223,6 +223,8 @@ TEST(TFrmVou, CodesTakeTheListTextJumpsChainAndTheWindowKeepsItsSizeOverASave)
     EXPECT_EQ(trimmed(rows.back()[VOUWHO]), QStringLiteral("Post Office"));
     EXPECT_EQ(trimmed(rows.back()[VOUDES]), QStringLiteral("Office supplies"));
     EXPECT_DOUBLE_EQ(rows.back()[VOUAMT].toDouble(), 1234.5);
+    // the copy carries the next number
+    EXPECT_EQ(textOf(window, "FVNum").toInt(), trimmed(rows.back()[VOUNUM]).toInt() + 1) << textOf(window, "FVNum").toStdString();
     // the saved voucher's messages went with it, and the window has its size again
     EXPECT_EQ(status->text(), QString());
     auto* total = window.findChild<QLabel*>(QStringLiteral("LblTot"));
