@@ -57,20 +57,23 @@ std::vector<Answer> answersOf(Buttons buttons)
 
 void Dialogs::engineError(const engine::EngineError& error, const QString& context, int helpContext)
 {
-    // the user reads what was being done and, in the system's words, what
-    // failed and what to do; the engine's own account stands under Details
-    const UserMessage m = userMessage(error);
-    QString text = context.trimmed();
-    while (text.endsWith(QLatin1Char(':')))
-        text.chop(1);
-    if (!text.isEmpty())
-        text += QLatin1Char('\n');
-    text += m.text;
+    // the context reads as the start of the sentence: "The currencies could not be saved: "
     MessageRequest request;
     request.kind = MessageKind::Error;
-    request.text = text;
     request.helpContext = helpContext;
-    request.details = m.details;
+    if (error.kind() == engine::EngineError::Kind::Other) {
+        request.text = context + error.message();
+        if (!error.file().isEmpty())
+            request.text += QLatin1Char('\n') + error.file();
+        request.details = error.statement();
+    } else {
+        // a table another copy holds, a file that is no table: the user reads
+        // it in the system's words and what to do; the engine's account
+        // stands under Details
+        const UserMessage m = userMessage(error);
+        request.text = context + m.text;
+        request.details = m.details;
+    }
     message(request);
 }
 

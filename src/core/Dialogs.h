@@ -122,9 +122,10 @@ public:
         return message({kind, text, buttons, helpContext, {}, {}, {}});
     }
     // The one way a failure of the table engine reaches the user: what was
-    // being done (context, may be empty), then the failure in the system's
-    // words (userMessage: "Another user is editing accounts", a table KYO
-    // cannot read), with the engine's message, file and statement behind "Details".
+    // being done (context, the start of the sentence, may be empty), then the
+    // engine's message and the file, with the statement behind "Details"; a
+    // table another copy holds or a file that is no table is said in the
+    // system's words instead (userMessage), the engine's account behind "Details".
     void engineError(const engine::EngineError& error, const QString& context = {}, int helpContext = 0);
     // A confirmation with Yes and No; true for Yes.
     bool confirm(const QString& text, int helpContext = 0)

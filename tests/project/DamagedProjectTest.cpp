@@ -125,7 +125,7 @@ TEST(EngineMessages, SayWhatTheUserCanDoAndKeepTheTechnicalReasonForTheDetails)
         f.dialogs.engineError(e, QStringLiteral("The currency table cannot be read: "));
         ASSERT_EQ(f.dialogs.messages().size(), 1u);
         EXPECT_EQ(f.dialogs.messages()[0].kind, platform::MessageKind::Error);
-        EXPECT_EQ(f.dialogs.messages()[0].text, QStringLiteral("The currency table cannot be read\n") + m.text);
+        EXPECT_EQ(f.dialogs.messages()[0].text, QStringLiteral("The currency table cannot be read: ") + m.text);
         EXPECT_EQ(f.dialogs.messages()[0].details, m.details);
     }
 }

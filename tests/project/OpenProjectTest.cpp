@@ -136,10 +136,8 @@ TEST(OpenProject, AnEngineErrorInALaterStepFailsTheOpeningWithItsMessage)
     };
     EXPECT_FALSE(f.session->OpenProject());
     EXPECT_FALSE(f.session->isOpen());
-    ASSERT_EQ(f.dialogs.messages().size(), 1u);
-    // the user reads which table; the engine's words stand under the details
-    EXPECT_EQ(f.dialogs.messages()[0].text, QStringLiteral("The table KyoCur.dbf could not be used."));
-    EXPECT_TRUE(f.dialogs.messages()[0].details.startsWith(QStringLiteral("damaged header")));
+    ASSERT_EQ(f.dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(f.dialogs.messageTexts()[0].startsWith(QStringLiteral("damaged header")));
 }
 
 TEST(OpenProject, AFolderCopiedWithUpperCaseFileNamesOpens)
