@@ -2,6 +2,7 @@
 
 #include "core/Translation.h"
 #include "platform/DbGrid.h"
+#include "platform/Named.h"
 #include "platform/TableModel.h"
 #include "store/FieldFormats.h"
 #include "store/TDM1.h"
@@ -37,14 +38,16 @@ const ColumnSpec kColumns[] = {
     { "ACCTYP", N_("Type"), 44 },
     { "ACCQCK", N_("Q"), 24 },
     { "ACCCOD", N_("Account "), 64 },
+    // the description before the parent: a parent typed while the
+    // description is still empty would be cleared by the account rules
+    { "ACCDES", N_("Description"), 170 },
     { "ACCSUB", N_("Sub to"), 64 },
     { "ACCLEV", N_("Lev"), 32 },
-    { "ACCDES", N_("Description"), 170 },
     { "ACCCUR", N_("Cur"), 44 },
     { "ACCBUD", N_("Budget"), 96 },
 };
 constexpr int kTypeColumn = 0;
-constexpr int kLevelColumn = 4;
+constexpr int kLevelColumn = 5;
 constexpr int kCurrencyColumn = 6;
 constexpr int kBudgetColumn = 7;
 
@@ -62,16 +65,33 @@ TFrmAcc::TFrmAcc(SeriesEditorServices services, QWidget* parent)
     setModal(true);
     editor_ = std::make_unique<SeriesEditor>(services, this);
 
-    LblSer = new QLabel(this);
-    LblSer->setObjectName(QStringLiteral("LblSer"));
-    EdtSer = new QLineEdit(this);
-    EdtSer->setObjectName(QStringLiteral("EdtSer"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buildSeriesPanel());
+    layout->addWidget(buildGrid(services.dialogs), 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addLayout(buildTotalsPanel(), 1);
+    bottom->addLayout(buildButtons());
+    layout->addLayout(bottom);
+    buildMatchPanel();
+
+    retranslate();
+    resize(640, 480);
+    connectControls();
+    DbgAcc->installEventFilter(this);
+    DbgAcc->viewport()->installEventFilter(this);
+    installEventFilter(this);
+    languageListener_ = kyo::translation::addLanguageListener([this](const QString&) { retranslate(); });
+}
+
+QLayout* TFrmAcc::buildSeriesPanel()
+{
+    using platform::named;
+    LblSer = named<QLabel>(this, "LblSer");
+    EdtSer = named<QLineEdit>(this, "EdtSer");
     EdtSer->setMaxLength(12);
     EdtSer->setFixedWidth(140);
-    LblMat = new QLabel(this);
-    LblMat->setObjectName(QStringLiteral("LblMat"));
-    CmbMat = new QComboBox(this);
-    CmbMat->setObjectName(QStringLiteral("CmbMat"));
+    LblMat = named<QLabel>(this, "LblMat");
+    CmbMat = named<QComboBox>(this, "CmbMat");
 
     auto* top = new QHBoxLayout;
     top->addWidget(LblSer);
@@ -80,41 +100,41 @@ TFrmAcc::TFrmAcc(SeriesEditorServices services, QWidget* parent)
     top->addWidget(LblMat);
     top->addWidget(CmbMat);
     top->addStretch(1);
+    return top;
+}
 
-    DbgAcc = new platform::DbGrid(this);
-    DbgAcc->setObjectName(QStringLiteral("DbgAcc"));
-    DbgAcc->setDialogs(&services.dialogs);
+QWidget* TFrmAcc::buildGrid(platform::Dialogs& dialogs)
+{
+    using platform::named;
+    DbgAcc = named<platform::DbGrid>(this, "DbgAcc");
+    DbgAcc->setDialogs(&dialogs);
     DbgAcc->setContextMenuPolicy(Qt::CustomContextMenu);
     buildColumns();
 
-    PopAcc = new QMenu(this);
-    PopAcc->setObjectName(QStringLiteral("PopAcc"));
+    PopAcc = named<QMenu>(this, "PopAcc");
     MnAccNew = PopAcc->addAction(QString());
     MnAccNew->setObjectName(QStringLiteral("MnAccNew"));
     MnAccDel = PopAcc->addAction(QString());
     MnAccDel->setObjectName(QStringLiteral("MnAccDel"));
+    return DbgAcc;
+}
 
-    lbBudTot = new QListWidget(this);
-    lbBudTot->setObjectName(QStringLiteral("lbBudTot"));
+QLayout* TFrmAcc::buildTotalsPanel()
+{
+    using platform::named;
+    lbBudTot = named<QListWidget>(this, "lbBudTot");
     lbBudTot->setItemDelegate(new BudgetLineDelegate(lbBudTot));
     lbBudTot->setFixedWidth(BudgetLineLayout::kExpenseRight + 24);
     lbBudTot->setSelectionMode(QAbstractItemView::NoSelection);
     lbBudTot->setFocusPolicy(Qt::NoFocus);
-    LblTot = new QLabel(this);
-    LblTot->setObjectName(QStringLiteral("LblTot"));
-    LblInc = new QLabel(this);
-    LblInc->setObjectName(QStringLiteral("LblInc"));
-    LblCur = new QLabel(this);
-    LblCur->setObjectName(QStringLiteral("LblCur"));
-    LblExp = new QLabel(this);
-    LblExp->setObjectName(QStringLiteral("LblExp"));
+    LblTot = named<QLabel>(this, "LblTot");
 
     // the labels stand over the columns the lines are drawn in
     auto* totalsHead = new QWidget(this);
     totalsHead->setFixedSize(lbBudTot->width(), fontMetrics().height() + 2);
-    LblInc->setParent(totalsHead);
-    LblCur->setParent(totalsHead);
-    LblExp->setParent(totalsHead);
+    LblInc = named<QLabel>(totalsHead, "LblInc");
+    LblCur = named<QLabel>(totalsHead, "LblCur");
+    LblExp = named<QLabel>(totalsHead, "LblExp");
     LblInc->setAlignment(Qt::AlignRight);
     LblCur->setAlignment(Qt::AlignHCenter);
     LblExp->setAlignment(Qt::AlignRight);
@@ -129,53 +149,45 @@ TFrmAcc::TFrmAcc(SeriesEditorServices services, QWidget* parent)
     totals->addWidget(totalsHead, 0, 1);
     totals->addWidget(lbBudTot, 1, 1);
     totals->setColumnStretch(2, 1);
+    return totals;
+}
 
-    BtnOK1 = new QPushButton(this);
-    BtnOK1->setObjectName(QStringLiteral("BtnOK1"));
+QLayout* TFrmAcc::buildButtons()
+{
+    using platform::named;
+    BtnOK1 = named<QPushButton>(this, "BtnOK1");
     BtnOK1->setDefault(false);
     BtnOK1->setAutoDefault(false);
-    BtnEsc = new QPushButton(this);
-    BtnEsc->setObjectName(QStringLiteral("BtnEsc"));
+    BtnEsc = named<QPushButton>(this, "BtnEsc");
     BtnEsc->setAutoDefault(false);
     auto* buttons = new QVBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(BtnOK1);
     buttons->addWidget(BtnEsc);
+    return buttons;
+}
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addLayout(totals, 1);
-    bottom->addLayout(buttons);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(DbgAcc, 1);
-    layout->addLayout(bottom);
-
+void TFrmAcc::buildMatchPanel()
+{
+    using platform::named;
     // the match panel floats over the grid below the match choice
-    PnlMat = new QFrame(this);
-    PnlMat->setObjectName(QStringLiteral("PnlMat"));
+    PnlMat = named<QFrame>(this, "PnlMat");
     PnlMat->setFrameShape(QFrame::Panel);
     PnlMat->setFrameShadow(QFrame::Raised);
     PnlMat->setAutoFillBackground(true);
-    LblMatTitle = new QLabel(PnlMat);
-    LblMatTitle->setObjectName(QStringLiteral("LblMatTitle"));
+    LblMatTitle = named<QLabel>(PnlMat, "LblMatTitle");
     QFont bold = LblMatTitle->font();
     bold.setBold(true);
     LblMatTitle->setFont(bold);
-    LblMatIf = new QLabel(PnlMat);
-    LblMatIf->setObjectName(QStringLiteral("LblMatIf"));
-    LblMatThen = new QLabel(PnlMat);
-    LblMatThen->setObjectName(QStringLiteral("LblMatThen"));
+    LblMatIf = named<QLabel>(PnlMat, "LblMatIf");
+    LblMatThen = named<QLabel>(PnlMat, "LblMatThen");
     LblMatThen->setWordWrap(true);
     LblMatInc = new QLabel(PnlMat);
     LblMatTra = new QLabel(PnlMat);
     LblMatExp = new QLabel(PnlMat);
-    CmbMat1 = new QComboBox(PnlMat);
-    CmbMat1->setObjectName(QStringLiteral("CmbMat1"));
-    CmbMat2 = new QComboBox(PnlMat);
-    CmbMat2->setObjectName(QStringLiteral("CmbMat2"));
-    CmbMat3 = new QComboBox(PnlMat);
-    CmbMat3->setObjectName(QStringLiteral("CmbMat3"));
+    CmbMat1 = named<QComboBox>(PnlMat, "CmbMat1");
+    CmbMat2 = named<QComboBox>(PnlMat, "CmbMat2");
+    CmbMat3 = named<QComboBox>(PnlMat, "CmbMat3");
     auto* panel = new QGridLayout(PnlMat);
     panel->addWidget(LblMatTitle, 0, 0, 1, 2);
     panel->addWidget(LblMatIf, 1, 0);
@@ -187,10 +199,10 @@ TFrmAcc::TFrmAcc(SeriesEditorServices services, QWidget* parent)
     panel->addWidget(LblMatExp, 4, 0);
     panel->addWidget(CmbMat3, 4, 1);
     PnlMat->hide();
+}
 
-    retranslate();
-    resize(640, 480);
-
+void TFrmAcc::connectControls()
+{
     connect(BtnOK1, &QPushButton::clicked, this, &TFrmAcc::okClicked);
     connect(BtnEsc, &QPushButton::clicked, this, &TFrmAcc::reject);
     connect(EdtSer, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -215,11 +227,6 @@ TFrmAcc::TFrmAcc(SeriesEditorServices services, QWidget* parent)
         DbgAcc->setFocus();
     });
     connect(MnAccDel, &QAction::triggered, this, [this] { model_->deleteCurrentRecord(); });
-
-    DbgAcc->installEventFilter(this);
-    DbgAcc->viewport()->installEventFilter(this);
-    installEventFilter(this);
-    languageListener_ = kyo::translation::addLanguageListener([this](const QString&) { retranslate(); });
 }
 
 TFrmAcc::~TFrmAcc()

@@ -9,6 +9,7 @@
 class QComboBox;
 class QFrame;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListWidget;
 class QMenu;
@@ -17,6 +18,7 @@ class QPushButton;
 namespace kyo::platform
 {
 class DbGrid;
+class Dialogs;
 class TableModel;
 } // namespace kyo::platform
 
@@ -59,6 +61,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // The constructor's parts, one a panel, top to bottom.
+    QLayout* buildSeriesPanel();
+    QWidget* buildGrid(platform::Dialogs& dialogs);
+    QLayout* buildTotalsPanel();
+    QLayout* buildButtons();
+    void buildMatchPanel();
+    void connectControls();
     void buildColumns();
     void fillControls();
     void okClicked();

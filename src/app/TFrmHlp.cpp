@@ -5,6 +5,8 @@
 #include "core/Translation.h"
 #include "platform/HelpContext.h"
 
+#include <QKeySequence>
+#include <QShortcut>
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -65,6 +67,10 @@ TFrmHlp::TFrmHlp(platform::Dialogs& dialogs, QWidget* parent)
     connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QToolButton::setEnabled);
     connect(contents_, &QToolButton::clicked, this, [this] { showTopic(kMainWindowHelpContext); });
     connect(close_, &QToolButton::clicked, this, &QWidget::close);
+    // Escape closes the help as it closes every other window
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     resize(660, 560);
     retranslate();

@@ -11,16 +11,8 @@ Answer ConsoleDialogs::message(const MessageRequest& request)
         const QByteArray text = request.text.toLocal8Bit();
         std::fprintf(stderr, "%s\n", text.constData());
     }
-    switch (request.buttons) {
-    case Buttons::Ok:
-        return Answer::Ok;
-    case Buttons::YesNo:
-        return Answer::No;
-    case Buttons::OkCancel:
-    case Buttons::YesNoCancel:
-        return Answer::Cancel;
-    }
-    return Answer::Cancel;
+    // no one to ask: the answer Escape would give, the safe one
+    return escapeAnswerOf(request);
 }
 
 } // namespace kyo::platform

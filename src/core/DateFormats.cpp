@@ -1,5 +1,9 @@
 #include "core/DateFormats.h"
 
+#include "core/Translation.h"
+
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace kyo::app {
@@ -80,8 +84,10 @@ DateFormats SetupDateFormats(const QString& ymdf, const QLocale& system)
                 return formats;
         }
     }
+    // the plain C locale (a remote shell, a container) knows no user's format:
+    // its "d MMM yyyy" would put blanks between the parts
     const QString separator = shortDateSeparator(system);
-    if (usableSeparator(separator)) {
+    if (system.language() != QLocale::C && usableSeparator(separator)) {
         DateFormats formats = deriveDateFormats(system.dateFormat(QLocale::ShortFormat), separator);
         if (complete(formats))
             return formats;
@@ -114,11 +120,70 @@ QDate parseShortDate(const QString& text, const QString& shortFormat, const QDat
     const QString typed = text.trimmed();
     if (typed.isEmpty())
         return {};
-    QDate d = QDate::fromString(typed, shortFormat);
-    // Qt reads a two-digit year as 19xx
-    if (d.isValid() && !shortFormat.contains(QStringLiteral("yyyy")) && d.year() + 100 <= today.year() + 20)
-        d = d.addYears(100);
-    return d;
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    if (const QRegularExpressionMatch m = iso.match(typed); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+
+    // day, month and year stand in the order of the format, separated by any
+    // run of blanks or marks (the grid's own "01 06 26" as well as 01/06/26),
+    // or written as six or eight digits
+    QStringList parts;
+    static const QRegularExpression separated(
+        QStringLiteral("^(\\d{1,4})[^\\p{L}\\p{N}]+(\\d{1,4})[^\\p{L}\\p{N}]+(\\d{1,4})$"));
+    static const QRegularExpression digits(QStringLiteral("^(\\d{6}|\\d{8})$"));
+    QString order;
+    for (const QChar c : shortFormat.toLower())
+        if ((c == QLatin1Char('d') || c == QLatin1Char('m') || c == QLatin1Char('y')) && !order.contains(c))
+            order += c;
+    if (order.size() != 3)
+        order = QStringLiteral("dmy");
+    if (const QRegularExpressionMatch m = separated.match(typed); m.hasMatch()) {
+        parts = {m.captured(1), m.captured(2), m.captured(3)};
+    } else if (digits.match(typed).hasMatch()) {
+        const int yearWidth = typed.size() == 8 ? 4 : 2;
+        int at = 0;
+        for (const QChar c : order) {
+            const int width = c == QLatin1Char('y') ? yearWidth : 2;
+            parts << typed.mid(at, width);
+            at += width;
+        }
+    } else {
+        return {};
+    }
+    int day = 0, month = 0, year = 0;
+    for (int i = 0; i < 3; ++i) {
+        const QString& part = parts[i];
+        if (order[i] == QLatin1Char('y')) {
+            if (part.size() == 3)
+                return {};
+            year = part.toInt();
+            if (part.size() <= 2) {
+                // the century that puts the year at most 20 years after today's
+                const int latest = today.year() + 20;
+                year += 100 * (latest / 100);
+                if (year > latest)
+                    year -= 100;
+            }
+        } else if (part.size() > 2) {
+            return {};
+        } else if (order[i] == QLatin1Char('d')) {
+            day = part.toInt();
+        } else {
+            month = part.toInt();
+        }
+    }
+    const QDate date(year, month, day);
+    return date.isValid() ? date : QDate();
+}
+
+QString dateFormHint(const QString& shortFormat, const QDate& today)
+{
+    return kyo::tr(N_("type it as, for example, ")) + formatDate(today, shortFormat);
+}
+
+QLocale programLocale()
+{
+    return QLocale(translation::currentLanguage().toLower());
 }
 
 QString ReplaceAt(const QString& text, int position, int count, const QString& insert)

@@ -33,8 +33,11 @@ DateFormats SetupDateFormats(const QString& ymdf, const QLocale& system = QLocal
 // not a letter (empty when it has none).
 QString shortDateSeparator(const QLocale& locale);
 
+// The locale of the program's language: month names follow it.
+QLocale programLocale();
+
 // A date in one of the formats, with the locale's month names.
-QString formatDate(const QDate& date, const QString& format, const QLocale& locale = QLocale::system());
+QString formatDate(const QDate& date, const QString& format, const QLocale& locale = programLocale());
 
 // The date written as day, separator, month, separator, year: the day from
 // characters 1 and 2, the month from 4 and 5 (each 1 when not a number), the
@@ -43,10 +46,16 @@ QString formatDate(const QDate& date, const QString& format, const QLocale& loca
 // years after today's year. A day, month and year that form no date give today.
 QDate ParseDayMonthYear(const QString& text, const QDate& today);
 
-// A date typed in the short format; an empty text or one the format does
-// not read gives an invalid date. Where the format has a two-digit year, the
-// year falls in the century that puts it at most 20 years after today's year.
+// A date typed as the user reads dates: day, month and year in the order of
+// the short format, separated by any blanks or marks ("01 06 26", "01/06/26",
+// "01.06.2026"), or written as six or eight digits, or as yyyy-MM-dd. A
+// two-digit year falls in the century that puts it at most 20 years after
+// today's year. An empty text or one that names no date gives an invalid date.
 QDate parseShortDate(const QString& text, const QString& shortFormat, const QDate& today);
+
+// What a refusal of a typed date adds: the form expected, shown on today.
+QString dateFormHint(const QString& shortFormat, const QDate& today);
+
 
 // The text with count characters removed at position (1-based) and insert put
 // in their place. A position past the end appends; a position below 1 inserts

@@ -1,5 +1,6 @@
 #include "core/Dialogs.h"
 
+#include "core/EngineMessages.h"
 #include "core/Translation.h"
 #include "engine/EngineError.h"
 
@@ -57,10 +58,42 @@ std::vector<Answer> answersOf(Buttons buttons)
 void Dialogs::engineError(const engine::EngineError& error, const QString& context, int helpContext)
 {
     // the context reads as the start of the sentence: "The currencies could not be saved: "
-    QString text = context + error.message();
-    if (!error.file().isEmpty())
-        text += QLatin1Char('\n') + error.file();
-    message({MessageKind::Error, text, Buttons::Ok, helpContext, {}, {}, error.statement()});
+    MessageRequest request;
+    request.kind = MessageKind::Error;
+    request.helpContext = helpContext;
+    if (error.kind() == engine::EngineError::Kind::Other) {
+        request.text = context + error.message();
+        if (!error.file().isEmpty())
+            request.text += QLatin1Char('\n') + error.file();
+        request.details = error.statement();
+    } else {
+        // a table another copy holds, a file that is no table: the user reads
+        // it in the system's words and what to do; the engine's account
+        // stands under Details
+        const UserMessage m = userMessage(error);
+        request.text = context + m.text;
+        request.details = m.details;
+    }
+    message(request);
+}
+
+Answer escapeAnswerOf(const MessageRequest& request)
+{
+    return request.escapeAnswer ? *request.escapeAnswer : negativeAnswer(request.buttons);
+}
+
+Answer negativeAnswer(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::YesNo:
+        return Answer::No;
+    case Buttons::OkCancel:
+    case Buttons::YesNoCancel:
+        return Answer::Cancel;
+    }
+    return Answer::Ok;
 }
 
 } // namespace kyo::platform

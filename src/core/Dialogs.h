@@ -40,6 +40,14 @@ QString kindName(MessageKind kind);
 // The answers a button set can give, in the order the buttons are shown.
 std::vector<Answer> answersOf(Buttons buttons);
 
+// The "negative" answer of a button set: Ok for Ok, No for YesNo, Cancel for
+// OkCancel and YesNoCancel.
+Answer negativeAnswer(Buttons buttons);
+struct MessageRequest;
+// The answer Escape gives a box: its own escapeAnswer, else the negative
+// answer of its button set.
+Answer escapeAnswerOf(const MessageRequest& request);
+
 struct MessageRequest {
     MessageKind kind = MessageKind::Information;
     QString text;                  // already translated and joined
@@ -48,6 +56,11 @@ struct MessageRequest {
     QString title;                 // empty: the application title "KYO"
     std::optional<QPoint> topLeft; // global position, when the caller places the box
     QString details;               // shown behind a "Details" button (the statement of an engine error)
+    // The button Enter presses (empty: the first of the set) and the answer
+    // Escape gives (empty: the set's negative answer). A box whose negative
+    // answer destroys work names a safer one here.
+    std::optional<Answer> defaultAnswer = std::nullopt;
+    std::optional<Answer> escapeAnswer = std::nullopt;
 };
 
 // One entry of a file dialog's type list, e.g. {"Archive files (*.zip)", {"*.zip"}}.
@@ -109,8 +122,10 @@ public:
         return message({kind, text, buttons, helpContext, {}, {}, {}});
     }
     // The one way a failure of the table engine reaches the user: what was
-    // being done (context, the start of the sentence, may be empty), the
-    // engine's message and the file, with the statement behind "Details".
+    // being done (context, the start of the sentence, may be empty), then the
+    // engine's message and the file, with the statement behind "Details"; a
+    // table another copy holds or a file that is no table is said in the
+    // system's words instead (userMessage), the engine's account behind "Details".
     void engineError(const engine::EngineError& error, const QString& context = {}, int helpContext = 0);
     // A confirmation with Yes and No; true for Yes.
     bool confirm(const QString& text, int helpContext = 0)

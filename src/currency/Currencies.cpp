@@ -48,6 +48,7 @@ QString currencyFilter(const QString& code)
 Currencies::Currencies(engine::Table& table, QString& selectedCurrency)
     : SelCur(selectedCurrency)
     , table_(table)
+    , clock_(coarseMilliseconds)
 {
 }
 
@@ -164,7 +165,7 @@ double Currencies::CurRate(QStringView code, QDate date)
     if (date < StartDate)
         date = StartDate;
     std::lock_guard guard(ratesMutex_);
-    const std::int64_t now = coarseMilliseconds();
+    const std::int64_t now = clock_();
     if (ratesStale_ || now - ratesCheckedMs_ >= kRecheckInterval.count()) {
         const QString path = table_.folder().isEmpty() ? QString() : table_.path();
         const FileStamp stamp = stampOf(path);

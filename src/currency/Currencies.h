@@ -69,6 +69,9 @@ public:
     // another copy of KYO are seen within kRecheckInterval.
     void ratesChanged();
     static constexpr std::chrono::milliseconds kRecheckInterval { 200 };
+    // The monotonic clock the recheck reads, in milliseconds (tests put their own).
+    using MillisecondClock = std::int64_t (*)();
+    void setClock(MillisecondClock clock) { clock_ = clock; }
 
     // Position of the code in CurList, -1 when absent.
     int indexOf(QStringView code) const;
@@ -97,6 +100,7 @@ private:
     bool ratesStale_ = true;
     FileStamp ratesStamp_;
     std::int64_t ratesCheckedMs_ = 0;
+    MillisecondClock clock_;
 };
 
 // The text of a local-SQL condition that selects one currency's rows.

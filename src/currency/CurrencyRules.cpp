@@ -108,6 +108,7 @@ void CurrencyRules::dsCurDataChange(int fieldIndex)
     rulesSwitch() = false;
     bool rejected = false;
     QString message;
+    newRowSaved_ = false;
     try {
         if (fieldIndex == CURDAT) {
             dateChanged(rejected, message);
@@ -118,7 +119,14 @@ void CurrencyRules::dsCurDataChange(int fieldIndex)
             tones_.refusal();
             if (!message.isEmpty())
                 dialogs_.error(kyo::tr(message));
-            if (editing(t)) {
+            if (editing(t) && !message.isEmpty() && newRowSaved_) {
+                // The refused row was saved only to check the order: it goes
+                // again, and the table is as it was before the row was begun
+                // (kept with a proposed date and a rate of 1 it would pass for
+                // a rate the user gave).
+                t.cancel();
+                unlessAborted([&] { t.remove(); });
+            } else if (editing(t)) {
                 t.setValue(CURDAT, state.OldDate);
                 // The refused date was saved to check the order: the row goes
                 // back to its old date on disk as well, so leaving the edit
@@ -151,6 +159,7 @@ void CurrencyRules::dateChanged(bool& rejected, QString& message)
     const engine::Value rate = t.value(CURRAT);
     if (rate.isNull() || rate.toDouble() == 0)
         t.setValue(CURRAT, 1.0);
+    newRowSaved_ = t.state() == Dataset::State::Insert;
     if (!unlessAborted([&] { t.post(); }))
         return;
     const engine::Bookmark saved = t.bookmark();

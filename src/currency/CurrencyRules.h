@@ -62,6 +62,8 @@ public:
     void dsCurDataChange(int fieldIndex);
 
 private:
+    // The date rule saved a row that was being inserted to check the order.
+    bool newRowSaved_ = false;
     bool& rulesSwitch();
     void dateChanged(bool& rejected, QString& message);
 

@@ -27,7 +27,9 @@ namespace
 // grid below them, the caption under the short grid, the buttons at the foot.
 constexpr int kMargin = 8;
 constexpr int kRowHeight = 24;
-constexpr int kGridTop = 40;
+constexpr int kLabelHeight = 18;
+constexpr int kInputTop = kMargin + kLabelHeight;
+constexpr int kGridTop = kInputTop + kRowHeight + 8;
 constexpr int kGridWidth = 276;
 constexpr int kButtonTop = kGridTop + CurrencyEditor::kGridHeight + 10;
 
@@ -72,23 +74,31 @@ TFrmCur::TFrmCur(CurrencyEditor& editor, store::TDM1& dm, platform::Dialogs& dia
     CmbCur = new QComboBox(this);
     CmbCur->setObjectName(QStringLiteral("CmbCur"));
     CmbCur->setEditable(false);
-    CmbCur->setGeometry(kMargin, kMargin, 80, kRowHeight);
+    CmbCur->setGeometry(kMargin, kInputTop, 80, kRowHeight);
 
     EdtNam = new QLineEdit(this);
     EdtNam->setObjectName(QStringLiteral("EdtNam"));
     EdtNam->setMaxLength(3);
-    EdtNam->setGeometry(kMargin + 88, kMargin, 56, kRowHeight);
+    EdtNam->setGeometry(kMargin + 88, kInputTop, 56, kRowHeight);
+    LblNam = new QLabel(this);
+    LblNam->setObjectName(QStringLiteral("LblNam"));
+    LblNam->setGeometry(kMargin + 88, kMargin, 60, kLabelHeight);
+    LblNam->setBuddy(EdtNam);
     EdtNam->installEventFilter(this);
 
     EdtDec = new QLineEdit(this);
     EdtDec->setObjectName(QStringLiteral("EdtDec"));
     EdtDec->setMaxLength(1);
-    EdtDec->setGeometry(kMargin + 152, kMargin, 28, kRowHeight);
+    EdtDec->setGeometry(kMargin + 152, kInputTop, 28, kRowHeight);
+    LblDec = new QLabel(this);
+    LblDec->setObjectName(QStringLiteral("LblDec"));
+    LblDec->setGeometry(kMargin + 152, kMargin, 80, kLabelHeight);
+    LblDec->setBuddy(EdtDec);
     EdtDec->installEventFilter(this);
 
     BtnDel = new QPushButton(this);
     BtnDel->setObjectName(QStringLiteral("BtnDel"));
-    BtnDel->setGeometry(kMargin + 188, kMargin, 88, kRowHeight);
+    BtnDel->setGeometry(kMargin + 188, kInputTop, 88, kRowHeight);
     BtnDel->setAutoDefault(false);
 
     dbgRat = new platform::DbGrid(this);
@@ -144,9 +154,13 @@ TFrmCur::TFrmCur(CurrencyEditor& editor, store::TDM1& dm, platform::Dialogs& dia
     });
     connect(BtnEsc, &QPushButton::clicked, this, &QDialog::reject);
     retranslate();
+    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
 }
 
-TFrmCur::~TFrmCur() = default;
+TFrmCur::~TFrmCur()
+{
+    translation::removeLanguageListener(languageListener_);
+}
 
 void TFrmCur::retranslate()
 {
@@ -155,6 +169,8 @@ void TFrmCur::retranslate()
     BtnOK1->setText(kyo::trHelper("OK"));
     BtnEsc->setText(kyo::trHelper("Cancel"));
     LblRef->setText(kyo::tr("Reference Currency"));
+    LblNam->setText(kyo::tr("Code"));
+    LblDec->setText(kyo::tr("Decimals"));
 }
 
 void TFrmCur::makeGrid()

@@ -68,6 +68,9 @@ private:
     QPushButton* BtnOK1;
     QPushButton* BtnEsc;
     QLabel* LblRef;
+    QLabel* LblNam;
+    QLabel* LblDec;
+    int languageListener_ = 0;
     bool refreshing_ = false;
     int busy_ = 0;
 };

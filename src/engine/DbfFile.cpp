@@ -190,7 +190,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const QString& requested, OpenMode mode)
             throw EngineError(mode == OpenMode::Exclusive
                                   ? QStringLiteral("the table is in use by another user")
                                   : QStringLiteral("the table is opened exclusively by another user"),
-                              path);
+                              path, {}, EngineError::Kind::Locked);
         f->lockedOpen_ = true;
     }
     f->readHeader();
@@ -237,7 +237,8 @@ void DbfFile::readHeader()
         number = *named;
     codePage_ = CodePage::byNumber(number);
     if (!codePage_)
-        throw EngineError(QStringLiteral("the table's code page %1 is not supported").arg(number), path_);
+        throw EngineError(QStringLiteral("the table's code page %1 is not supported").arg(number), path_, {},
+            EngineError::Kind::Unreadable);
     count_ = std::min(header_.recordCount, header_.recordsPresent(size));
 }
 

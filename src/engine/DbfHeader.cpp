@@ -38,7 +38,7 @@ std::uint32_t DbfHeader::recordsPresent(long long fileSize) const
 
 DbfHeader DbfHeader::parse(const QByteArray& bytes, long long fileSize, const QString& file)
 {
-    auto fail = [&](const QString& why) { throw EngineError(why, file); };
+    auto fail = [&](const QString& why) { throw EngineError(why, file, {}, EngineError::Kind::Unreadable); };
     if (fileSize < 32 || bytes.size() < 32)
         fail(QStringLiteral("not a dBase table: the file is shorter than a dBase header"));
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());

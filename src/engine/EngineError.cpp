@@ -14,9 +14,9 @@ QString describe(const QString& message, const QString& file, const QString& sta
 }
 } // namespace
 
-EngineError::EngineError(const QString& message, const QString& file, const QString& statement)
+EngineError::EngineError(const QString& message, const QString& file, const QString& statement, Kind kind)
     : std::runtime_error(describe(message, file, statement).toStdString()),
-      message_(message), file_(file), statement_(statement)
+      message_(message), file_(file), statement_(statement), kind_(kind)
 {
 }
 

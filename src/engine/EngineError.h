@@ -10,16 +10,23 @@ namespace kyo::engine {
 // and the statement so a window or a log can say exactly what went wrong.
 class EngineError : public std::runtime_error {
 public:
-    EngineError(const QString& message, const QString& file = {}, const QString& statement = {});
+    // What kind of failure it is, as far as a user can act on it: another
+    // copy holds the table, the file is no table KYO can read, or anything else.
+    enum class Kind { Other, Locked, Unreadable };
+
+    EngineError(const QString& message, const QString& file = {}, const QString& statement = {},
+        Kind kind = Kind::Other);
 
     const QString& message() const { return message_; }
     const QString& file() const { return file_; }
     const QString& statement() const { return statement_; }
+    Kind kind() const { return kind_; }
 
 private:
     QString message_;
     QString file_;
     QString statement_;
+    Kind kind_ = Kind::Other;
 };
 
 // Thrown by a record event to cancel the operation it guards, silently: the

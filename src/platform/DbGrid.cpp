@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStyle>
 
 namespace kyo::platform
 {
@@ -46,6 +47,7 @@ void DbGrid::setTableModel(TableModel* model)
         return;
     connect(model, &TableModel::currentRowChanged, this, &DbGrid::followModelRow);
     connect(model, &TableModel::operationFailed, this, [this](const QString& message) {
+        commitRefused_ = true;
         if (dialogs_)
             dialogs_->error(message);
     });
@@ -332,6 +334,21 @@ void DbGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
     model->setData(index, text, Qt::EditRole);
 }
 
+void DbGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    // a pick list in a narrow column shows its entries whole ("I - Income",
+    // not "I…e"): the editor reaches over the next cells
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        int widest = 0;
+        for (int i = 0; i < combo->count(); ++i)
+            widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+        const int needed = widest + combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24;
+        if (combo->width() < needed)
+            combo->resize(needed, combo->height());
+    }
+}
+
 bool DbGridDelegate::eventFilter(QObject* object, QEvent* event)
 {
     auto* editor = qobject_cast<QWidget*>(object);
@@ -340,12 +357,32 @@ bool DbGridDelegate::eventFilter(QObject* object, QEvent* event)
         return false;
     if (editor && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        // Escape drops the whole row being edited, not only this cell's text:
+        // the window asks about all its changes only when no row is in hand
+        if (key->key() == Qt::Key_Escape && grid_->tableModel() && grid_->tableModel()->dataset()
+            && grid_->tableModel()->dataset()->isOpen()
+            && grid_->tableModel()->dataset()->state() != engine::Dataset::State::Browse) {
+            emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            grid_->tableModel()->cancelRecord();
+            return true;
+        }
+        // Tab goes on like Enter: a rule behind the commit may rebuild the
+        // rows, and the view's own move to the next cell would start again
+        // from the first column
+        const bool tab = key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier;
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || tab) {
             const int column = editor->property(kColumnProperty).toInt();
             // the rules behind the commit may rebuild the rows, which closes
             // every editor of the grid
             const QPointer<QWidget> guard(editor);
+            grid_->clearCommitRefused();
             emit commitData(editor);
+            if (grid_->commitRefused() && guard && guard->isVisible()) {
+                // a refused value keeps its cell: the user mends it there
+                if (auto* line = qobject_cast<QLineEdit*>(editor))
+                    line->selectAll();
+                return true;
+            }
             if (guard && guard->isVisible())
                 emit closeEditor(editor, QAbstractItemDelegate::NoHint);
             grid_->advanceAfterEnter(column);

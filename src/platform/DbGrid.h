@@ -39,6 +39,10 @@ public:
 
     // Enter after a cell was confirmed (also used by the editor).
     void advanceAfterEnter(int fromColumn);
+    // Set when the model refused the value last committed (the editor then
+    // stays open on its cell for the user to mend).
+    bool commitRefused() const { return commitRefused_; }
+    void clearCommitRefused() { commitRefused_ = false; }
 
 signals:
     // A click on the title of a column.
@@ -56,6 +60,7 @@ private:
     TableModel* model_ = nullptr;
     Dialogs* dialogs_ = nullptr;
     bool syncing_ = false;
+    bool commitRefused_ = false;
 };
 
 // The editors of a DbGrid's cells.
@@ -68,6 +73,7 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
     bool eventFilter(QObject* editor, QEvent* event) override;

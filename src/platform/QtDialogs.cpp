@@ -97,20 +97,6 @@ QString caseBlindNameFilter(const FileFilter& filter)
     return label + QStringLiteral(" (") + joinedPatterns(patterns) + QLatin1Char(')');
 }
 
-Answer negativeAnswer(Buttons buttons)
-{
-    switch (buttons) {
-    case Buttons::Ok:
-        return Answer::Ok;
-    case Buttons::YesNo:
-        return Answer::No;
-    case Buttons::OkCancel:
-    case Buttons::YesNoCancel:
-        return Answer::Cancel;
-    }
-    return Answer::Ok;
-}
-
 QtDialogs::QtDialogs(QWidget* fallbackParent)
     : fallbackParent_(fallbackParent)
 {
@@ -139,15 +125,18 @@ Answer QtDialogs::message(const MessageRequest& request)
         setHelpContext(&box, request.helpContext);
 
     std::vector<std::pair<QAbstractButton*, Answer>> answers;
-    const Answer negative = negativeAnswer(request.buttons);
+    const Answer negative = escapeAnswerOf(request);
     QAbstractButton* escape = nullptr;
+    QPushButton* preferred = nullptr;
     for (const ButtonSpec& kind : buttonsOf(request.buttons)) {
         QPushButton* button = box.addButton(kyo::trHelper(kind.caption), kind.role);
         answers.emplace_back(button, kind.answer);
         if (kind.answer == negative)
             escape = button;
+        if (request.defaultAnswer && kind.answer == *request.defaultAnswer)
+            preferred = button;
     }
-    box.setDefaultButton(qobject_cast<QPushButton*>(answers.front().first));
+    box.setDefaultButton(preferred ? preferred : qobject_cast<QPushButton*>(answers.front().first));
     box.setEscapeButton(escape);
     if (request.topLeft)
         box.move(*request.topLeft);

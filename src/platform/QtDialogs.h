@@ -44,7 +44,4 @@ private:
 // "Archive files (*.[zZ][iI][pP])". The dialog shows only the label.
 QString caseBlindNameFilter(const FileFilter& filter);
 
-// The answer a box gives when closed with Escape or the close button.
-Answer negativeAnswer(Buttons buttons);
-
 } // namespace kyo::platform

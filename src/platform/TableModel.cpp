@@ -1,5 +1,6 @@
 #include "platform/TableModel.h"
 
+#include "core/DateFormats.h"
 #include "core/Translation.h"
 #include "engine/EngineError.h"
 
@@ -550,10 +551,15 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
         if (value.userType() == QMetaType::QDate)
             v = Value(value.toDate());
         else if (!text.trimmed().isEmpty()) {
-            QDate date = QDate::fromString(
-                text.trimmed(), c.editFormat.isEmpty() ? QStringLiteral("dd.MM.yyyy") : c.editFormat);
+            // typed as the grid shows it or with any separator; the order is the column's
+            const QString order = c.displayFormat.isEmpty()
+                ? (c.editFormat.isEmpty() ? QStringLiteral("dd.MM.yyyy") : c.editFormat)
+                : c.displayFormat;
+            const QDate today = QDate::currentDate();
+            const QDate date = app::parseShortDate(text, order, today);
             if (!date.isValid()) {
-                emit operationFailed(text.trimmed() + kyo::tr(" is not a valid date"));
+                emit operationFailed(
+                    text.trimmed() + kyo::tr(" is not a valid date") + QStringLiteral("; ") + app::dateFormHint(order, today));
                 return false;
             }
             v = Value(date);

@@ -8,6 +8,7 @@
 #include "core/ConsoleDialogs.h"
 #include "store/VoucherSequence.h"
 #include "store/AccountTree.h"
+#include "store/ProjectDamage.h"
 #include "store/ProjectFiles.h"
 #include "store/ProjectFolder.h"
 #include "store/ProjectHeader.h"
@@ -64,6 +65,15 @@ ProjectCheckResult checkProject(const QString& folderIn, const QString& programF
         return result;
     }
     out << QStringLiteral("Folder: all project files are present.");
+    if (const std::optional<QString> damaged = damagedHeaderMessage(folder)) {
+        out << *damaged;
+        return result;
+    }
+    const std::vector<ShortTable> cut = findShortTables(folder);
+    for (const ShortTable& table : cut)
+        out << shortTableMessage(table);
+    if (!cut.empty())
+        sound = false;
 
     app::AppState app;
     app.programFolder = engine::FolderPath::withSlash(programFolder);

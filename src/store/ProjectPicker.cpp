@@ -4,6 +4,7 @@
 #include "core/Translation.h"
 #include "engine/FolderPath.h"
 #include "core/Dialogs.h"
+#include "store/ProjectDamage.h"
 #include "store/ProjectFolder.h"
 #include "store/ProjectSession.h"
 
@@ -58,6 +59,17 @@ ProjectPicker::Outcome ProjectPicker::open()
     app_.projectName = list_.names[selected_];
     const QString folder = engine::FolderPath::withSlash(folderText_.trimmed());
     if (!folder.isEmpty() && CheckProjectFolder(folder, app_.programFolder) == 0) {
+        // another folder typed for the entry: one whose files are damaged
+        // is taken only when the user says so, knowing what is wrong
+        if (folder != engine::FolderPath::withSlash(list_.folders[selected_])) {
+            const QString damage = damageOf(folder);
+            if (!damage.isEmpty()
+                && !confirmDefaultNo(damage + QLatin1Char('\n')
+                    + kyo::tr("Point [%s] at this folder all the same?").replace(QStringLiteral("%s"), list_.names[selected_]))) {
+                app_.projectName.clear();
+                return Outcome::StayOpen;
+            }
+        }
         app_.projectFolder = folder;
         list_.folders[selected_] = folder;
         writeList(selected_);
@@ -76,7 +88,8 @@ void ProjectPicker::deleteSelected()
     const QString name = list_.names[selected_];
     const QString question = pendingError_ + kyo::tr("Delete [%s] from the Projects List?").replace(QStringLiteral("%s"), name);
     pendingError_.clear();
-    if (!dialogs_.confirm(question))
+    // a slip of Enter must not drop an entry: No is the default
+    if (!confirmDefaultNo(question))
         return;
     if (session_.isOpen() && app_.projectName.compare(name, Qt::CaseInsensitive) == 0)
         session_.CloseProject();
@@ -84,6 +97,26 @@ void ProjectPicker::deleteSelected()
     writeList();
     selected_ = list_.size() == 0 ? -1 : std::max(0, selected_ - 1);
     showSelected();
+}
+
+bool ProjectPicker::confirmDefaultNo(const QString& question)
+{
+    platform::MessageRequest request;
+    request.kind = platform::MessageKind::Confirmation;
+    request.text = question;
+    request.buttons = platform::Buttons::YesNo;
+    request.defaultAnswer = platform::Answer::No;
+    return dialogs_.message(request) == platform::Answer::Yes;
+}
+
+QString ProjectPicker::damageOf(const QString& folder) const
+{
+    if (const std::optional<QString> header = damagedHeaderMessage(folder))
+        return *header;
+    QStringList texts;
+    for (const ShortTable& table : findShortTables(folder))
+        texts << shortTableMessage(table);
+    return texts.join(QLatin1Char('\n'));
 }
 
 void ProjectPicker::rename(const QString& typed)

@@ -47,6 +47,10 @@ public:
     void finish();
 
 private:
+    // A Yes/No question whose default button is No.
+    bool confirmDefaultNo(const QString& question);
+    // What is wrong with a project folder's files, empty when nothing is.
+    QString damageOf(const QString& folder) const;
     void showSelected();
     void writeList(int selectedFirst = -1);
 

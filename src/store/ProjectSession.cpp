@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Translation.h"
+#include "store/ProjectDamage.h"
 #include "engine/EngineError.h"
 #include "engine/FolderPath.h"
 #include "core/Dialogs.h"
@@ -111,11 +112,25 @@ bool ProjectSession::openSteps()
         dialogs_.error(error);
         return false;
     }
+    // a header that is none would log in to a project without users
+    if (const std::optional<QString> damaged = damagedHeaderMessage(app_.projectFolder)) {
+        dialogs_.error(*damaged);
+        return false;
+    }
     ReadHeader();
     try {
         dm_.BindProjectTables();
     } catch (const engine::EngineError& e) {
         dialogs_.engineError(e);
+        return false;
+    }
+    // a table cut short has lost records: working on would hide the loss
+    const std::vector<ShortTable> cut = findShortTables(app_.projectFolder);
+    if (!cut.empty()) {
+        QStringList texts;
+        for (const ShortTable& table : cut)
+            texts << shortTableMessage(table);
+        dialogs_.error(texts.join(QLatin1Char('\n')));
         return false;
     }
     reportDefinition = QString::fromLatin1(kDefaultReportDefinition);

@@ -83,6 +83,12 @@ TFrmPrj::TFrmPrj(ProjectPicker& picker, QWidget* parent) : QDialog(parent), pick
     connect(MnuRen, &QAction::triggered, this, [this] { startRename(); });
     connect(EdtDes, &QLineEdit::editingFinished, this, [this] { finishRename(); });
     retranslate();
+    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
+}
+
+TFrmPrj::~TFrmPrj()
+{
+    translation::removeLanguageListener(languageListener_);
 }
 
 void TFrmPrj::retranslate()

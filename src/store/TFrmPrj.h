@@ -18,6 +18,7 @@ class TFrmPrj : public QDialog {
     Q_OBJECT
 public:
     TFrmPrj(ProjectPicker& picker, QWidget* parent = nullptr);
+    ~TFrmPrj() override;
 
     // Shows the window modally in the mode; true when it closed with OK (a
     // project is to be opened).
@@ -32,6 +33,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    int languageListener_ = 0;
     void refresh();
     void acceptByMode();
     void openSelected();

@@ -49,6 +49,15 @@ void PasswordForm::start(PasswordMode mode)
         view_.focus = fields.userName.isEmpty() ? PasswordFocus::UserName : PasswordFocus::Password;
 }
 
+void PasswordForm::retranslate()
+{
+    const PasswordFocus focus = view_.focus;
+    const bool select = view_.selectPassword;
+    layOut();
+    view_.focus = focus;
+    view_.selectPassword = select;
+}
+
 void PasswordForm::layOut()
 {
     const PasswordMode mode = view_.mode;

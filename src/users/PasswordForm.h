@@ -74,6 +74,9 @@ public:
     // Showing the window in a mode.
     void start(PasswordMode mode);
     const PasswordView& view() const { return view_; }
+    // The view's texts again in the language now selected; what the user
+    // typed and where the focus is stay.
+    void retranslate();
     PasswordFields fields;
 
     // A click in the list (slot 1 to 5). Only a user who manages all users

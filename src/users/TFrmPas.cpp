@@ -132,6 +132,10 @@ TFrmPas::TFrmPas(app::AppState& app, store::ProjectHeader& header, platform::Dia
     connect(BtnEsc, &QPushButton::clicked, this, [this] { reject(); });
     connect(LstUsr, &QListWidget::currentRowChanged, this, [this](int row) { listRowChanged(row); });
     connect(LstUsr, &QListWidget::itemDoubleClicked, this, [this] { okClicked(); });
+    languageListener_ = translation::addLanguageListener([this](const QString&) {
+        form_.retranslate();
+        showView();
+    });
 }
 
 bool TFrmPas::run(PasswordMode mode)
@@ -191,6 +195,11 @@ void TFrmPas::finish(PasswordForm::Outcome outcome)
         applyFocus();
         return;
     }
+}
+
+TFrmPas::~TFrmPas()
+{
+    translation::removeLanguageListener(languageListener_);
 }
 
 void TFrmPas::takeFields()

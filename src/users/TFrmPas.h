@@ -21,6 +21,7 @@ class TFrmPas : public QDialog
     Q_OBJECT
 public:
     TFrmPas(app::AppState& app, store::ProjectHeader& header, platform::Dialogs& dialogs, QWidget* parent = nullptr);
+    ~TFrmPas() override;
 
     PasswordForm& form() { return form_; }
 
@@ -44,6 +45,7 @@ private:
     void applyFocus();
 
     PasswordForm form_;
+    int languageListener_ = 0;
     QFrame* PnlPrj;
     QLabel* LblPrj;
     QListWidget* LstUsr;

@@ -31,7 +31,8 @@ std::unique_ptr<VouchersSubsystem> installVouchers(const VouchersContext& contex
     platform::Dialogs& dialogs = context.dialogs;
     context.shellHooks.voucherWindow = [s, &dialogs](int mode) {
         if (mode != static_cast<int>(Mode::New)) {
-            dialogs.information(kyo::tr(N_("Voucher browsing is not available yet")));
+            // one wording for every function still to come
+            dialogs.information(kyo::tr(N_("This function is not available yet.")));
             return;
         }
         try {

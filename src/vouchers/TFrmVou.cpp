@@ -6,7 +6,9 @@
 #include "core/NumberFormat.h"
 #include "store/TableLayouts.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -31,6 +33,27 @@ namespace
 {
 
 const char* const kTag = "Tag";
+// The catalog entries a widget's text is joined from, kept so that the
+// window can show it again in another language.
+const char* const kTexts = "kyoTexts";
+
+template <typename W>
+W* translated(W* widget, std::initializer_list<const char*> pieces)
+{
+    QStringList ids;
+    for (const char* p : pieces)
+        ids << QString::fromLatin1(p);
+    widget->setProperty(kTexts, ids);
+    return widget;
+}
+
+QString joinedText(const QWidget* widget)
+{
+    QString text;
+    for (const QString& id : widget->property(kTexts).toStringList())
+        text += kyo::tr(id.toLatin1().constData());
+    return text;
+}
 
 QLineEdit* lineEdit(QWidget* parent, const char* name, int tag, int maxLength = 0)
 {
@@ -56,7 +79,7 @@ TFrmVou::TFrmVou(VoucherEntry& entry, app::AppState& app, QWidget* parent, std::
     , openCalculator_(std::move(openCalculator))
 {
     setObjectName(QStringLiteral("TFrmVou"));
-    setWindowTitle(kyo::tr(N_("Vouchers")));
+    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
     auto* layout = new QVBoxLayout(this);
     lblCompany_ = new QLabel(this);
     lblCompany_->setObjectName(QStringLiteral("LblCom"));
@@ -83,6 +106,11 @@ TFrmVou::TFrmVou(VoucherEntry& entry, app::AppState& app, QWidget* parent, std::
     cmbDtV_->setObjectName(QStringLiteral("CmbDtV"));
     cmbDtV_->setCalendarPopup(true);
     cmbDtV_->setFocusPolicy(Qt::ClickFocus);
+    // an empty value date shows an empty picker, which opens on the voucher date
+    cmbDtV_->setMinimumDate(QDate(1900, 1, 1));
+    cmbDtV_->setSpecialValueText(QStringLiteral(" "));
+    cmbDtV_->setDate(cmbDtV_->minimumDate());
+    cmbDtV_->calendarWidget()->installEventFilter(this);
     fvCur_ = new QComboBox(pnlTop_);
     fvCur_->setObjectName(QStringLiteral("FVCur"));
     fvCur_->setEditable(true);
@@ -96,35 +124,40 @@ TFrmVou::TFrmVou(VoucherEntry& entry, app::AppState& app, QWidget* parent, std::
     fvDes_->setObjectName(QStringLiteral("FvDes"));
     fvDes_->setEditable(true);
     fvDes_->setProperty(kTag, Tag::Description);
-    for (QComboBox* list : {fvWho_, fvDes_})
+    for (QComboBox* list : {fvWho_, fvDes_}) {
         list->view()->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        // the two-letter code lookup decides what a typed text stands for;
+        // an inline completion would turn "OF" into "OFfice supplies"
+        list->setCompleter(nullptr);
+        list->setInsertPolicy(QComboBox::NoInsert);
+    }
     fvUsr_ = lineEdit(pnlTop_, "FVUsr", 0);
     fvUsr_->setEnabled(false);
     fvRfd_ = lineEdit(pnlTop_, "FVRfd", Tag::ReferenceDebit);
     fvRfc_ = lineEdit(pnlTop_, "FVRfc", Tag::ReferenceCredit);
     int row = 0;
-    const auto addRow = [&](const QString& label, QWidget* a, QWidget* b = nullptr) {
-        top->addWidget(new QLabel(label, pnlTop_), row, 0);
+    const auto addRow = [&](const char* label, QWidget* a, QWidget* b = nullptr) {
+        top->addWidget(translated(new QLabel(pnlTop_), {label}), row, 0);
         top->addWidget(a, row, 1);
         if (b)
             top->addWidget(b, row, 2);
         ++row;
     };
-    addRow(kyo::tr(N_("Voucher No. ")), fvNum_);
-    addRow(kyo::tr(N_("Voucher date")), fvDat_, cmbDat_);
-    addRow(kyo::tr(N_("Value date")), fvVal_, cmbDtV_);
-    addRow(kyo::tr(N_("Amount")), fvAmt_, fvCur_);
-    addRow(kyo::tr(N_("Payer/Payee")), fvWho_);
-    addRow(kyo::tr(N_("Description")), fvDes_);
-    addRow(kyo::tr(N_("User")), fvUsr_);
-    addRow(kyo::tr(N_("Reference")), fvRfd_, fvRfc_);
+    addRow(N_("Voucher No. "), fvNum_);
+    addRow(N_("Voucher date"), fvDat_, cmbDat_);
+    addRow(N_("Value date"), fvVal_, cmbDtV_);
+    addRow(N_("Amount"), fvAmt_, fvCur_);
+    addRow(N_("Payer/Payee"), fvWho_);
+    addRow(N_("Description"), fvDes_);
+    addRow(N_("User"), fvUsr_);
+    addRow(N_("Reference"), fvRfd_, fvRfc_);
     layout->addWidget(pnlTop_);
 
     pnlAcc_ = new QWidget(this);
     pnlAcc_->setObjectName(QStringLiteral("PnlAcc"));
     auto* acc = new QGridLayout(pnlAcc_);
-    acc->addWidget(new QLabel(kyo::tr(N_("From")) + kyo::tr(N_(" . . .")), pnlAcc_), 0, 1);
-    acc->addWidget(new QLabel(kyo::tr(N_("To")) + kyo::tr(N_(" . . .")), pnlAcc_), 0, 3);
+    acc->addWidget(translated(new QLabel(pnlAcc_), {N_("From"), N_(" . . .")}), 0, 1);
+    acc->addWidget(translated(new QLabel(pnlAcc_), {N_("To"), N_(" . . .")}), 0, 3);
     for (int n = 0; n < 5; ++n) {
         seriesLabels_[static_cast<size_t>(n)] = new QLabel(pnlAcc_);
         seriesLabels_[static_cast<size_t>(n)]->setObjectName(QStringLiteral("LblUsr%1").arg(n));
@@ -158,7 +191,8 @@ TFrmVou::TFrmVou(VoucherEntry& entry, app::AppState& app, QWidget* parent, std::
     for (int c = 0; c < Tag::CommentCount; ++c) {
         comments_[static_cast<size_t>(c)] = lineEdit(pnlAcc_, c == 0 ? "EdtCm1" : c == 1 ? "EdtCm2" : "EdtCm3",
             Tag::FirstComment + c, kCommentWidth);
-        acc->addWidget(new QLabel(c == 0 ? kyo::tr(N_("Comment")) : QString(), pnlAcc_), 6 + c, 0);
+        if (c == 0)
+            acc->addWidget(translated(new QLabel(pnlAcc_), {N_("Comment")}), 6 + c, 0);
         acc->addWidget(comments_[static_cast<size_t>(c)], 6 + c, 1, 1, 4);
     }
     layout->addWidget(pnlAcc_);
@@ -166,24 +200,24 @@ TFrmVou::TFrmVou(VoucherEntry& entry, app::AppState& app, QWidget* parent, std::
     pnlSav_ = new QWidget(this);
     pnlSav_->setObjectName(QStringLiteral("PnlSav"));
     auto* sav = new QHBoxLayout(pnlSav_);
-    rdgPrV_ = new QGroupBox(kyo::tr(N_("Print Voucher")), pnlSav_);
+    rdgPrV_ = translated(new QGroupBox(pnlSav_), {N_("Print Voucher")});
     rdgPrV_->setObjectName(QStringLiteral("RdgPrV"));
     auto* prv = new QVBoxLayout(rdgPrV_);
     const char* printNames[] = {N_("Now"), N_("Later"), N_("Never")};
     for (int i = 0; i < 3; ++i) {
-        printChoices_[static_cast<size_t>(i)] = new QRadioButton(kyo::tr(printNames[i]), rdgPrV_);
+        printChoices_[static_cast<size_t>(i)] = translated(new QRadioButton(rdgPrV_), {printNames[i]});
         prv->addWidget(printChoices_[static_cast<size_t>(i)]);
         connect(printChoices_[static_cast<size_t>(i)], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on && !filling_)
                 entry_.setPrintChoice(static_cast<PrintChoice>(i));
         });
     }
-    rdgNxt_ = new QGroupBox(kyo::tr(N_("Next Action")), pnlSav_);
+    rdgNxt_ = translated(new QGroupBox(pnlSav_), {N_("Next Action")});
     rdgNxt_->setObjectName(QStringLiteral("RdgNxt"));
     auto* nxt = new QVBoxLayout(rdgNxt_);
     const char* nextNames[] = {N_("New Voucher"), N_("Copy Voucher"), N_("Exit")};
     for (int i = 0; i < 3; ++i) {
-        nextActions_[static_cast<size_t>(i)] = new QRadioButton(kyo::tr(nextNames[i]), rdgNxt_);
+        nextActions_[static_cast<size_t>(i)] = translated(new QRadioButton(rdgNxt_), {nextNames[i]});
         nxt->addWidget(nextActions_[static_cast<size_t>(i)]);
         connect(nextActions_[static_cast<size_t>(i)], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on && !filling_)
@@ -192,13 +226,17 @@ TFrmVou::TFrmVou(VoucherEntry& entry, app::AppState& app, QWidget* parent, std::
     }
     lblTot_ = new QLabel(pnlSav_);
     lblTot_->setObjectName(QStringLiteral("LblTot"));
-    btnOK1_ = new QPushButton(kyo::tr(N_("&Save")), pnlSav_);
+    // Copy mode shows it; keeping its place keeps the window's size
+    QSizePolicy keepPlace = lblTot_->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    lblTot_->setSizePolicy(keepPlace);
+    btnOK1_ = translated(new QPushButton(pnlSav_), {N_("&Save")});
     btnOK1_->setObjectName(QStringLiteral("BtnOK1"));
     btnOK1_->setAutoDefault(false);
-    btnEsc_ = new QPushButton(kyo::tr(N_("Cancel")), pnlSav_);
+    btnEsc_ = translated(new QPushButton(pnlSav_), {N_("Cancel")});
     btnEsc_->setObjectName(QStringLiteral("BtnEsc"));
     btnEsc_->setAutoDefault(false);
-    btnCal_ = new QPushButton(kyo::tr(N_("Calculator")), pnlSav_);
+    btnCal_ = translated(new QPushButton(pnlSav_), {N_("Calculator")});
     btnCal_->setObjectName(QStringLiteral("BtnCal"));
     btnCal_->setAutoDefault(false);
     btnCal_->setFocusPolicy(Qt::ClickFocus);
@@ -216,7 +254,7 @@ TFrmVou::TFrmVou(VoucherEntry& entry, app::AppState& app, QWidget* parent, std::
     pnlAm2_->setAutoFillBackground(true);
     pnlAm2_->setStyleSheet(QStringLiteral("#PnlAm2 { background: yellow; }"));
     auto* am2 = new QHBoxLayout(pnlAm2_);
-    am2->addWidget(new QLabel(kyo::tr(N_("Please enter amount again")), pnlAm2_));
+    am2->addWidget(translated(new QLabel(pnlAm2_), {N_("Please enter amount again")}));
     edtAm2_ = new QLineEdit(pnlAm2_);
     edtAm2_->setObjectName(QStringLiteral("EdtAm2"));
     am2->addWidget(edtAm2_);
@@ -227,6 +265,8 @@ TFrmVou::TFrmVou(VoucherEntry& entry, app::AppState& app, QWidget* parent, std::
     status_->setObjectName(QStringLiteral("LblSta"));
     status_->setAutoFillBackground(true);
     status_->setMinimumHeight(22);
+    // a long message (a PDF's path) is cut, never widens the window
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(status_);
 
     connect(btnOK1_, &QPushButton::clicked, this, &TFrmVou::onSave);
@@ -274,6 +314,36 @@ TFrmVou::TFrmVou(VoucherEntry& entry, app::AppState& app, QWidget* parent, std::
         choice->installEventFilter(this);
     for (QRadioButton* choice : nextActions_)
         choice->installEventFilter(this);
+    retranslate();
+}
+
+TFrmVou::~TFrmVou()
+{
+    translation::removeLanguageListener(languageListener_);
+}
+
+void TFrmVou::retranslate()
+{
+    setWindowTitle(kyo::tr(N_("Vouchers")));
+    // the running total has its room from the start: showing it in Copy mode
+    // must not widen the window
+    lblTot_->setMinimumWidth(
+        lblTot_->fontMetrics().horizontalAdvance(kyo::tr(N_("Running total: ")) + QStringLiteral("999,999,999.99")));
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (!w->property(kTexts).isValid())
+            continue;
+        const QString text = joinedText(w);
+        if (auto* label = qobject_cast<QLabel*>(w))
+            label->setText(text);
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            button->setText(text);
+        else if (auto* group = qobject_cast<QGroupBox*>(w))
+            group->setTitle(text);
+    }
+    if (entry_.recordInEntry()) {
+        lblToday_->setText(app::formatDate(app_.today, app_.dateFormats.longFormat).trimmed());
+        refresh();
+    }
 }
 
 QWidget* TFrmVou::inputOfTag(int tag) const
@@ -311,6 +381,12 @@ QString TFrmVou::dateText(const engine::Value& v, bool editing) const
         return {};
     return editing ? v.toDate().toString(app_.dateFormats.shortFormat)
                    : app::formatDate(v.toDate(), app_.dateFormats.longFormat).trimmed();
+}
+
+QString TFrmVou::amountText(bool editing) const
+{
+    return platform::formatNumber(entry_.value(VOUAMT).toDouble(),
+        editing ? entry_.amountEditFormat() : entry_.amountDisplayFormat());
 }
 
 QDate TFrmVou::parseDate(const QString& text) const
@@ -378,16 +454,15 @@ void TFrmVou::refresh()
     pnlSav_->setVisible(layout.savePanel);
     rdgNxt_->setVisible(layout.nextAction);
     lblTot_->setVisible(layout.runningTotal);
-    lblTot_->setText(platform::formatNumber(entry_.runningTotal(), entry_.amountDisplayFormat()));
+    lblTot_->setText(kyo::tr(N_("Running total: ")) + platform::formatNumber(entry_.runningTotal(), entry_.amountDisplayFormat()));
     fvNum_->setText(entry_.text(VOUNUM));
     fvDat_->setText(dateText(entry_.value(VOUDAT), fvDat_->hasFocus()));
     fvVal_->setText(dateText(entry_.value(VOUVAL), fvVal_->hasFocus()));
     if (!entry_.value(VOUDAT).isNull())
         cmbDat_->setDate(entry_.value(VOUDAT).toDate());
-    if (!entry_.value(VOUVAL).isNull())
-        cmbDtV_->setDate(entry_.value(VOUVAL).toDate());
+    cmbDtV_->setDate(entry_.value(VOUVAL).isNull() ? cmbDtV_->minimumDate() : entry_.value(VOUVAL).toDate());
     fvCur_->setEditText(entry_.text(VOUCUR));
-    fvAmt_->setText(platform::formatNumber(entry_.value(VOUAMT).toDouble(), entry_.amountEditFormat()));
+    fvAmt_->setText(amountText(fvAmt_->hasFocus()));
     fvWho_->setEditText(entry_.text(VOUWHO));
     fvDes_->setEditText(entry_.text(VOUDES));
     fvUsr_->setText(entry_.text(VOUUSR));
@@ -516,6 +591,12 @@ bool TFrmVou::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
+    if (watched == cmbDtV_->calendarWidget() && event->type() == QEvent::Show && entry_.value(VOUVAL).isNull()
+        && !entry_.value(VOUDAT).isNull()) {
+        const QDate day = entry_.value(VOUDAT).toDate();
+        cmbDtV_->calendarWidget()->setCurrentPage(day.year(), day.month());
+        return false;
+    }
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget)
         return false;
@@ -536,6 +617,9 @@ bool TFrmVou::eventFilter(QObject* watched, QEvent* event)
         if (tag == Tag::VoucherDate || tag == Tag::ValueDate)
             static_cast<QLineEdit*>(widget)->setText(
                 dateText(entry_.value(tag == Tag::VoucherDate ? VOUDAT : VOUVAL), true));
+        // and the amount in the edit format; the grouped display format returns on leaving
+        if (tag == Tag::Amount && entry_.recordInEntry())
+            fvAmt_->setText(amountText(true));
         onEnter(tag);
     }
     else if (event->type() == QEvent::FocusOut && !filling_)
@@ -558,7 +642,15 @@ void TFrmVou::showReentry(bool on)
     // its text back over what the checks stored (a "000000" filled in for an
     // empty account), which the second press no longer checks.
     filling_ = true;
+    // the box takes room only while it is shown: the window returns to its size
+    if (on && !pnlAm2_->isVisible())
+        sizeBeforeReentry_ = size();
     pnlAm2_->setVisible(on);
+    if (!on && sizeBeforeReentry_.isValid()) {
+        layout()->activate();
+        resize(sizeBeforeReentry_);
+        sizeBeforeReentry_ = QSize();
+    }
     pnlTop_->setEnabled(!on);
     pnlAcc_->setEnabled(!on);
     pnlSav_->setEnabled(!on);

@@ -3,6 +3,7 @@
 #include "vouchers/VoucherEntry.h"
 
 #include <QDialog>
+#include <QSize>
 #include <array>
 #include <functional>
 
@@ -31,6 +32,7 @@ class TFrmVou : public QDialog
     Q_OBJECT
 public:
     TFrmVou(VoucherEntry& entry, app::AppState& app, QWidget* parent, std::function<void()> openCalculator = {});
+    ~TFrmVou() override;
 
     // Shows the window modally in a mode (1 entry); the dialog's result.
     int showMode(int mode);
@@ -56,11 +58,17 @@ private:
     // while the field has the focus.
     QString dateText(const engine::Value& v, bool editing) const;
     QDate parseDate(const QString& text) const;
+    // The amount in the edit format while the field is edited, else grouped.
+    QString amountText(bool editing) const;
+    // Every text again in the language now selected.
+    void retranslate();
 
     VoucherEntry& entry_;
     app::AppState& app_;
     std::function<void()> openCalculator_;
     bool filling_ = false;
+    int languageListener_ = 0;
+    QSize sizeBeforeReentry_;
 
     QWidget* pnlTop_ = nullptr;
     QWidget* pnlAcc_ = nullptr;

@@ -342,7 +342,12 @@ std::optional<int> VoucherEntry::enterField(int tag)
         if (accounts.recordCount() == 1) {
             setValue(accountFieldOfTag(tag), engine::Value(accountText(accounts, store::AccountField::ACCCOD)));
             accounts.setFilter({});
-            return nextAccountTag(tag);
+            // the field the jump reaches is entered as if the user had gone
+            // there: it may fill itself as well
+            const int next = nextAccountTag(tag);
+            if (const std::optional<int> further = enterField(next))
+                return further;
+            return next;
         }
         accounts.setFilter({});
     }
@@ -358,8 +363,14 @@ bool VoucherEntry::checkFields(int from, int to)
             continue;
         errorFlag_ = false;
         const QString message = checkField(tag);
-        if (message.isEmpty())
+        if (message.isEmpty()) {
+            // the field that failed last passes now: its message goes
+            if (tag == failedTag_ && !statusMessage_.startsWith(QLatin1Char('!'))) {
+                statusMessage_.clear();
+                failedTag_ = 0;
+            }
             continue;
+        }
         statusMessage_ = message;
         if (message.startsWith(QLatin1Char('!')))
             continue;
@@ -447,7 +458,7 @@ QString VoucherEntry::checkAccount(int tag)
     }
     QString message;
     if (code.isEmpty() || !accounts.locate(QStringLiteral("ACCCOD"), {engine::Value(code)})) {
-        message = tr(N_("Invalid Account"));
+        message = tr(N_("Invalid Account")) + whyNotAccepted(tag, code);
     } else {
         const QString type = accountText(accounts, ACCTYP);
         if (type == QStringLiteral("T") && accountText(accounts, ACCCUR) != text(VOUCUR)) {
@@ -461,6 +472,29 @@ QString VoucherEntry::checkAccount(int tag)
     accounts.setFilter({});
     setValue(field, engine::Value(code));
     return message;
+}
+
+QString VoucherEntry::whyNotAccepted(int tag, const QString& code)
+{
+    using namespace store::AccountField;
+    if (code.isEmpty())
+        return {};
+    // the code exists in the series but the filter left it out: say which rule did
+    engine::Table& accounts = ctx_.dm.TblAcc;
+    const int series = seriesOfTag(tag);
+    const QString mainType = series > 0 ? mainAccountType(tag) : QString();
+    accounts.setFilter(QStringLiteral("AccSer='%1'").arg(series));
+    if (!accounts.locate(QStringLiteral("ACCCOD"), {engine::Value(code)}))
+        return {};
+    const QString type = accountText(accounts, ACCTYP);
+    const bool hasSubAccounts = accounts.value(ACCHSB).toBool();
+    const auto required = requiredAccountType(series, mainType, ctx_.dm.state.matchCode[static_cast<size_t>(series)]);
+    if (required && type != QString(*required))
+        return QStringLiteral(": ") + tr(N_("the match code of this series allows only ")) + accountTypeName(*required)
+            + tr(N_(" accounts beside this main account"));
+    if (hasSubAccounts && !allowSubAccounts())
+        return QStringLiteral(": ") + tr(N_("the account has sub-accounts"));
+    return {};
 }
 
 bool VoucherEntry::leaveCurrency()
@@ -537,6 +571,11 @@ VoucherEntry::SaveOutcome VoucherEntry::save()
         return SaveOutcome::Refused;
     }
     disarmNumbering(vouchers);
+    // what the status line said belonged to the voucher just saved
+    statusMessage_.clear();
+    errorFlag_ = false;
+    failedTag_ = 0;
+    warnedField_ = 0;
     const QString number = text(VOUNUM);
     if (inserting && number != provisional_)
         statusMessage_ = QStringLiteral("!") + tr(N_("Voucher number taken by another user meanwhile; saved as ")) + number;

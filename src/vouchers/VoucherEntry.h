@@ -181,6 +181,9 @@ private:
     void setupAmountFormats();
     QString provisionalNumber();
     QString mainAccountType(int tag);
+    // Why an existing code was refused (a type rule, sub-accounts): ": " and
+    // the reason, or empty for a code the series does not hold.
+    QString whyNotAccepted(int tag, const QString& code);
     void keepPrintQueue(const QString& number);
     bool allowSubAccounts() const;
     QDate workingDate() const;

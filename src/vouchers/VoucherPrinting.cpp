@@ -12,7 +12,9 @@
 #include "store/TableLayouts.h"
 #include "vouchers/VoucherRules.h"
 
+#include <QFileInfo>
 #include <QHash>
+#include <QStringList>
 #include <vector>
 
 namespace kyo::vouchers
@@ -129,7 +131,7 @@ VoucherPrinting::Result VoucherPrinting::PrintVoucher(const QString& number, con
     try {
         data = gather(number, comments, archive);
     } catch (const engine::EngineError& e) {
-        ctx_.dialogs.error(QString::fromUtf8(e.what()));
+        ctx_.dialogs.engineError(e);
         return Result::Failed;
     }
     if (!data)
@@ -144,6 +146,15 @@ VoucherPrinting::Result VoucherPrinting::PrintVoucher(const QString& number, con
     if (!lastPdfFile_.isEmpty() && status)
         status(tr(N_("Voucher printed to ")) + lastPdfFile_);
     return outcome.printed ? Result::Printed : Result::Failed;
+}
+
+QString printedFilesMessage(const QStringList& files)
+{
+    if (files.size() == 1)
+        return tr(N_("Voucher printed to ")) + files.front();
+    const QString folder = QFileInfo(files.front()).absolutePath() + QLatin1Char('/');
+    return tr(N_("%d vouchers printed to the folder ")).replace(QStringLiteral("%d"), QString::number(files.size()))
+        + folder;
 }
 
 void VoucherPrinting::PrintQueue(const std::optional<QString>& startNumber)
@@ -179,10 +190,23 @@ void VoucherPrinting::PrintQueue(const std::optional<QString>& startNumber)
                     + QLatin1Char('\n') + tr(N_("Do you want to print them now?"));
                 if (mayEmpty)
                     question += QLatin1Char('\n') + tr(N_("(Press <Cancel> to empty the queue)"));
-                const platform::Answer answer = ctx_.dialogs.ask(platform::MessageKind::Confirmation, question,
-                    mayEmpty ? platform::Buttons::YesNoCancel : platform::Buttons::YesNo);
-                if (answer == platform::Answer::Cancel && mayEmpty)
-                    queue.emptyTable();
+                platform::MessageRequest request;
+                request.kind = platform::MessageKind::Confirmation;
+                request.text = question;
+                request.buttons = mayEmpty ? platform::Buttons::YesNoCancel : platform::Buttons::YesNo;
+                // Escape keeps the queue: only the Cancel button empties it
+                request.escapeAnswer = platform::Answer::No;
+                const platform::Answer answer = ctx_.dialogs.message(request);
+                if (answer == platform::Answer::Cancel && mayEmpty) {
+                    platform::MessageRequest confirmEmpty;
+                    confirmEmpty.kind = platform::MessageKind::Confirmation;
+                    confirmEmpty.text = tr(N_("Empty the print queue?")) + QLatin1Char('\n')
+                        + tr(N_("The queued vouchers will not be printed."));
+                    confirmEmpty.buttons = platform::Buttons::YesNo;
+                    confirmEmpty.defaultAnswer = platform::Answer::No;
+                    if (ctx_.dialogs.message(confirmEmpty) == platform::Answer::Yes)
+                        queue.emptyTable();
+                }
                 print = answer == platform::Answer::Yes;
             }
             if (print) {
@@ -202,16 +226,21 @@ void VoucherPrinting::PrintQueue(const std::optional<QString>& startNumber)
                         entries.push_back({queue.bookmark(), number,
                             {trimmed(queue.value(VPRCM1)), trimmed(queue.value(VPRCM2)), trimmed(queue.value(VPRCM3))}});
                 }
+                QStringList files;
                 for (const Entry& entry : entries) {
                     if (PrintVoucher(entry.number, entry.comments) == Result::Failed)
                         break;
+                    if (!lastPdfFile_.isEmpty())
+                        files << lastPdfFile_;
                     queue.gotoBookmark(entry.mark);
                     queue.remove();
                 }
+                if (!files.isEmpty())
+                    ctx_.dialogs.information(printedFilesMessage(files));
             }
         }
     } catch (const engine::EngineError& e) {
-        ctx_.dialogs.error(QString::fromUtf8(e.what()));
+        ctx_.dialogs.engineError(e);
     }
     release();
 }

@@ -3,6 +3,7 @@
 #include "vouchers/VoucherPrintout.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <optional>
@@ -45,6 +46,10 @@ struct PrintingContext {
 };
 
 // The printed voucher and the print queue KyoVpr.dbf.
+// What the user is told after the queue was printed to PDF files: the file,
+// or how many and the folder they are in.
+QString printedFilesMessage(const QStringList& files);
+
 class VoucherPrinting
 {
 public:

@@ -25,12 +25,16 @@ namespace
 
 constexpr double kPointsPerInch = 72.0;
 constexpr int kDotsPerMeterAt72Dpi = 2835; // 72 / 0.0254
+// Qt's text layout takes tab positions in device-independent pixels (96 to
+// the inch) and scales them to the device, while the layout here is in
+// points: a stop given in points would land at 3/4 of its place.
+constexpr double kLayoutUnitsPerInch = 96.0;
 
 QList<QTextOption::Tab> tabStops(std::initializer_list<double> points)
 {
     QList<QTextOption::Tab> tabs;
     for (double p : points)
-        tabs.append(QTextOption::Tab(p, QTextOption::LeftTab));
+        tabs.append(QTextOption::Tab(p * kLayoutUnitsPerInch / kPointsPerInch, QTextOption::LeftTab));
     return tabs;
 }
 

@@ -78,6 +78,22 @@ std::optional<QChar> requiredAccountType(int series, const QString& mainType, co
     return std::nullopt;
 }
 
+QString accountTypeName(QChar type)
+{
+    switch (type.toUpper().unicode()) {
+    case 'I':
+        return tr(N_("income"));
+    case 'T':
+        return tr(N_("transfer"));
+    case 'E':
+        return tr(N_("expense"));
+    case 'S':
+        return tr(N_("system"));
+    default:
+        return QString(type);
+    }
+}
+
 QString accountFilter(int series, const QString& mainType, const QString& matchCode, bool allowSubAccounts)
 {
     QString filter = QStringLiteral("AccSer='%1'").arg(series);
@@ -101,8 +117,13 @@ std::optional<QString> textOnLeavingList(const QString& typed, const QStringList
             if (item.mid(22, 2) == code)
                 return item.left(kPayerWidth).trimmed();
     }
-    if (typed.mid(20, 2) == QStringLiteral(" -"))
+    if (typed.mid(20, 2) == QStringLiteral(" -")) {
+        // the text saved is the list's own, whatever letter case the field shows
+        for (const QString& item : items)
+            if (item.compare(typed, Qt::CaseInsensitive) == 0)
+                return item.left(kPayerWidth).trimmed();
         return typed.left(kPayerWidth).trimmed();
+    }
     return std::nullopt;
 }
 

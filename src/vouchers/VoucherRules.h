@@ -71,6 +71,9 @@ bool voucherDateValid(const QDate& date, const QDate& periodFirst, const QDate& 
 // the project's starting date and today.
 bool valueDateValid(const QDate& date, const QDate& startDate, const QDate& today);
 
+// The user's word for an account type letter ("expense" for E).
+QString accountTypeName(QChar type);
+
 // The account filter of an account field: the accounts of its series; for
 // series 1 to 4 restricted by the series' match code at the position in
 // "ITE" of the main-series account type on the same side ("-" and an empty

@@ -261,3 +261,63 @@ TEST(TFrmAcc, InstalledForSetupAccounts)
     EXPECT_TRUE(router.route(*command));
     EXPECT_EQ(f.lastMessage(), QStringLiteral("Another user is editing accounts"));
 }
+
+// Typing a row from left to right keeps what was typed; Escape drops the row
+// being edited before it asks about the whole window; the type list shows
+// whole names.
+TEST(TFrmAcc, ARowTypedLeftToRightKeepsItsParentAndEscapeDropsTheRowFirst)
+{
+    WindowFixture f;
+    ASSERT_TRUE(f.show(0));
+    const int accounts = f.model().rowCount();
+    // left to right: the description stands before the parent it needs
+    EXPECT_LT(f.column("ACCDES"), f.column("ACCSUB"));
+    QAction* add = f.window->findChild<QAction*>(QStringLiteral("MnAccNew"));
+    add->trigger();
+    const int row = f.model().currentRow();
+    for (int c = 0; c < f.model().columnCount(); ++c) {
+        const QString field = f.model().column(c).field;
+        if (field == QStringLiteral("ACCTYP"))
+            f.typeInto(row, "ACCTYP", QStringLiteral("E - Expense"));
+        else if (field == QStringLiteral("ACCCOD"))
+            f.typeInto(row, "ACCCOD", QStringLiteral("6991"));
+        else if (field == QStringLiteral("ACCDES"))
+            f.typeInto(row, "ACCDES", QStringLiteral("Fees"));
+        else if (field == QStringLiteral("ACCSUB"))
+            f.typeInto(row, "ACCSUB", QStringLiteral("6200"));
+    }
+    EXPECT_EQ(f.text(ACCSUB), QStringLiteral("6200"));
+    EXPECT_TRUE(f.dialogs.messageTexts().isEmpty()) << f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
+
+    // a second new row, half typed: Escape in its cell drops the row, the window stays
+    add->trigger();
+    f.grid->setCurrentIndex(f.model().index(f.model().currentRow(), f.column("ACCCOD")));
+    f.grid->setFocus();
+    QTest::keyClick(f.grid, Qt::Key_Return);
+    QWidget* cell = QApplication::focusWidget();
+    ASSERT_NE(cell, nullptr);
+    // the type list is wide enough for its names
+    QTest::keyClicks(cell, QStringLiteral("6992"));
+    QTest::keyClick(cell, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(f.window->isVisible());
+    EXPECT_EQ(f.dm->TblAc1.state(), engine::Dataset::State::Browse);
+    EXPECT_EQ(f.model().rowCount(), accounts + 1);
+    EXPECT_TRUE(f.dialogs.messageTexts().isEmpty());
+    // with no row in hand, Escape asks about the window's changes
+    f.dialogs.answer(platform::Answer::No);
+    QTest::keyClick(f.grid, Qt::Key_Escape);
+    EXPECT_EQ(f.dialogs.messageTexts(), QStringList {QStringLiteral("Abandon all changes?")});
+    EXPECT_TRUE(f.window->isVisible());
+
+    // the type column's list shows whole names, not "I…e"
+    f.grid->setCurrentIndex(f.model().index(0, f.column("ACCTYP")));
+    f.grid->setFocus();
+    QTest::keyClick(f.grid, Qt::Key_Return);
+    auto* types = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_NE(types, nullptr);
+    for (int i = 0; i < types->count(); ++i)
+        EXPECT_GE(types->width(), types->fontMetrics().horizontalAdvance(types->itemText(i))) << types->itemText(i).toStdString();
+    screenshot(f.window.get(), QStringLiteral("TFrmAcc_type_list"));
+    QTest::keyClick(types, Qt::Key_Escape);
+}

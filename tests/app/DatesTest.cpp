@@ -105,7 +105,27 @@ INSTANTIATE_TEST_SUITE_P(Texts, ParseShortDateCases,
         ShortDateCase{"15.07.45", "dd.MM.yy", QDate(1945, 7, 15)},
         ShortDateCase{"05/07/15", "yy/MM/dd", QDate(2005, 7, 15)},
         ShortDateCase{"31.02.2005", "dd.MM.yyyy", QDate()}, ShortDateCase{"1x.07.2005", "dd.MM.yyyy", QDate()},
-        ShortDateCase{"", "dd.MM.yyyy", QDate()}, ShortDateCase{"   ", "dd.MM.yy", QDate()}));
+        ShortDateCase{"", "dd.MM.yyyy", QDate()}, ShortDateCase{"   ", "dd.MM.yy", QDate()},
+        // as a grid shows it, and with the separators users type
+        ShortDateCase{"01 06 26", "dd/MM/yy", QDate(2026, 6, 1)},
+        ShortDateCase{"01/06/26", "dd MM yy", QDate(2026, 6, 1)},
+        ShortDateCase{"01-06-26", "dd/MM/yy", QDate(2026, 6, 1)},
+        ShortDateCase{"01.06.26", "dd/MM/yyyy", QDate(2026, 6, 1)},
+        ShortDateCase{"1/6/2026", "dd/MM/yy", QDate(2026, 6, 1)},
+        ShortDateCase{"2026-06-01", "dd/MM/yy", QDate(2026, 6, 1)},
+        ShortDateCase{"06/01/26", "MM/dd/yy", QDate(2026, 6, 1)},
+        ShortDateCase{"26.06.01", "yy.MM.dd", QDate(2026, 6, 1)},
+        ShortDateCase{"010626", "dd/MM/yy", QDate(2026, 6, 1)},
+        ShortDateCase{"01062026", "dd/MM/yy", QDate(2026, 6, 1)},
+        ShortDateCase{"01/06/202", "dd/MM/yy", QDate()}, ShortDateCase{"01/06", "dd/MM/yy", QDate()},
+        ShortDateCase{"001/06/26", "dd/MM/yy", QDate()}, ShortDateCase{"01/Jun/26", "dd/MM/yy", QDate()}));
+
+TEST(SetupDateFormats, ThePlainCLocaleTakesTheProgramsFormatNotBlanks)
+{
+    const DateFormats f = SetupDateFormats("", QLocale::c());
+    EXPECT_EQ(f.shortFormat, "dd/MM/yy");
+    EXPECT_EQ(f.separator, "/");
+}
 
 class ParseDayMonthYearCases : public ::testing::TestWithParam<ParseCase> {};
 

@@ -1,8 +1,9 @@
 #include "core/CommandTable.h"
+#include "core/DateFormats.h"
+#include "core/Dialogs.h"
 #include "core/MenuRules.h"
 #include "core/Periods.h"
 #include "core/Translation.h"
-#include "core/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -40,6 +41,14 @@ TEST_F(Language, SwitchesWhileRunning)
     ASSERT_TRUE(translation::selectLanguage(kProgramFolder, "de"));
     EXPECT_EQ(kyo::tr("No Project"), "Kein Projekt");
     EXPECT_EQ(app::UpdateMenus(app::ProjectState{}).statusText, "Kein Projekt");
+}
+
+TEST_F(Language, MonthNamesFollowTheProgramsLanguage)
+{
+    ASSERT_TRUE(translation::selectLanguage(kProgramFolder, "DE"));
+    EXPECT_EQ(app::formatDate(QDate(2026, 3, 1), QStringLiteral("dd MMMM yyyy")), "01 März 2026");
+    ASSERT_TRUE(translation::selectLanguage(kProgramFolder, "EN"));
+    EXPECT_EQ(app::formatDate(QDate(2026, 3, 1), QStringLiteral("dd MMMM yyyy")), "01 March 2026");
 }
 
 TEST_F(Language, WorksUnderThePlainCLocale)

@@ -299,14 +299,14 @@ TEST_F(Editing, ANewRateRowFollowsTheLastOne)
     e.insertRateRow();
     f.type(CURDAT, QDate(2024, 8, 1));
     EXPECT_EQ(f.dialogs.messageTexts(), QStringList({ "Dates must be in order" }));
-    EXPECT_EQ(t.value(CURDAT).toDate(), QDate(2024, 9, 2));
-    t.cancel();
-    EXPECT_EQ(f.shown().size(), 5u);
+    // the refused row is gone: no proposed date with a rate of 1 passes for a rate given
+    EXPECT_EQ(t.state(), engine::Dataset::State::Browse);
+    EXPECT_EQ(f.shown().size(), 4u);
     e.BtnOK1Click();
     close();
     const std::vector<Row> usd = ratesOf("USD");
-    ASSERT_EQ(usd.size(), 5u);
-    EXPECT_EQ(usd[4], row("USD", 2, QDate(2024, 9, 2), 1.0)) << "kept with the date proposed for it";
+    ASSERT_EQ(usd.size(), 4u);
+    EXPECT_EQ(usd[3], row("USD", 2, QDate(2024, 9, 1), 1.0));
 }
 
 TEST_F(Editing, TheReferenceCurrencyGetsNoRows)

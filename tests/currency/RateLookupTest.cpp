@@ -5,7 +5,6 @@
 #include "engine/Table.h"
 
 #include <random>
-#include <thread>
 
 using namespace kyo;
 using namespace kyo::test;
@@ -64,9 +63,16 @@ TEST(CurRate, IsOneWithoutAProjectOrForACurrencyWithoutRows)
     EXPECT_DOUBLE_EQ(f.cur->CurRate(u"USD", QDate(2024, 1, 1)), 1.0);
 }
 
+namespace
+{
+std::int64_t fakeNow = 1000;
+}
+
 TEST(CurRate, SeesEveryWriteOfTheTable)
 {
     CurrencyFixture f;
+    // the recheck interval passes when the test says so
+    f.cur->setClock([] { return fakeNow; });
     ASSERT_DOUBLE_EQ(f.cur->CurRate(u"USD", QDate(2024, 7, 1)), 1.20);
 
     // a write through the currency cursor is seen at once
@@ -80,7 +86,8 @@ TEST(CurRate, SeesEveryWriteOfTheTable)
     std::vector<Row> rows = f.rates();
     rows.push_back(rateRow("USD", 2, QDate(2024, 8, 1), 1.30));
     f.writeRates(rows);
-    std::this_thread::sleep_for(Currencies::kRecheckInterval + std::chrono::milliseconds(50));
+    EXPECT_DOUBLE_EQ(f.cur->CurRate(u"USD", QDate(2024, 8, 2)), 1.25) << "read again before the interval";
+    fakeNow += Currencies::kRecheckInterval.count();
     EXPECT_DOUBLE_EQ(f.cur->CurRate(u"USD", QDate(2024, 8, 2)), 1.30);
 }
 

@@ -33,7 +33,7 @@ struct Window {
         box()->setCurrentIndex(index);
         emit box()->activated(index);
     }
-    void settle() { QTest::qWait(50); }
+    void settle() { QApplication::processEvents(); }
     // Typing on the grid's current cell: the first key opens its editor,
     // which takes the rest and Enter.
     void typeInGrid(const QString& text)
@@ -123,4 +123,39 @@ TEST(TFrmCur, RatesModeAddsARateRowWithTheInsertKey)
     EXPECT_TRUE(w.f.dialogs.messages().empty());
     EXPECT_DOUBLE_EQ(w.f.cur->CurRate(u"CHF", QDate(2024, 5, 1)), 1.0) << "the new row's missing rate became 1";
     EXPECT_DOUBLE_EQ(w.f.cur->CurRate(u"CHF", QDate(2024, 4, 30)), 1.06);
+}
+
+TEST(TFrmCur, ARateDateIsTypedAsTheGridShowsItAndTabMovesToTheRate)
+{
+    Window w;
+    w.window.start(CurrencyEditor::Mode::Rates);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    // the code and the decimals carry their labels
+    EXPECT_FALSE(w.child<QLabel>("LblNam")->text().isEmpty());
+    EXPECT_FALSE(w.child<QLabel>("LblDec")->text().isEmpty());
+    w.select("CHF");
+    w.grid()->setFocus();
+    QTest::keyClick(w.grid(), Qt::Key_Insert);
+    w.grid()->setCurrentIndex(w.grid()->model()->index(2, 0));
+    // a form that names no date is refused with the form expected, and the cell keeps it
+    w.f.dialogs.acceptPlainBoxes(true);
+    w.typeInGrid(QStringLiteral("1/5"));
+    ASSERT_FALSE(w.f.dialogs.messageTexts().isEmpty());
+    EXPECT_TRUE(w.f.dialogs.messageTexts().back().contains(QStringLiteral("type it as, for example, ")))
+        << w.f.dialogs.messageTexts().back().toStdString();
+    EXPECT_EQ(w.grid()->currentIndex().column(), 0);
+    w.f.dialogs.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    // the date as the grid shows it, two-digit year and all, then Tab
+    const QString shortFormat = w.f.app.dateFormats.shortFormat;
+    QTest::keyClick(w.grid(), '0');
+    QTest::keyClicks(QApplication::focusWidget(), QDate(2024, 5, 1).toString(shortFormat).mid(1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(w.grid()->currentIndex().column(), 1);
+    w.typeInGrid(QStringLiteral("1.1"));
+    EXPECT_TRUE(w.f.dialogs.messages().empty()) << w.f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
+    QTest::mouseClick(w.child<QPushButton>("BtnOK1"), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(w.f.cur->CurRate(u"CHF", QDate(2024, 5, 1)), 1.1);
 }

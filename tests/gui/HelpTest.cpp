@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "Eventually.h"
 
 #include "core/StartSequence.h"
 #include "app/TFrmAll.h"
@@ -102,6 +103,12 @@ TEST_F(HelpWindowTest, IndexShowsTheMainPage)
     EXPECT_EQ(help->windowModality(), Qt::NonModal);
     EXPECT_FALSE(help->findChild<QTextBrowser*>(QStringLiteral("BrwHlp"))->toPlainText().isEmpty());
     EXPECT_TRUE(test::saveScreenshot(help, QStringLiteral("TFrmHlp")));
+    // Escape closes it, whichever of its parts has the focus
+    help->activateWindow();
+    QApplication::setActiveWindow(help);
+    help->findChild<QTextBrowser*>(QStringLiteral("BrwHlp"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : help, Qt::Key_Escape);
+    KYO_EXPECT_EVENTUALLY(!help->isVisible());
 }
 
 TEST_F(HelpWindowTest, F1InAModalWindowShowsItsPageAboveIt)

@@ -1,4 +1,5 @@
 #include "platform/Calculator.h"
+#include "Eventually.h"
 #include "platform/DesktopWeb.h"
 #include "platform/PrinterSetup.h"
 #include "platform/QtTones.h"
@@ -65,10 +66,12 @@ TEST(Calculator, StartedOnceAndNotAgainWhileItRuns)
         QStringLiteral("#!/bin/sh\necho started >> '%1'\nwhile :; do sleep 0.2; done\n").arg(starts).toUtf8());
     Calculator calculator;
     ASSERT_EQ(calculator.open(calc), Calculator::Outcome::Started);
-    QTRY_VERIFY(QFile::exists(starts));
+    KYO_EXPECT_EVENTUALLY(QFile::exists(starts));
+    const qint64 running = calculator.processId();
     const Calculator::Outcome again = calculator.open(calc);
     EXPECT_TRUE(again == Calculator::Outcome::Raised || again == Calculator::Outcome::StillRunning);
-    QTest::qWait(300);
+    // no second process: the one running is still the calculator's
+    EXPECT_EQ(calculator.processId(), running);
     QFile file(starts);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().count("started"), 1);
@@ -76,7 +79,7 @@ TEST(Calculator, StartedOnceAndNotAgainWhileItRuns)
     // Once it has ended, the next call starts a new one.
     ASSERT_GT(calculator.processId(), 0);
     ::kill(static_cast<pid_t>(calculator.processId()), SIGKILL);
-    QTRY_VERIFY(!processRunsProgram(calculator.processId(), calc));
+    KYO_EXPECT_EVENTUALLY(!processRunsProgram(calculator.processId(), calc));
     EXPECT_EQ(calculator.open(calc), Calculator::Outcome::Started);
     ::kill(static_cast<pid_t>(calculator.processId()), SIGKILL);
 

@@ -104,7 +104,7 @@ TEST(QtDialogs, BoxShowsTitleKindTextAndHelpContext)
         QString text;
         int helpContext = 0;
         Qt::TextFormat format = Qt::AutoText;
-        test::whenModalShown([&](QWidget* modal) {
+        test::whenModalShown([&, kind = kind](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             shownIcon = box->icon();
             title = box->windowTitle();
@@ -204,3 +204,39 @@ TEST(QtDialogs, SaveAddsTheDefaultSuffixAndFolderEndsWithSlash)
 }
 
 } // namespace
+
+TEST(QtDialogs, ABoxMayNameItsDefaultItsEscapeAnswerAndDetails)
+{
+    QtDialogs dialogs;
+    struct Case {
+        Buttons buttons;
+        std::optional<Answer> defaultAnswer;
+        std::optional<Answer> escapeAnswer;
+        Qt::Key key;
+        Answer expected;
+    };
+    const Case cases[] = {
+        {Buttons::YesNo, Answer::No, std::nullopt, Qt::Key_Return, Answer::No},
+        {Buttons::YesNo, std::nullopt, std::nullopt, Qt::Key_Return, Answer::Yes},
+        {Buttons::YesNoCancel, std::nullopt, Answer::No, Qt::Key_Escape, Answer::No},
+        {Buttons::YesNoCancel, std::nullopt, std::nullopt, Qt::Key_Escape, Answer::Cancel},
+    };
+    for (const Case& c : cases) {
+        QString details;
+        test::whenModalShown([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            details = box->detailedText();
+            QTest::keyClick(box, c.key);
+        });
+        MessageRequest request;
+        request.kind = MessageKind::Confirmation;
+        request.text = QStringLiteral("Empty the print queue?");
+        request.buttons = c.buttons;
+        request.defaultAnswer = c.defaultAnswer;
+        request.escapeAnswer = c.escapeAnswer;
+        request.details = QStringLiteral("the technical reason");
+        EXPECT_EQ(dialogs.message(request), c.expected) << static_cast<int>(c.key);
+        EXPECT_EQ(details, QStringLiteral("the technical reason"));
+    }
+}

@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "Eventually.h"
 
 #include "app/GuiShell.h"
 #include "app/TFrmAll.h"
@@ -83,7 +84,7 @@ TEST_P(EndBySignal, RunsTheSameOrderlyEnd)
     test::ProgramFolder folder;
     ShellWithProject program(folder);
     ASSERT_EQ(std::raise(GetParam()), 0);
-    QTRY_VERIFY(program.shell.ended());
+    KYO_EXPECT_EVENTUALLY(program.shell.ended());
     EXPECT_EQ(program.closes, 1);
     EXPECT_TRUE(program.settingsWhenClosed.contains(QStringLiteral("sProj=Demo\r\n")));
     // Asking the application to quit outside its event loop leaves later

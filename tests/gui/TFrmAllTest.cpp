@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "Eventually.h"
 
 #include "core/CommandTable.h"
 #include "core/StartSequence.h"
@@ -392,7 +393,7 @@ TEST_F(MainWindowTest, ProjectOfTheSettingsReopensAtStartAndLeavesTheFileUntilTh
         openProject(project);
     };
     start();
-    QTRY_COMPARE(opened, 1);
+    KYO_EXPECT_EVENTUALLY(opened == 1);
     EXPECT_EQ(window->statusPanels()->statusText(), QStringLiteral("Demo"));
     EXPECT_TRUE(usable(QStringLiteral("MnPrjClo")));
     EXPECT_EQ(state.printerName, QStringLiteral("Lab"));
@@ -410,7 +411,7 @@ TEST_F(MainWindowTest, WithoutAProjectStoreTheProjectToReopenIsDropped)
 {
     folder.writeSettings({ QStringLiteral("[Kyo]"), QStringLiteral("sProj=Demo"), QStringLiteral("sPrin=Gone") });
     start();
-    QTRY_COMPARE(state.userLevel, kLevelNoProject);
+    KYO_EXPECT_EVENTUALLY(state.userLevel == kLevelNoProject);
     EXPECT_TRUE(state.projectName.isEmpty());
     EXPECT_EQ(window->statusPanels()->statusText(), QStringLiteral("No Project"));
     EXPECT_EQ(state.printerName, QStringLiteral("Office"));

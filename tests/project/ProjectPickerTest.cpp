@@ -6,6 +6,7 @@
 #include "store/TDM1.h"
 #include "tools/sample/SampleProject.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -54,6 +55,8 @@ TEST(ProjectPicker, AnEntryWithoutDataFilesIsOfferedForDeletion)
     ASSERT_EQ(f.dialogs.messageTexts().size(), 1);
     EXPECT_EQ(f.dialogs.messageTexts()[0],
               QStringLiteral("KYO data files not found in /nowhere/alpha/\nDelete [Alpha] from the Projects List?"));
+    // Enter answers No: an entry is never dropped by a slip
+    EXPECT_EQ(f.dialogs.messages()[0].defaultAnswer, Answer::No);
     EXPECT_TRUE(f.app.projectName.isEmpty());
     EXPECT_EQ(f.storedNames().size(), 3);
 
@@ -103,4 +106,41 @@ TEST(ProjectPicker, ANameKyoIniCannotHoldIsRefusedAndTheEntryStays)
     EXPECT_EQ(f.dialogs.messageTexts().size(), 4);
     f.picker->rename(QStringLiteral("Alpha 2"));
     EXPECT_EQ(f.storedNames().first(), QStringLiteral("Alpha 2"));
+}
+
+TEST(ProjectPicker, ADamagedFolderTypedForAnEntryIsTakenOnlyWhenTheUserAgrees)
+{
+    PickerFixture f;
+    // a copy of the project whose header is no header
+    QTemporaryDir other;
+    const QString damaged = other.path() + QStringLiteral("/");
+    for (const QString& name : QDir(f.demo).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(f.demo + name, damaged + name)) << name.toStdString();
+    {
+        QFile header(damaged + QStringLiteral("KyoMem.ini"));
+        ASSERT_TRUE(header.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        header.write("garbage\r\n");
+    }
+    const QString question = QStringLiteral("The project header is damaged: ") + damaged
+        + QStringLiteral("KyoMem.ini\nRestore the project from a backup.\nPoint [Demo] at this folder all the same?");
+    for (const Answer answer : {Answer::No, Answer::Yes}) {
+        f.dialogs.clear();
+        f.picker->start(store::ProjectPicker::Open);
+        f.picker->select(store::ProjectList::read(f.app.settingsFile).indexOf(QStringLiteral("Demo")));
+        f.picker->setFolderText(damaged);
+        f.dialogs.answer(answer);
+        const auto outcome = f.picker->accept();
+        ASSERT_EQ(f.dialogs.messageTexts(), QStringList {question});
+        EXPECT_EQ(f.dialogs.messages()[0].defaultAnswer, Answer::No);
+        const store::ProjectList list = store::ProjectList::read(f.app.settingsFile);
+        const QString stored = list.folders[list.indexOf(QStringLiteral("Demo"))];
+        if (answer == Answer::No) {
+            EXPECT_EQ(outcome, store::ProjectPicker::Outcome::StayOpen);
+            EXPECT_EQ(stored, f.demo);
+        } else {
+            EXPECT_EQ(outcome, store::ProjectPicker::Outcome::CloseWithOk);
+            EXPECT_EQ(stored, damaged);
+        }
+        f.picker->finish();
+    }
 }

@@ -48,7 +48,7 @@ Answer ScriptedDialogs::message(const MessageRequest& request)
     if (answers_.empty())
         throw UnexpectedDialog(std::string("no answer queued for the ") + kindLabel(request.kind) + " \""
             + request.text.toStdString() + "\"");
-    const Answer next = answers_.front();
+    const Answer next = answers_.front().value_or(escapeAnswerOf(request));
     if (!buttonsAllow(request.buttons, next))
         throw UnexpectedDialog(std::string("the queued answer does not fit the buttons of the ")
             + kindLabel(request.kind) + " \"" + request.text.toStdString() + "\"");

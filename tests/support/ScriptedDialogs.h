@@ -33,6 +33,8 @@ public:
 
     // Queue answers, consumed in order.
     void answer(Answer next) { answers_.push_back(next); }
+    // The user closes the next box with Escape: it gives the box's escape answer.
+    void pressEscape() { answers_.push_back(std::nullopt); }
     // When set, boxes with only an OK button are answered Ok without a queued
     // answer (for tests that only check what was said).
     void acceptPlainBoxes(bool on) { acceptPlainBoxes_ = on; }
@@ -57,7 +59,7 @@ public:
     void clear();
 
 private:
-    std::deque<Answer> answers_;
+    std::deque<std::optional<Answer>> answers_; // nullopt: Escape
     std::deque<std::optional<QString>> files_;
     std::deque<std::optional<QString>> folders_;
     std::deque<std::optional<QString>> texts_;

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -184,7 +185,10 @@ TEST(TFrmPasList, ANewProjectDefinesItsFirstUsersThenLogsIn)
         EXPECT_TRUE(list->isVisible());
         EXPECT_EQ(list->count(), 5);
         EXPECT_EQ(list->currentRow(), 0);
-        EXPECT_TRUE(list->font().fixedPitch() || QFontInfo(list->font()).fixedPitch());
+        // the columns of the list line up: every glyph is as wide as the others
+        const QFontMetrics metrics(list->font());
+        for (QChar c : QStringLiteral("iW0 .|"))
+            EXPECT_EQ(metrics.horizontalAdvance(c), metrics.horizontalAdvance(QLatin1Char('M'))) << QString(c).toStdString();
         EXPECT_EQ(modal->focusWidget(), list);
         EXPECT_FALSE(child<QFrame>(modal, "PnlUsr")->isVisible());
         EXPECT_FALSE(child<QFrame>(modal, "PnlPrj")->isVisible());

@@ -6,6 +6,10 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
 #include <QStandardPaths>
 
 using namespace kyo;
@@ -23,6 +27,45 @@ QStringList pdfLines(const QString& path)
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     EXPECT_TRUE(p.waitForFinished(20000));
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+}
+
+// The words of the PDF with their left edges in points, as pdftotext -bbox
+// reads them, line by line (words of one line share their top edge).
+struct PdfWord {
+    QString text;
+    double left;
+    double top;
+};
+std::vector<PdfWord> pdfWords(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(20000));
+    std::vector<PdfWord> words;
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        words.push_back({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    return words;
+}
+
+// The words of the line that begins with the given word.
+std::vector<PdfWord> pdfLineStartingWith(const std::vector<PdfWord>& words, const QString& first)
+{
+    for (const PdfWord& w : words) {
+        if (w.text != first)
+            continue;
+        std::vector<PdfWord> line;
+        for (const PdfWord& other : words)
+            if (std::abs(other.top - w.top) < 2.0)
+                line.push_back(other);
+        std::sort(line.begin(), line.end(), [](const PdfWord& a, const PdfWord& b) { return a.left < b.left; });
+        return line;
+    }
+    return {};
 }
 
 QString pdfTitle(const QString& path)
@@ -148,6 +191,41 @@ TEST(VoucherPrintout, CarriesEveryLineTheTitleAndAnEmptyLineForAnUnnamedSeries)
     EXPECT_FALSE(lineWith(lines, QStringLiteral("=======")).isEmpty());
 }
 
+// The tab stops stand where the layout says, in points from the start of the
+// paragraph: codes never run into descriptions and the colons keep their column.
+TEST(VoucherPrintout, TabStopsStandAtTheirPointPositions)
+{
+    QTemporaryDir dir;
+    vouchers::VoucherDocument document(sampleData());
+    const QString path = dir.filePath(QStringLiteral("tabs.pdf"));
+    ASSERT_TRUE(vouchers::printToPdf(document, path).printed);
+    const std::vector<PdfWord> words = pdfWords(path);
+    struct Case {
+        const char* first;
+        std::vector<std::pair<const char*, double>> expected; // word, points from the line's start
+    };
+    const Case cases[] = {
+        {"Main", {{":", 80}, {"600000", 85}, {"Rent", 130}, {"100000", 280}, {"Bank", 330}}},
+        {"Voucher", {{":", 80}, {"00042", 85}, {"03", 400}}},
+        {"Payer/Payee", {{":", 80}, {"Smith", 85}, {"04", 400}}},
+        {"Signature(s)", {{":", 80}, {"24", 400}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<PdfWord> line = pdfLineStartingWith(words, QString::fromLatin1(c.first));
+        ASSERT_FALSE(line.empty()) << c.first;
+        const double start = line.front().left;
+        for (const auto& [text, points] : c.expected) {
+            const auto found = std::find_if(line.begin() + 1, line.end(),
+                [&, t = text](const PdfWord& w) { return w.text == QString::fromLatin1(t); });
+            QStringList seen;
+            for (const PdfWord& w : line)
+                seen << QStringLiteral("%1@%2").arg(w.text).arg(w.left - start);
+            ASSERT_NE(found, line.end()) << c.first << ": " << text << " in " << seen.join(QLatin1Char(' ')).toStdString();
+            EXPECT_NEAR(found->left - start, points, 1.0) << c.first << ": " << text;
+        }
+    }
+}
+
 TEST(PrintQueue, PrintsFromTheStartingNumberAndDeletesWhatItPrinted)
 {
     VoucherFixture f;
@@ -170,19 +248,25 @@ TEST(PrintQueue, PrintsFromTheStartingNumberAndDeletesWhatItPrinted)
     EXPECT_EQ(f.queue().size(), 1u);
 }
 
-TEST(PrintQueue, AsksByLevelAndOnlyLevelFourAndUpMayEmptyIt)
+TEST(PrintQueue, AsksByLevelAndOnlyLevelFourAndUpMayEmptyItAfterASecondQuestion)
 {
+    // nullopt: the user presses Escape
+    using Press = std::optional<platform::Answer>;
     struct Case {
         int level;
-        platform::Answer answer;
+        std::vector<Press> presses;
         bool cancelOffered;
         size_t left;
+        size_t questions;
     };
     const Case cases[] = {
-        {5, platform::Answer::Cancel, true, 0},
-        {4, platform::Answer::No, true, 2},
-        {3, platform::Answer::No, false, 2},
-        {3, platform::Answer::Yes, false, 0},
+        {5, {platform::Answer::Cancel, platform::Answer::Yes}, true, 0, 2},
+        {5, {platform::Answer::Cancel, platform::Answer::No}, true, 2, 2},
+        // Escape answers No: nothing printed, nothing emptied
+        {5, {Press()}, true, 2, 1},
+        {4, {platform::Answer::No}, true, 2, 1},
+        {3, {platform::Answer::No}, false, 2, 1},
+        {3, {platform::Answer::Yes}, false, 0, 1},
     };
     for (const Case& c : cases) {
         VoucherFixture f;
@@ -190,15 +274,45 @@ TEST(PrintQueue, AsksByLevelAndOnlyLevelFourAndUpMayEmptyIt)
         writeTable(f.project + QStringLiteral("KyoVpr.dbf"), store::printQueueLayout(),
             {{trimmed(current[0][VOUNUM])}, {trimmed(current[1][VOUNUM])}});
         f.app.userLevel = c.level;
-        f.dialogs.answer(c.answer);
+        for (const Press& p : c.presses) {
+            if (p)
+                f.dialogs.answer(*p);
+            else
+                f.dialogs.pressEscape();
+        }
+        f.dialogs.acceptPlainBoxes(true);
         f.printing->PrintQueue();
         const auto asked = f.dialogs.messages();
-        ASSERT_EQ(asked.size(), 1u);
+        ASSERT_GE(asked.size(), c.questions) << c.level;
         EXPECT_TRUE(asked[0].text.startsWith(QStringLiteral("There are still 2 vouchers to be printed\nDo you want")));
         EXPECT_EQ(asked[0].text.contains(QStringLiteral("(Press <Cancel> to empty the queue)")), c.cancelOffered);
         EXPECT_EQ(asked[0].buttons, c.cancelOffered ? platform::Buttons::YesNoCancel : platform::Buttons::YesNo);
+        if (c.questions == 2) {
+            EXPECT_TRUE(asked[1].text.startsWith(QStringLiteral("Empty the print queue?")));
+            EXPECT_EQ(asked[1].defaultAnswer, platform::Answer::No);
+        }
         EXPECT_EQ(f.queue().size(), c.left) << c.level;
+        EXPECT_EQ(f.dialogs.pendingAnswers(), 0) << c.level;
     }
+}
+
+TEST(PrintQueue, SaysWhereThePrintedFilesWent)
+{
+    VoucherFixture f;
+    const std::vector<Row> current = f.current();
+    const QString n1 = trimmed(current[0][VOUNUM]), n2 = trimmed(current[1][VOUNUM]);
+    writeTable(f.project + QStringLiteral("KyoVpr.dbf"), store::printQueueLayout(), {{n1}, {n2}});
+    f.dialogs.acceptPlainBoxes(true);
+    f.printing->PrintQueue(n1);
+    ASSERT_EQ(f.dialogs.messages().size(), 1u);
+    EXPECT_EQ(f.dialogs.messages()[0].kind, platform::MessageKind::Information);
+    EXPECT_EQ(f.dialogs.messages()[0].text, QStringLiteral("2 vouchers printed to the folder ") + f.pdfFolder);
+    f.dialogs.clear();
+    writeTable(f.project + QStringLiteral("KyoVpr.dbf"), store::printQueueLayout(), {{n2}});
+    f.printing->PrintQueue(n2);
+    ASSERT_EQ(f.dialogs.messages().size(), 1u);
+    EXPECT_EQ(f.dialogs.messages()[0].text,
+        QStringLiteral("Voucher printed to ") + f.pdfFolder + QStringLiteral("voucher-") + n2 + QStringLiteral(".pdf"));
 }
 
 TEST(PrintQueue, ASecondUserGetsTryLaterAndNothingIsPrinted)

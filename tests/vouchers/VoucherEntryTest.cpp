@@ -104,7 +104,7 @@ TEST(VoucherEntry, AmountsAreRoundedAndStoredOrRefused)
     EXPECT_DOUBLE_EQ(f.entry->value(VOUAMT).toDouble(), 1235);
 }
 
-TEST(AccountCheck, QuickKeysSubAccountsTransferCurrencyAndUnknownCodes)
+TEST(AccountCheck, QuickKeysSubAccountsTransferCurrencyUnknownCodesAndWhyACodeIsRefused)
 {
     struct Case {
         const char* conf;
@@ -118,13 +118,17 @@ TEST(AccountCheck, QuickKeysSubAccountsTransferCurrencyAndUnknownCodes)
         {"tNLXma", "EUR", 10, "r", "600000", ""},                 // quick key, letter case ignored
         {"tNLXma", "EUR", 10, "R", "600000", ""},
         {"tNLXma", "EUR", 11, "B", "100000", ""},
-        {"tNLXma", "EUR", 10, "410000", "410000", "Invalid Account"}, // has sub-accounts
+        {"tNLXma", "EUR", 10, "410000", "410000", "Invalid Account: the account has sub-accounts"},
         {"tNLXmA", "EUR", 10, "410000", "410000", ""},            // allowed by the preferences
         {"tNLXma", "EUR", 10, "999999", "999999", "Invalid Account"},
         {"tNLXma", "EUR", 10, "", "", "Invalid Account"},
         {"tNLXma", "EUR", 11, "110000", "110000", "Voucher currency must equal Account currency"},
         {"tNLXma", "USD", 11, "110000", "110000", ""},
         {"tNLXma", "EUR", 17, "", "000000", ""},                  // series 3 matches "---"
+        // a code the series holds, refused by the match code ("ITE") beside the expense main debit
+        {"tNLXma", "EUR", 12, "P1I", "P1I",
+            "Invalid Account: the match code of this series allows only expense accounts beside this main account"},
+        {"tNLXma", "EUR", 12, "P9X", "P9X", "Invalid Account"},
     };
     for (const Case& c : cases) {
         VoucherFixture::Options options;
@@ -237,6 +241,43 @@ TEST(FieldEntry, ASeriesFieldWithOneAccountLeftIsFilledAndLeft)
     f.entry->setStatusMessage({});
     f.entry->enterField(Tag::FirstComment);
     EXPECT_EQ(f.entry->statusMessage(), QStringLiteral("Comments will be printed but will NOT be stored"));
+}
+
+TEST(FieldEntry, AJumpRunsTheEntryRuleOfTheFieldItReaches)
+{
+    VoucherFixture f;
+    f.entry->open(Mode::New);
+    f.fill();
+    for (int tag = 12; tag <= 15; ++tag)
+        f.entry->setValue(vouchers::accountFieldOfTag(tag), engine::Value(QString()));
+    // a bank debit and an income credit: series 1 ("ITE") holds one transfer
+    // and one income account, series 2 ("-S-") asks for its system account on the debit side
+    f.entry->setValue(VOUA0D, engine::Value(QStringLiteral("100000")));
+    f.entry->setValue(VOUA0C, engine::Value(QStringLiteral("400000")));
+    EXPECT_EQ(f.entry->enterField(12), 15);
+    EXPECT_EQ(f.entry->text(VOUA1D), QStringLiteral("P1T"));
+    EXPECT_EQ(f.entry->text(VOUA1C), QStringLiteral("P1I"));
+    EXPECT_EQ(f.entry->text(VOUA2D), QStringLiteral("000000"));
+    EXPECT_EQ(f.entry->text(VOUA2C), QString());
+}
+
+TEST(FieldEntry, AMessageGoesWhenItsCauseIsMendedOrTheVoucherSaved)
+{
+    VoucherFixture f;
+    f.entry->open(Mode::New);
+    f.fill();
+    f.entry->setValue(VOUA0D, engine::Value(QStringLiteral("999999")));
+    EXPECT_EQ(f.entry->enterField(11), 10);
+    EXPECT_EQ(f.entry->statusMessage(), QStringLiteral("Invalid Account"));
+    f.entry->setValue(VOUA0D, engine::Value(QStringLiteral("600000")));
+    EXPECT_EQ(f.entry->enterField(11), std::nullopt);
+    EXPECT_EQ(f.entry->statusMessage(), QString());
+    EXPECT_EQ(f.entry->statusColour(), StatusColour::Normal);
+    f.entry->enterField(Tag::FirstComment);
+    EXPECT_FALSE(f.entry->statusMessage().isEmpty());
+    f.entry->setPrintChoice(PrintChoice::Never);
+    EXPECT_TRUE(f.saves());
+    EXPECT_EQ(f.entry->statusMessage(), QString());
 }
 
 TEST(FieldEntry, EnteringAFieldChecksTheFieldsBeforeIt)

@@ -1,0 +1,131 @@
+// A project whose files are damaged in a way the engine can read past: the
+// opening stops and says what is wrong, and kyo --check says the same.
+#include "SampleProjectFixture.h"
+#include "core/AppState.h"
+#include "engine/DbfFile.h"
+#include "engine/EngineError.h"
+#include "support/ScriptedDialogs.h"
+#include "core/EngineMessages.h"
+#include "store/ProjectCheck.h"
+#include "store/ProjectSession.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace kyo;
+
+namespace
+{
+
+struct Project : test::SampleProjectFixture {
+    Project()
+        : SampleProjectFixture(QStringLiteral(KYO_PROGRAM_DIR "/"), 30)
+    {
+        dialogs.acceptPlainBoxes(true);
+        app.projectName = QStringLiteral("Demo");
+        app.userLevel = 14;
+    }
+    QString joinedMessages() const { return dialogs.messageTexts().join(QLatin1Char('|')); }
+};
+
+unsigned le(const QByteArray& b, int at, int bytes)
+{
+    unsigned v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+} // namespace
+
+TEST(DamagedProject, ATableCutShortStopsTheOpeningAndTheCheckSaysHowMuchIsMissing)
+{
+    Project f;
+    const QString path = f.demo + QStringLiteral("KyoVou.dbf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = file.readAll();
+    const unsigned counted = le(bytes, 4, 4), headerLength = le(bytes, 8, 2), recordLength = le(bytes, 10, 2);
+    ASSERT_GE(counted, 3u);
+    // the last two records and the end marker are lost, the header still counts them
+    ASSERT_TRUE(file.resize(headerLength + (counted - 2) * recordLength));
+    file.close();
+    const QString expected = QStringLiteral("The table KyoVou.dbf is damaged: its header counts %1 records, the file holds %2.\n"
+                                            "Restore the project from a backup.")
+                                 .arg(counted)
+                                 .arg(counted - 2);
+
+    EXPECT_FALSE(f.session->OpenProject());
+    EXPECT_FALSE(f.session->isOpen());
+    EXPECT_EQ(f.joinedMessages(), expected);
+
+    const store::ProjectCheckResult check = store::checkProject(f.demo, f.app.programFolder, false);
+    EXPECT_FALSE(check.sound);
+    EXPECT_TRUE(check.lines.contains(expected)) << check.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(check.lines.contains(QStringLiteral("The project is sound.")));
+    // nothing was repaired or rewritten behind the user's back
+    EXPECT_EQ(QFile(path).size(), headerLength + (counted - 2) * recordLength);
+}
+
+TEST(DamagedProject, AHeaderThatIsNoneIsNamedAndLeftAsItIs)
+{
+    Project f;
+    const QString header = f.demo + QStringLiteral("KyoMem.ini");
+    const QByteArray garbage("\x01\x02 this is no header\r\n\xff\xfe garbage=1\r\n", 40);
+    {
+        QFile file(header);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(garbage);
+    }
+    EXPECT_FALSE(f.session->OpenProject());
+    EXPECT_EQ(f.joinedMessages(),
+        QStringLiteral("The project header is damaged: ") + header + QStringLiteral("\nRestore the project from a backup."));
+    QFile file(header);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), garbage);
+
+    const store::ProjectCheckResult check = store::checkProject(f.demo, f.app.programFolder, false);
+    EXPECT_FALSE(check.sound);
+    EXPECT_TRUE(check.lines.join(QLatin1Char('\n')).contains(QStringLiteral("The project header is damaged: ") + header));
+}
+
+TEST(EngineMessages, SayWhatTheUserCanDoAndKeepTheTechnicalReasonForTheDetails)
+{
+    Project f;
+    const QString accounts = f.demo + QStringLiteral("KyoAcc.dbf");
+    {
+        // another copy of KYO holds the accounts
+        auto held = engine::DbfFile::open(accounts, engine::OpenMode::Exclusive);
+        try {
+            engine::DbfFile::open(accounts, engine::OpenMode::Shared);
+            FAIL() << "the second open should fail";
+        } catch (const engine::EngineError& e) {
+            const platform::UserMessage m = platform::userMessage(e);
+            EXPECT_EQ(m.text, QStringLiteral("Another user is editing accounts\nTry later"));
+            EXPECT_TRUE(m.details.contains(accounts));
+        }
+    }
+    // a file that is no table
+    const QString rates = f.demo + QStringLiteral("KyoCur.dbf");
+    {
+        QFile file(rates);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("this is not a dBase table, though its name says so");
+    }
+    try {
+        engine::DbfFile::open(rates, engine::OpenMode::Shared);
+        FAIL() << "a text file should not open as a table";
+    } catch (const engine::EngineError& e) {
+        const platform::UserMessage m = platform::userMessage(e);
+        EXPECT_EQ(m.text, QStringLiteral("KyoCur.dbf is not a table KYO can read.\nRestore the project from a backup."));
+        EXPECT_TRUE(m.details.startsWith(e.message())) << m.details.toStdString();
+        EXPECT_FALSE(e.message().isEmpty());
+        // the one error box: what was being done, then the same words, the reason under Details
+        f.dialogs.clear();
+        f.dialogs.engineError(e, QStringLiteral("The currency table cannot be read: "));
+        ASSERT_EQ(f.dialogs.messages().size(), 1u);
+        EXPECT_EQ(f.dialogs.messages()[0].kind, platform::MessageKind::Error);
+        EXPECT_EQ(f.dialogs.messages()[0].text, QStringLiteral("The currency table cannot be read: ") + m.text);
+        EXPECT_EQ(f.dialogs.messages()[0].details, m.details);
+    }
+}
