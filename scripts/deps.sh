@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev qt6-translations-l10n libgl-dev
   libsqlite3-dev libzip-dev libsodium-dev gettext
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3-dbfread xvfb xauth zip unzip
+  python3-dbfread python3-openpyxl xvfb xauth zip unzip
   fonts-liberation poppler-utils libxlsxwriter-dev
   desktop-file-utils appstream
 )

@@ -1,14 +1,14 @@
 #include "reports/ReportBuilders.h"
 
 #include "reports/ReportRun.h"
+#include "reports/VoucherReport.h"
 
 namespace kyo::reports {
 
 void registerReportBuilders(ReportRun& run)
 {
-    // Each report family adds its builder here, e.g.
-    //   run.setBuilder(QLatin1Char('V'), [](ReportRun& r) { VoucherReport(r).build(); });
-    (void)run;
+    // Each report family adds its builder here.
+    run.setBuilder(QLatin1Char('V'), [](ReportRun& r) { buildVoucherReport(r); });
 }
 
 } // namespace kyo::reports
