@@ -175,6 +175,8 @@ private:
             return parseNumber();
         if (c.isLetter() || c == QLatin1Char('_'))
             return parseName();
+        if (c == QLatin1Char('['))
+            return parseBracketedName();
         fail("unexpected character");
     }
     NodePtr parseString(QChar quote)
@@ -211,6 +213,20 @@ private:
         auto n = std::make_shared<Node>();
         n->literal = Value(v);
         return n;
+    }
+    // [Name]: a field, never a function or a keyword
+    NodePtr parseBracketedName()
+    {
+        const qsizetype start = ++pos_;
+        while (pos_ < s_.size() && s_.at(pos_) != QLatin1Char(']'))
+            ++pos_;
+        if (pos_ >= s_.size())
+            fail("missing ]");
+        const QString word = s_.mid(start, pos_ - start).trimmed();
+        ++pos_;
+        if (word.isEmpty())
+            fail("empty field name");
+        return make(Node::Kind::Name, word, {});
     }
     NodePtr parseName()
     {

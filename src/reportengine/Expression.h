@@ -19,7 +19,8 @@ struct ExpressionContext {
 
 // The expressions of report layouts, parsed once and evaluated per print:
 //   literals     12  3.5  'text' (a doubled quote inside is one quote)  True  False
-//   names        a field of the current record; PageNumber, PageCount
+//   names        a field of the current record, bare or in brackets ([AccCod]);
+//                PageNumber, PageCount
 //   arithmetic   + - * /  and unary minus; + joins texts (a number joined to a
 //                text prints in its shortest form)
 //   comparisons  = <> < <= > >=  with  and  or  not

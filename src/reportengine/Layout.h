@@ -59,6 +59,7 @@ struct Control {
     QString expression; // Expression
     double penWidth = 1; // Line; and the bottom rule
     bool bottomRule = false; // a line along the control's bottom edge
+    bool frame = false;      // a rectangle around the control, penWidth thick
     // In a spreadsheet export: the label whose caption heads this control's
     // column (empty: the control's own name heads it).
     QString headerLabel;

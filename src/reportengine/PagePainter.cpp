@@ -87,6 +87,14 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
             painter.setPen(Qt::black);
             continue;
         }
+        if (item.kind == PrintedItem::Kind::Frame) {
+            QPen pen(Qt::black);
+            pen.setWidthF(item.penWidth * kUnitsPerPoint * devicePerUnit);
+            painter.setPen(pen);
+            painter.drawRect(rect);
+            painter.setPen(Qt::black);
+            continue;
+        }
         const QString text
             = item.kind == PrintedItem::Kind::PageExpression ? pageExpressionText(report, item, pageIndex) : item.text;
         if (text.isEmpty())

@@ -262,6 +262,11 @@ private:
                 rule.rect = QRectF(c.left, y_ + c.top + c.height - 0.5, c.width, 1);
                 page.items.push_back(std::move(rule));
             }
+            if (c.frame && c.kind != ControlKind::Line) {
+                PrintedItem box = item;
+                box.kind = PrintedItem::Kind::Frame;
+                page.items.push_back(std::move(box));
+            }
             switch (c.kind) {
             case ControlKind::Line:
                 item.kind = PrintedItem::Kind::Line;

@@ -15,7 +15,9 @@ struct PrintedItem {
         Line,
         // an expression over PageNumber and PageCount: drawn from the
         // control's expression as it stands when the page is drawn
-        PageExpression
+        PageExpression,
+        // a rectangle along rect's edges, penWidth thick
+        Frame
     };
     Kind kind = Kind::Text;
     HAlign alignment = HAlign::Left;

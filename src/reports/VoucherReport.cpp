@@ -30,6 +30,8 @@ constexpr int kDescriptionField = 5;
 // table, which is therefore wider there than in the voucher layout: a heading
 // is an account code, ", " and the account's description.
 constexpr int kOutputDescriptionWidth = 48;
+// The period text's width in the page header, ending at the page's right edge.
+constexpr double kPeriodWidth = 472;
 
 QString quoted(QString text)
 {
@@ -220,6 +222,9 @@ public:
         flat_.data(5).alignment = reportengine::HAlign::Left;
         flat_.data(10).alignment = reportengine::HAlign::Left;
         flat_.data(12).alignment = reportengine::HAlign::Left;
+        // the period text keeps its width on a portrait page too
+        reportengine::Control& period = flat_.report().control(QStringLiteral("LblPer"));
+        period.left = plan_.pageWidth - kPeriodWidth;
         run_.ShowFlatReport();
         restoreLayout();
     }
@@ -282,6 +287,7 @@ private:
             setFontSize(flat_.header(n), 8);
             setFontSize(flat_.data(n), 8);
         }
+        r.control(QStringLiteral("LblPer")).left = 1232 - kPeriodWidth;
         r.band(QStringLiteral("QRBCol"))->height = 18;
         r.band(QStringLiteral("QRBDet"))->height = 14;
         flat_.data(kAmountField).mask.clear();

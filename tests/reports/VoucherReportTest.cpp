@@ -350,6 +350,17 @@ TEST(VoucherReport, TwoLevelsWithHeadingsSubtotalsAndTotalsPerCurrency)
     // the header names the report, the filter and the index
     EXPECT_NE(firstWord(QStringLiteral("Vouchers")), nullptr);
     EXPECT_NE(firstWord(QStringLiteral("Index")), nullptr);
+    // the period text is whole on a portrait page, ending at its right edge
+    const test::PdfWord* over = firstWord(QStringLiteral("over"));
+    ASSERT_NE(over, nullptr);
+    EXPECT_GT(over->xMin, test::unitsToPoints(300));
+    bool untilSeen = false;
+    for (const auto& w : words)
+        if (w.page == 1 && std::abs(w.yMin - over->yMin) < 1 && w.text.contains(QStringLiteral("2025"))) {
+            EXPECT_NEAR(w.xMax, test::unitsToPoints(837), 1.5);
+            untilSeen = true;
+        }
+    EXPECT_TRUE(untilSeen);
 
     // the spreadsheet keeps the amounts as numbers: their sum is the details'
     // sum, the subtotals of both levels and the totals
