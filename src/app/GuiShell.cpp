@@ -160,9 +160,11 @@ void printUsage()
         + kyo::tr("back the project up into ARCHIVE, or under the next name in the folder of the last backup")
         + QStringLiteral("\n  --restore ARCHIVE FOLDER\n             ")
         + kyo::tr("restore a backup into FOLDER, creating it, and list the project")
-        + QStringLiteral("\n  --report FOLDER --user NAME (--definition TEXT | --predefined LETTER)\n"
+        + QStringLiteral("\n  --report FOLDER --user NAME (--definition TEXT | --predefined LETTER | --listing NAME)\n"
                          "           [--from YYYY-MM-DD --until YYYY-MM-DD] (--pdf FILE | --csv FILE | --xlsx FILE)\n             ")
         + kyo::tr("run a report without a window; the password comes from KYO_PASSWORD or is asked for")
+        + QStringLiteral("\n             ")
+        + kyo::tr("NAME of a listing: accounts, lists, currencies, predefined or imports")
         + QStringLiteral("\n  --balance FOLDER --user NAME [--currency CUR] [--mode C|S|A] [--dates voucher|value]\n"
                          "            [--from YYYY-MM-DD --until YYYY-MM-DD]\n             ")
         + kyo::tr("print every account's balance over the period as CSV; the password comes from KYO_PASSWORD or the terminal")

@@ -9,6 +9,7 @@
 #include "core/ConsoleDialogs.h"
 #include "reportengine/PagePainter.h"
 #include "reportengine/SpreadsheetExport.h"
+#include "reports/Listings.h"
 #include "reports/PredefinedReports.h"
 #include "reports/ReportBuilders.h"
 #include "reports/ReportDialog.h"
@@ -144,6 +145,11 @@ std::optional<ReportRequest> parseReportArguments(const QStringList& args, QStri
             if (!v || v->size() != 1)
                 return fail(kyo::tr(N_("--predefined needs one letter")));
             r.predefined = v->at(0).toUpper();
+        } else if (a == QLatin1String("--listing")) {
+            const auto v = value();
+            r.listing = v ? reports::Listings::tagOfName(*v) : 0;
+            if (r.listing == 0)
+                return fail(kyo::tr(N_("--listing needs one of accounts, lists, currencies, predefined, imports")));
         } else if (a == QLatin1String("--from")) {
             if (!date(r.from))
                 return fail(kyo::tr(N_("invalid date for --from (YYYY-MM-DD)")));
@@ -169,8 +175,8 @@ std::optional<ReportRequest> parseReportArguments(const QStringList& args, QStri
         return fail(kyo::tr(N_("--report needs a project folder")));
     if (r.user.isEmpty())
         return fail(kyo::tr(N_("--user is missing")));
-    if (r.definition.isEmpty() == r.predefined.isNull())
-        return fail(kyo::tr(N_("give either --definition or --predefined")));
+    if (int(!r.definition.isEmpty()) + int(!r.predefined.isNull()) + int(r.listing != 0) != 1)
+        return fail(kyo::tr(N_("give one of --definition, --predefined or --listing")));
     if (outputs != 1)
         return fail(kyo::tr(N_("give one of --pdf, --csv or --xlsx")));
     if (r.from.has_value() != r.until.has_value())
@@ -285,6 +291,19 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
         mode = 1;
         return checked(session.reportDefinition).has_value();
     };
+
+    if (request.listing != 0) {
+        // a listing prints its table as the Lists commands do
+        reports::Listings listings({ app, dm, dialogs });
+        listings.output = &output;
+        int status = 0;
+        if (!listings.RunListing(request.listing))
+            status = fail(!output.error.isEmpty() ? output.error
+                    : !dialogs.first.isEmpty()    ? dialogs.first
+                                                  : kyo::tr(N_("No records")));
+        session.CloseProject();
+        return status;
+    }
 
     QString definition = request.definition;
     if (!request.predefined.isNull()) {

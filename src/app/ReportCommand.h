@@ -10,8 +10,9 @@
 
 namespace kyo::app {
 
-// kyo --report FOLDER --user NAME (--definition TEXT | --predefined LETTER)
+// kyo --report FOLDER --user NAME (--definition TEXT | --predefined LETTER | --listing NAME)
 //     [--from YYYY-MM-DD --until YYYY-MM-DD] (--pdf FILE | --csv FILE | --xlsx FILE)
+// NAME: accounts, lists, currencies, predefined or imports.
 // What the command line asks for.
 struct ReportRequest {
     QString folder;
@@ -19,6 +20,7 @@ struct ReportRequest {
     QString password; // from KYO_PASSWORD or the terminal, never an argument
     QString definition;
     QChar predefined;
+    int listing = 0; // 1 to 5: a listing instead of a report
     std::optional<QDate> from, until;
     enum class Format { Pdf, Csv, Xlsx } format = Format::Pdf;
     QString output;

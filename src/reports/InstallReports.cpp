@@ -2,6 +2,7 @@
 
 #include "core/CommandRouter.h"
 #include "currency/Currencies.h"
+#include "reports/Listings.h"
 #include "reports/QtReportOutput.h"
 #include "reports/ReportBuilders.h"
 #include "reports/ReportRun.h"
@@ -30,6 +31,8 @@ ReportsSubsystem::ReportsSubsystem(const ReportsContext& c)
         } });
     window_ = std::make_unique<platform::OwnedWindow<TFrmRpt>>(new TFrmRpt(*dialog_, c.dm, c.mainWindow));
     run_->output = output_.get();
+    listings_ = std::make_unique<Listings>(Listings::Context { c.app, c.dm, c.dialogs });
+    listings_->output = output_.get();
     registerReportBuilders(*run_);
     run_->currencyCount = [&currencies] { return currencies.CurCount(); };
     run_->definitionDialog = [this](int& mode) {
@@ -54,6 +57,7 @@ std::unique_ptr<ReportsSubsystem> installReports(const ReportsContext& context)
     store::ProjectSession& session = context.session;
     context.shellHooks.reportDefinition = [&session]() -> QString& { return session.reportDefinition; };
     context.shellHooks.reportRun = [s] { s->run().StartReport(); };
+    context.shellHooks.listing = [s](int tag) { s->listings().RunListing(tag); };
     return subsystem;
 }
 

@@ -17,6 +17,7 @@ class Currencies;
 
 namespace kyo::reports {
 
+class Listings;
 class QtReportOutput;
 class ReportRun;
 class TFrmRpt;
@@ -40,6 +41,7 @@ public:
     ReportRun& run() { return *run_; }
     ReportDialog& dialog() { return *dialog_; }
     TFrmRpt& window();
+    Listings& listings() { return *listings_; }
     // The filter builder behind the dialog's Filter buttons (none: they do
     // nothing).
     void setFilterBuilder(FilterBuilder builder) { filterBuilder_ = std::move(builder); }
@@ -49,12 +51,13 @@ private:
     std::unique_ptr<QtReportOutput> output_;
     std::unique_ptr<ReportRun> run_;
     std::unique_ptr<ReportDialog> dialog_;
+    std::unique_ptr<Listings> listings_;
     // last, so it goes first: the window over the dialog's logic
     std::unique_ptr<platform::OwnedWindow<TFrmRpt>> window_;
 };
 
-// Makes the subsystem and fills ShellHooks::reportRun and
-// ShellHooks::reportDefinition: the report commands, the definition window
+// Makes the subsystem and fills ShellHooks::reportRun,
+// ShellHooks::reportDefinition and ShellHooks::listing: the report commands, the definition window
 // and every builder work on the one definition string of the project
 // session. Keep the result for the program's life.
 std::unique_ptr<ReportsSubsystem> installReports(const ReportsContext& context);

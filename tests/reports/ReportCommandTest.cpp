@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
@@ -174,6 +175,43 @@ TEST(ReportCommand, RunsTheBuilderAndWritesTheFile)
     EXPECT_FALSE(QFile::exists(request.output));
 }
 
+// Through the program: a stored vouchers report and a listing.
+TEST(ReportCommand, VouchersReportAndListingsWithoutAWindow)
+{
+    Project project;
+    const auto before = project.digest();
+    const QStringList base { QStringLiteral("--report"), project.folder, QStringLiteral("--user"), QStringLiteral("BOSS") };
+    // the sample's "Vouchers by date"
+    const QString csv = project.root.path() + QStringLiteral("/vouchers.csv");
+    Outcome r = kyo(base + QStringList { QStringLiteral("--predefined"), QStringLiteral("D"), QStringLiteral("--csv"), csv },
+        QStringLiteral("secret"));
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QFile vouchers(csv);
+    ASSERT_TRUE(vouchers.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(vouchers.readAll());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Voucher,Date,Cur,Amount,"))) << text.left(200).toStdString();
+    EXPECT_GT(text.count(QStringLiteral("\r\n")), 10);
+
+    const QString rates = project.root.path() + QStringLiteral("/rates.csv");
+    r = kyo(base + QStringList { QStringLiteral("--listing"), QStringLiteral("currencies"), QStringLiteral("--csv"), rates },
+        QStringLiteral("secret"));
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QFile listing(rates);
+    ASSERT_TRUE(listing.open(QIODevice::ReadOnly));
+    const QString rows = QString::fromUtf8(listing.readAll());
+    EXPECT_TRUE(rows.startsWith(QStringLiteral("Cur,Deci,Date,Rate\r\n"))) << rows.left(200).toStdString();
+    EXPECT_TRUE(rows.contains(QRegularExpression(QStringLiteral(R"(,"?[\d,]+\.\d{8}"?\r\n)"))));
+
+    // an empty import history prints nothing and says so
+    const QString none = project.root.path() + QStringLiteral("/imports.pdf");
+    r = kyo(base + QStringList { QStringLiteral("--listing"), QStringLiteral("imports"), QStringLiteral("--pdf"), none },
+        QStringLiteral("secret"));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("No records"))) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(none));
+    EXPECT_EQ(project.digest(), before);
+}
+
 TEST(ReportCommand, ArgumentsMakeOneRequest)
 {
     QString error;
@@ -193,6 +231,11 @@ TEST(ReportCommand, ArgumentsMakeOneRequest)
              QStringList { QStringLiteral("--report"), QStringLiteral("/p"), QStringLiteral("--user"), QStringLiteral("U"),
                  QStringLiteral("--definition"), QStringLiteral("V"), QStringLiteral("--from"), QStringLiteral("2024-01-01"),
                  QStringLiteral("--pdf"), QStringLiteral("a") }, // from without until
+             QStringList { QStringLiteral("--report"), QStringLiteral("/p"), QStringLiteral("--user"), QStringLiteral("U"),
+                 QStringLiteral("--listing"), QStringLiteral("people"), QStringLiteral("--pdf"), QStringLiteral("a") },
+             QStringList { QStringLiteral("--report"), QStringLiteral("/p"), QStringLiteral("--user"), QStringLiteral("U"),
+                 QStringLiteral("--listing"), QStringLiteral("accounts"), QStringLiteral("--predefined"), QStringLiteral("D"),
+                 QStringLiteral("--pdf"), QStringLiteral("a") }, // a listing and a report
          })
         EXPECT_FALSE(app::parseReportArguments(bad, &error).has_value()) << bad.join(QLatin1Char(' ')).toStdString();
 }
