@@ -251,6 +251,12 @@ private:
 
     void shapeLayout()
     {
+        // the user's date order and separator, the year in full
+        dateFormat_ = ctx_.app.dateFormats.shortFormat;
+        if (dateFormat_.isEmpty())
+            dateFormat_ = QStringLiteral("dd.MM.yyyy");
+        else if (!dateFormat_.contains(QLatin1String("yyyy")))
+            dateFormat_.replace(QLatin1String("yy"), QLatin1String("yyyy"));
         reportengine::Report& r = flat_.report();
         r.orientation = plan_.landscape ? reportengine::Orientation::Landscape : reportengine::Orientation::Portrait;
         flat_.hideAllColumns();
@@ -258,6 +264,7 @@ private:
             flat_.header(n).caption.clear();
             setFontSize(flat_.header(n), plan_.fontSize);
             setFontSize(flat_.data(n), plan_.fontSize);
+            flat_.data(n).dateFormat = dateFormat_;
         }
         const double line = plan_.fontSize * reportengine::kUnitsPerPoint + 3;
         r.band(QStringLiteral("QRBCol"))->height = std::max(18.0, line + 4);
@@ -286,6 +293,7 @@ private:
         for (int n = 0; n < kFields; ++n) {
             setFontSize(flat_.header(n), 8);
             setFontSize(flat_.data(n), 8);
+            flat_.data(n).dateFormat = reportengine::Control().dateFormat;
         }
         r.control(QStringLiteral("LblPer")).left = 1232 - kPeriodWidth;
         r.band(QStringLiteral("QRBCol"))->height = 18;
@@ -405,9 +413,11 @@ private:
         run_.outputTable = &out;
     }
 
+    // A sort value as text; a date as the report prints it.
     QString sortValue(engine::Query& q, int k) const
     {
-        return q.value(sort_[k]).toString();
+        const engine::Value v = q.value(sort_[k]);
+        return v.isDate() ? v.toDate().toString(dateFormat_) : v.toString();
     }
 
     void writeHeading(engine::Query& q, int k)
@@ -534,6 +544,7 @@ private:
     QString folder_;
     TFrmQ1V& flat_;
     QString filter_;
+    QString dateFormat_;
     std::array<int, 2> sort_ { -1, -1 };
     std::array<bool, 2> group_ {};
     std::array<bool, 2> subtotal_ {};
