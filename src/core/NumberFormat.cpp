@@ -1,6 +1,6 @@
 #include "core/NumberFormat.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace kyo::platform
@@ -125,7 +125,7 @@ QString formatNumber(double value, const QString& picture)
         text += QLatin1Char('.') + fractionDigits;
     if (text.isEmpty())
         text = QStringLiteral("0");
-    const bool zero = !text.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool zero = std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
     if (value < 0 && !zero)
         text.prepend(QLatin1Char('-'));
     return text;

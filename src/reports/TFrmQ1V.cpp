@@ -92,16 +92,21 @@ TFrmQ1V::TFrmQ1V()
     last.add(label(QStringLiteral("LblCmp"), 0, 6, 837, 10));
 
     report_.setDataset(&table_);
+    for (int n = 0; n < kColumns; ++n) {
+        headers_.push_back(&report_.control(QStringLiteral("Lbl") + two(n)));
+        data_.push_back(&report_.control(QStringLiteral("Txt") + two(n)));
+    }
+    line_ = &report_.control(QStringLiteral("QLin01"));
 }
 
 Control& TFrmQ1V::header(int column)
 {
-    return report_.control(QStringLiteral("Lbl") + two(column));
+    return *headers_.at(std::size_t(column));
 }
 
 Control& TFrmQ1V::data(int column)
 {
-    return report_.control(QStringLiteral("Txt") + two(column));
+    return *data_.at(std::size_t(column));
 }
 
 void TFrmQ1V::hideAllColumns()
@@ -156,7 +161,7 @@ void TFrmQ1V::applyLineMarker(const QString& marker)
         for (int n = 0; n < kColumns; ++n)
             data(n).visible = false;
     };
-    Control& line = report_.control(QStringLiteral("QLin01"));
+    Control& line = *line_;
     switch (marker.at(1).unicode()) {
     case u'E':
         hideAll();
@@ -200,7 +205,7 @@ void TFrmQ1V::afterDetail(Band& band)
     Q_UNUSED(band);
     for (int n = 0; n < kColumns; ++n)
         data(n).visible = true;
-    report_.control(QStringLiteral("QLin01")).visible = false;
+    line_->visible = false;
 }
 
 } // namespace kyo::reports

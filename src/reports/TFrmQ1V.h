@@ -4,6 +4,7 @@
 #include "reportengine/Layout.h"
 
 #include <QString>
+#include <vector>
 
 namespace kyo::reports {
 
@@ -52,6 +53,9 @@ private:
     void applyLineMarker(const QString& marker);
 
     reportengine::Report report_;
+    // the columns' controls, found once: every detail line reads all of them
+    std::vector<reportengine::Control*> headers_, data_;
+    reportengine::Control* line_ = nullptr;
     engine::Table table_ { QStringLiteral("TblQ1V") };
     QChar family_;
 };

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace kyo::reports {
 
@@ -213,8 +214,12 @@ public:
         flatCopy();
 
         // 8. Lines, then 9. the page
-        openOutput();
+        lines_ = engine::DbfFile::open(
+            store::scratchPath(folder_, QString::fromLatin1(store::Scratch::kNix1)), engine::OpenMode::Exclusive);
         writeLines();
+        flushRows();
+        lines_.reset();
+        openOutput();
         QString filterText = filter_;
         if (!indexLine.isEmpty())
             filterText += QLatin1Char('\n') + indexLine;
@@ -340,18 +345,11 @@ private:
         exec(QStringLiteral("INSERT INTO Nix1.dbf SELECT * FROM Nix2.dbf"));
     }
 
+    // The flat copy of the period's vouchers with the credit accounts'
+    // descriptions, made block by block: the voucher fields move as stored
+    // bytes, the descriptions are looked up in memory.
     void flatCopy()
     {
-        store::copyTemplateToScratch(ctx_.app.programFolder, QStringLiteral("KyoV1u.dbf"), folder_,
-            QString::fromLatin1(store::Scratch::kNix2));
-        QStringList names;
-        for (const engine::FieldDef& f : store::voucherLayout())
-            names << f.name;
-        const QString list = names.join(QLatin1Char(','));
-        exec(QStringLiteral("INSERT INTO Nix2.dbf (") + list + QStringLiteral(")\n SELECT ") + list
-            + QStringLiteral(" FROM Nix1.dbf"));
-
-        // the credit accounts' descriptions, looked up in memory
         QHash<QString, QString> descriptions; // series digit + code
         {
             engine::Table acc(QStringLiteral("TblAcc"));
@@ -366,39 +364,118 @@ private:
             }
             acc.close();
         }
-        engine::Table flat(QStringLiteral("TblNix2"));
-        flat.setFolder(folder_);
-        flat.setFileName(QString::fromLatin1(store::Scratch::kNix2));
-        flat.setExclusive(true);
-        flat.open();
+        store::copyTemplateToScratch(ctx_.app.programFolder, QStringLiteral("KyoV1u.dbf"), folder_,
+            QString::fromLatin1(store::Scratch::kNix2));
+        auto in = engine::DbfFile::open(store::scratchPath(folder_, QString::fromLatin1(store::Scratch::kNix1)));
+        auto out = engine::DbfFile::open(
+            store::scratchPath(folder_, QString::fromLatin1(store::Scratch::kNix2)), engine::OpenMode::Exclusive);
+
+        // where each voucher field of the flat layout comes from
+        struct Move {
+            int to, from;
+            bool raw;
+        };
+        std::vector<Move> moves;
+        for (int j = 0; j < out->fieldCount(); ++j) {
+            const engine::FieldDef& def = out->fields()[std::size_t(j)];
+            const int i = in->fieldIndex(def.name);
+            if (i < 0)
+                continue;
+            const engine::FieldDef& source = in->fields()[std::size_t(i)];
+            moves.push_back({ j, i, source.type == def.type && source.length == def.length
+                    && source.decimals == def.decimals && in->codePage().number() == out->codePage().number() });
+        }
         std::array<int, 5> code {}, name {};
         for (int n = 0; n < 5; ++n) {
-            code[std::size_t(n)] = flat.fieldIndex(QStringLiteral("VOUA%1C").arg(n));
-            name[std::size_t(n)] = flat.fieldIndex(QStringLiteral("VOUB%1C").arg(n));
+            code[std::size_t(n)] = in->fieldIndex(QStringLiteral("VOUA%1C").arg(n));
+            name[std::size_t(n)] = out->fieldIndex(QStringLiteral("VOUB%1C").arg(n));
         }
-        for (flat.first(); !flat.eof(); flat.next()) {
-            bool editing = false;
-            for (int n = 0; n < 5; ++n) {
-                const QString c = flat.value(code[std::size_t(n)]).toString().trimmed();
-                if (c.isEmpty())
-                    continue;
-                const auto found = descriptions.constFind(QString::number(n) + c);
+        // each description as the flat table stores it
+        std::vector<char> blank(std::size_t(out->recordLength()));
+        QHash<QString, QByteArray> stored;
+        auto storedName = [&](const QString& key, int field) -> const QByteArray* {
+            auto it = stored.constFind(key);
+            if (it == stored.constEnd()) {
+                const auto found = descriptions.constFind(key);
                 if (found == descriptions.constEnd())
-                    continue;
-                if (!editing) {
-                    flat.edit();
-                    editing = true;
-                }
-                flat.setValue(name[std::size_t(n)], engine::Value(*found));
+                    return nullptr;
+                out->blankRecord(blank.data());
+                out->setValue(blank.data(), field, engine::Value(*found));
+                const engine::FieldDef& def = out->fields()[std::size_t(field)];
+                it = stored.insert(key, QByteArray(blank.data() + def.offset, def.length));
             }
-            if (editing)
-                flat.post();
+            return &*it;
+        };
+
+        constexpr std::uint32_t kBlock = 4096;
+        const std::size_t inLength = std::size_t(in->recordLength());
+        const std::size_t outLength = std::size_t(out->recordLength());
+        std::vector<char> source(kBlock * inLength), target(kBlock * outLength);
+        const std::uint32_t count = in->recordCount();
+        for (std::uint32_t first = 0; first < count; first += kBlock) {
+            const std::uint32_t read = in->readRecords(first, std::min(kBlock, count - first), source.data());
+            std::uint32_t written = 0;
+            for (std::uint32_t r = 0; r < read; ++r) {
+                const char* from = source.data() + r * inLength;
+                if (from[0] == '*')
+                    continue; // a deleted record
+                char* to = target.data() + written * outLength;
+                out->blankRecord(to);
+                for (const Move& m : moves) {
+                    const engine::FieldDef& t = out->fields()[std::size_t(m.to)];
+                    if (m.raw)
+                        std::memcpy(to + t.offset, from + in->fields()[std::size_t(m.from)].offset, std::size_t(t.length));
+                    else
+                        out->setValue(to, m.to, in->value(from, m.from));
+                }
+                for (int n = 0; n < 5; ++n) {
+                    if (code[std::size_t(n)] < 0 || name[std::size_t(n)] < 0)
+                        continue;
+                    const QString c = in->value(from, code[std::size_t(n)]).toString().trimmed();
+                    if (c.isEmpty())
+                        continue;
+                    if (const QByteArray* bytes = storedName(QString::number(n) + c, name[std::size_t(n)]))
+                        std::memcpy(to + out->fields()[std::size_t(name[std::size_t(n)])].offset, bytes->constData(),
+                            std::size_t(bytes->size()));
+                }
+                ++written;
+            }
+            if (written > 0)
+                out->append(target.data(), written);
         }
-        flat.close();
+        out.reset();
+        in.reset();
         // the output table: the flat layout with room for headings
         engine::FieldList output = store::flatVoucherLayout();
         output[std::size_t(kDescriptionField)].length = kOutputDescriptionWidth;
         engine::DbfFile::create(store::scratchPath(folder_, QString::fromLatin1(store::Scratch::kNix1)), output);
+    }
+
+    // The output lines are appended block by block, each from the row
+    // buffer as AppendRow would write it (the buffer is blank afterwards).
+    void emitRow()
+    {
+        const std::size_t length = std::size_t(lines_->recordLength());
+        if (pending_.size() < (pendingCount_ + 1) * length)
+            pending_.resize((pendingCount_ + 1) * length);
+        char* record = pending_.data() + pendingCount_ * length;
+        lines_->blankRecord(record);
+        const int n = std::min<int>(lines_->fieldCount(), int(run_.row.size()));
+        for (int i = 0; i < n; ++i) {
+            engine::Value& v = run_.row[std::size_t(i)];
+            if (!v.isNull())
+                lines_->setValue(record, i, v);
+            v = engine::Value();
+        }
+        if (++pendingCount_ == kLineBlock)
+            flushRows();
+    }
+
+    void flushRows()
+    {
+        if (pendingCount_ > 0)
+            lines_->append(pending_.data(), std::uint32_t(pendingCount_));
+        pendingCount_ = 0;
     }
 
     void openOutput()
@@ -410,7 +487,6 @@ private:
         out.setExclusive(true);
         out.setFilter({});
         out.open();
-        run_.outputTable = &out;
     }
 
     // A sort value as text; a date as the report prints it.
@@ -428,7 +504,7 @@ private:
         run_.row[kDescriptionField] = engine::Value(text);
         run_.row[TFrmQ1V::kMarkerField] = engine::Value(QStringLiteral("{N") + fourDigits((k + 1 + plan_.labelAt) * g())
             + fourDigits(20 * g()));
-        run_.AppendRow();
+        emitRow();
     }
 
     void writeAmounts(const Amounts& amounts, const QString& label, double left)
@@ -443,14 +519,14 @@ private:
                 run_.row[kDescriptionField] = engine::Value(label);
             first = false;
             run_.row[TFrmQ1V::kMarkerField] = engine::Value(QStringLiteral("{n") + fourDigits(left) + fourDigits(20 * g()));
-            run_.AppendRow();
+            emitRow();
         }
     }
 
     void writeMarker(const char* marker)
     {
         run_.row[TFrmQ1V::kMarkerField] = engine::Value(QString::fromLatin1(marker));
-        run_.AppendRow();
+        emitRow();
     }
 
     double g() const { return plan_.scale; }
@@ -506,7 +582,7 @@ private:
                 const QString marker = run_.row[TFrmQ1V::kMarkerField].toString();
                 if (marker.size() > 1 && marker.at(0) == QLatin1Char('{'))
                     run_.row[TFrmQ1V::kMarkerField] = engine::Value(QLatin1Char(' ') + marker);
-                run_.AppendRow();
+                emitRow();
             }
             if (currency >= 0) {
                 const std::int64_t a = fixed(amount);
@@ -538,6 +614,11 @@ private:
         }
         writeMarker("{L");
     }
+
+    static constexpr std::size_t kLineBlock = 1024;
+    std::unique_ptr<engine::DbfFile> lines_;
+    std::vector<char> pending_;
+    std::size_t pendingCount_ = 0;
 
     ReportRun& run_;
     RunContext& ctx_;

@@ -1,0 +1,138 @@
+// The vouchers report over one period of 10,000, 100,000 and 1,000,000
+// vouchers, sorted on the currency and the debit account with headings,
+// details and subtotals on both levels: the time from the run's start to
+// the prepared report with its page count, and the peak memory the run
+// needs beyond what the process held before.
+#include "../bench/Measure.h"
+#include "app/AppState.h"
+#include "platform/ScriptedDialogs.h"
+#include "reportengine/PreparedReport.h"
+#include "reports/ReportBuilders.h"
+#include "reports/ReportRun.h"
+#include "store/ProjectSession.h"
+#include "store/TDM1.h"
+#include "tools/sample/SampleProject.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstring>
+
+using namespace kyo;
+
+namespace {
+
+struct PageCount : reports::ReportOutput {
+    int pages = 0;
+    int lines = 0;
+    double seconds = 0;
+    QElapsedTimer* timer = nullptr;
+    bool deliver(reportengine::Report&, reportengine::PreparedReport& prepared, const QString&, int) override
+    {
+        seconds = timer->nsecsElapsed() / 1e9;
+        pages = prepared.pageCount();
+        lines = prepared.lineCount();
+        return true;
+    }
+};
+
+struct Figure {
+    double seconds = 0;
+    int pages = 0;
+    int lines = 0;
+    long long memory = 0;
+};
+
+Figure run(const QString& root, const QString& programFolder, int vouchers, int runs)
+{
+    const QString project = root + QStringLiteral("/p%1/").arg(vouchers);
+    sample::SampleOptions options;
+    options.vouchers = vouchers;
+    const sample::SampleSummary summary = sample::writeSampleProject(project, options);
+    app::AppState app;
+    app.programFolder = programFolder;
+    app.settingsFile = root + QStringLiteral("/Kyo%1.ini").arg(vouchers);
+    app.today = QDate(2026, 12, 24);
+    QFile ini(app.settingsFile);
+    if (!ini.open(QIODevice::WriteOnly))
+        return {};
+    ini.write(QByteArray("[Prjs]\r\nBench=") + project.toUtf8() + "\r\n");
+    ini.close();
+    platform::ScriptedDialogs dialogs;
+    dialogs.acceptPlainBoxes(true);
+    store::TDM1 dm(app, dialogs);
+    store::ProjectSession session(app, dm, dialogs);
+    app.projectName = QStringLiteral("Bench");
+    app.userLevel = 14;
+    if (!session.OpenProject())
+        return {};
+    // every voucher of the project in the one period of the run
+    const QString period = QStringLiteral("T") + summary.startDate.toString(QStringLiteral("dd-MM-yy"))
+        + summary.currentPeriodLastDay.toString(QStringLiteral("dd-MM-yy"));
+    QString definition = QStringLiteral("V0CT11111EURS") + period + QStringLiteral("  abcdft");
+    PageCount output;
+    QElapsedTimer timer;
+    output.timer = &timer;
+    reports::ReportRun report({ app, dm, session, dialogs, definition });
+    report.output = &output;
+    reports::registerReportBuilders(report);
+    Figure f;
+    f.seconds = 1e9;
+    for (int r = 0; r <= runs; ++r) {
+        bench::Memory::resetPeak();
+        const long long before = bench::Memory::resident();
+        timer.start();
+        report.RunReport();
+        const long long grown = bench::Memory::peak() - before;
+        if (report.delivered() != r + 1) {
+            std::fprintf(stderr, "the run failed: %s\n", report.failure().toLocal8Bit().constData());
+            return {};
+        }
+        if (r > 0) // the first run warms the page cache
+            f.seconds = std::min(f.seconds, output.seconds);
+        f.memory = std::max(f.memory, grown);
+    }
+    f.pages = output.pages;
+    f.lines = output.lines;
+    session.CloseProject();
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication application(argc, argv);
+    int runs = 2;
+    bool large = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+            runs = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--no-million") == 0)
+            large = false;
+    }
+    const QString programFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    QTemporaryDir root;
+    std::printf("Vouchers report, sorted on currency and debit account, headings, details and subtotals on both levels\n");
+    std::printf("%10s %10s %8s %10s %12s %14s\n", "vouchers", "seconds", "pages", "lines", "peak MB", "bytes a line");
+    double at100k = 0;
+    bool ok = true;
+    std::vector<int> sizes { 10000, 100000 };
+    if (large)
+        sizes.push_back(1000000);
+    for (int n : sizes) {
+        const Figure f = run(root.path(), programFolder, n, runs);
+        if (f.pages == 0) {
+            ok = false;
+            continue;
+        }
+        std::printf("%10d %10.3f %8d %10d %12.1f %14.0f\n", n, f.seconds, f.pages, f.lines, f.memory / 1048576.0,
+            double(f.memory) / std::max(1, f.lines));
+        if (n == 100000)
+            at100k = f.seconds;
+    }
+    std::printf("goal: 100,000 vouchers within 2 s: %.3f s  %s\n", at100k, at100k > 0 && at100k <= 2 ? "PASS" : "MISS");
+    return ok ? 0 : 1;
+}
