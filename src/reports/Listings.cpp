@@ -147,7 +147,7 @@ void Listings::shape(int tag)
 
 bool Listings::RunListing(int tag)
 {
-    if (tag < 1 || tag > 5)
+    if (tag < 1 || tag > 5 || ctx_.app.projectFolder.isEmpty())
         return false;
     engine::Query& q = layout_.query();
     try {
