@@ -13,6 +13,7 @@
 
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -467,6 +468,36 @@ TEST(VoucherReport, TooWideIsRefusedAndNothingPrints)
     f.run->RunReport();
     EXPECT_EQ(f.files.count, 0);
     EXPECT_TRUE(f.dialogs.messageTexts().join('|').contains(QStringLiteral("Too wide to print")));
+}
+
+TEST(VoucherReport, CurrenciesWithoutDecimalsPrintWholeAmounts)
+{
+    gui();
+    VoucherRun f(40);
+    {
+        engine::Table cur;
+        cur.setFolder(f.demo);
+        cur.setFileName(QStringLiteral("KyoCur.dbf"));
+        cur.open();
+        for (cur.first(); !cur.eof(); cur.next()) {
+            cur.edit();
+            cur.field(u"CURDEC").setFloat(0);
+            cur.post();
+        }
+    }
+    // number, currency, amount: 5 + 3 + 1 + 15 + 1 = 25 characters, G = 15
+    f.definition = definition('@', '@', "00100", QStringLiteral("acd"));
+    f.run->RunReport();
+    ASSERT_EQ(f.files.count, 1) << f.run->failure().toStdString();
+    const double right = test::unitsToPoints(9 * 15 + 15 * 15);
+    int amounts = 0;
+    static const QRegularExpression whole(QStringLiteral(R"(^-?\d{1,3}(,\d{3})*$)"));
+    for (const auto& w : test::pdfWords(f.files.folder + QStringLiteral("report.pdf")))
+        if (std::abs(w.xMax - right) < 1.5) {
+            EXPECT_TRUE(whole.match(w.text).hasMatch()) << w.text.toStdString();
+            ++amounts;
+        }
+    EXPECT_GE(amounts, 40);
 }
 
 TEST(VoucherReport, EmptyPeriodPrintsOnlyTheRules)
