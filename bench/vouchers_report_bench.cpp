@@ -4,8 +4,8 @@
 // the prepared report with its page count, and the peak memory the run
 // needs beyond what the process held before.
 #include "../bench/Measure.h"
-#include "app/AppState.h"
-#include "platform/ScriptedDialogs.h"
+#include "core/AppState.h"
+#include "support/ScriptedDialogs.h"
 #include "reportengine/PreparedReport.h"
 #include "reports/ReportBuilders.h"
 #include "reports/ReportRun.h"

@@ -299,7 +299,7 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
         int status = 0;
         if (!listings.RunListing(request.listing))
             status = fail(!output.error.isEmpty() ? output.error
-                    : !dialogs.first.isEmpty()    ? dialogs.first
+                    : !firstMessage().isEmpty()   ? firstMessage()
                                                   : kyo::tr(N_("No records")));
         session.CloseProject();
         return status;

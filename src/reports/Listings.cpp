@@ -1,9 +1,9 @@
 #include "reports/Listings.h"
 
-#include "app/AppState.h"
-#include "app/Translation.h"
+#include "core/AppState.h"
+#include "core/Translation.h"
 #include "engine/EngineError.h"
-#include "platform/Dialogs.h"
+#include "core/Dialogs.h"
 #include "reportengine/PreparedReport.h"
 #include "reports/ReportRun.h"
 #include "store/TDM1.h"
@@ -174,7 +174,7 @@ bool Listings::RunListing(int tag)
         return shown;
     } catch (const engine::EngineError& e) {
         q.close();
-        ctx_.dialogs.error(e.message());
+        ctx_.dialogs.engineError(e);
         return false;
     }
 }
