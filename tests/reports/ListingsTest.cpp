@@ -99,6 +99,8 @@ TEST(Listings, AccountsOfTheSeriesInUseUnderTheirSeriesNames)
     // series 2 and 4 hold nothing but their root
     f.dm->state.seriesCount[2] = 0;
     f.dm->state.seriesCount[4] = 0;
+    // a name with a quote stays one text of the heading expression
+    f.dm->state.seriesName[1] = QStringLiteral("Donor view's");
     const auto words = f.run(1);
     EXPECT_EQ(f.pdf.caption, QStringLiteral("Preview"));
 

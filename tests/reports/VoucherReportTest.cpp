@@ -69,6 +69,8 @@ TEST(VoucherPagePlan, WidthDecidesOrientationAndRefusal)
         { "181 is too wide", { 100, 81 }, QStringLiteral("ab"), true, true },
         // a field without a dictionary row (the third) adds nothing
         { "missing field", { 100, 80, -1 }, QStringLiteral("abc"), false, true },
+        // no field with a dictionary row: nothing to divide by, the largest scale
+        { "nothing chosen", { -1 }, QStringLiteral("a"), false, false },
     };
     for (const PlanCase& c : cases) {
         std::vector<reports::VoucherFieldInfo> infos;
@@ -81,7 +83,9 @@ TEST(VoucherPagePlan, WidthDecidesOrientationAndRefusal)
         if (!c.tooWide) {
             EXPECT_EQ(plan.landscape, c.landscape) << c.name;
             EXPECT_EQ(plan.pageWidth, c.landscape ? 1232 : 837) << c.name;
-            EXPECT_EQ(int(plan.columns.size()), 2) << c.name;
+            EXPECT_EQ(int(plan.columns.size()), plan.totalWidth > 0 ? 2 : 0) << c.name;
+            EXPECT_TRUE(std::isfinite(plan.scale) && plan.scale > 0 && plan.scale <= 15) << c.name;
+            EXPECT_LE(plan.fontSize, 11) << c.name;
         }
     }
 }
@@ -498,6 +502,38 @@ TEST(VoucherReport, CurrenciesWithoutDecimalsPrintWholeAmounts)
             ++amounts;
         }
     EXPECT_GE(amounts, 40);
+}
+
+TEST(VoucherReport, AnAccountNameLikeALineMarkerPrintsAsText)
+{
+    gui();
+    VoucherRun f(30);
+    {
+        engine::Table acc;
+        acc.setFolder(f.demo);
+        acc.setFileName(QStringLiteral("KyoAcc.dbf"));
+        acc.open();
+        for (acc.first(); !acc.eof(); acc.next())
+            if (acc.field(u"ACCSER").asString() == QLatin1String("4")) {
+                acc.edit();
+                acc.field(u"ACCDES").setString(QStringLiteral("{L ruled"));
+                acc.post();
+            }
+    }
+    // number, amount and the series-4 credit account's name (field 16, the marker column)
+    f.definition = definition('@', '@', "00100", QStringLiteral("adq"));
+    f.run->RunReport();
+    ASSERT_EQ(f.files.count, 1) << f.run->failure().toStdString();
+    const auto lines = outputLines(f.demo);
+    const auto vouchers = periodVouchers(f.demo, kFrom, kUntil);
+    ASSERT_EQ(lines.size(), vouchers.size() + 2 + 3); // details, two thick rules, a total per currency
+    const std::size_t rules = std::count_if(lines.begin(), lines.end(), [](const Line& l) { return l.marker == QLatin1String("{L"); });
+    EXPECT_EQ(rules, 2u);
+    EXPECT_TRUE(test::pdfWords(f.files.folder + QStringLiteral("report.pdf")).size() > vouchers.size());
+    bool named = false;
+    for (const auto& w : test::pdfWords(f.files.folder + QStringLiteral("report.pdf")))
+        named = named || w.text == QLatin1String("{L");
+    EXPECT_TRUE(named);
 }
 
 TEST(VoucherReport, EmptyPeriodPrintsOnlyTheRules)
