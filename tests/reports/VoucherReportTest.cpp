@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -207,6 +208,20 @@ std::vector<Line> outputLines(const QString& folder)
             t.field(u"VOUCUR").asString().trimmed(), t.field(u"VOUAMT").asFloat() });
     }
     return lines;
+}
+
+// Changes every record of a project table in place.
+void editEach(const QString& folder, const char* table, const std::function<void(engine::Table&)>& change)
+{
+    engine::Table t;
+    t.setFolder(folder);
+    t.setFileName(QString::fromLatin1(table));
+    t.open();
+    for (t.first(); !t.eof(); t.next()) {
+        t.edit();
+        change(t);
+        t.post();
+    }
 }
 
 void expectLines(const std::vector<Line>& actual, const std::vector<Line>& expected)
@@ -402,18 +417,10 @@ TEST(VoucherReport, CreditAccountSortFindsDebitedVouchersMirrored)
     gui();
     VoucherRun f(120);
     // descriptions of the full 20 characters: a heading is longer than the voucher text field
-    {
-        engine::Table acc;
-        acc.setFolder(f.demo);
-        acc.setFileName(QStringLiteral("KyoAcc.dbf"));
-        acc.open();
-        for (acc.first(); !acc.eof(); acc.next()) {
-            acc.edit();
-            const QString d = acc.field(u"ACCDES").asString().trimmed() + QStringLiteral(" ....................");
-            acc.field(u"ACCDES").setString(d.left(20));
-            acc.post();
-        }
-    }
+    editEach(f.demo, "KyoAcc.dbf", [](engine::Table& acc) {
+        const QString d = acc.field(u"ACCDES").asString().trimmed() + QStringLiteral(" ....................");
+        acc.field(u"ACCDES").setString(d.left(20));
+    });
     // sort on the credit account of series 0, headings and subtotals, no details
     f.definition = definition('H', '@', "10010", QStringLiteral("acdh"));
     f.run->RunReport();
@@ -478,17 +485,7 @@ TEST(VoucherReport, CurrenciesWithoutDecimalsPrintWholeAmounts)
 {
     gui();
     VoucherRun f(40);
-    {
-        engine::Table cur;
-        cur.setFolder(f.demo);
-        cur.setFileName(QStringLiteral("KyoCur.dbf"));
-        cur.open();
-        for (cur.first(); !cur.eof(); cur.next()) {
-            cur.edit();
-            cur.field(u"CURDEC").setFloat(0);
-            cur.post();
-        }
-    }
+    editEach(f.demo, "KyoCur.dbf", [](engine::Table& cur) { cur.field(u"CURDEC").setFloat(0); });
     // number, currency, amount: 5 + 3 + 1 + 15 + 1 = 25 characters, G = 15
     f.definition = definition('@', '@', "00100", QStringLiteral("acd"));
     f.run->RunReport();
@@ -508,18 +505,10 @@ TEST(VoucherReport, AnAccountNameLikeALineMarkerPrintsAsText)
 {
     gui();
     VoucherRun f(30);
-    {
-        engine::Table acc;
-        acc.setFolder(f.demo);
-        acc.setFileName(QStringLiteral("KyoAcc.dbf"));
-        acc.open();
-        for (acc.first(); !acc.eof(); acc.next())
-            if (acc.field(u"ACCSER").asString() == QLatin1String("4")) {
-                acc.edit();
-                acc.field(u"ACCDES").setString(QStringLiteral("{L ruled"));
-                acc.post();
-            }
-    }
+    editEach(f.demo, "KyoAcc.dbf", [](engine::Table& acc) {
+        if (acc.field(u"ACCSER").asString() == QLatin1String("4"))
+            acc.field(u"ACCDES").setString(QStringLiteral("{L ruled"));
+    });
     // number, amount and the series-4 credit account's name (field 16, the marker column)
     f.definition = definition('@', '@', "00100", QStringLiteral("adq"));
     f.run->RunReport();
