@@ -143,12 +143,12 @@ TEST(Listings, AccountsOfTheSeriesInUseUnderTheirSeriesNames)
         }
     }
     // the captions over their columns: code 8, description 56, ..., budget 352
-    for (auto [caption, left] : std::vector<std::pair<const char*, double>> {
+    for (const auto& [name, left] : std::vector<std::pair<const char*, double>> {
              { "Account", 8 }, { "Description", 56 }, { "Type", 256 }, { "Lev", 288 }, { "Cur", 320 }, { "Budget", 352 } }) {
-        const auto it = std::find_if(
-            words.begin(), words.end(), [&](const PdfWord& w) { return w.text == QLatin1String(caption); });
-        ASSERT_NE(it, words.end()) << caption;
-        EXPECT_NEAR(it->xMin, at96(left), 1.0) << caption;
+        const QString caption = QString::fromLatin1(name);
+        const auto it = std::find_if(words.begin(), words.end(), [&](const PdfWord& w) { return w.text == caption; });
+        ASSERT_NE(it, words.end()) << name;
+        EXPECT_NEAR(it->xMin, at96(left), 1.0) << name;
     }
     // page footer: the page of the total
     EXPECT_TRUE(hasWord(words, QStringLiteral("Page")));
