@@ -189,12 +189,9 @@ void PeriodStepper::reopenAccounts()
 
 void registerPeriodRecovery(store::ProjectSession& session, app::AppState& app)
 {
-    const auto handler = [&session, &app](const store::PendingRecord& record) {
-        const QString message = recoverPeriodMove(record, app.today);
-        // the opening read the header before the recovery changed it
-        session.header = store::readHeader(app.projectFolder, app.today);
-        return message;
-    };
+    // the opening recovers before it reads the header, so the handler only
+    // puts the project's files right
+    const auto handler = [&app](const store::PendingRecord& record) { return recoverPeriodMove(record, app.today); };
     session.recovery.add(QString::fromLatin1(kClosingKind), handler);
     session.recovery.add(QString::fromLatin1(kOpeningKind), handler);
 }
