@@ -73,11 +73,13 @@ long double numeric(const char* record, const engine::FieldDef& f)
             break;
         }
     }
+    static constexpr long double kTen[] = { 1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L, 1e10L, 1e11L,
+        1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L };
     long double v = static_cast<long double>(mantissa);
     if (scale > 0)
-        v /= std::pow(10.0L, scale);
+        v /= scale <= 18 ? kTen[scale] : std::pow(10.0L, scale);
     if (exponent > 0)
-        v *= std::pow(10.0L, exponent);
+        v *= exponent <= 18 ? kTen[exponent] : std::pow(10.0L, exponent);
     return negative ? -v : v;
 }
 
@@ -103,6 +105,18 @@ std::int64_t julian(const char* record, const engine::FieldDef& f)
     const std::int64_t yy = y + 4800 - a;
     const std::int64_t mm = m + 12 * a - 3;
     return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+}
+
+// Two short codes compared without a library call: this runs for every
+// account a voucher books.
+inline bool sameCode(const std::string& a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < b.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 // Accounts are found by series and code. A code of up to seven bytes packs
@@ -440,7 +454,7 @@ BalanceResult calculateBalances(const BalanceJob& job)
                             continue;
                         Account& account = accounts[static_cast<size_t>(a)];
                         long double converted = amount;
-                        if (account.currency != currency) {
+                        if (!sameCode(account.currency, currency)) {
                             if (voucherRate < 0)
                                 voucherRate = rates.rate(currency, day);
                             converted = amount * voucherRate / rates.rate(account.currency, day);
