@@ -26,8 +26,8 @@ public:
 
 private:
     platform::Dialogs& dialogs_;
-    QLabel* heading_;
-    QLineEdit* path_;
+    QLabel* LblHdr;
+    QLineEdit* EdtPth;
 };
 
 } // namespace kyo::backup
