@@ -248,6 +248,7 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
     reports::ReportRun run({ app, dm, session, dialogs, session.reportDefinition });
     run.output = &output;
     run.currencyCount = [&currencies] { return currencies.CurCount(); };
+    run.currencies = &currencies;
     reports::registerReportBuilders(run);
     if (registerBuilders)
         registerBuilders(run);

@@ -35,6 +35,7 @@ ReportsSubsystem::ReportsSubsystem(const ReportsContext& c)
     listings_->output = output_.get();
     registerReportBuilders(*run_);
     run_->currencyCount = [&currencies] { return currencies.CurCount(); };
+    run_->currencies = &currencies;
     run_->definitionDialog = [this](int& mode) {
         if (!window().run())
             return false;

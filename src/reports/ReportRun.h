@@ -13,6 +13,9 @@
 namespace kyo::app {
 struct AppState;
 }
+namespace kyo::currency {
+class Currencies;
+}
 namespace kyo::engine {
 class EngineError;
 }
@@ -70,6 +73,9 @@ public:
     ReportOutput* output = nullptr;
     // The number of currencies of the project (CurCount).
     std::function<int()> currencyCount;
+    // The project's currencies (CurList, CurRate), for builders that
+    // convert amounts or format them by a currency's decimals.
+    currency::Currencies* currencies = nullptr;
 
     // StartReport: the definition window, then RunReport on OK.
     void StartReport();

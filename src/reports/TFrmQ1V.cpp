@@ -146,7 +146,11 @@ void TFrmQ1V::beforeDetail(Band& band, bool& print)
         d.font.italic = false;
     }
     data(12).alignment = family_ == QLatin1Char('B') ? HAlign::Right : HAlign::Left;
-    const int markerIndex = table_.isOpen() ? table_.fieldIndex(fieldNames().at(kMarkerField)) : -1;
+    int markerIndex = table_.isOpen() ? table_.fieldIndex(fieldNames().at(kMarkerField)) : -1;
+    // a table of another layout (the cheques write the voucher layout)
+    // carries its marker in field 16 all the same
+    if (markerIndex < 0 && table_.isOpen() && table_.fieldCount() > kMarkerField)
+        markerIndex = kMarkerField;
     if (markerIndex >= 0)
         applyLineMarker(table_.value(markerIndex).toString());
 }
