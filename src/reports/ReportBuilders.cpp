@@ -1,8 +1,12 @@
 #include "reports/ReportBuilders.h"
 
 #include "reports/ChequesReport.h"
+#include "reports/CrosstabReport.h"
 #include "reports/ReportRun.h"
+#include "reports/TFrmQ1C.h"
 #include "reports/VoucherReport.h"
+
+#include <memory>
 
 namespace kyo::reports {
 
@@ -11,6 +15,9 @@ void registerReportBuilders(ReportRun& run)
     // Each report family adds its builder here.
     run.setBuilder(QLatin1Char('V'), [](ReportRun& r) { buildVoucherReport(r); });
     run.setBuilder(QLatin1Char('Q'), [](ReportRun& r) { ChequesReport(r); });
+    // the crosstab layout lives as long as the run that uses it
+    auto crosstab = std::make_shared<TFrmQ1C>();
+    run.setBuilder(QLatin1Char('C'), [crosstab](ReportRun& r) { CrosstabReport(r, *crosstab); });
 }
 
 } // namespace kyo::reports

@@ -182,6 +182,17 @@ void ReportRun::ShowFlatReport()
     flat_.table().close();
 }
 
+bool ReportRun::Deliver(reportengine::Report& report, reportengine::PreparedReport& prepared, const QString& caption)
+{
+    if (output && output->deliver(report, prepared, caption, outputMode)) {
+        ++delivered_;
+        return true;
+    }
+    if (!output || failure_.isEmpty())
+        failure_ = kyo::tr(N_("The report could not be shown."));
+    return false;
+}
+
 void ReportRun::AppendRow()
 {
     engine::Table& t = *outputTable;

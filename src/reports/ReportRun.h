@@ -106,6 +106,10 @@ public:
     // it to the output; closes the layout's table and resets the accounts
     // cursor.
     void ShowFlatReport();
+    // Hands a prepared report of any layout to the output in the run's
+    // output mode, counting it; false (and the run's failure) when the
+    // output refused it.
+    bool Deliver(reportengine::Report& report, reportengine::PreparedReport& prepared, const QString& caption);
     // Appends one record to the output table from the row buffer, emptying
     // every entry written.
     void AppendRow();
