@@ -135,6 +135,15 @@ void ChequesReport(ReportRun& run)
     r.control(QStringLiteral("QLin01")).width = 780;
     r.control(QStringLiteral("QLin01")).height = lineHeight;
     r.orientation = reportengine::Orientation::Portrait;
+    // the page header of the landscape design, moved into the 780 units of
+    // the portrait line: the print date before the page number, the period
+    // right-aligned at the end of the line
+    r.control(QStringLiteral("LblPrj")).width = 295;
+    r.control(QStringLiteral("LblFos")).left = 300;
+    r.control(QStringLiteral("LblFos")).width = 110;
+    r.control(QStringLiteral("LblDat")).left = 415;
+    r.control(QStringLiteral("LblDat")).width = 265;
+    r.control(QStringLiteral("LblPer")).left = 300;
 
     // 6. the output table
     engine::Table& out = flat.table();

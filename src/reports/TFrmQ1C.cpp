@@ -80,8 +80,9 @@ TFrmQ1C::TFrmQ1C()
     Band& page = report_.addBand(QStringLiteral("QRBPgH"), BandKind::PageHeader, 40);
     page.add(label(QStringLiteral("LblPrj"), 0, 0, 445, 10));
     page.add(label(QStringLiteral("LblRep"), 0, 20, kPageWidth, 8));
-    page.add(label(QStringLiteral("LblFos"), 450, 0, 180, 10));
-    Control date = label(QStringLiteral("LblDat"), kPageWidth - 200, 0, 200, 10);
+    page.add(label(QStringLiteral("LblFos"), 450, 0, 105, 10));
+    // wide enough for the print date in the longest date format
+    Control date = label(QStringLiteral("LblDat"), kPageWidth - 280, 0, 280, 10);
     date.alignment = HAlign::Right;
     page.add(date);
     page.beforePrint = [this](Band&, bool& print) { beforePageHeader(print); };
