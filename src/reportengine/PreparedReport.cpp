@@ -225,7 +225,10 @@ private:
 
     int columnOf(const Control& c)
     {
-        auto it = columnIndex_.constFind(c.name);
+        // a data field shares its column with its header label, so an
+        // exported header band heads the fields below it
+        const QString key = c.headerLabel.isEmpty() ? c.name : c.headerLabel;
+        auto it = columnIndex_.constFind(key);
         if (it != columnIndex_.constEnd())
             return *it;
         ExportColumn col;
@@ -239,7 +242,7 @@ private:
             }
         out_.columns_.push_back(col);
         const int index = int(out_.columns_.size()) - 1;
-        columnIndex_.insert(c.name, index);
+        columnIndex_.insert(key, index);
         return index;
     }
 

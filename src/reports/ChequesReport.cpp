@@ -119,6 +119,12 @@ void ChequesReport(ReportRun& run)
         flat.placeColumns(QStringLiteral("2400010405"), QStringLiteral("100050080200160"));
     else
         flat.placeColumns(QStringLiteral("2405"), QStringLiteral("100160"));
+    // the column header does not print; its captions head a spreadsheet
+    flat.header(24).caption = kyo::tr(N_("Reference"));
+    flat.header(0).caption = kyo::tr(N_("Number"));
+    flat.header(1).caption = kyo::tr(N_("Date"));
+    flat.header(4).caption = kyo::tr(N_("Payer/Payee"));
+    flat.header(5).caption = kyo::tr(N_("Amount"));
     reportengine::Band& columns = *r.band(QStringLiteral("QRBCol"));
     columns.beforePrint = [](reportengine::Band&, bool& print) { print = false; };
     reportengine::Band& detail = *r.band(QStringLiteral("QRBDet"));

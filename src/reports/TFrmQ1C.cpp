@@ -96,7 +96,7 @@ TFrmQ1C::TFrmQ1C()
         columns.add(c);
     }
     columns.add(rule(QStringLiteral("QRShpBot"), columns.height - 1));
-    columns.beforePrint = [this](Band&, bool&) { beforeColumnHeader(); };
+    columns.beforePrint = [this](Band& band, bool&) { beforeColumnHeader(band); };
 
     Band& detail = report_.addBand(QStringLiteral("QRBDet"), BandKind::Detail, lineHeight(kDetailPoints) + 1);
     Control code = label(QStringLiteral("QRExprA"), 0, 0, 60, kDetailPoints);
@@ -179,8 +179,11 @@ void TFrmQ1C::beforePageHeader(bool& print)
     print = pageInSlice_ == 1;
 }
 
-void TFrmQ1C::beforeColumnHeader()
+void TFrmQ1C::beforeColumnHeader(Band& band)
 {
+    // in a spreadsheet each slice after the first is headed by its own row
+    // (the first by the sheet's header line); repeated pages are not
+    band.exported = false;
     if (!headings_)
         return;
     for (int k = 0; k < kTextColumns; ++k)
@@ -189,6 +192,7 @@ void TFrmQ1C::beforeColumnHeader()
     report_.control(QStringLiteral("LblPgH")).caption = QStringLiteral("H ") + QString::number(slice_);
     headings_ = false;
     if (slice_ > 1) {
+        band.exported = true;
         // from the second slice on the first text column holds amounts
         report_.control(text(0)).alignment = HAlign::Right;
         report_.control(data(0)).alignment = HAlign::Right;

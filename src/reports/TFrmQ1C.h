@@ -56,7 +56,7 @@ public:
 
 private:
     void beforePageHeader(bool& print);
-    void beforeColumnHeader();
+    void beforeColumnHeader(reportengine::Band& band);
     void beforeDetail(bool& print);
     void readCaptions();
 
