@@ -138,6 +138,9 @@ void ChequesReport(ReportRun& run)
     }
     detail.height = lineHeight;
     flat.data(5).alignment = reportengine::HAlign::Right;
+    // the 80 units of the date column hold a date with a two-digit year
+    if (!ctx.app.dateFormats.shortFormat.isEmpty())
+        flat.data(1).dateFormat = ctx.app.dateFormats.shortFormat;
     r.control(QStringLiteral("QLin01")).width = 780;
     r.control(QStringLiteral("QLin01")).height = lineHeight;
     r.orientation = reportengine::Orientation::Portrait;
