@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/Translation.h"
 #include "currency/Currencies.h"
+#include "engine/DbfFile.h"
 #include "engine/Query.h"
 #include "reportengine/DisplayMask.h"
 #include "reports/ReportRun.h"
@@ -11,6 +12,7 @@
 #include "store/TDM1.h"
 #include "store/TableLayouts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -65,6 +67,53 @@ private:
     reportengine::Orientation orientation_;
 };
 
+// Writes the printed lines as ReportRun::AppendRow does (field i from
+// entry i of the row buffer, which is emptied), appending them to the file
+// in batches: one append of a record per line would cost more than the
+// whole report. finish() writes the rest and closes the table, which the
+// report opens again to print.
+class LineWriter {
+public:
+    LineWriter(engine::Table& table, std::vector<engine::Value>& row)
+        : table_(table), file_(*table.file()), row_(row), record_(std::size_t(file_.recordLength()))
+    {
+    }
+    void write()
+    {
+        file_.blankRecord(record_.data());
+        const int n = std::min(file_.fieldCount(), int(row_.size()));
+        for (int i = 0; i < n; ++i) {
+            if (!row_[std::size_t(i)].isNull())
+                file_.setValue(record_.data(), i, row_[std::size_t(i)]);
+            row_[std::size_t(i)] = engine::Value();
+        }
+        batch_.insert(batch_.end(), record_.begin(), record_.end());
+        if (++count_ == kBatch)
+            flush();
+    }
+    void finish()
+    {
+        flush();
+        table_.close();
+    }
+
+private:
+    static constexpr std::uint32_t kBatch = 2048;
+    void flush()
+    {
+        if (count_ > 0)
+            file_.append(batch_.data(), count_);
+        batch_.clear();
+        count_ = 0;
+    }
+    engine::Table& table_;
+    engine::DbfFile& file_;
+    std::vector<engine::Value>& row_;
+    std::vector<char> record_;
+    std::vector<char> batch_;
+    std::uint32_t count_ = 0;
+};
+
 } // namespace
 
 void ChequesReport(ReportRun& run)
@@ -98,16 +147,14 @@ void ChequesReport(ReportRun& run)
     run.FillPeriodVouchers(QStringLiteral(" AND (VouA0D=") + quoted + QStringLiteral(" OR VouA0C=") + quoted
         + QLatin1Char(')'));
 
-    // 3. signs: a voucher on the account on both sides moves nothing; money
-    // out counts negative and is grouped by its credit reference
-    {
-        engine::Query q;
-        q.setFolder(folder);
-        q.setSql(QStringLiteral("UPDATE Nix1.dbf SET VouAmt = 0 WHERE VouA0D = VouA0C"));
-        q.exec();
-        q.setSql(QStringLiteral("UPDATE Nix1.dbf SET VouAmt = -VouAmt, VouRfd = VouRfc WHERE VouA0C = ") + quoted);
-        q.exec();
-    }
+    // 3. The signs are given as the statements below read the vouchers: a
+    // voucher on the account on both sides moves nothing; money credited
+    // to the account counts negative and is grouped by its credit
+    // reference (the cheque number of a payment). Nix1 keeps the vouchers
+    // as booked, so no voucher record is written again.
+    const QString signedAmount = QStringLiteral("CASE WHEN VouA0D = VouA0C THEN 0 WHEN VouA0C = ") + quoted
+        + QStringLiteral(" THEN -VouAmt ELSE VouAmt END");
+    const QString referenceOf = QStringLiteral("CASE WHEN VouA0C = ") + quoted + QStringLiteral(" THEN VouRfc ELSE VouRfd END");
 
     // 4. and 5. header and columns
     TFrmQ1V& flat = run.flat();
@@ -164,17 +211,20 @@ void ChequesReport(ReportRun& run)
     out.emptyTable();
     run.outputTable = &out;
     std::vector<engine::Value>& row = run.row;
+    LineWriter lines(out, row);
 
     // 7. the references in order with their totals; the vouchers in the
     // same order, read on from where the previous printed reference ended
     engine::Query vouchers;
     vouchers.setFolder(folder);
-    vouchers.setSql(QStringLiteral("SELECT * FROM \"Nix1.dbf\" ORDER BY VouRfd"));
+    vouchers.setSql(QStringLiteral("SELECT VouNum, VouDat, VouCur, ") + signedAmount
+        + QStringLiteral(" AS VouAmt, VouWho, VouDes, ") + referenceOf
+        + QStringLiteral(" AS VouRfd FROM \"Nix1.dbf\" ORDER BY 7"));
     vouchers.setUnidirectional(true);
     engine::Query totals;
     totals.setFolder(folder);
-    totals.setSql(
-        QStringLiteral("SELECT VouRfD, SUM(VouAmt) FROM \"Nix1.dbf\"") + QStringLiteral(" GROUP BY VouRfd ORDER BY VouRfd"));
+    totals.setSql(QStringLiteral("SELECT ") + referenceOf + QStringLiteral(" AS VouRfD, SUM(") + signedAmount
+        + QStringLiteral(") FROM \"Nix1.dbf\"") + QStringLiteral(" GROUP BY 1 ORDER BY 1"));
     totals.setUnidirectional(true);
     totals.open();
     if (details) {
@@ -211,19 +261,19 @@ void ChequesReport(ReportRun& run)
                 for (int i = 0; i <= VOURFD; ++i)
                     row[std::size_t(i)] = vouchers.value(i);
                 row[5] = reportengine::applyMask(vouchers.value(VOUAMT).toDouble(), mask);
-                run.AppendRow();
+                lines.write();
                 ++printed;
             }
             if (printed > 1) {
                 row[5] = reportengine::applyMask(fromFixed4(total), mask);
-                run.AppendRow();
+                lines.write();
             }
             row[TFrmQ1V::kMarkerField] = QStringLiteral("{E");
-            run.AppendRow();
+            lines.write();
         } else {
             row[5] = reportengine::applyMask(fromFixed4(total), mask);
             row[VOURFD] = reference;
-            run.AppendRow();
+            lines.write();
         }
         grand += total;
     }
@@ -234,10 +284,11 @@ void ChequesReport(ReportRun& run)
     if (otherTotals) {
         row[5] = reportengine::applyMask(fromFixed4(grand), mask);
         row[VOURFD] = kyo::tr(N_("Total"));
-        run.AppendRow();
+        lines.write();
     }
 
     // 9.
+    lines.finish();
     run.ShowFlatReport();
 }
 

@@ -116,6 +116,16 @@ TEST(Cheques, ReferencesTotalsAndDetailsByTheirFlags)
         f.run->RunReport();
         EXPECT_TRUE(f.run->failure().isEmpty()) << f.run->failure().toStdString();
         EXPECT_EQ(f.lines(), c.expected) << c.flags;
+        if (c.flags[2] == '1') {
+            // the voucher lines keep their date and payer/payee
+            engine::Table out;
+            out.setFolder(f.demo);
+            out.setFileName(QStringLiteral("Nix3.dbf"));
+            out.open();
+            out.first();
+            EXPECT_EQ(out.field(u"VOUDAT").asDate(), QDate(2030, 3, 10)) << c.flags;
+            EXPECT_EQ(out.field(u"VOUWHO").asString().trimmed(), QStringLiteral("Payee")) << c.flags;
+        }
     }
     ASSERT_EQ(f.pdf.deliveries.size(), std::size(cases));
     EXPECT_EQ(f.pdf.deliveries[0].caption, QStringLiteral("Preview : Cheques"));
