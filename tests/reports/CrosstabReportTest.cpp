@@ -157,7 +157,7 @@ TEST(Crosstab, CellsAndTotalsAgreeWithTheVouchersRolledUpOnBothSides)
 
 // Vouchers of a period of their own, with the accounts of every series.
 void book(const QString& folder, const char* number, double amount, std::array<const char*, 5> debit,
-    std::array<const char*, 5> credit)
+    std::array<const char*, 5> credit, const char* currency = "EUR")
 {
     engine::Table vou;
     vou.setFolder(folder);
@@ -166,7 +166,7 @@ void book(const QString& folder, const char* number, double amount, std::array<c
     std::vector<engine::Value> v(20);
     v[0] = engine::Value(number);
     v[1] = engine::Value(QDate(2030, 5, 5));
-    v[2] = engine::Value("EUR");
+    v[2] = engine::Value(currency);
     v[3] = engine::Value(amount);
     for (int s = 0; s < 5; ++s) {
         v[std::size_t(8 + 2 * s)] = engine::Value(debit[std::size_t(s)]);
@@ -201,6 +201,28 @@ TEST(Crosstab, SignsBySideAndTypeAndEmptyAccountsGoWhenAsked)
     EXPECT_EQ(g.rows, (QStringList { "4110", "4120", "{Col}" }));
     ASSERT_EQ(g.headings.size(), 1u);
     EXPECT_EQ(g.headings[0].mid(0, 4), (QStringList { "Description", "Regular donors", "Occasional donors", "Total" }));
+
+    // the selections: a filter that leaves out 4110 down, a tag list that
+    // takes only D110 across; neither cell is left
+    f.definition = QStringLiteral("C10210022") + period + QStringLiteral("AccCod <> '4110'\\vh/@TAG") + QChar(0xBB)
+        + QStringLiteral("2D110  ");
+    f.run->RunReport();
+    g = f.grid();
+    EXPECT_EQ(g.cells, Cells {});
+    EXPECT_EQ(g.rows, QStringList { "{Col}" });
+    ASSERT_EQ(g.headings.size(), 1u);
+    EXPECT_EQ(g.headings[0].mid(0, 2), (QStringList { "Description", "Total" }));
+
+    // converted into the target currency on the value date: 100 USD more on
+    // the first cell
+    book(f.demo, "90004", 100, { "4110", none, "D110", none, none }, { "1510", none, none, none, none }, "USD");
+    f.definition = QStringLiteral("C10210022EURCT01-01-3031-12-30  ");
+    f.run->RunReport();
+    g = f.grid();
+    const double usd = 100 * f.currencies.CurRate(u"USD", QDate(2030, 5, 5)) / f.currencies.CurRate(u"EUR", QDate(2030, 5, 5));
+    ASSERT_NE(usd, 100);
+    EXPECT_EQ(g.cells.at({ "4110", "Regular donors" }), QString::number(250 + std::round(usd * 100) / 100, 'f', 2));
+    EXPECT_EQ(g.cells.at({ "{Col}", "Total" }), QString::number(210 + std::round(usd * 100) / 100, 'f', 2));
 
     // expense, projects (series 1) down and series 0 across, both to level
     // 1; every account, those without entries with empty cells
