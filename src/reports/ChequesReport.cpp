@@ -214,12 +214,13 @@ void ChequesReport(ReportRun& run)
     LineWriter lines(out, row);
 
     // 7. the references in order with their totals; the vouchers in the
-    // same order, read on from where the previous printed reference ended
+    // same order (those of one reference as Nix1 holds them), read on from
+    // where the previous printed reference ended
     engine::Query vouchers;
     vouchers.setFolder(folder);
     vouchers.setSql(QStringLiteral("SELECT VouNum, VouDat, VouCur, ") + signedAmount
         + QStringLiteral(" AS VouAmt, VouWho, VouDes, ") + referenceOf
-        + QStringLiteral(" AS VouRfd FROM \"Nix1.dbf\" ORDER BY 7"));
+        + QStringLiteral(" AS VouRfd FROM \"Nix1.dbf\" ORDER BY 7, rowid"));
     vouchers.setUnidirectional(true);
     engine::Query totals;
     totals.setFolder(folder);
