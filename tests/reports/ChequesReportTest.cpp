@@ -5,7 +5,6 @@
 #include "engine/Table.h"
 #include "reports/ReportBuilders.h"
 
-#include <QGuiApplication>
 
 using namespace kyo;
 using kyo::test::pdfWords;
@@ -14,14 +13,6 @@ using kyo::test::scratchRows;
 using kyo::test::unitsToPoints;
 
 namespace {
-
-int argc = 1;
-char arg0[] = "test";
-char* argv[] = { arg0, nullptr };
-void gui()
-{
-    static QGuiApplication app(argc, argv);
-}
 
 // The sample project without vouchers of its own in 2030, and vouchers on
 // its bank account 1110 "Current account" (EUR) written by the test.
@@ -32,7 +23,7 @@ struct Cheques : RunFixture {
 
     Cheques() : RunFixture(20)
     {
-        gui();
+        test::guiApplication();
         currencies.LoadCurList();
         run->currencies = &currencies;
         reports::registerReportBuilders(*run);

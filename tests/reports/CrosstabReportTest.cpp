@@ -7,7 +7,6 @@
 #include "reports/ReportBuilders.h"
 #include "reports/TFrmQ1C.h"
 
-#include <QGuiApplication>
 #include <cmath>
 #include <map>
 #include <set>
@@ -19,14 +18,6 @@ using kyo::test::RunFixture;
 using kyo::test::unitsToPoints;
 
 namespace {
-
-int argc = 1;
-char arg0[] = "test";
-char* argv[] = { arg0, nullptr };
-void gui()
-{
-    static QGuiApplication app(argc, argv);
-}
 
 TEST(CrosstabGeometry, SlicesColumnsFontAndPitch)
 {
@@ -62,7 +53,7 @@ struct Crosstab : RunFixture {
 
     Crosstab() : RunFixture(600)
     {
-        gui();
+        test::guiApplication();
         currencies.LoadCurList();
         run->currencies = &currencies;
         reports::registerReportBuilders(*run);
