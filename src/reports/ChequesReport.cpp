@@ -1,7 +1,7 @@
 #include "reports/ChequesReport.h"
 
-#include "app/AppState.h"
-#include "app/Translation.h"
+#include "core/AppState.h"
+#include "core/Translation.h"
 #include "currency/Currencies.h"
 #include "engine/DbfFile.h"
 #include "engine/Query.h"

@@ -1,6 +1,6 @@
 #include "reports/TFrmQ1C.h"
 
-#include "app/Translation.h"
+#include "core/Translation.h"
 #include "store/TableLayouts.h"
 
 #include <cmath>

@@ -4,10 +4,10 @@
 // that every voucher books. Each run is the whole report: the period's
 // vouchers selected, the lines written, the pages laid out; only the
 // drawing of the pages is left out. Not a test: it prints figures and goals.
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "currency/Currencies.h"
 #include "engine/Table.h"
-#include "platform/Dialogs.h"
+#include "core/Dialogs.h"
 #include "reportengine/PreparedReport.h"
 #include "reports/ReportBuilders.h"
 #include "reports/ReportRun.h"
