@@ -52,14 +52,6 @@ private:
     void afterDetail(reportengine::Band& band);
     void applyLineMarker(const QString& marker);
 
-    // Where header label n and data field n stand (band, control): every
-    // detail line reaches all of them, faster than by name.
-    struct Place {
-        std::size_t band = 0, control = 0;
-    };
-    reportengine::Control& at(const Place& p) { return report_.bands()[p.band].controls[p.control]; }
-    Place headerAt_[kColumns], dataAt_[kColumns], lineAt_;
-
     reportengine::Report report_;
     // the columns' controls, found once: every detail line reads all of them
     std::vector<reportengine::Control*> headers_, data_;
