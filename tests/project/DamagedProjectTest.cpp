@@ -71,7 +71,8 @@ TEST(DamagedProject, AHeaderThatIsNoneIsNamedAndLeftAsItIs)
 {
     Project f;
     const QString header = f.demo + QStringLiteral("KyoMem.ini");
-    const QByteArray garbage("\x01\x02 this is no header\r\n\xff\xfe garbage=1\r\n", 40);
+    static const char bytes[] = "\x01\x02 this is no header\r\n\xff\xfe garbage=1\r\n";
+    const QByteArray garbage(bytes, sizeof bytes - 1);
     {
         QFile file(header);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
