@@ -17,6 +17,8 @@
 #include <QPrinterInfo>
 #include <QSet>
 #include <QTest>
+#include <QEventLoop>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -404,6 +406,33 @@ TEST_F(MainWindowTest, ProjectOfTheSettingsReopensAtStartAndLeavesTheFileUntilTh
     window->hide();
     window->show();
     QApplication::processEvents();
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(MainWindowTest, AWindowActivatedDuringTheLoginStartsNoSecondOpening)
+{
+    folder.writeSettings({ QStringLiteral("[Kyo]"), QStringLiteral("sLang=EN"), QStringLiteral("sProj=Demo") });
+    int opened = 0;
+    hooks.openProject = [&] {
+        // the login box: the main window is activated again while the level
+        // still says "to be reopened", and a nested event loop runs
+        if (++opened == 1) {
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(window.get(), &activate);
+            QEventLoop login;
+            QTimer::singleShot(0, &login, &QEventLoop::quit);
+            login.exec();
+        }
+        ProjectState project;
+        project.userLevel = 5;
+        project.seriesInUse = 1;
+        openProject(project);
+    };
+    start();
+    KYO_EXPECT_EVENTUALLY(opened >= 1);
+    QEventLoop after;
+    QTimer::singleShot(0, &after, &QEventLoop::quit);
+    after.exec();
     EXPECT_EQ(opened, 1);
 }
 
