@@ -423,6 +423,17 @@ void DbfFile::playBack(int journal)
     count_ = std::min(oldCount, header_.recordsPresent(fileSize()));
 }
 
+void DbfFile::writeDate()
+{
+    unsigned char b[3];
+    const int today = todayKey();
+    b[0] = static_cast<unsigned char>(today / 10000 - 1900);
+    b[1] = static_cast<unsigned char>(today / 100 % 100);
+    b[2] = static_cast<unsigned char>(today % 100);
+    AtomicFile::writeAll(fd_, reinterpret_cast<const char*>(b), 3, 1, path_);
+    writtenDate_ = today;
+}
+
 void DbfFile::writeRecord(std::uint32_t n, const char* record, const char* original)
 {
     if (!writable_)
@@ -468,8 +479,10 @@ void DbfFile::writeRecord(std::uint32_t n, const char* record, const char* origi
             i = j;
         }
     }
+    // only the date: the count this handle read last may be behind the
+    // appends of other holders, and writing it back would drop their records
     if (writtenDate_ != todayKey())
-        writeCountAndDate(header_.recordCount);
+        writeDate();
 }
 
 std::uint32_t DbfFile::append(const char* records, std::uint32_t count)
@@ -861,6 +874,16 @@ void DbfFile::create(const QString& requested, const FieldList& fields, int code
     DbfHeader::parse(bytes, bytes.size(), path);
     bytes.append(kEndOfFile);
     AtomicFile::writeBytes(path, bytes);
+}
+
+bool DbfFile::tryLockRecord(std::uint32_t n)
+{
+    return FileLock::tryLock(fd_, FileLock::kRecordLockBase + n, FileLock::Kind::Exclusive);
+}
+
+void DbfFile::unlockRecord(std::uint32_t n)
+{
+    FileLock::unlock(fd_, FileLock::kRecordLockBase + n);
 }
 
 } // namespace kyo::engine

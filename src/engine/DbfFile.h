@@ -121,6 +121,12 @@ public:
         bool done_ = false;
     };
 
+    // The edit lock of record n (FileLock::kRecordLockBase + n): held by at
+    // most one handle, in this process or another, and dropped when the file
+    // closes. false when another holder has it.
+    bool tryLockRecord(std::uint32_t n);
+    void unlockRecord(std::uint32_t n);
+
 private:
     struct ChangeState;
     DbfFile() = default;
@@ -142,6 +148,7 @@ private:
     void playBack(int journal);
     void flushRecordChanges();
     void flushAppends(bool last);
+    void writeDate();
     // The append itself, with the header lock held by the caller.
     // beforeWrite, when given, hears the count of records present just
     // before the records are written.

@@ -9,11 +9,13 @@ namespace kyo::engine {
 // one process exclude each other just as two processes do:
 //   offset 1,000,000,000        the header/append lock, held for one write;
 //   offset 1,000,000,001        the open-mode region: shared for a shared
-//                               open, exclusive for an exclusive open.
+//                               open, exclusive for an exclusive open;
+//   offset 1,000,000,002 + n    record n, held while a copy edits it.
 namespace FileLock {
 
 constexpr long long kHeaderLockOffset = 1000000000LL;
 constexpr long long kOpenLockOffset = 1000000001LL;
+constexpr long long kRecordLockBase = 1000000002LL;
 
 enum class Kind { Shared, Exclusive };
 

@@ -76,8 +76,29 @@ void Table::doOpen()
     }
 }
 
+bool Table::lockCurrentRecord()
+{
+    if (!file_ || recno_ < 0)
+        return false;
+    if (lockedRecord_ != recno_) {
+        unlockRecord();
+        if (!file_->tryLockRecord(static_cast<std::uint32_t>(recno_)))
+            return false;
+        lockedRecord_ = recno_;
+    }
+    return fetchPosition(recno_);
+}
+
+void Table::unlockRecord()
+{
+    if (file_ && lockedRecord_ >= 0)
+        file_->unlockRecord(static_cast<std::uint32_t>(lockedRecord_));
+    lockedRecord_ = -1;
+}
+
 void Table::doClose()
 {
+    lockedRecord_ = -1; // closing the file drops its locks
     filter_.reset();
     file_.reset();
     recno_ = -1;

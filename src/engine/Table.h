@@ -50,6 +50,13 @@ public:
     // set values of the record (DbfFile::setValue) before it is written.
     std::function<void(DbfFile& file, char* record, std::uint32_t existing)> completeAppend;
 
+    // Takes the edit lock of the current record (DbfFile::tryLockRecord) and
+    // reads the record again, so an edit starts from what another copy may
+    // have written since it was read. false, with nothing read, when another
+    // holder edits it. The lock lasts until unlockRecord or close.
+    bool lockCurrentRecord();
+    void unlockRecord();
+
     DbfFile* file() const { return file_.get(); }
     // Raw bytes of the current record (valid while hasCurrent).
     const char* currentRecord() const { return current_.data(); }
@@ -82,6 +89,7 @@ private:
     std::unique_ptr<RecordFilter> filter_;
     std::unique_ptr<DbfFile> file_;
     std::int64_t recno_ = -1;
+    std::int64_t lockedRecord_ = -1;
     std::vector<char> current_;
     std::vector<char> scratch_;
     // The record being edited, with every value set so far already encoded:

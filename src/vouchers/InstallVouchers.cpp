@@ -4,9 +4,13 @@
 #include "core/Translation.h"
 #include "engine/EngineError.h"
 #include "core/Dialogs.h"
+#include "filter/TFrmFlt.h"
+#include "store/ProjectSession.h"
 #include "store/TDM1.h"
 #include "vouchers/QtPrintService.h"
 #include "vouchers/TFrmVou.h"
+#include "vouchers/VoucherBrowse.h"
+#include "vouchers/VoucherCancel.h"
 #include "vouchers/VoucherEntry.h"
 #include "vouchers/VoucherPrinting.h"
 
@@ -18,8 +22,11 @@ VouchersSubsystem::VouchersSubsystem(const VouchersContext& c)
     , printing_(std::make_unique<VoucherPrinting>(
           PrintingContext {c.app, c.dm, c.session, c.currencies, c.dialogs, *service_}))
     , entry_(std::make_unique<VoucherEntry>(EntryContext {c.app, c.dm, c.dm2, c.session, c.currencies, c.tones, *printing_}))
+    , browse_(std::make_unique<VoucherBrowse>(c.app, c.dm, c.session, c.dialogs, *printing_))
+    , filterWindow_(new filter::TFrmFlt(c.app, c.mainWindow))
     , window_(new TFrmVou(*entry_, c.app, c.mainWindow, c.openCalculator))
 {
+    window_->setBrowser(browse_.get(), filter::filterEditor(*filterWindow_));
 }
 
 VouchersSubsystem::~VouchersSubsystem() = default;
@@ -29,15 +36,12 @@ std::unique_ptr<VouchersSubsystem> installVouchers(const VouchersContext& contex
     auto subsystem = std::make_unique<VouchersSubsystem>(context);
     VouchersSubsystem* s = subsystem.get();
     platform::Dialogs& dialogs = context.dialogs;
+    vouchers::registerCancelRecovery(context.session.recovery);
     context.shellHooks.voucherWindow = [s, &dialogs](int mode) {
-        if (mode != static_cast<int>(Mode::New)) {
-            // one wording for every function still to come
-            dialogs.information(kyo::tr(N_("This function is not available yet.")));
-            return;
-        }
         try {
             s->window().showMode(mode);
         } catch (const engine::EngineError& e) {
+            s->browse().close();
             s->entry().close();
             dialogs.engineError(e);
         }

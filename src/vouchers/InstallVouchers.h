@@ -28,11 +28,17 @@ class TDM1;
 class TDM2;
 } // namespace kyo::store
 
+namespace kyo::filter
+{
+class TFrmFlt;
+}
+
 namespace kyo::vouchers
 {
 
 class QtPrintService;
 class TFrmVou;
+class VoucherBrowse;
 class VoucherEntry;
 class VoucherPrinting;
 
@@ -58,18 +64,23 @@ public:
     ~VouchersSubsystem();
     VoucherEntry& entry() { return *entry_; }
     VoucherPrinting& printing() { return *printing_; }
+    VoucherBrowse& browse() { return *browse_; }
     TFrmVou& window() { return *window_; }
 
 private:
     std::unique_ptr<QtPrintService> service_;
     std::unique_ptr<VoucherPrinting> printing_;
     std::unique_ptr<VoucherEntry> entry_;
-    platform::OwnedWindow<TFrmVou> window_; // bound to entry_: goes first
+    std::unique_ptr<VoucherBrowse> browse_;
+    platform::OwnedWindow<filter::TFrmFlt> filterWindow_;
+    platform::OwnedWindow<TFrmVou> window_; // bound to entry_, browse_ and filterWindow_: goes first
 };
 
-// Makes the voucher window and fills ShellHooks::voucherWindow (mode 1:
-// entry; the browse modes 5 and 6 come with the browser) and
-// ShellHooks::printVoucherQueue. Keep the result for the program's life.
+// Makes the voucher window with its browser and the filter builder, fills
+// ShellHooks::voucherWindow (mode 1 entry, 5 the current vouchers, 6 the
+// archive) and ShellHooks::printVoucherQueue, and registers the recovery of
+// an unfinished cancellation with the project session. Keep the result for
+// the program's life.
 std::unique_ptr<VouchersSubsystem> installVouchers(const VouchersContext& context);
 
 } // namespace kyo::vouchers

@@ -4,7 +4,11 @@
 #include "core/DateFormats.h"
 #include "core/Translation.h"
 #include "core/NumberFormat.h"
+#include "engine/EngineError.h"
+#include "engine/Query.h"
 #include "store/TableLayouts.h"
+#include "vouchers/VoucherBrowse.h"
+#include "vouchers/VoucherGrid.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,12 +20,15 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 
 namespace kyo::vouchers
@@ -81,6 +88,21 @@ TFrmVou::TFrmVou(VoucherEntry& entry, app::AppState& app, QWidget* parent, std::
     setObjectName(QStringLiteral("TFrmVou"));
     languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
     auto* layout = new QVBoxLayout(this);
+    buildHeader(*layout);
+    buildTopPanel(*layout);
+    buildAccountPanel(*layout);
+    buildSavePanel(*layout);
+    buildReentryPanel(*layout);
+    buildGrid(*layout);
+    buildBrowsePanel(*layout);
+    buildStatusLine(*layout);
+    connectEntry();
+    connectBrowse();
+    wireEntryInputs();
+}
+
+void TFrmVou::buildHeader(QVBoxLayout& layout)
+{
     lblCompany_ = new QLabel(this);
     lblCompany_->setObjectName(QStringLiteral("LblCom"));
     lblToday_ = new QLabel(this);
@@ -89,8 +111,11 @@ TFrmVou::TFrmVou(VoucherEntry& entry, app::AppState& app, QWidget* parent, std::
     head->addWidget(lblCompany_);
     head->addStretch();
     head->addWidget(lblToday_);
-    layout->addLayout(head);
+    layout.addLayout(head);
+}
 
+void TFrmVou::buildTopPanel(QVBoxLayout& layout)
+{
     pnlTop_ = new QWidget(this);
     pnlTop_->setObjectName(QStringLiteral("PnlTop"));
     auto* top = new QGridLayout(pnlTop_);
@@ -151,8 +176,11 @@ TFrmVou::TFrmVou(VoucherEntry& entry, app::AppState& app, QWidget* parent, std::
     addRow(N_("Description"), fvDes_);
     addRow(N_("User"), fvUsr_);
     addRow(N_("Reference"), fvRfd_, fvRfc_);
-    layout->addWidget(pnlTop_);
+    layout.addWidget(pnlTop_);
+}
 
+void TFrmVou::buildAccountPanel(QVBoxLayout& layout)
+{
     pnlAcc_ = new QWidget(this);
     pnlAcc_->setObjectName(QStringLiteral("PnlAcc"));
     auto* acc = new QGridLayout(pnlAcc_);
@@ -195,8 +223,11 @@ TFrmVou::TFrmVou(VoucherEntry& entry, app::AppState& app, QWidget* parent, std::
             acc->addWidget(translated(new QLabel(pnlAcc_), {N_("Comment")}), 6 + c, 0);
         acc->addWidget(comments_[static_cast<size_t>(c)], 6 + c, 1, 1, 4);
     }
-    layout->addWidget(pnlAcc_);
+    layout.addWidget(pnlAcc_);
+}
 
+void TFrmVou::buildSavePanel(QVBoxLayout& layout)
+{
     pnlSav_ = new QWidget(this);
     pnlSav_->setObjectName(QStringLiteral("PnlSav"));
     auto* sav = new QHBoxLayout(pnlSav_);
@@ -247,8 +278,11 @@ TFrmVou::TFrmVou(VoucherEntry& entry, app::AppState& app, QWidget* parent, std::
     sav->addWidget(btnCal_);
     sav->addWidget(btnOK1_);
     sav->addWidget(btnEsc_);
-    layout->addWidget(pnlSav_);
+    layout.addWidget(pnlSav_);
+}
 
+void TFrmVou::buildReentryPanel(QVBoxLayout& layout)
+{
     pnlAm2_ = new QFrame(this);
     pnlAm2_->setObjectName(QStringLiteral("PnlAm2"));
     pnlAm2_->setAutoFillBackground(true);
@@ -258,17 +292,23 @@ TFrmVou::TFrmVou(VoucherEntry& entry, app::AppState& app, QWidget* parent, std::
     edtAm2_ = new QLineEdit(pnlAm2_);
     edtAm2_->setObjectName(QStringLiteral("EdtAm2"));
     am2->addWidget(edtAm2_);
-    layout->addWidget(pnlAm2_);
+    layout.addWidget(pnlAm2_);
     pnlAm2_->hide();
+}
 
+void TFrmVou::buildStatusLine(QVBoxLayout& layout)
+{
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("LblSta"));
     status_->setAutoFillBackground(true);
     status_->setMinimumHeight(22);
     // a long message (a PDF's path) is cut, never widens the window
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(status_);
+    layout.addWidget(status_);
+}
 
+void TFrmVou::connectEntry()
+{
     connect(btnOK1_, &QPushButton::clicked, this, &TFrmVou::onSave);
     connect(btnEsc_, &QPushButton::clicked, this, &TFrmVou::reject);
     connect(btnCal_, &QPushButton::clicked, this, [this] {
@@ -289,7 +329,10 @@ TFrmVou::TFrmVou(VoucherEntry& entry, app::AppState& app, QWidget* parent, std::
         refresh();
         fvVal_->setFocus();
     });
+}
 
+void TFrmVou::wireEntryInputs()
+{
     const QList<QWidget*> inputs {fvDat_, fvVal_, fvCur_, fvAmt_, fvWho_, fvDes_, fvRfd_, fvRfc_};
     QWidget* previous = nullptr;
     for (QWidget* w : inputs) {
@@ -310,6 +353,11 @@ TFrmVou::TFrmVou(VoucherEntry& entry, app::AppState& app, QWidget* parent, std::
     }
     setTabOrder(previous, btnOK1_);
     edtAm2_->installEventFilter(this);
+    // Form view: these select the find column too
+    fvNum_->installEventFilter(this);
+    fvUsr_->installEventFilter(this);
+    for (QComboBox* lookup : lookups_)
+        lookup->installEventFilter(this);
     for (QRadioButton* choice : printChoices_)
         choice->installEventFilter(this);
     for (QRadioButton* choice : nextActions_)
@@ -343,6 +391,10 @@ void TFrmVou::retranslate()
     if (entry_.recordInEntry()) {
         lblToday_->setText(app::formatDate(app_.today, app_.dateFormats.longFormat).trimmed());
         refresh();
+    }
+    if (browsing()) {
+        btnBrw_->setText(entry_.mode() == Mode::Table ? kyo::tr(N_("F&orm")) : kyo::tr(N_("&Table")));
+        refreshVoucherStatus();
     }
 }
 
@@ -398,6 +450,8 @@ int TFrmVou::showMode(int mode)
 {
     prepare(mode);
     const int result = exec();
+    if (browse_)
+        browse_->close();
     entry_.close();
     return result;
 }
@@ -405,6 +459,7 @@ int TFrmVou::showMode(int mode)
 void TFrmVou::prepare(int mode)
 {
     entry_.open(static_cast<Mode>(mode));
+    setProperty("HelpContext", mode >= static_cast<int>(Mode::Form) ? 104 : 103);
     if (parentWidget())
         move(parentWidget()->geometry().topLeft() + QPoint(20, 0));
     lblCompany_->setText(app_.companyName);
@@ -437,6 +492,15 @@ void TFrmVou::prepare(int mode)
         printChoices_[static_cast<size_t>(i)]->setEnabled(entry_.printChoiceEnabled(static_cast<PrintChoice>(i)));
     filling_ = false;
     showReentry(false);
+    if (mode >= static_cast<int>(Mode::Form) && browse_) {
+        // the main window's view commands: Form view, on the archive for mode 6
+        openedOnArchive_ = mode == static_cast<int>(Mode::Table);
+        browse_->reset(openedOnArchive_ ? TableChoice::Archive : TableChoice::Current);
+        gridModel_->setTitles(browse_->columnTitles());
+        setupBrowse(Mode::Form);
+        return;
+    }
+    setInputsReadOnly(false);
     refresh();
     entry_.suspendEntry(true);
     fvDat_->setFocus();
@@ -452,24 +516,34 @@ void TFrmVou::refresh()
     pnlTop_->setVisible(layout.entryPanels);
     pnlAcc_->setVisible(layout.entryPanels);
     pnlSav_->setVisible(layout.savePanel);
+    cmbDat_->setVisible(layout.savePanel);
+    cmbDtV_->setVisible(layout.savePanel);
+    pnlCmd_->setVisible(layout.browseCommands);
+    dbgVou_->setVisible(layout.grid);
+    dbNavVou_->setVisible(layout.navigator);
+    fvNum_->setEnabled(layout.navigator);
+    fvUsr_->setEnabled(layout.navigator);
     rdgNxt_->setVisible(layout.nextAction);
     lblTot_->setVisible(layout.runningTotal);
     lblTot_->setText(kyo::tr(N_("Running total: ")) + platform::formatNumber(entry_.runningTotal(), entry_.amountDisplayFormat()));
-    fvNum_->setText(entry_.text(VOUNUM));
-    fvDat_->setText(dateText(entry_.value(VOUDAT), fvDat_->hasFocus()));
-    fvVal_->setText(dateText(entry_.value(VOUVAL), fvVal_->hasFocus()));
-    if (!entry_.value(VOUDAT).isNull())
-        cmbDat_->setDate(entry_.value(VOUDAT).toDate());
-    cmbDtV_->setDate(entry_.value(VOUVAL).isNull() ? cmbDtV_->minimumDate() : entry_.value(VOUVAL).toDate());
-    fvCur_->setEditText(entry_.text(VOUCUR));
-    fvAmt_->setText(amountText(fvAmt_->hasFocus()));
-    fvWho_->setEditText(entry_.text(VOUWHO));
-    fvDes_->setEditText(entry_.text(VOUDES));
-    fvUsr_->setText(entry_.text(VOUUSR));
-    fvRfd_->setText(entry_.text(VOURFD));
-    fvRfc_->setText(entry_.text(VOURFC));
+    fvNum_->setText(shownText(VOUNUM));
+    const bool typing = !browsing();
+    fvDat_->setText(dateText(shownValue(VOUDAT), typing && fvDat_->hasFocus()));
+    fvVal_->setText(dateText(shownValue(VOUVAL), typing && fvVal_->hasFocus()));
+    if (!shownValue(VOUDAT).isNull())
+        cmbDat_->setDate(shownValue(VOUDAT).toDate());
+    cmbDtV_->setDate(shownValue(VOUVAL).isNull() ? cmbDtV_->minimumDate() : shownValue(VOUVAL).toDate());
+    fvCur_->setEditText(shownText(VOUCUR));
+    // browsing shows two decimals: the voucher's currency is not looked up on every move
+    fvAmt_->setText(browsing() ? platform::formatNumber(shownValue(VOUAMT).toDouble(), QStringLiteral("#,##0.00"))
+                               : amountText(fvAmt_->hasFocus()));
+    fvWho_->setEditText(shownText(VOUWHO));
+    fvDes_->setEditText(shownText(VOUDES));
+    fvUsr_->setText(shownText(VOUUSR));
+    fvRfd_->setText(shownText(VOURFD));
+    fvRfc_->setText(shownText(VOURFC));
     for (int i = 0; i < 10; ++i) {
-        const QString code = entry_.text(accountFieldOfTag(Tag::FirstAccount + i));
+        const QString code = shownText(accountFieldOfTag(Tag::FirstAccount + i));
         accountEdits_[static_cast<size_t>(i)]->setText(code);
         QComboBox* lookup = lookups_[static_cast<size_t>(i)];
         lookup->setCurrentIndex(lookup->findData(code));
@@ -579,6 +653,37 @@ void TFrmVou::onEnter(int tag)
 
 bool TFrmVou::eventFilter(QObject* watched, QEvent* event)
 {
+    if (browsing()) {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown) {
+                const bool ctrl = key->modifiers() & Qt::ControlModifier;
+                moveRecord(key->key() == Qt::Key_PageUp ? (ctrl ? -2 : -1) : (ctrl ? 2 : 1));
+                return true;
+            }
+            if (watched == edtFnd_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+                onFind();
+                return true;
+            }
+        }
+        if (watched == dbgVou_->viewport() && event->type() == QEvent::Wheel) {
+            // one record a turn, away from the user to the prior one
+            const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+            if (delta != 0)
+                moveRecord(delta > 0 ? -1 : 1);
+            return true;
+        }
+        if (event->type() == QEvent::FocusIn && watched != edtFnd_) {
+            const QString field = findFieldOfInput(watched->objectName());
+            const int index = field.isEmpty() ? -1 : browse_->query().fieldIndex(field);
+            if (index >= 0)
+                selectFindColumn(index);
+            else if (watched == dbgVou_ && dbgVou_->currentIndex().isValid())
+                selectFindColumn(dbgVou_->currentIndex().column());
+        }
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            return false;
+    }
     if (watched == edtAm2_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape) {
@@ -679,7 +784,10 @@ void TFrmVou::onSave()
     showReentry(outcome == VoucherEntry::SaveOutcome::ReentryShown);
     refreshStatus();
     if (outcome == VoucherEntry::SaveOutcome::Saved && entry_.mode() == Mode::Form) {
-        accept();
+        if (browse_)
+            returnToBrowse();
+        else
+            accept();
         return;
     }
     if (outcome == VoucherEntry::SaveOutcome::Saved) {
@@ -693,11 +801,366 @@ void TFrmVou::onSave()
 void TFrmVou::reject()
 {
     if (entry_.cancel()) {
+        if (browse_) {
+            returnToBrowse();
+            return;
+        }
         refresh();
         refreshStatus();
         return;
     }
     QDialog::reject();
+}
+
+void TFrmVou::setBrowser(VoucherBrowse* browse, filter::FilterEditor editFilter)
+{
+    browse_ = browse;
+    editFilter_ = std::move(editFilter);
+    delete gridModel_;
+    gridModel_ = browse_ ? new VoucherGridModel(browse_->query(), this) : nullptr;
+    dbgVou_->setModel(gridModel_);
+    if (gridModel_)
+        connect(dbgVou_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (filling_ || !current.isValid() || !browsing())
+                    return;
+                engine::Query& q = browse_->query();
+                if (q.recordNumber() - 1 != current.row()) {
+                    q.gotoBookmark(engine::Bookmark {current.row()});
+                    browse_->setStatusMessage({});
+                    refreshVoucherStatus();
+                }
+            });
+    if (gridModel_)
+        connect(dbgVou_->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
+            [this](const QModelIndex& current) {
+                // entering a grid column makes it the find column
+                if (!filling_ && current.isValid() && browsing())
+                    selectFindColumn(current.column());
+            });
+}
+
+void TFrmVou::buildGrid(QVBoxLayout& layout)
+{
+    dbgVou_ = new QTableView(this);
+    dbgVou_->setObjectName(QStringLiteral("DbgVou"));
+    dbgVou_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgVou_->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbgVou_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgVou_->verticalHeader()->setDefaultSectionSize(dbgVou_->fontMetrics().height() + 6);
+    dbgVou_->verticalHeader()->hide();
+    dbgVou_->horizontalHeader()->setSectionsClickable(true);
+    dbgVou_->setMinimumSize(760, 320);
+    dbgVou_->installEventFilter(this);
+    dbgVou_->viewport()->installEventFilter(this);
+    layout.addWidget(dbgVou_);
+    dbgVou_->hide();
+}
+
+void TFrmVou::buildBrowsePanel(QVBoxLayout& layout)
+{
+    pnlCmd_ = new QWidget(this);
+    pnlCmd_->setObjectName(QStringLiteral("PnlCmd"));
+    auto* grid = new QGridLayout(pnlCmd_);
+    const auto button = [this](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, pnlCmd_);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    // the view and edit buttons change their captions with the voucher; the others follow the language
+    btnBrw_ = button("BtnBrw", kyo::tr(N_("&Table")));
+    btnFlt_ = translated(button("BtnFlt", kyo::tr(N_("&Filter"))), {N_("&Filter")});
+    btnEdt_ = button("BtnEdt", kyo::tr(N_("&Edit")));
+    btnDel_ = translated(button("BtnDel", kyo::tr(N_("&Delete..."))), {N_("&Delete...")});
+    btnFnd_ = translated(button("BtnFnd", kyo::tr(N_("Fi&nd"))), {N_("Fi&nd")});
+    btnClo_ = translated(button("BtnClo", kyo::tr(N_("&Close"))), {N_("&Close")});
+    lblFnd_ = new QLabel(pnlCmd_);
+    lblFnd_->setObjectName(QStringLiteral("LblFnd"));
+    lblFnd_->setMinimumWidth(90);
+    edtFnd_ = new QLineEdit(pnlCmd_);
+    edtFnd_->setObjectName(QStringLiteral("EdtFnd"));
+    edtFnd_->installEventFilter(this);
+    lblVou_ = new QLabel(pnlCmd_);
+    lblVou_->setObjectName(QStringLiteral("LblVou"));
+    QFont bold = lblVou_->font();
+    bold.setBold(true);
+    lblVou_->setFont(bold);
+
+    dbNavVou_ = new QWidget(pnlCmd_);
+    dbNavVou_->setObjectName(QStringLiteral("DBNavVou"));
+    auto* nav = new QHBoxLayout(dbNavVou_);
+    nav->setContentsMargins(0, 0, 0, 0);
+    nav->setSpacing(2);
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* hint;
+        int step;
+    } moves[] = {{"NavFirst", "|<", N_("First voucher"), -2}, {"NavPrior", "<", N_("Prior voucher"), -1},
+        {"NavNext", ">", N_("Next voucher"), 1}, {"NavLast", ">|", N_("Last voucher"), 2}};
+    for (const auto& m : moves) {
+        auto* b = new QPushButton(QString::fromLatin1(m.caption), dbNavVou_);
+        b->setObjectName(QString::fromLatin1(m.name));
+        b->setToolTip(kyo::tr(m.hint));
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::ClickFocus);
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral(">|")) + 24);
+        const int step = m.step;
+        connect(b, &QPushButton::clicked, this, [this, step] { moveRecord(step); });
+        nav->addWidget(b);
+    }
+
+    grid->addWidget(dbNavVou_, 0, 0);
+    grid->addWidget(lblVou_, 0, 1, 1, 3);
+    grid->addWidget(btnBrw_, 1, 0);
+    grid->addWidget(btnFlt_, 1, 1);
+    grid->addWidget(btnEdt_, 1, 2);
+    grid->addWidget(btnDel_, 1, 3);
+    grid->addWidget(btnClo_, 1, 5);
+    grid->addWidget(lblFnd_, 2, 0);
+    grid->addWidget(edtFnd_, 2, 1, 1, 2);
+    grid->addWidget(btnFnd_, 2, 3);
+    grid->setColumnStretch(4, 1);
+    layout.addWidget(pnlCmd_);
+    pnlCmd_->hide();
+}
+
+void TFrmVou::connectBrowse()
+{
+    connect(btnBrw_, &QPushButton::clicked, this, &TFrmVou::onSwitchView);
+    connect(btnFlt_, &QPushButton::clicked, this, &TFrmVou::onFilter);
+    connect(btnEdt_, &QPushButton::clicked, this, &TFrmVou::onEditOrReprint);
+    connect(btnDel_, &QPushButton::clicked, this, &TFrmVou::onDelete);
+    connect(btnFnd_, &QPushButton::clicked, this, &TFrmVou::onFind);
+    connect(btnClo_, &QPushButton::clicked, this, &TFrmVou::accept);
+    connect(dbgVou_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (!browsing() || entry_.mode() != Mode::Table)
+            return;
+        // the current voucher stays the current one in the new order
+        browse_->takeCurrent();
+        browse_->setSortField(store::voucherLayout()[static_cast<size_t>(column)].name);
+        setupBrowse(Mode::Table);
+    });
+}
+
+bool TFrmVou::browsing() const
+{
+    return browse_ && static_cast<int>(entry_.layoutMode()) >= static_cast<int>(Mode::Form);
+}
+
+engine::Value TFrmVou::shownValue(int field) const
+{
+    if (browsing()) {
+        engine::Query& q = browse_->query();
+        return q.isOpen() && !q.isEmpty() ? q.value(field) : engine::Value();
+    }
+    return entry_.value(field);
+}
+
+QString TFrmVou::shownText(int field) const
+{
+    if (!browsing())
+        return entry_.text(field);
+    QString t = shownValue(field).toString();
+    while (t.endsWith(QLatin1Char(' ')))
+        t.chop(1);
+    return t;
+}
+
+void TFrmVou::setInputsReadOnly(bool on)
+{
+    for (QLineEdit* e : {fvNum_, fvDat_, fvVal_, fvAmt_, fvUsr_, fvRfd_, fvRfc_})
+        e->setReadOnly(on);
+    for (QComboBox* c : {fvCur_, fvWho_, fvDes_})
+        if (c->lineEdit())
+            c->lineEdit()->setReadOnly(on);
+    for (QLineEdit* e : accountEdits_)
+        e->setReadOnly(on);
+    for (QComboBox* c : lookups_)
+        c->setEnabled(!on);
+    for (QLineEdit* e : comments_)
+        e->setReadOnly(on);
+}
+
+void TFrmVou::setupBrowse(Mode mode)
+{
+    entry_.setMode(mode);
+    entry_.setupMode();
+    setInputsReadOnly(true);
+    try {
+        browse_->setup(mode == Mode::Table);
+    } catch (const engine::EngineError& e) {
+        // a filter the table no longer takes: browse without it
+        browse_->setFilter({});
+        browse_->setStatusMessage(kyo::tr(N_("Filter not valid")) + QStringLiteral(": ") + e.message());
+        browse_->setup(mode == Mode::Table);
+    }
+    btnBrw_->setText(mode == Mode::Table ? kyo::tr(N_("F&orm")) : kyo::tr(N_("&Table")));
+    gridModel_->setDateFormat(app_.dateFormats.mediumFormat);
+    gridModel_->setBoldColumn(store::voucherLayout().size() ? browse_->query().fieldIndex(browse_->sortField()) : 0);
+    gridModel_->reload();
+    if (lblFnd_->text().isEmpty() || browse_->findColumn() == 0)
+        selectFindColumn(browse_->findColumn());
+    refreshBrowse();
+    if (mode == Mode::Table) {
+        dbgVou_->resizeColumnsToContents();
+        dbgVou_->setFocus();
+    } else {
+        dbNavVou_->findChild<QPushButton*>(QStringLiteral("NavNext"))->setFocus();
+    }
+}
+
+void TFrmVou::refreshBrowse()
+{
+    refresh();
+    showCurrentRow();
+    refreshVoucherStatus();
+}
+
+void TFrmVou::showCurrentRow()
+{
+    if (!gridModel_ || entry_.mode() != Mode::Table)
+        return;
+    const int row = gridModel_->currentRow();
+    if (row < 0)
+        return;
+    filling_ = true;
+    const QModelIndex index = gridModel_->index(row, std::max(dbgVou_->currentIndex().column(), 0));
+    dbgVou_->setCurrentIndex(index);
+    dbgVou_->scrollTo(index);
+    filling_ = false;
+}
+
+void TFrmVou::refreshVoucherStatus()
+{
+    const BrowseButtons b = browse_->buttons();
+    lblVou_->setText(voucherStatusText(browse_->currentState()));
+    btnEdt_->setText(b.editAllowed ? kyo::tr(N_("&Edit")) : kyo::tr(N_("&Reprint")));
+    btnEdt_->setEnabled(b.editEnabled);
+    btnFnd_->setEnabled(b.findEnabled);
+    edtFnd_->setEnabled(b.findEnabled);
+    btnDel_->setEnabled(b.deleteEnabled);
+    const QString message = browse_->statusMessage();
+    QPalette palette = status_->palette();
+    palette.setColor(QPalette::Window, message.isEmpty() ? this->palette().color(QPalette::Window) : QColor(Qt::yellow));
+    status_->setPalette(palette);
+    status_->setText(message.isEmpty() ? browse_->statusLine() : message + QStringLiteral("  ") + browse_->statusLine());
+}
+
+void TFrmVou::moveRecord(int step)
+{
+    engine::Query& q = browse_->query();
+    if (!q.isOpen())
+        return;
+    browse_->setStatusMessage({});
+    if (step == -2)
+        q.first();
+    else if (step == 2)
+        q.last();
+    else if (step == -1)
+        q.prior();
+    else
+        q.next();
+    refreshBrowse();
+}
+
+void TFrmVou::selectFindColumn(int field)
+{
+    browse_->setFindColumn(field);
+    const QStringList titles = browse_->columnTitles();
+    lblFnd_->setText(field >= 0 && field < titles.size() ? titles.at(field) : QString());
+    edtFnd_->clear();
+}
+
+void TFrmVou::onSwitchView()
+{
+    browse_->takeCurrent();
+    browse_->setStatusMessage({});
+    setupBrowse(entry_.mode() == Mode::Table ? Mode::Form : Mode::Table);
+}
+
+void TFrmVou::onFilter()
+{
+    if (!editFilter_)
+        return;
+    browse_->takeCurrent();
+    const QString table = app_.projectFolder + tableFileOf(browse_->tableChoice());
+    const auto filter = editFilter_({table, browse_->filter()});
+    if (!filter)
+        return;
+    browse_->setFilter(*filter);
+    browse_->setStatusMessage({});
+    setupBrowse(entry_.mode());
+}
+
+void TFrmVou::onEditOrReprint()
+{
+    browse_->takeCurrent();
+    browse_->setStatusMessage({});
+    if (!browse_->buttons().editAllowed) {
+        browse_->reprintCurrent();
+        refreshVoucherStatus();
+        return;
+    }
+    entry_.setVoucherInHand(browse_->voucherInHand());
+    entry_.setMode(Mode::Edit);
+    entry_.setupMode();
+    if (entry_.editRefused()) {
+        browse_->setStatusMessage(entry_.statusText());
+        setupBrowse(Mode::Form);
+        return;
+    }
+    browse_->close();
+    setInputsReadOnly(false);
+    refresh();
+    refreshStatus();
+    applyFocus(Tag::VoucherDate);
+}
+
+void TFrmVou::onDelete()
+{
+    const VoucherBrowse::CancelOutcome outcome = browse_->cancelCurrent();
+    if (outcome.cancelled && outcome.revisionWanted) {
+        browse_->close();
+        entry_.setVoucherInHand(outcome.cancelledNumber);
+        entry_.setRevisionSource(outcome.cancellationNumber);
+        entry_.setMode(Mode::Revision);
+        entry_.setupMode();
+        setInputsReadOnly(false);
+        refresh();
+        refreshStatus();
+        applyFocus(Tag::VoucherDate);
+        return;
+    }
+    setupBrowse(entry_.mode());
+}
+
+void TFrmVou::onFind()
+{
+    if (browse_->find(edtFnd_->text()))
+        browse_->setStatusMessage({});
+    refreshBrowse();
+    if (entry_.mode() == Mode::Table)
+        dbgVou_->setFocus();
+}
+
+void TFrmVou::returnToBrowse()
+{
+    // Edit and Revision come back to Form view, on the archive when the window was opened on it
+    browse_->setTableChoice(openedOnArchive_ ? TableChoice::Archive : TableChoice::Current);
+    browse_->setVoucherInHand(entry_.voucherInHand());
+    setupBrowse(Mode::Form);
+}
+
+void TFrmVou::keyPressEvent(QKeyEvent* event)
+{
+    if (browsing() && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
+        const bool ctrl = event->modifiers() & Qt::ControlModifier;
+        moveRecord(event->key() == Qt::Key_PageUp ? (ctrl ? -2 : -1) : (ctrl ? 2 : 1));
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace kyo::vouchers

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filter/FilterEditor.h"
 #include "vouchers/VoucherEntry.h"
 
 #include <QDialog>
@@ -15,6 +16,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTableView;
+class QVBoxLayout;
 
 namespace kyo::app
 {
@@ -24,9 +27,13 @@ struct AppState;
 namespace kyo::vouchers
 {
 
-// The voucher window in its entry modes: lays out the inputs in their tag
+class VoucherBrowse;
+class VoucherGridModel;
+
+// The voucher window: in its entry modes it lays out the inputs in their tag
 // order, shows the record of VoucherEntry and forwards every focus change,
-// key and button to it.
+// key and button to it; in its browse modes (Form view, Table view) it shows
+// the vouchers of VoucherBrowse read-only with the browse panel.
 class TFrmVou : public QDialog
 {
     Q_OBJECT
@@ -34,7 +41,11 @@ public:
     TFrmVou(VoucherEntry& entry, app::AppState& app, QWidget* parent, std::function<void()> openCalculator = {});
     ~TFrmVou() override;
 
-    // Shows the window modally in a mode (1 entry); the dialog's result.
+    // Browsing needs the browse logic and the filter builder.
+    void setBrowser(VoucherBrowse* browse, filter::FilterEditor editFilter);
+
+    // Shows the window modally in a mode (1 entry, 5 the current vouchers,
+    // 6 the archive, both opening in Form view); the dialog's result.
     int showMode(int mode);
     // Lays the window out for its current mode and shows the record, without
     // running it modally (tests drive it this way too).
@@ -42,9 +53,41 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
 
 private:
+    // One build function per panel.
+    void buildHeader(QVBoxLayout& layout);
+    void buildTopPanel(QVBoxLayout& layout);
+    void buildAccountPanel(QVBoxLayout& layout);
+    void buildSavePanel(QVBoxLayout& layout);
+    void buildReentryPanel(QVBoxLayout& layout);
+    void buildGrid(QVBoxLayout& layout);
+    void buildBrowsePanel(QVBoxLayout& layout);
+    void buildStatusLine(QVBoxLayout& layout);
+    void connectEntry();
+    void connectBrowse();
+    void wireEntryInputs();
+
+    // Browsing.
+    bool browsing() const;
+    void setupBrowse(Mode mode);
+    void refreshBrowse();
+    void refreshVoucherStatus();
+    void showCurrentRow();
+    void setInputsReadOnly(bool on);
+    engine::Value shownValue(int field) const;
+    QString shownText(int field) const;
+    void moveRecord(int step); // -2 first, -1 prior, 1 next, 2 last
+    void selectFindColumn(int field);
+    void onSwitchView();
+    void onFilter();
+    void onEditOrReprint();
+    void onDelete();
+    void onFind();
+    void returnToBrowse();
+
     QWidget* inputOfTag(int tag) const;
     void commit(int tag);
     void refresh();
@@ -102,6 +145,23 @@ private:
     QPushButton* btnCal_ = nullptr;
     QFrame* pnlAm2_ = nullptr;
     QLineEdit* edtAm2_ = nullptr;
+
+    VoucherBrowse* browse_ = nullptr;
+    filter::FilterEditor editFilter_;
+    bool openedOnArchive_ = false;
+    QTableView* dbgVou_ = nullptr;
+    VoucherGridModel* gridModel_ = nullptr;
+    QWidget* pnlCmd_ = nullptr;
+    QPushButton* btnBrw_ = nullptr;
+    QPushButton* btnFlt_ = nullptr;
+    QPushButton* btnEdt_ = nullptr;
+    QPushButton* btnDel_ = nullptr;
+    QLabel* lblFnd_ = nullptr;
+    QLineEdit* edtFnd_ = nullptr;
+    QPushButton* btnFnd_ = nullptr;
+    QWidget* dbNavVou_ = nullptr;
+    QLabel* lblVou_ = nullptr;
+    QPushButton* btnClo_ = nullptr;
 };
 
 } // namespace kyo::vouchers

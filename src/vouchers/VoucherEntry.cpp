@@ -11,8 +11,10 @@
 #include "store/ProjectSession.h"
 #include "store/StoreHelpers.h"
 #include "store/TDM1.h"
+#include "store/ProjectHeader.h"
 #include "store/TDM2.h"
 #include "store/TableLayouts.h"
+#include "vouchers/VoucherBrowse.h"
 #include "vouchers/VoucherNumbering.h"
 
 #include <cmath>
@@ -191,6 +193,8 @@ void VoucherEntry::close()
     if (vouchers.isOpen() && vouchers.state() != engine::Dataset::State::Browse)
         vouchers.cancel();
     disarmNumbering(vouchers);
+    if (vouchers.isOpen())
+        vouchers.unlockRecord();
     reentryShown_ = false;
     ctx_.app.screenTag.clear();
 }
@@ -202,6 +206,7 @@ void VoucherEntry::setupMode()
     // the window shows what this mode shows even after Copy turns into New
     layoutMode_ = mode_;
     entryOn_ = m < 5;
+    editRefused_ = false;
     if (!entryOn_)
         return;
     engine::Table& vouchers = ctx_.dm.TblVou;
@@ -229,7 +234,17 @@ void VoucherEntry::setupMode()
         focusRequest_ = Tag::Amount;
         break;
     case Mode::Revision:
-        takeVoucherInHand(fields, found);
+        if (!revisionSource_.isEmpty()) {
+            // the cancellation voucher exchanged back gives the cancelled
+            // voucher's own bookings, whichever table that voucher is in
+            fields.assign(Count, engine::Value());
+            found = vouchers.locate(QStringLiteral("VOUNUM"), {engine::Value(revisionSource_)});
+            if (found)
+                for (int i = 0; i < Count; ++i)
+                    fields[static_cast<size_t>(i)] = vouchers.value(i);
+        } else {
+            takeVoucherInHand(fields, found);
+        }
         if (!found && vouchers.recordCount() > 0) {
             // the cancellation voucher just written stands in for a voucher of the archive
             for (int i = 0; i < Count; ++i)
@@ -241,12 +256,29 @@ void VoucherEntry::setupMode()
             std::swap(fields[static_cast<size_t>(debitAccount(n))], fields[static_cast<size_t>(creditAccount(n))]);
         fields[VOUDES] = engine::Value(fields[VOUDES].toString().left(19));
         runningTotal_ = 0;
-        comments_[2] = tr(N_("This is a Revision of Cancelled voucher ")) + trimmedRight(fields[VOUNUM].toString());
+        comments_[2] = tr(N_("This is a Revision of Cancelled voucher "))
+            + (revisionSource_.isEmpty() ? trimmedRight(fields[VOUNUM].toString()) : voucherInHand_);
+        revisionSource_.clear();
         appendWith(fields);
         break;
     case Mode::Edit:
-        if (vouchers.locate(QStringLiteral("VOUNUM"), {engine::Value(voucherInHand_)}))
+        if (vouchers.locate(QStringLiteral("VOUNUM"), {engine::Value(voucherInHand_)})) {
+            // the record lock keeps a second copy from editing or cancelling
+            // it meanwhile; taking it reads the record again, so a change
+            // another copy made since it was shown is what the edit starts from
+            if (!vouchers.lockCurrentRecord()) {
+                refuseEdit(tr(N_("Another user is editing this voucher")));
+                return;
+            }
+            const VoucherState state = voucherStateOf(
+                text(VOUA0D), text(VOUA0C), store::PadRight(value(VOUDES).toString(), 25));
+            if (state != VoucherState::Plain) {
+                vouchers.unlockRecord();
+                refuseEdit(voucherStatusText(state));
+                return;
+            }
             vouchers.edit();
+        }
         comments_[0].clear();
         comments_[1].clear();
         comments_[2] = tr(N_("This is an edited REPRINT"));
@@ -260,6 +292,15 @@ void VoucherEntry::setupMode()
         setValue(VOUUSR, engine::Value(ctx_.app.loggedInUser));
     }
     setupAmountFormats();
+}
+
+void VoucherEntry::refuseEdit(const QString& message)
+{
+    statusMessage_ = QStringLiteral("!") + message;
+    editRefused_ = true;
+    mode_ = Mode::Form;
+    layoutMode_ = Mode::Form;
+    entryOn_ = false;
 }
 
 void VoucherEntry::appendNew()
@@ -571,6 +612,7 @@ VoucherEntry::SaveOutcome VoucherEntry::save()
         return SaveOutcome::Refused;
     }
     disarmNumbering(vouchers);
+    vouchers.unlockRecord();
     // what the status line said belonged to the voucher just saved
     statusMessage_.clear();
     errorFlag_ = false;
@@ -584,10 +626,7 @@ VoucherEntry::SaveOutcome VoucherEntry::save()
     ctx_.session.header.workingDate = store::dayNumber(date);
     ctx_.session.period.workingDate = date;
     voucherInHand_ = number;
-    const int saved = store::voucherNumberValue(number);
-    int& last = ctx_.dm.state.lastVoucherNumber;
-    if (saved != last && laterVoucherNumber(saved, last) == saved)
-        last = saved;
+    noteIssuedNumber(ctx_.dm.state.lastVoucherNumber, store::voucherNumberValue(number));
 
     keepPrintQueue(number);
 
@@ -636,6 +675,8 @@ bool VoucherEntry::cancel()
     engine::Table& vouchers = ctx_.dm.TblVou;
     if (vouchers.isOpen() && vouchers.state() != engine::Dataset::State::Browse)
         vouchers.cancel();
+    if (vouchers.isOpen())
+        vouchers.unlockRecord();
     reentryShown_ = false;
     if (mode_ == Mode::Edit) {
         mode_ = Mode::Form;

@@ -86,6 +86,13 @@ public:
     // running total although the copy is then entered as New.
     Mode layoutMode() const { return layoutMode_; }
     void setVoucherInHand(const QString& number) { voucherInHand_ = number; }
+    // The last set-up of Edit was refused (another copy edits the voucher, or
+    // it was cancelled meanwhile): the mode is back to Form view and the
+    // status message says why.
+    bool editRefused() const { return editRefused_; }
+    // The next Revision set-up prefills from this cancellation voucher (the
+    // reversal of the voucher in hand) instead of the voucher in hand.
+    void setRevisionSource(const QString& cancellationNumber) { revisionSource_ = cancellationNumber; }
     const QString& voucherInHand() const { return voucherInHand_; }
     // Leaving the window: queries closed, filter removed, unsaved record dropped.
     void close();
@@ -176,6 +183,7 @@ private:
     QString checkField(int tag);
     void fail(int tag, const QString& message);
     void appendNew();
+    void refuseEdit(const QString& message);
     void takeVoucherInHand(std::vector<engine::Value>& fields, bool& found);
     void appendWith(const std::vector<engine::Value>& fields);
     void setupAmountFormats();
@@ -209,6 +217,8 @@ private:
     double reentryAmount_ = 0;
     QString provisional_;
     std::optional<int> focusRequest_;
+    bool editRefused_ = false;
+    QString revisionSource_;
 };
 
 } // namespace kyo::vouchers

@@ -28,6 +28,12 @@ int numberAtSave(int lastVoucherNumber, int lastInTable)
     return (highest + 1) % kVoucherNumberModulus;
 }
 
+void noteIssuedNumber(int& lastVoucherNumber, int saved)
+{
+    if (saved != lastVoucherNumber && laterVoucherNumber(saved, lastVoucherNumber) == saved)
+        lastVoucherNumber = saved;
+}
+
 int lastVoucherNumberIn(engine::DbfFile& file, std::uint32_t existing)
 {
     std::vector<char> record(static_cast<size_t>(file.recordLength()));

@@ -27,6 +27,10 @@ QString voucherNumberText(int number);
 // so each copy reads it under the table's append lock.
 int numberAtSave(int lastVoucherNumber, int lastInTable);
 
+// A voucher saved with number `saved` moves the highest number this copy
+// issued on, when it is the later of the two.
+void noteIssuedNumber(int& lastVoucherNumber, int saved);
+
 // The number of the last live voucher among the first existing records of
 // the file; -1 when there is none.
 int lastVoucherNumberIn(engine::DbfFile& file, std::uint32_t existing);

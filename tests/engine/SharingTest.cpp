@@ -161,3 +161,54 @@ TEST(Sharing, AKillDuringAReplacementLeavesTheOldFileOrTheNew)
             QFile::remove(dir.file(leftover));
     }
 }
+
+TEST(Sharing, ARecordWrittenByAHandleThatMissedAnAppendKeepsTheAppend)
+{
+    TestFolder dir;
+    const QString path = dir.file("KyoVou.dbf");
+    DbfFile::create(path, sampleFields());
+    {
+        auto seed = DbfFile::open(path);
+        appendSample(*seed, QStringLiteral("1"), QDate(2005, 1, 1), 1, QString());
+        appendSample(*seed, QStringLiteral("2"), QDate(2005, 1, 2), 2, QString());
+    }
+    // the editor reads the table first; another holder appends after that
+    auto editor = DbfFile::open(path);
+    ASSERT_EQ(editor->recordCount(), 2u);
+    auto appender = DbfFile::open(path);
+    appendSample(*appender, QStringLiteral("3"), QDate(2005, 1, 3), 3, QString());
+    std::vector<char> record(static_cast<size_t>(editor->recordLength()));
+    editor->readRecord(0, record.data());
+    std::vector<char> original = record;
+    editor->setValue(record.data(), 0, Value(QStringLiteral("9")));
+    editor->writeRecord(0, record.data(), original.data());
+    EXPECT_EQ(DbfFile::open(path)->recordCount(), 3u);
+}
+
+TEST(Sharing, ARecordLockExcludesOtherHandlesAndProcessesUntilReleasedOrClosed)
+{
+    TestFolder dir;
+    const QString path = dir.file("KyoVou.dbf");
+    DbfFile::create(path, sampleFields());
+    auto first = DbfFile::open(path);
+    auto second = DbfFile::open(path);
+    ASSERT_TRUE(first->tryLockRecord(4));
+    EXPECT_FALSE(second->tryLockRecord(4));
+    EXPECT_TRUE(second->tryLockRecord(5)); // one record, not the table
+    // clear of the open-mode and header locks: the table still opens, appends and opens exclusively elsewhere
+    EXPECT_NO_THROW(appendSample(*second, QStringLiteral("1"), QDate(2005, 1, 1), 1, QString()));
+    Signal done;
+    const pid_t child = spawn([&] {
+        auto other = DbfFile::open(path);
+        if (other->tryLockRecord(4) || !other->tryLockRecord(6))
+            throw 1;
+        done.raise();
+    });
+    done.await();
+    EXPECT_EQ(waitFor(child), 0);
+    first->unlockRecord(4);
+    EXPECT_TRUE(second->tryLockRecord(4));
+    second.reset(); // closing drops its locks
+    EXPECT_TRUE(first->tryLockRecord(4));
+    EXPECT_TRUE(first->tryLockRecord(5));
+}

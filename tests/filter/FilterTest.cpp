@@ -1,0 +1,177 @@
+// The filter builder without its window: the assisted conditions, the value
+// input per field type, the dictionary rows of a target, and the check that
+// lets only a condition over the target table through.
+#include "StoreFixture.h"
+
+#include "filter/FilterBuilder.h"
+#include "filter/FilterCheck.h"
+#include "store/TableLayouts.h"
+
+#include <QTemporaryDir>
+
+using namespace kyo;
+using namespace kyo::filter;
+using namespace kyo::test;
+
+namespace
+{
+
+const FilterField payer {QStringLiteral("VOUWHO"), 'C', 20, 0, QStringLiteral("Payer/Payee")};
+const FilterField amount {QStringLiteral("VOUAMT"), 'N', 15, 2, QStringLiteral("Amount")};
+const FilterField date {QStringLiteral("VOUDAT"), 'D', 8, 0, QStringLiteral("Date")};
+const FilterField flag {QStringLiteral("ACCHSB"), 'L', 1, 0, QStringLiteral("Has subaccounts")};
+
+struct VoucherTable {
+    QTemporaryDir dir;
+    QString path = dir.path() + QStringLiteral("/KyoVou.dbf");
+    VoucherTable(int rows = 3)
+    {
+        std::vector<Row> vouchers;
+        for (int n = 1; n <= rows; ++n)
+            vouchers.push_back(voucherRow(QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'))));
+        writeTable(path, store::voucherLayout(), vouchers);
+        writeTable(dir.path() + QStringLiteral("/KyoAcc.dbf"), store::accountLayout(), {});
+    }
+};
+
+} // namespace
+
+TEST(AssistedCondition, EachFieldTypeIsPastedInItsForm)
+{
+    struct Case {
+        QString expression; // before
+        bool orConnector;
+        const FilterField* field;
+        FilterOperator op;
+        QString value;
+        bool caseSensitive;
+        QString expected;
+    };
+    const std::vector<Case> cases {
+        // case-insensitive text: the field and the value upper-cased
+        {{}, false, &payer, FilterOperator::Like, QStringLiteral("ab%"), false, QStringLiteral("Upper(VOUWHO) LIKE 'AB%'")},
+        {QStringLiteral("Upper(VOUWHO) LIKE 'AB%'"), true, &amount, FilterOperator::More, QStringLiteral("100"), true,
+            QStringLiteral("Upper(VOUWHO) LIKE 'AB%' or VOUAMT > 100")},
+        {{}, false, &payer, FilterOperator::Equal, QStringLiteral("O'Brien"), true, QStringLiteral("VOUWHO = 'O''Brien'")},
+        {QStringLiteral("  VOUAMT > 1  "), false, &date, FilterOperator::LessOrEqual, QStringLiteral("31.12.2005"), false,
+            QStringLiteral("VOUAMT > 1 and VOUDAT <= \"31.12.2005\"")},
+        {{}, false, &amount, FilterOperator::NotEqual, QStringLiteral(" 1 234.50 "), false, QStringLiteral("VOUAMT <> 1234.50")},
+        {{}, false, &amount, FilterOperator::MoreOrEqual, QStringLiteral("5"), false, QStringLiteral("VOUAMT >= 5")},
+        {{}, false, &date, FilterOperator::Less, QStringLiteral("01.01.2006"), false, QStringLiteral("VOUDAT < \"01.01.2006\"")},
+        // LIKE is for text only; a logical field compares with "=" alone
+        {{}, false, &amount, FilterOperator::Like, QStringLiteral("5"), false, QStringLiteral("VOUAMT = 5")},
+        {{}, false, &flag, FilterOperator::NotEqual, {}, false, QStringLiteral("ACCHSB = TRUE")},
+    };
+    for (const Case& c : cases) {
+        const QString condition = assistedCondition(*c.field, c.op, c.value, c.caseSensitive);
+        EXPECT_EQ(appendCondition(c.expression, c.orConnector, condition), c.expected);
+    }
+    EXPECT_EQ(assistedCondition(flag, FilterOperator::Equal, {}, false, false), QStringLiteral("ACCHSB = FALSE"));
+}
+
+TEST(AssistedCondition, OkPastesATypedValueButNotTheDateMasksDots)
+{
+    EXPECT_TRUE(valuePending(QStringLiteral("ab")));
+    EXPECT_TRUE(valuePending(QStringLiteral("31.12.2005")));
+    EXPECT_FALSE(valuePending(QStringLiteral("..")));
+    EXPECT_FALSE(valuePending(QStringLiteral("  .  .    ")));
+    EXPECT_FALSE(valuePending(QString()));
+}
+
+TEST(ValueInput, LabelAndMaskFollowTheFieldType)
+{
+    struct Case {
+        FilterField field;
+        bool caseSensitive;
+        QString label;
+        QString mask;
+        bool caseShown;
+        bool trueFalse;
+    };
+    const std::vector<Case> cases {
+        {payer, false, QStringLiteral("Text to com&pare"), QStringLiteral(">") + QString(20, QLatin1Char('c')), true, false},
+        {payer, true, QStringLiteral("Text to com&pare"), QString(20, QLatin1Char('c')), true, false},
+        {date, false, QStringLiteral("Date to com&pare (dd.MM.yyyy)"), QStringLiteral("00.00.0000;1"), false, false},
+        {flag, false, QStringLiteral("Select True or False"), QStringLiteral("#"), false, true},
+        {amount, false, QStringLiteral("Value to com&pare"), QStringLiteral("############.##;1"), false, false},
+        {{QStringLiteral("VOUUSR"), 'N', 6, 0, {}}, false, QStringLiteral("Value to com&pare"), QStringLiteral("######"),
+            false, false},
+    };
+    for (const Case& c : cases) {
+        const ValueInput input = valueInputFor(c.field, c.caseSensitive);
+        EXPECT_EQ(input.label, c.label);
+        EXPECT_EQ(input.mask, c.mask) << c.field.name.toStdString();
+        EXPECT_EQ(input.caseSensitiveShown, c.caseShown);
+        EXPECT_EQ(input.trueFalse, c.trueFalse);
+    }
+}
+
+TEST(FilterBuilder, TheTargetsNameGivesItsDictionaryRows)
+{
+    const QString program = QStringLiteral(KYO_PROGRAM_DIR);
+    // the dictionary read independently: its VO and AC rows in English
+    std::map<QString, QStringList> expected;
+    for (const Row& row : readTable(program + QStringLiteral("KyoDic.dbf")))
+        if (row[5].toString().trimmed() == QStringLiteral("EN"))
+            expected[row[4].toString().trimmed()] << row[0].toString().trimmed();
+    for (const char* table : {"KyoVou.dbf", "KyoAcc.dbf", "KyoV1u.dbf"}) {
+        FilterBuilder builder(QStringLiteral("/p/") + QString::fromLatin1(table), program, QStringLiteral("EN"));
+        builder.loadDictionary();
+        QStringList names;
+        for (const FilterField& f : builder.fields())
+            names << f.name;
+        EXPECT_EQ(names, expected[builder.sourceCode().value_or(QString())]) << table;
+        EXPECT_TRUE(builder.assistAvailable()) << table;
+    }
+    // a name too short for a source closes the builder; a missing dictionary leaves typing only
+    EXPECT_FALSE(FilterBuilder(QStringLiteral("/p/K.dbf"), program, QStringLiteral("EN")).sourceCode());
+    FilterBuilder lost(QStringLiteral("/p/KyoVou.dbf"), QStringLiteral("/nowhere/"), QStringLiteral("EN"));
+    lost.loadDictionary();
+    EXPECT_FALSE(lost.assistAvailable());
+}
+
+TEST(FilterCheck, ConditionsOverTheTargetPass)
+{
+    VoucherTable t;
+    for (const char* condition : {"", "VOUAMT > 100", "Upper(VOUWHO) LIKE 'AB%' or VOUAMT > 100",
+             "VOUDAT <= \"31.12.2005\"", "VOUNUM IN ('00001', '00002') AND NOT VOUCUR = 'USD'",
+             "VOUWHO = 'O''Brien'", "(VOUAMT > 1 OR VOUAMT < 0) AND Lower(VOUDES) <> 'x'"})
+        EXPECT_TRUE(filterIsValid(t.path, QString::fromUtf8(condition))) << condition;
+}
+
+TEST(FilterCheck, AnythingButAConditionOverTheTargetIsRefused)
+{
+    VoucherTable t;
+    const char* hostile[] = {
+        "VOUAMT > 0; DELETE FROM KyoVou",
+        "VOUAMT > 0 --",
+        "VOUAMT > 0 /* the rest */",
+        "1=1) OR (1=1",
+        "VOUAMT > 0) UNION SELECT * FROM KyoAcc WHERE (1=1",
+        "VOUAMT > 0 UNION SELECT * FROM KyoAcc",
+        "VOUNUM IN (SELECT ACCCOD FROM KyoAcc)",
+        "EXISTS (SELECT 1 FROM KyoAcc)",
+        "ACCCOD = '1'", // a field of another table
+        "VOUAMT > 0 ORDER BY VOUAMT",
+        "VOUAMT > 0 LIMIT 1",
+        "load_extension('/tmp/x.so') = 1",
+        "readfile('/etc/passwd') <> ''",
+        "writefile('/tmp/x', 'y') = 1",
+        "VOUAMT > (SELECT COUNT(*) FROM \"../other/KyoVou.dbf\")",
+        "1 = 1; ATTACH DATABASE '/tmp/x.db' AS x",
+        "VOUAMT > 0 AND 'unterminated",
+        "VOUAMT >",
+        "ATTACH",
+        "PRAGMA writable_schema = 1",
+        "VOUAMT = 1 INSERT INTO KyoVou SELECT * FROM KyoVou",
+        "UPDATE KyoVou SET VOUAMT = 0",
+        "VOUAMT = randomblob(1000000000)",
+    };
+    for (const char* condition : hostile) {
+        QString reason;
+        EXPECT_FALSE(filterIsValid(t.path, QString::fromUtf8(condition), &reason)) << condition;
+        EXPECT_FALSE(reason.isEmpty()) << condition;
+    }
+    // nothing it refused changed the table
+    EXPECT_EQ(readTable(t.path).size(), 3u);
+}
