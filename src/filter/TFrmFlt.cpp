@@ -153,12 +153,12 @@ void TFrmFlt::buildAssistant()
     chkCas_ = new QCheckBox(kyo::tr(N_("Case Sensitive")), grpAst_);
     chkCas_->setObjectName(QStringLiteral("ChkCas"));
     auto* value = new QHBoxLayout;
-    value->addWidget(lblVal_);
+    grid->addWidget(lblVal_, 4, 0, 1, 2);
     value->addWidget(edtVal_, 1);
     value->addWidget(radTru_);
     value->addWidget(radFal_);
     value->addWidget(chkCas_);
-    grid->addLayout(value, 4, 0, 1, 2);
+    grid->addLayout(value, 5, 0, 1, 2);
 
     connect(edtVal_, &QLineEdit::textEdited, this, [this](const QString& text) {
         const FilterField* field = currentField();
