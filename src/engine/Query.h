@@ -63,6 +63,11 @@ public:
     // copies stored bytes through it.
     DbfFile* sourceFile() const;
     std::int64_t sourceRecord() const;
+    // The same for the row at a bookmark position (0 to positionCount() - 1),
+    // without moving the cursor; -1 for a removed row or a result that holds
+    // its rows.
+    std::int64_t sourceRecordAt(std::int64_t position) const;
+    std::int64_t positionCount() const;
 
     struct Impl;
 

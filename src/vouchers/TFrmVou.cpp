@@ -7,6 +7,7 @@
 #include "engine/EngineError.h"
 #include "engine/Query.h"
 #include "store/TableLayouts.h"
+#include "platform/HelpContext.h"
 #include "vouchers/VoucherBrowse.h"
 #include "vouchers/VoucherGrid.h"
 
@@ -459,7 +460,7 @@ int TFrmVou::showMode(int mode)
 void TFrmVou::prepare(int mode)
 {
     entry_.open(static_cast<Mode>(mode));
-    setProperty("HelpContext", mode >= static_cast<int>(Mode::Form) ? 104 : 103);
+    platform::setHelpContext(this, mode >= static_cast<int>(Mode::Form) ? 104 : 103);
     if (parentWidget())
         move(parentWidget()->geometry().topLeft() + QPoint(20, 0));
     lblCompany_->setText(app_.companyName);
@@ -1068,8 +1069,7 @@ void TFrmVou::moveRecord(int step)
 void TFrmVou::selectFindColumn(int field)
 {
     browse_->setFindColumn(field);
-    const QStringList titles = browse_->columnTitles();
-    lblFnd_->setText(field >= 0 && field < titles.size() ? titles.at(field) : QString());
+    lblFnd_->setText(gridModel_->headerData(field, Qt::Horizontal).toString());
     edtFnd_->clear();
 }
 

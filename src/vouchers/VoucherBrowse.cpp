@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/DateFormats.h"
 #include "core/Translation.h"
+#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
 #include "engine/FieldDef.h"
 #include "engine/Query.h"
@@ -227,10 +228,59 @@ bool VoucherBrowse::find(const QString& typed)
     const auto value = findValue(def, typed, app_.today, app_.dateFormats.shortFormat);
     if (!value)
         return false;
-    engine::LocateOptions options;
-    options.caseInsensitive = true;
-    options.partialKey = true;
-    return q.locate(def.name, {*value}, options);
+    // the result keeps record numbers: match the table's records in stored
+    // order, read in blocks, then take the first row of the result that is
+    // one of them; far cheaper than moving the cursor through every row
+    engine::DbfFile* file = q.sourceFile();
+    const int field = file ? file->fieldIndex(def.name) : -1;
+    if (field < 0) {
+        engine::LocateOptions options;
+        options.caseInsensitive = true;
+        options.partialKey = true;
+        return q.locate(def.name, {*value}, options);
+    }
+    const QString wanted = def.type == 'C' ? value->toString().trimmed() : QString();
+    const auto matches = [&](const engine::Value& have) {
+        if (have.isNull())
+            return false;
+        switch (def.type) {
+        case 'N':
+        case 'F':
+            return have.toDouble() == value->toDouble();
+        case 'D':
+            return have.toDate() == value->toDate();
+        case 'L':
+            return have.toBool() == value->toBool();
+        default:
+            return have.toString().startsWith(wanted, Qt::CaseInsensitive);
+        }
+    };
+    const std::uint32_t count = file->recordCount();
+    std::vector<bool> hit(count, false);
+    constexpr std::uint32_t kBlock = 2048;
+    std::vector<char> block(static_cast<size_t>(file->recordLength()) * kBlock);
+    bool any = false;
+    for (std::uint32_t first = 0; first < count; first += kBlock) {
+        const std::uint32_t got = file->readRecords(first, std::min(kBlock, count - first), block.data());
+        for (std::uint32_t i = 0; i < got; ++i) {
+            const char* record = block.data() + static_cast<size_t>(i) * static_cast<size_t>(file->recordLength());
+            if (record[0] != '*' && matches(file->value(record, field))) {
+                hit[first + i] = true;
+                any = true;
+            }
+        }
+    }
+    if (!any)
+        return false;
+    const std::int64_t positions = q.positionCount();
+    for (std::int64_t p = 0; p < positions; ++p) {
+        const std::int64_t record = q.sourceRecordAt(p);
+        if (record >= 0 && record < static_cast<std::int64_t>(count) && hit[static_cast<size_t>(record)]) {
+            q.gotoBookmark(engine::Bookmark {p});
+            return true;
+        }
+    }
+    return false;
 }
 
 VoucherBrowse::CancelOutcome VoucherBrowse::cancelCurrent()

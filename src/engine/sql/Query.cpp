@@ -398,6 +398,19 @@ std::int64_t Query::sourceRecord() const
     return hasCurrent() ? impl_->result->recordNumber(impl_->cursor) : -1;
 }
 
+std::int64_t Query::sourceRecordAt(std::int64_t position) const
+{
+    const QueryResult* r = impl_->result.get();
+    if (!r || !r->file() || position < 0 || position >= r->size() || !r->isRow(position))
+        return -1;
+    return r->recordNumber(position);
+}
+
+std::int64_t Query::positionCount() const
+{
+    return impl_->result ? impl_->result->size() : 0;
+}
+
 bool Query::fetchFirst()
 {
     if (!impl_->result)
