@@ -278,6 +278,10 @@ void VoucherEntry::setupMode()
                 return;
             }
             vouchers.edit();
+        } else {
+            // another copy took it away since it was shown
+            refuseEdit(tr(N_("Voucher ")) + voucherInHand_ + tr(N_(" can no longer be found")));
+            return;
         }
         comments_[0].clear();
         comments_[1].clear();

@@ -217,6 +217,15 @@ TEST(VoucherBrowse, TheVoucherInHandIsKeptAcrossViewsAndSortsOrTheFirstStandsInW
     b.browse->setup(true);
     EXPECT_EQ(b.browse->query().recordNumber(), 1);
     EXPECT_EQ(b.browse->statusMessage(), QStringLiteral("Voucher 00004 can no longer be found"));
+    // Edit of it says the same and stays in Form view
+    b.f->entry->open(Mode::Form);
+    b.f->entry->setVoucherInHand(QStringLiteral("00004"));
+    b.f->entry->setMode(Mode::Edit);
+    b.f->entry->setupMode();
+    EXPECT_TRUE(b.f->entry->editRefused());
+    EXPECT_EQ(b.f->entry->mode(), Mode::Form);
+    EXPECT_EQ(b.f->entry->statusText(), QStringLiteral("Voucher 00004 can no longer be found"));
+    b.f->entry->close();
     EXPECT_TRUE(b.f->dialogs.messageTexts().isEmpty());
 }
 
