@@ -156,6 +156,8 @@ QString recoverCancellation(const store::PendingRecord& record)
     bool reversed = false;
     {
         auto current = engine::DbfFile::open(folder + QStringLiteral("KyoVou.dbf"));
+        // records beyond the header's count, left by an append a kill cut
+        // short, never were part of the table: the next append overwrites them
         std::vector<char> row(static_cast<size_t>(current->recordLength()));
         const std::uint32_t count = current->recordCount();
         for (std::uint32_t n = from; n < count && !reversed; ++n) {

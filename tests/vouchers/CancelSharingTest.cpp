@@ -11,6 +11,7 @@
 #include "vouchers/VoucherNumbering.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <csignal>
 #include <map>
 #include <random>
@@ -117,40 +118,75 @@ QStringList recover(const QString& folder)
 
 } // namespace
 
+// The first voucher of the table that is neither cancelled nor a cancellation.
+int firstPlain(const QString& path)
+{
+    for (const Row& row : readTable(path))
+        if (store::PadRight(row[VOUDES].toString(), 25).at(24) == QLatin1Char(' '))
+            return trimmed(row[VOUNUM]).toInt();
+    return -1;
+}
+
+// Busy work the kill falls into: a counter the compiler must keep.
+void spin(unsigned iterations)
+{
+    volatile unsigned counter = 0;
+    for (unsigned i = 0; i < iterations; ++i)
+        counter = counter + 1;
+}
+
 TEST(CancelSharing, AKillAtAnyMomentLeavesBothHalvesOrTheRecoveryMakesThemWhole)
 {
-    Tables t(120, 120);
+    // how long one cancellation and one stretch of busy work take here, so
+    // the kills spread over a whole cancellation whatever the machine's speed
+    double perCancel = 0;
+    {
+        Tables scratch(12, 0);
+        int last = 0;
+        const vouchers::CancelContext context {scratch.folder, last, QDate(2026, 12, 2), 1};
+        QElapsedTimer timer;
+        timer.start();
+        for (int n = 1; n <= 12; ++n)
+            vouchers::cancelVoucher(context, TableChoice::Current, vouchers::voucherNumberText(n));
+        perCancel = timer.nsecsElapsed() / 12.0;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    spin(2000000);
+    const double perIteration = std::max(timer.nsecsElapsed() / 2000000.0, 0.01);
+    const unsigned window = static_cast<unsigned>(1.5 * perCancel / perIteration) + 1;
+
+    Tables t(300, 300);
     std::mt19937 random(17);
     int completed = 0, undone = 0;
-    constexpr int kKills = 150;
+    constexpr int kKills = 120;
     for (int round = 0; round < kKills; ++round) {
+        const TableChoice table = round % 2 ? TableChoice::Archive : TableChoice::Current;
+        const int start = firstPlain(t.folder + (table == TableChoice::Archive ? QStringLiteral("KyoVob.dbf")
+                                                                             : QStringLiteral("KyoVou.dbf")));
+        ASSERT_GT(start, 0) << "round " << round << ": nothing left to cancel";
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
-        const TableChoice table = round % 2 ? TableChoice::Archive : TableChoice::Current;
         const pid_t child = spawn([&] {
             close(fds[0]);
             int last = 0;
             const vouchers::CancelContext context {t.folder, last, QDate(2026, 12, 2), 1};
             if (write(fds[1], "r", 1) != 1)
                 return;
-            // every voucher of the table in turn; those cancelled already are refused quickly
-            for (int n = table == TableChoice::Archive ? 1 : 121; n <= 240; ++n) {
+            for (int n = start; n < start + 300; ++n) {
                 const auto result = vouchers::cancelVoucher(context, table, vouchers::voucherNumberText(n));
                 if (result.outcome == CancelResult::Outcome::Done && write(fds[1], "x", 1) != 1)
                     return;
             }
         });
         close(fds[1]);
-        // the kill falls after a random number of cancellations and a random stretch of the next
+        // the kill falls after none or one whole cancellation, somewhere in the next
         char byte;
         const int before = 1 + static_cast<int>(random() % 2);
         for (int i = 0; i < before; ++i)
             if (read(fds[0], &byte, 1) != 1)
                 break;
-        const unsigned spin = random() % 3000000;
-        volatile unsigned counter = 0;
-        for (unsigned i = 0; i < spin; ++i)
-            counter = counter + 1;
+        spin(static_cast<unsigned>(random() % window));
         kill(child, SIGKILL);
         waitFor(child);
         close(fds[0]);
