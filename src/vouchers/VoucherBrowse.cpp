@@ -298,7 +298,8 @@ VoucherBrowse::CancelOutcome VoucherBrowse::cancelCurrent()
     try {
         result = cancelVoucher(context, table_, voucherInHand_);
     } catch (const engine::EngineError& e) {
-        message_ = kyo::tr(N_("Voucher not cancelled")) + QStringLiteral(": ") + e.message();
+        // what was done of it is finished or undone at the project's next opening
+        dialogs_.engineError(e, kyo::tr(N_("Voucher not cancelled")) + QStringLiteral(": "), kHelp);
         return outcome;
     }
     if (result.outcome == CancelResult::Outcome::NotFound)
