@@ -1,7 +1,7 @@
 // The filter builder without its window: the assisted conditions, the value
 // input per field type, the dictionary rows of a target, and the check that
 // lets only a condition over the target table through.
-#include "StoreFixture.h"
+#include "ProjectFixture.h"
 
 #include "filter/FilterBuilder.h"
 #include "filter/FilterCheck.h"

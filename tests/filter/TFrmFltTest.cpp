@@ -1,7 +1,7 @@
 // The filter builder window driven offscreen by object name: the assistant
 // pastes conditions, OK pastes a pending value, an expression that does not
 // run keeps the window open with "Filter not valid".
-#include "StoreFixture.h"
+#include "ProjectFixture.h"
 #include "GuiTestSupport.h"
 
 #include "core/AppState.h"
