@@ -1,5 +1,6 @@
 #include "app/BackupOnTerminal.h"
 
+#include "app/Recoveries.h"
 #include "core/Translation.h"
 #include "backup/BackupNaming.h"
 #include "backup/ProjectBackup.h"
@@ -59,7 +60,7 @@ int backupOnTerminal(const QString& programFolder, const QString& settingsFile, 
         return fail(kyo::tr("KYO data files not found in ") + folder);
     try {
         store::PendingRecovery recovery;
-        backup::addRestoreRecovery(recovery);
+        addEveryRecovery(recovery, QDate::currentDate());
         for (const QString& message : recovery.recover(folder))
             say(message);
     } catch (const engine::EngineError& e) {

@@ -1,5 +1,7 @@
 #include "app/BalanceCommand.h"
 
+#include "app/Recoveries.h"
+#include "store/PendingOperation.h"
 #include "core/Translation.h"
 #include "periods/BalanceExport.h"
 
@@ -105,6 +107,9 @@ int balanceOnTerminal(int argc, char** argv, const QString& programFolder)
     if (!readPassword(o.password))
         return fail(kyo::tr("no password: set KYO_PASSWORD or run on a terminal"));
 
+    store::PendingRecovery recovery;
+    addEveryRecovery(recovery, o.today);
+    o.recovery = &recovery;
     const periods::BalanceExport result = periods::exportBalances(o);
     for (const QString& note : result.notes)
         std::fprintf(stderr, "kyo: %s\n", note.toLocal8Bit().constData());

@@ -81,6 +81,11 @@ GuiShell::GuiShell(const QString& programFolder, const QString& configHome)
         currency_->currencies(), dialogs_, tones_, hooks_, mainWindow_.get(), [this] { mainWindow_->openCalculator(); }});
     reports_ = reports::installReports(
         {state_, store_->dm(), store_->session(), currency_->currencies(), dialogs_, hooks_, mainWindow_.get()});
+    // the definition's "Filter" buttons use the one filter builder
+    reports_->setFilterBuilder([editor = vouchers_->filterEditor()](const QString& folder, const QString& table,
+                                   const QString& expression) {
+        return editor({engine::FolderPath::resolve(folder, table), expression});
+    });
     periods_ = periods::installPeriods({state_, store_->dm(), store_->session(), dialogs_, hooks_, mainWindow_.get(),
         [this] { return currency_->currencies().CurCount(); },
         [this](QStringView code, QDate date) { return currency_->currencies().CurRate(code, date); }});

@@ -1,5 +1,7 @@
 #include "app/ReportCommand.h"
 
+#include "app/Recoveries.h"
+#include "store/PendingOperation.h"
 #include "core/AppState.h"
 #include "core/Settings.h"
 #include "core/Translation.h"
@@ -222,6 +224,7 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
     store::TDM1 dm(app, dialogs);
     store::ProjectSession session(app, dm, dialogs);
     session.readOnly = true;
+    addEveryRecovery(session.recovery, app.today);
     currency::Currencies currencies(dm.TblCur, session.header.currency);
     currency::connectProjectHooks(session.hooks, currencies, dialogs);
     bool refused = false;

@@ -66,11 +66,9 @@ BalanceExport exportBalances(const BalanceExportOptions& o)
     }
     store::ScratchFolder scratch;
     try {
-        store::PendingRecovery recovery;
-        const auto handler = [&o](const store::PendingRecord& r) { return recoverPeriodMove(r, o.today); };
-        recovery.add(QString::fromLatin1(kClosingKind), handler);
-        recovery.add(QString::fromLatin1(kOpeningKind), handler);
-        out.notes = recovery.recover(folder);
+        store::PendingRecovery periodsOnly;
+        addPeriodRecovery(periodsOnly, o.today);
+        out.notes = (o.recovery ? *o.recovery : periodsOnly).recover(folder);
 
         const store::ProjectHeader header = store::readHeader(folder, o.today);
         if (login(header, o.userName, o.password) == 0) {

@@ -5,6 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+namespace kyo::store
+{
+class PendingRecovery;
+}
+
 namespace kyo::periods
 {
 
@@ -23,6 +28,9 @@ struct BalanceExportOptions {
     QDate from; // both invalid: the current period
     QDate until;
     QDate today;
+    // every handler of operations a copy may have left unfinished (the
+    // composition root knows them all); without it, only the period moves'
+    const store::PendingRecovery* recovery = nullptr;
 };
 
 struct BalanceExport {

@@ -241,4 +241,11 @@ QString recoverPeriodMove(const store::PendingRecord& record, const QDate& today
     return kyo::tr("The interrupted opening of the period was completed: ") + period;
 }
 
+void addPeriodRecovery(store::PendingRecovery& recovery, const QDate& today)
+{
+    const auto handler = [today](const store::PendingRecord& record) { return recoverPeriodMove(record, today); };
+    recovery.add(QString::fromLatin1(kClosingKind), handler);
+    recovery.add(QString::fromLatin1(kOpeningKind), handler);
+}
+
 } // namespace kyo::periods

@@ -14,6 +14,7 @@ class DbfFile;
 namespace kyo::store
 {
 struct PendingRecord;
+class PendingRecovery;
 }
 
 namespace kyo::periods
@@ -61,6 +62,8 @@ void openPeriodWhole(const QString& projectFolder, const QString& accountsPath,
 // describes and returns what the user is told. EngineError when it cannot
 // (a table held by another user): the intent file then stays.
 QString recoverPeriodMove(const store::PendingRecord& record, const QDate& today);
+// Adds the period moves' handler (both kinds) to a recovery.
+void addPeriodRecovery(store::PendingRecovery& recovery, const QDate& today);
 
 // A test hook: probe hears the name of every step just recorded and of every
 // block of vouchers appended to the archive (of blockRecords records), so a

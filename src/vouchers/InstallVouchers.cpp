@@ -31,6 +31,8 @@ VouchersSubsystem::VouchersSubsystem(const VouchersContext& c)
 
 VouchersSubsystem::~VouchersSubsystem() = default;
 
+filter::FilterEditor VouchersSubsystem::filterEditor() { return filter::filterEditor(*filterWindow_); }
+
 std::unique_ptr<VouchersSubsystem> installVouchers(const VouchersContext& context)
 {
     auto subsystem = std::make_unique<VouchersSubsystem>(context);

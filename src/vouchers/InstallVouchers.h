@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filter/FilterEditor.h"
 #include "platform/OwnedWindow.h"
 
 #include <functional>
@@ -66,6 +67,9 @@ public:
     VoucherPrinting& printing() { return *printing_; }
     VoucherBrowse& browse() { return *browse_; }
     TFrmVou& window() { return *window_; }
+    // The filter builder over any table: the voucher window's, and the report
+    // definition's "Filter" buttons.
+    filter::FilterEditor filterEditor();
 
 private:
     std::unique_ptr<QtPrintService> service_;

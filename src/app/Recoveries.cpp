@@ -1,0 +1,17 @@
+#include "app/Recoveries.h"
+
+#include "backup/ProjectRestore.h"
+#include "periods/PeriodMove.h"
+#include "store/PendingOperation.h"
+#include "vouchers/VoucherCancel.h"
+
+namespace kyo::app {
+
+void addEveryRecovery(store::PendingRecovery& recovery, const QDate& today)
+{
+    periods::addPeriodRecovery(recovery, today);
+    vouchers::registerCancelRecovery(recovery);
+    backup::addRestoreRecovery(recovery);
+}
+
+} // namespace kyo::app
