@@ -118,6 +118,16 @@ bool ProjectSession::openSteps()
         return false;
     }
     ReadHeader();
+    // A new project is completed before any table is bound: the completion
+    // rewrites the accounts, vouchers and currencies as one operation. The
+    // opening goes on only when it closed with OK; without the window there
+    // is nobody to complete it, and a project without currencies and period
+    // cannot be worked in.
+    if (header.setupState > 2) {
+        if (!hooks.completeNewProject || !hooks.completeNewProject())
+            return false;
+        ReadHeader();
+    }
     try {
         dm_.BindProjectTables();
     } catch (const engine::EngineError& e) {
@@ -135,8 +145,6 @@ bool ProjectSession::openSteps()
     }
     reportDefinition = QString::fromLatin1(kDefaultReportDefinition);
 
-    if (header.setupState > 2 && hooks.completeNewProject && !hooks.completeNewProject())
-        return false;
     if (header.setupState == 2) {
         if (hooks.defineFirstUsers)
             hooks.defineFirstUsers();
