@@ -285,6 +285,52 @@ TEST(NewProject, CopyCarriesBalancesAndClosesTheSource)
     EXPECT_TRUE(check.sound) << check.lines.join(QLatin1Char('|')).toStdString();
 }
 
+TEST(NewProject, CopyOfTheSampleProjectPassesTheCheckAndOpensWithALogin)
+{
+    NewProjectFixture f;
+    const QString demo = f.folder("Demo");
+    sample::SampleOptions options;
+    options.vouchers = 300;
+    options.userName = QStringLiteral("ANNA");
+    options.password = QStringLiteral("secret");
+    sample::writeSampleProject(demo, options);
+    QFile ini(f.app.settingsFile);
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write(QByteArray("Demo=") + demo.toUtf8() + "\r\n");
+    ini.close();
+    f.app.projectName = QStringLiteral("Demo");
+    ASSERT_TRUE(f.session->OpenProject()) << f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f.app.userLevel, 5);
+
+    NewProject& n = *f.logic;
+    n.start(NewProject::Describe);
+    ASSERT_FALSE(n.accounts.isEmpty());
+    n.description = QStringLiteral("DemoCopy");
+    n.folder = f.folder("DemoCopy");
+    ASSERT_EQ(n.accept(), Outcome::Next) << n.error().toStdString();
+    n.toggleBalances(true);
+    n.account = 0;
+    ASSERT_EQ(n.accept(), Outcome::CloseWithOk) << n.error().toStdString();
+    const QString copy = f.folder("DemoCopy");
+    f.app.userLevel = 0;
+    ASSERT_TRUE(f.session->OpenProject()) << f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f.completions, 1);
+    EXPECT_EQ(f.app.userLevel, 5); // the first user, defined and logged in
+    // one opening voucher for each series-0 transfer account the period left with an amount
+    int transfers = 0;
+    for (const Row& r : readTable(demo + QStringLiteral("KyoAcc.dbf")))
+        transfers += r[store::AccountField::ACCSER].toString() == QLatin1String("0")
+            && r[store::AccountField::ACCTYP].toString() == QLatin1String("T");
+    const std::vector<Row> vouchers = readTable(copy + QStringLiteral("KyoVou.dbf"));
+    EXPECT_GT(vouchers.size(), 0u);
+    EXPECT_LE(static_cast<int>(vouchers.size()), transfers);
+    f.session->CloseProject();
+    const store::ProjectCheckResult check = store::checkProject(copy, f.app.programFolder, false);
+    EXPECT_TRUE(check.sound) << check.lines.join(QLatin1Char('|')).toStdString();
+    const store::ProjectCheckResult source = store::checkProject(demo, f.app.programFolder, false);
+    EXPECT_TRUE(source.sound) << source.lines.join(QLatin1Char('|')).toStdString();
+}
+
 TEST(NewProject, FailedCopyRemovesWhatItWrote)
 {
     NewProjectFixture f;

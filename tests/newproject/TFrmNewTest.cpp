@@ -93,7 +93,7 @@ TEST(TFrmNew, DescriptionAndSourceStepsCopyTheOpenProject)
         auto* ok = child<QPushButton>(w, "BtnOK1");
         auto* err = child<QGroupBox>(w, "GrpErr");
         ASSERT_TRUE(des && path && ok && err);
-        EXPECT_TRUE(des->hasFocus());
+        EXPECT_EQ(w->focusWidget(), des);
         EXPECT_EQ(ok->text(), QStringLiteral("&Next"));
         EXPECT_EQ(path->text(), f.root.path() + QLatin1Char('/'));
         EXPECT_FALSE(child<QGroupBox>(w, "GrpOpt")->isVisible());
@@ -170,7 +170,7 @@ TEST(TFrmNew, CompletionRefusesAnEmptyNameAndCompletesTheProject)
         auto* date = child<QDateEdit>(w, "CmbDat");
         ASSERT_TRUE(ok && title && currency && period && date);
         EXPECT_EQ(ok->text(), QStringLiteral("OK"));
-        EXPECT_TRUE(title->hasFocus());
+        EXPECT_EQ(w->focusWidget(), title);
         EXPECT_TRUE(child<QGroupBox>(w, "GrpGen")->isVisible());
         EXPECT_TRUE(child<QLabel>(w, "LblVer")->isVisible());
         EXPECT_FALSE(child<QWidget>(w, "PnlDes")->isVisible());
@@ -181,7 +181,7 @@ TEST(TFrmNew, CompletionRefusesAnEmptyNameAndCompletesTheProject)
         QTest::mouseClick(ok, Qt::LeftButton);
         EXPECT_EQ(f.tones.refusals(), 1);
         EXPECT_TRUE(w->isVisible());
-        EXPECT_TRUE(title->hasFocus());
+        EXPECT_EQ(w->focusWidget(), title);
         QTest::keyClicks(title, QStringLiteral("fresh ltd"));
         EXPECT_EQ(title->text(), QStringLiteral("FRESH LTD"));
         type(period, QStringLiteral("3"));
