@@ -218,6 +218,7 @@ NewProject::Outcome NewProject::acceptDescribe()
             question.kind = platform::MessageKind::Warning;
             question.text = exists(list.names[listed]) + QLatin1Char('\n') + kyo::tr(N_("Change description?"));
             question.buttons = platform::Buttons::YesNo;
+            question.topLeft = questionTopLeft;
             if (c_.dialogs.message(question) != platform::Answer::Yes)
                 return Outcome::Stay;
             list.names[listed] = description;

@@ -4,9 +4,11 @@
 #include "periods/BalanceCalculation.h"
 
 #include <QDate>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace kyo::app {
 struct AppState;
@@ -60,6 +62,9 @@ public:
     // CmbAcc: the income accounts of series 0, "code padded to 7" + description.
     QStringList accounts;
     int account = -1;     // the chosen line, -1 for none
+    // Where the question about a listed folder stands (60 pixels below the
+    // window's top); the window sets it.
+    std::optional<QPoint> questionTopLeft;
 
     // The options of the source step, and which of them the user may change.
     bool copyChosen = false;    // RadCop (else RadNew)

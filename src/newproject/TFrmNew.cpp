@@ -227,6 +227,7 @@ void TFrmNew::pull()
     logic_.currency = edtCur_->text();
     logic_.decimals = edtDec_->text();
     logic_.account = logic_.accountsEnabled ? cmbAcc_->currentIndex() : -1;
+    logic_.questionTopLeft = frameGeometry().topLeft() + QPoint(0, 60);
 }
 
 void TFrmNew::push()
