@@ -116,18 +116,7 @@ struct NewProjectFixture {
             return currencies->StartDate;
         };
         newproject::registerNewProjectRecovery(session->recovery, app.today);
-        logic = std::make_unique<newproject::NewProject>(newproject::NewProjectContext { app, *session, dialogs, tones,
-            [this](const QString& definition) {
-                periods::BalanceJob job;
-                job.projectFolder = app.projectFolder;
-                job.programFolder = app.programFolder;
-                job.definition = definition;
-                job.seriesCount = dm->state.seriesCount;
-                job.rate = [](QStringView, QDate) { return 1.0; };
-                job.today = app.today;
-                return job;
-            },
-            {} });
+        logic = std::make_unique<newproject::NewProject>(context());
         session->hooks.completeNewProject = [this] {
             ++completions;
             logic->start(newproject::NewProject::Complete);
@@ -151,6 +140,23 @@ struct NewProjectFixture {
     {
         if (session->isOpen())
             session->CloseProject();
+    }
+    // The window's context over this program: a calculation over the open
+    // project with every rate 1, run unseen.
+    newproject::NewProjectContext context()
+    {
+        return { app, *session, dialogs, tones,
+            [this](const QString& definition) {
+                periods::BalanceJob job;
+                job.projectFolder = app.projectFolder;
+                job.programFolder = app.programFolder;
+                job.definition = definition;
+                job.seriesCount = dm->state.seriesCount;
+                job.rate = [](QStringView, QDate) { return 1.0; };
+                job.today = app.today;
+                return job;
+            },
+            {} };
     }
     QString folder(const char* name) const { return root.path() + QLatin1Char('/') + QString::fromLatin1(name) + QLatin1Char('/'); }
     bool openSource()

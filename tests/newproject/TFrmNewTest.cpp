@@ -33,19 +33,7 @@ struct WindowFixture : test::NewProjectFixture {
     {
         main.setGeometry(100, 100, 640, 480);
         main.show();
-        subsystem = newproject::installNewProject({ { app, *session, dialogs, tones,
-                                                        [this](const QString& definition) {
-                                                            periods::BalanceJob job;
-                                                            job.projectFolder = app.projectFolder;
-                                                            job.programFolder = app.programFolder;
-                                                            job.definition = definition;
-                                                            job.seriesCount = dm->state.seriesCount;
-                                                            job.rate = [](QStringView, QDate) { return 1.0; };
-                                                            job.today = app.today;
-                                                            return job;
-                                                        },
-                                                        {} },
-            hooks, &main });
+        subsystem = newproject::installNewProject({ context(), hooks, &main });
     }
 };
 
