@@ -29,6 +29,8 @@ NewProject::NewProject(const NewProjectContext& context) : c_(context) { }
 
 bool NewProject::projectOpen() const { return c_.session.isOpen(); }
 
+QString NewProject::longDateFormat() const { return c_.app.dateFormats.longFormat.trimmed(); }
+
 void NewProject::start(Mode mode)
 {
     mode_ = mode;

@@ -82,6 +82,8 @@ public:
     enum class Field { None, Title, Currency };
     Field focus() const { return focus_; }
     bool projectOpen() const;
+    // The user's long date format, for the starting date.
+    QString longDateFormat() const;
 
     // Field rules on leaving each field.
     void leaveDescription();

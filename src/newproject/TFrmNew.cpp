@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -122,7 +121,6 @@ TFrmNew::TFrmNew(NewProject& logic, QWidget* parent) : QDialog(parent), logic_(l
     gen->addRow(kyo::tr(N_("One Period =")), perRow);
     cmbDat_ = named(new QDateEdit(grpGen_), "CmbDat");
     cmbDat_->setCalendarPopup(true);
-    cmbDat_->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
     gen->addRow(kyo::tr(N_("Starting date")), cmbDat_);
     edtCur_ = named(new QLineEdit(grpGen_), "EdtCur");
     edtCur_->setInputMask(QStringLiteral(">AXX;_"));
@@ -209,6 +207,8 @@ TFrmNew::TFrmNew(NewProject& logic, QWidget* parent) : QDialog(parent), logic_(l
 bool TFrmNew::run(NewProject::Mode mode)
 {
     logic_.start(mode);
+    if (const QString format = logic_.longDateFormat(); !format.isEmpty())
+        cmbDat_->setDisplayFormat(format);
     push();
     if (QWidget* owner = parentWidget())
         move(owner->frameGeometry().topLeft() + QPoint(20, 30));
