@@ -124,7 +124,11 @@ bool ProjectSession::openSteps()
     // is nobody to complete it, and a project without currencies and period
     // cannot be worked in.
     if (header.setupState > 2) {
-        if (!hooks.completeNewProject || !hooks.completeNewProject())
+        if (!hooks.completeNewProject) {
+            dialogs_.error(kyo::tr(N_("This new project is not complete yet: open it once in the program to complete it.")));
+            return false;
+        }
+        if (!hooks.completeNewProject())
             return false;
         ReadHeader();
     }

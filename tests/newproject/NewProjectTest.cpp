@@ -365,7 +365,10 @@ TEST(NewProject, OpeningWithoutTheCompletionStepFails)
     f.session->hooks.completeNewProject = nullptr;
     f.app.projectName = QStringLiteral("Bare");
     f.app.userLevel = 14;
+    f.dialogs.acceptPlainBoxes(true);
     EXPECT_FALSE(f.session->OpenProject());
+    EXPECT_EQ(f.dialogs.messageTexts(),
+        QStringList { QStringLiteral("This new project is not complete yet: open it once in the program to complete it.") });
     EXPECT_EQ(store::readHeader(folder, f.app.today).setupState, 3);
 }
 
