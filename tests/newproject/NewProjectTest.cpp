@@ -130,6 +130,25 @@ TEST(NewProject, FirstStepListRules)
     EXPECT_EQ(fileHash(f.source + QStringLiteral("KyoAcc.dbf")), accounts);
 }
 
+TEST(NewProject, BrowseStartsFromTheNearestExistingFolder)
+{
+    NewProjectFixture f;
+    NewProject& n = *f.logic;
+    n.start(NewProject::Describe);
+    n.folder = f.source + QStringLiteral("not/yet/there/");
+    f.dialogs.answerFolder(std::nullopt);
+    n.browse();
+    EXPECT_EQ(n.folder, f.source + QStringLiteral("not/yet/there/")); // cancelled: the field stays
+    const QString chosen = f.folder("Chosen");
+    f.dialogs.answerFolder(chosen);
+    n.browse();
+    EXPECT_EQ(n.folder, chosen);
+    ASSERT_EQ(f.dialogs.records().size(), 2u);
+    const platform::FolderRequest& asked = f.dialogs.records()[0].folder;
+    EXPECT_EQ(asked.title, QStringLiteral("Select a folder"));
+    EXPECT_EQ(asked.folder, f.source);
+}
+
 TEST(NewProject, UnlistedProjectIsRegisteredWithoutCopying)
 {
     NewProjectFixture f;
