@@ -25,7 +25,9 @@
 #include "currency/Currencies.h"
 #include "currency/InstallCurrencies.h"
 #include "lists/TFrmPyr.h"
+#include "newproject/InstallNewProject.h"
 #include "periods/InstallPeriods.h"
+#include "periods/PeriodStep.h"
 #include "prefs/TFrmPrf.h"
 #include "users/InstallUsers.h"
 #include "app/ReportCommand.h"
@@ -89,6 +91,9 @@ GuiShell::GuiShell(const QString& programFolder, const QString& configHome)
     periods_ = periods::installPeriods({state_, store_->dm(), store_->session(), dialogs_, hooks_, mainWindow_.get(),
         [this] { return currency_->currencies().CurCount(); },
         [this](QStringView code, QDate date) { return currency_->currencies().CurRate(code, date); }});
+    newProject_ = newproject::installNewProject({{state_, store_->session(), dialogs_, tones_,
+        [this](const QString& definition) { return periods_->stepper().jobFor(definition); },
+        [this](periods::BalanceJob& job) { return periods_->runBalances(job); }}, hooks_, mainWindow_.get()});
     mainWindow_->setProgramEnd([this] { endProgram(true); });
 
     helpKeys_ = std::make_unique<HelpKeyFilter>(*mainWindow_->helpWindow(), kMainWindowHelpContext);

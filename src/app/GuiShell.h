@@ -54,6 +54,10 @@ namespace kyo::periods
 {
 class PeriodsSubsystem;
 }
+namespace kyo::newproject
+{
+class NewProjectSubsystem;
+}
 
 namespace kyo::app
 {
@@ -105,6 +109,7 @@ private:
     std::unique_ptr<backup::BackupSubsystem> backup_;
     std::unique_ptr<reports::ReportsSubsystem> reports_;
     std::unique_ptr<periods::PeriodsSubsystem> periods_;
+    std::unique_ptr<newproject::NewProjectSubsystem> newProject_;
     std::unique_ptr<TFrmAll> mainWindow_;
     std::unique_ptr<HelpKeyFilter> helpKeys_;
     platform::TerminationSignals* signals_ = nullptr;

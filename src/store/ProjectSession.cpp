@@ -118,6 +118,20 @@ bool ProjectSession::openSteps()
         return false;
     }
     ReadHeader();
+    // A new project is completed before any table is bound: the completion
+    // rewrites the accounts, vouchers and currencies as one operation. The
+    // opening goes on only when it closed with OK; without the window there
+    // is nobody to complete it, and a project without currencies and period
+    // cannot be worked in.
+    if (header.setupState > 2) {
+        if (!hooks.completeNewProject) {
+            dialogs_.error(kyo::tr(N_("This new project is not complete yet: open it once in the program to complete it.")));
+            return false;
+        }
+        if (!hooks.completeNewProject())
+            return false;
+        ReadHeader();
+    }
     try {
         dm_.BindProjectTables();
     } catch (const engine::EngineError& e) {
@@ -135,8 +149,6 @@ bool ProjectSession::openSteps()
     }
     reportDefinition = QString::fromLatin1(kDefaultReportDefinition);
 
-    if (header.setupState > 2 && hooks.completeNewProject && !hooks.completeNewProject())
-        return false;
     if (header.setupState == 2) {
         if (hooks.defineFirstUsers)
             hooks.defineFirstUsers();
