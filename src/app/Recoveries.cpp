@@ -1,6 +1,7 @@
 #include "app/Recoveries.h"
 
 #include "backup/ProjectRestore.h"
+#include "newproject/ProjectMaking.h"
 #include "periods/PeriodMove.h"
 #include "store/PendingOperation.h"
 #include "vouchers/VoucherCancel.h"
@@ -12,6 +13,7 @@ void addEveryRecovery(store::PendingRecovery& recovery, const QDate& today)
     periods::addPeriodRecovery(recovery, today);
     vouchers::registerCancelRecovery(recovery);
     backup::addRestoreRecovery(recovery);
+    newproject::registerNewProjectRecovery(recovery, today);
 }
 
 } // namespace kyo::app
