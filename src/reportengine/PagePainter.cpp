@@ -17,15 +17,15 @@ namespace kyo::reportengine {
 
 namespace {
 
-QFont qtFont(const FontSpec& spec, const QPainter& painter, double devicePerUnit)
+QFont qtFont(const FontSpec& font, const QPainter& painter, double devicePerUnit)
 {
-    QFont f(spec.family);
+    QFont f(font.family);
     // The painter is not scaled: the size is given in device pixels, so it
     // does not depend on the device's idea of its resolution.
-    f.setPixelSize(std::max(1, int(spec.pointSize * kUnitsPerPoint * devicePerUnit + 0.5)));
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
+    f.setPixelSize(std::max(1, int(font.pointSize * kUnitsPerPoint * devicePerUnit + 0.5)));
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
     f.setKerning(false);
     f.setHintingPreference(QFont::PreferNoHinting);
     Q_UNUSED(painter);
@@ -66,8 +66,8 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
     const double margin = report.margin();
     std::vector<QFont> fonts;
     fonts.reserve(report.fonts().size());
-    for (const FontSpec& spec : report.fonts())
-        fonts.push_back(qtFont(spec, painter, devicePerUnit));
+    for (const FontSpec& font : report.fonts())
+        fonts.push_back(qtFont(font, painter, devicePerUnit));
     auto toDevice = [&](const QRectF& r) {
         return QRectF((r.left() + margin) * devicePerUnit, (r.top() + margin) * devicePerUnit, r.width() * devicePerUnit,
             r.height() * devicePerUnit);

@@ -87,8 +87,8 @@ void Listings::shape(int tag)
         = kyo::tr(N_("Print Date ")) + ctx_.app.today.toString(ctx_.app.dateFormats.longFormat).trimmed();
     r.control(QStringLiteral("LblCmp")).caption = ctx_.app.companyName;
 
-    const ListingSpec& spec = kSpecs[tag - 1];
-    const QString groupField = QString::fromLatin1(spec.groupField);
+    const ListingSpec& listing = kSpecs[tag - 1];
+    const QString groupField = QString::fromLatin1(listing.groupField);
     l.setGroup(!groupField.isEmpty(), groupField);
     QString hd1 = QStringLiteral("''");
     QString hd2 = QStringLiteral("''");
@@ -108,7 +108,7 @@ void Listings::shape(int tag)
     r.control(QStringLiteral("XprHd2")).expression = hd2;
 
     const QString prefix = tableOf(tag).mid(3, 3);
-    l.applyColumns(QString::fromLatin1(spec.columns), prefix);
+    l.applyColumns(QString::fromLatin1(listing.columns), prefix);
     for (int i = 0; i < TFrmQ1L::kColumns; ++i) {
         l.caption(i).caption.clear();
         l.caption(i).alignment = reportengine::HAlign::Left;

@@ -95,10 +95,10 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc > 3) {
-        const QByteArray spec = argv[3];
-        const int colon = static_cast<int>(spec.indexOf(':'));
-        const QByteArray kind = colon < 0 ? spec : spec.left(colon);
-        at = colon < 0 ? 0 : spec.mid(colon + 1).toLongLong();
+        const QByteArray request = argv[3];
+        const int colon = static_cast<int>(request.indexOf(':'));
+        const QByteArray kind = colon < 0 ? request : request.left(colon);
+        at = colon < 0 ? 0 : request.mid(colon + 1).toLongLong();
         fault = kind == "count" ? Fault::Count
             : kind == "kill"    ? Fault::Kill
             : kind == "tear"    ? Fault::Tear
