@@ -203,6 +203,10 @@ private:
         {
             reportengine::Report& r = flat.report();
             r.orientation = reportengine::Orientation::Landscape;
+            r.control(QStringLiteral("LblCur")).left = 300;
+            r.control(QStringLiteral("LblCur")).width = 400;
+            r.control(QStringLiteral("LblPer")).left = 760;
+            r.control(QStringLiteral("LblPer")).width = 472;
             if (reportengine::Band* b = r.band(QStringLiteral("QRBCol")))
                 b->beforePrint = nullptr;
             for (int n = 0; n < TFrmQ1V::kColumns; ++n) {
@@ -594,6 +598,12 @@ private:
         if (reportengine::Band* b = r.band(QStringLiteral("QRBCol")))
             b->beforePrint = [](reportengine::Band&, bool& print) { print = false; };
         r.orientation = reportengine::Orientation::Portrait;
+        // the second header line on the narrower page: the currency, then
+        // the period right-aligned to the page number's end
+        reportengine::Control& currencyLabel = r.control(QStringLiteral("LblCur"));
+        currencyLabel.left = 230;
+        currencyLabel.width = 260;
+        r.control(QStringLiteral("LblPer")).left = 490;
         QString dateFormat = ctx_.app.dateFormats.shortFormat;
         if (dateFormat.isEmpty())
             dateFormat = QStringLiteral("dd.MM.yyyy");

@@ -140,7 +140,8 @@ struct BooksFixture : test::SampleProjectFixture {
     }
 
     // A books definition: series 0, every type, mode A, voucher dates.
-    void define(char variant, bool subs, const QString& selection = {}, bool lineNumbers = false, int second = 1)
+    void define(char variant, bool subs, const QString& selection = {}, bool lineNumbers = false, int second = 1,
+        const QString& currencyAndMode = QStringLiteral("EURA"))
     {
         reports::ReportDefinition d;
         d.setAt(2, QLatin1Char(lineNumbers ? '1' : '0'));
@@ -149,7 +150,7 @@ struct BooksFixture : test::SampleProjectFixture {
         d.setText(5, QStringLiteral("111"));
         d.setAt(8, QLatin1Char(subs ? '1' : '0'));
         d.setAt(9, QLatin1Char(variant));
-        d.setText(10, QStringLiteral("EURA"));
+        d.setText(10, currencyAndMode);
         d.setPeriod(QLatin1Char('T'), kFrom, kUntil);
         d.setText(31, QStringLiteral(". "));
         d.setText(33, selection);
@@ -268,12 +269,15 @@ struct Expected {
     bool foreign = false;
 };
 
-Expected expectedBook(const BooksFixture& f, const std::set<QString>& codes, const QString& currency, bool reverse)
+Expected expectedBook(const BooksFixture& f, const std::set<QString>& codes, const QString& currency, bool reverse,
+    const QString& onlyCurrency = {})
 {
     Expected e;
     double opening = 0;
     for (const TestVoucher& v : f.vouchers) {
         if (v.date >= kFrom || v.date < kFrom.addDays(-10000))
+            continue;
+        if (!onlyCurrency.isEmpty() && v.currency != onlyCurrency)
             continue;
         const double a = v.amount * rateOf(f.demo, v.currency, v.valueDate) / rateOf(f.demo, currency, v.valueDate);
         if (codes.count(v.credit[0]))
@@ -289,7 +293,7 @@ Expected expectedBook(const BooksFixture& f, const std::set<QString>& codes, con
         if (v.date < kFrom || v.date > kUntil)
             continue;
         const bool inDebit = codes.count(v.debit[0]) > 0, inCredit = codes.count(v.credit[0]) > 0;
-        if (!inDebit && !inCredit)
+        if ((!inDebit && !inCredit) || (!onlyCurrency.isEmpty() && v.currency != onlyCurrency))
             continue;
         any = true;
         double a = v.amount;
@@ -327,12 +331,12 @@ const Book* bookOf(const Output& o, const QString& code)
 }
 
 void expectBook(const BooksFixture& f, const Output& o, const QString& code, const std::set<QString>& codes,
-    const QString& currency, bool reverse)
+    const QString& currency, bool reverse, const QString& onlyCurrency = {})
 {
     SCOPED_TRACE(code.toStdString());
     const Book* b = bookOf(o, code);
     ASSERT_NE(b, nullptr);
-    Expected e = expectedBook(f, codes, currency, reverse);
+    Expected e = expectedBook(f, codes, currency, reverse, onlyCurrency);
     EXPECT_EQ(b->broughtDebit, e.broughtDebit);
     EXPECT_EQ(b->broughtCredit, e.broughtCredit);
     EXPECT_EQ(b->carriedDebit, e.carriedDebit);
@@ -409,6 +413,28 @@ TEST(BooksReport, EveryBookAgreesWithTheVouchers)
     // the summed net change over all books: every voucher books both sides
     // within series 0, so every currency sums to zero and no line prints
     EXPECT_TRUE(o.totalChanges.empty());
+}
+
+// Converted (C) and selected (S) currency: every book in the target
+// currency; S takes only the vouchers in it, for the opening too.
+TEST(BooksReport, TargetCurrencyModes)
+{
+    BooksFixture f;
+    const QString selection = QStringLiteral("AccCod IN ('1110','1210','1510','6222')");
+    for (const char* mode : { "EURC", "EURS" }) {
+        SCOPED_TRACE(mode);
+        const bool selected = mode[3] == 'S';
+        f.define('0', false, selection, false, 1, QString::fromLatin1(mode));
+        f.run->RunReport();
+        const Output o = f.parse();
+        ASSERT_EQ(o.books.size(), 4u);
+        for (const char* code : { "1110", "1210", "1510", "6222" })
+            expectBook(f, o, QString::fromLatin1(code), { QString::fromLatin1(code) }, QStringLiteral("EUR"), false,
+                selected ? QStringLiteral("EUR") : QString());
+        const Book* usd = bookOf(o, QStringLiteral("1510"));
+        ASSERT_NE(usd, nullptr);
+        EXPECT_EQ(usd->noVouchers, selected);
+    }
 }
 
 TEST(BooksReport, SubAccountsTakeTheWholeTree)
