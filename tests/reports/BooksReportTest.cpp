@@ -12,6 +12,7 @@
 #include "store/ScratchTables.h"
 
 #include <QGuiApplication>
+#include <QLocale>
 #include <cmath>
 #include <map>
 #include <set>
@@ -97,9 +98,16 @@ struct BooksFixture : test::SampleProjectFixture {
     std::unique_ptr<reports::ReportRun> run;
     std::vector<TestVoucher> vouchers = testVouchers();
 
-    BooksFixture() : SampleProjectFixture(QStringLiteral(KYO_PROGRAM_DIR), 20)
+    // extra: that many more period vouchers from 6130 to 6120
+    explicit BooksFixture(int extra = 0) : SampleProjectFixture(QStringLiteral(KYO_PROGRAM_DIR), 20)
     {
         guiApp();
+        for (int n = 0; n < extra; ++n) {
+            TestVoucher t { QString::number(10 + n), QDate(2026, 2, 1), QDate(2026, 2, 1), QStringLiteral("EUR"), 1, {}, {} };
+            t.debit[0] = QStringLiteral("6130");
+            t.credit[0] = QStringLiteral("6120");
+            vouchers.push_back(t);
+        }
         writeVouchers();
         app.projectName = QStringLiteral("Demo");
         app.userLevel = 14;
@@ -256,9 +264,11 @@ double rateOf(const QString& folder, const QString& code, QDate date)
     return rate;
 }
 
+// "#,##0.00" as the test reads it: thousands grouped by commas.
 QString money(double v)
 {
-    return QString::number(std::round(v * 100) / 100, 'f', 2);
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return english.toString(std::round(v * 100) / 100, 'f', 2);
 }
 
 // What a book must show, from the vouchers alone.
@@ -563,6 +573,24 @@ TEST(BooksReport, NothingShownWhenTheRunEndsEarly)
     EXPECT_TRUE(f.output.deliveries.empty());
     EXPECT_TRUE(f.dialogs.messageTexts().isEmpty());
     EXPECT_EQ(f.dm->TblAcc.fileName(), QStringLiteral("KyoAcc.dbf"));
+}
+
+TEST(BooksReport, LineNumbersWrapAfter999)
+{
+    BooksFixture f(1001);
+    f.define('0', false, QStringLiteral("AccCod IN ('6130','6120')"), true);
+    f.run->RunReport();
+    const Output o = f.parse();
+    ASSERT_EQ(o.books.size(), 2u);
+    for (const Book& b : o.books) {
+        SCOPED_TRACE(b.code.toStdString());
+        ASSERT_EQ(b.lines.size(), 1001u);
+        EXPECT_EQ(b.lines[0].lineNumber, QStringLiteral("001"));
+        EXPECT_EQ(b.lines[998].lineNumber, QStringLiteral("999"));
+        EXPECT_EQ(b.lines[999].lineNumber, QStringLiteral("000"));
+        EXPECT_EQ(b.lines[1000].lineNumber, QStringLiteral("001"));
+    }
+    expectBook(f, o, QStringLiteral("6130"), { QStringLiteral("6130") }, QStringLiteral("EUR"), false);
 }
 
 TEST(BooksReport, ColumnStrings)
