@@ -220,8 +220,9 @@ struct BooksFixture : test::SampleProjectFixture {
                     out.totalChangeLabel = r[5];
                 }
                 auto& list = afterBooks ? out.totalChanges : book->changes;
-                if (!afterBooks && list.empty())
+                if (!afterBooks && list.empty()) {
                     EXPECT_EQ(r[5], QStringLiteral("Change in Balance"));
+                }
                 list.emplace_back(r[12], r[24]);
             } else if (r[0].isEmpty() && !book->lines.empty()) {
                 // the second line of Extended 2
@@ -512,9 +513,13 @@ TEST(BooksReport, SelectionsLineNumbersAndSecondLines)
         (std::vector<std::pair<QString, QString>> { { QStringLiteral("-50.00"), QStringLiteral("EUR") },
             { QStringLiteral("-120.00"), QStringLiteral("USD") } }));
 
-    // Extended 1: the contra accounts of every series
+    // Extended 1: the contra accounts of every series; a series holding
+    // only its system account gets no contra column
+    f.dm->state.seriesCount[3] = 0;
     f.define('1', false, QStringLiteral("AccCod = '1210'"));
     f.run->RunReport();
+    for (int j = 0; j < 5; ++j)
+        EXPECT_EQ(f.run->flat().header(7 + 2 * j).width, j == 3 ? 0 : 42) << j;
     o = f.parse();
     ASSERT_EQ(o.books.size(), 1u);
     ASSERT_EQ(o.books[0].lines.size(), 2u);
