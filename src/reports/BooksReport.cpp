@@ -47,6 +47,15 @@ enum : int {
 };
 
 constexpr double kExtraAfterCredit = 8;
+constexpr double kColumnBand = 18;
+constexpr double kDetailBand = 14;
+
+void place(reportengine::Report& r, const char* name, double left, double width)
+{
+    reportengine::Control& c = r.control(QString::fromLatin1(name));
+    c.left = left;
+    c.width = width;
+}
 
 // One voucher of the period as the books read it.
 struct Voucher {
@@ -207,6 +216,9 @@ private:
             r.control(QStringLiteral("LblCur")).width = 400;
             r.control(QStringLiteral("LblPer")).left = 760;
             r.control(QStringLiteral("LblPer")).width = 472;
+            place(r, "LblPrj", 0, 355);
+            place(r, "LblFos", 360, 135);
+            place(r, "LblDat", 500, 300);
             if (reportengine::Band* b = r.band(QStringLiteral("QRBCol")))
                 b->beforePrint = nullptr;
             for (int n = 0; n < TFrmQ1V::kColumns; ++n) {
@@ -604,6 +616,14 @@ private:
         currencyLabel.left = 230;
         currencyLabel.width = 260;
         r.control(QStringLiteral("LblPer")).left = 490;
+        // the first line: project, code and print date before the page number
+        place(r, "LblPrj", 0, 295);
+        place(r, "LblFos", 300, 110);
+        place(r, "LblDat", 415, 265);
+        // the band heights of the layout's design, whatever an earlier run left
+        r.band(QStringLiteral("QRBCol"))->height = kColumnBand;
+        r.band(QStringLiteral("QRBDet"))->height = kDetailBand;
+        r.control(QStringLiteral("QLin01")).height = kDetailBand;
         QString dateFormat = ctx_.app.dateFormats.shortFormat;
         if (dateFormat.isEmpty())
             dateFormat = QStringLiteral("dd.MM.yyyy");

@@ -646,6 +646,9 @@ TEST(BooksReport, PrintedFiguresStandInTheirColumns)
     BooksFixture f;
     PdfOutput pdf;
     f.run->output = &pdf;
+    // an earlier report left the shared layout otherwise
+    f.run->flat().report().band(QStringLiteral("QRBDet"))->height = 40;
+    f.run->flat().report().control(QStringLiteral("LblDat")).left = 1000;
     struct Case {
         char variant;
         double debitLeft; // units: the widths of the columns before the debit column
@@ -698,11 +701,15 @@ TEST(BooksReport, PrintedFiguresStandInTheirColumns)
         EXPECT_NEAR(bf->xMax, creditRight, 3);
         // lines run down the page in book order
         EXPECT_LT(title->yMin, brought->yMin);
-        EXPECT_LT(brought->yMin, carried->yMin);
+        EXPECT_NEAR(carried->yMin - brought->yMin, (c.variant == '2' ? 3 : 2) * 14 * 72.0 / 115.2, 0.5);
+        // the print date stays on the page, before the page number
+        const test::PdfWord* date = find(QStringLiteral("December"));
+        ASSERT_NE(date, nullptr);
         // a portrait page: the page number ends within 837 units
         const test::PdfWord* page = find(QStringLiteral("Page"));
         ASSERT_NE(page, nullptr);
         EXPECT_LT(page->xMax, test::unitsToPoints(837) + 1);
+        EXPECT_LT(date->xMax, page->xMin);
     }
 }
 
