@@ -151,7 +151,8 @@ public:
         acc.setFilter({});
         acc.open();
 
-        QString selection = def_.verticalText();
+        // blanks alone select every account
+        QString selection = def_.verticalText().trimmed();
         if (selection.startsWith(QLatin1String("@T"))) {
             if (TagAccounts(ctx_.dm, selection) == 0)
                 return; // nothing tagged: the run ends silently

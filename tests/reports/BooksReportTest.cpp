@@ -375,7 +375,7 @@ void expectBook(const BooksFixture& f, const Output& o, const QString& code, con
 TEST(BooksReport, EveryBookAgreesWithTheVouchers)
 {
     BooksFixture f;
-    f.define('0', false);
+    f.define('0', false, QStringLiteral("   "));
     f.run->RunReport();
     ASSERT_EQ(f.output.deliveries.size(), 1u) << f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(f.output.deliveries[0].caption, QStringLiteral("Preview : Books"));
