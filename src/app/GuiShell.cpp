@@ -94,6 +94,8 @@ GuiShell::GuiShell(const QString& programFolder, const QString& configHome)
     newProject_ = newproject::installNewProject({{state_, store_->session(), dialogs_, tones_,
         [this](const QString& definition) { return periods_->stepper().jobFor(definition); },
         [this](periods::BalanceJob& job) { return periods_->runBalances(job); }}, hooks_, mainWindow_.get()});
+    // the reports' balance calculations show the progress window
+    reports_->run().runBalances = [this](periods::BalanceJob job) { return periods_->runBalances(std::move(job)); };
     mainWindow_->setProgramEnd([this] { endProgram(true); });
 
     helpKeys_ = std::make_unique<HelpKeyFilter>(*mainWindow_->helpWindow(), kMainWindowHelpContext);

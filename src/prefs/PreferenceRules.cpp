@@ -24,6 +24,11 @@ QString buildProjectFlags(const ProjectFlags& flags)
     return conf;
 }
 
+bool reverseDebitCredit(const QString& conf)
+{
+    return conf.contains(QLatin1Char('M'));
+}
+
 void applyPrintRule(ProjectFlags& flags)
 {
     if (!flags[PrintNow] && !flags[PrintLater])

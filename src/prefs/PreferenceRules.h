@@ -29,6 +29,9 @@ inline constexpr const char* kFlagLetters = "tnlxma";
 ProjectFlags readProjectFlags(const QString& conf);
 // "tnlxma" with the letter of every choice that is on in upper case.
 QString buildProjectFlags(const ProjectFlags& flags);
+// "Reverse Debit-Credit columns in reports": the reports put credits where
+// debits go and the other way round when h_Conf holds an upper-case "M".
+bool reverseDebitCredit(const QString& conf);
 // Leaving the print group: with neither Now nor Later on, Never goes on.
 void applyPrintRule(ProjectFlags& flags);
 

@@ -1,5 +1,6 @@
 #include "reports/ReportBuilders.h"
 
+#include "reports/BooksReport.h"
 #include "reports/ChequesReport.h"
 #include "reports/CrosstabReport.h"
 #include "reports/ReportRun.h"
@@ -18,6 +19,7 @@ void registerReportBuilders(ReportRun& run)
     // the crosstab layout lives as long as the run that uses it
     auto crosstab = std::make_shared<TFrmQ1C>();
     run.setBuilder(QLatin1Char('C'), [crosstab](ReportRun& r) { CrosstabReport(r, *crosstab); });
+    run.setBuilder(QLatin1Char('B'), [](ReportRun& r) { buildBooksReport(r); });
 }
 
 } // namespace kyo::reports

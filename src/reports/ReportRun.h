@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Value.h"
+#include "periods/BalanceCalculation.h"
 #include "reports/ReportDefinition.h"
 #include "reports/TFrmQ1V.h"
 
@@ -76,6 +77,9 @@ public:
     // The project's currencies (CurList, CurRate), for builders that
     // convert amounts or format them by a currency's decimals.
     currency::Currencies* currencies = nullptr;
+    // The balance calculation as the program shows it (its progress window,
+    // an error in a box); unset, builders calculate without a window.
+    std::function<periods::BalanceResult(periods::BalanceJob job)> runBalances;
 
     // StartReport: the definition window, then RunReport on OK.
     void StartReport();

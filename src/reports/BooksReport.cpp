@@ -1,0 +1,733 @@
+#include "reports/BooksReport.h"
+
+#include "core/AppState.h"
+#include "core/Translation.h"
+#include "currency/Currencies.h"
+#include "engine/DbfFile.h"
+#include "engine/EngineError.h"
+#include "engine/Query.h"
+#include "periods/BalanceCalculation.h"
+#include "prefs/PreferenceRules.h"
+#include "reportengine/DisplayMask.h"
+#include "reports/ReportDialog.h"
+#include "reports/ReportRun.h"
+#include "store/ProjectHeader.h"
+#include "store/ProjectSession.h"
+#include "store/ScratchTables.h"
+#include "store/TDM1.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+namespace kyo::reports {
+
+namespace {
+
+using engine::Value;
+
+// Columns of the flat layout the books write.
+enum : int {
+    cNumber = 0,
+    cDate = 1,
+    cCurrency = 2,
+    cAmount = 3,
+    cPayer = 4,
+    cDescription = 5,
+    cReference = 6,
+    cContra = 7,
+    cDebit = 10,
+    cCredit = 12,
+    cSecond = 14,
+    cMarker = 16,
+    cUser = 18,
+    cLineNumber = 23,
+    cOtherReference = 24,
+};
+
+constexpr double kExtraAfterCredit = 8;
+constexpr double kColumnBand = 18;
+constexpr double kDetailBand = 14;
+
+void place(reportengine::Report& r, const char* name, double left, double width)
+{
+    reportengine::Control& c = r.control(QString::fromLatin1(name));
+    c.left = left;
+    c.width = width;
+}
+
+// One voucher of the period as the books read it.
+struct Voucher {
+    QString number, currency, payer, description, refDebit, refCredit;
+    QDate date, valueDate;
+    double amount = 0;
+    std::int64_t units = 0; // the amount in fixed point, 4 decimals
+    Value user;
+    QString account[5][2]; // [series][0 debit, 1 credit], upper case
+};
+
+struct Account {
+    int series = 0;
+    QString code;     // as stored
+    QString key;      // upper case
+    QString sub;      // upper case
+    QString description, currency;
+    double period = 0; // ACCPER after the calculation
+};
+
+QString keyOf(int series, const QString& upperCode)
+{
+    return QString(QChar(u'0' + series)) + upperCode;
+}
+
+QString trimmedText(const engine::DbfFile& f, const char* rec, int field)
+{
+    return field < 0 ? QString() : f.value(rec, field).toString().trimmed();
+}
+
+// Reads every live record of a table in blocks.
+template<typename F>
+void readAll(engine::DbfFile& file, F&& each)
+{
+    constexpr std::uint32_t kBlock = 2048;
+    const std::uint32_t count = file.recordCount();
+    const std::size_t length = std::size_t(file.recordLength());
+    std::vector<char> buf(kBlock * length);
+    for (std::uint32_t first = 0; first < count; first += kBlock) {
+        const std::uint32_t read = file.readRecords(first, std::min(kBlock, count - first), buf.data());
+        for (std::uint32_t i = 0; i < read; ++i) {
+            const char* rec = buf.data() + i * length;
+            if (rec[0] == '*')
+                continue;
+            each(rec, first + i);
+        }
+        if (read == 0)
+            break;
+    }
+}
+
+class BooksBuilder {
+public:
+    explicit BooksBuilder(ReportRun& run)
+        : run_(run), ctx_(run.context()), flat_(run.flat()), def_(run.def()), folder_(ctx_.app.projectFolder)
+    {
+    }
+
+    void build()
+    {
+        series_ = def_.verticalSeries();
+        second_ = def_.horizontalSeries();
+        lineNumbers_ = def_.at(2) == QLatin1Char('1');
+        withSubs_ = def_.at(8) != QLatin1Char('0');
+        const QChar v = def_.at(9);
+        variant_ = v == QLatin1Char('1') ? BookVariant::Extended1
+            : v == QLatin1Char('2')      ? BookVariant::Extended2
+                                         : BookVariant::Standard;
+        mode_ = def_.currencyMode();
+        from_ = def_.from(ctx_.app.today);
+        until_ = def_.until(ctx_.app.today);
+        byValue_ = def_.dateKind() == QLatin1Char('V');
+        reverse_ = prefs::reverseDebitCredit(ctx_.session.header.preferences);
+
+        // 1. Preparation: the accounts' scratch copy, the selection, the
+        // opening balances, the period's vouchers, the output table
+        QString condition = QStringLiteral("(AccSer = \"") + QString::number(series_) + QStringLiteral("\") AND (AccTyp IN ");
+        QString types = QStringLiteral("(");
+        for (QChar t : { QLatin1Char('I'), QLatin1Char('T'), QLatin1Char('E') })
+            if (def_.includesType(t))
+                types += QLatin1Char('\'') + t + QStringLiteral("',");
+        if (types.size() == 1)
+            types += QStringLiteral("'',"); // no type: no account
+        types.back() = QLatin1Char(')');
+        condition += types + QLatin1Char(')');
+
+        store::copyToScratch(folder_ + QStringLiteral("KyoAcc.dbf"), folder_, QString::fromLatin1(store::Scratch::kNix2));
+        engine::Table& acc = ctx_.dm.TblAcc;
+        acc.close();
+        acc.setFolder(folder_);
+        acc.setFileName(QString::fromLatin1(store::Scratch::kNix2));
+        acc.setExclusive(true);
+        acc.setFilter({});
+        acc.open();
+
+        // blanks alone select every account
+        QString selection = def_.verticalText().trimmed();
+        if (selection.startsWith(QLatin1String("@T"))) {
+            if (TagAccounts(ctx_.dm, selection) == 0)
+                return; // nothing tagged: the run ends silently
+            selection = QStringLiteral("TagFld <> \" \"");
+        }
+        if (selection.size() > 1)
+            condition += QStringLiteral(" AND (") + selection + QLatin1Char(')');
+        // the calculation replaces the table: no cursor may hold it
+        acc.close();
+
+        loadCurrencies();
+        if (!computeOpeningBalances())
+            return; // cancelled: nothing is shown
+
+        store::copyTemplateToScratch(ctx_.app.programFolder, QStringLiteral("KyoVou.dbf"), folder_,
+            QString::fromLatin1(store::Scratch::kNix1));
+        run_.FillPeriodVouchers({});
+        readAccounts();
+        readVouchers();
+        const std::vector<int> books = selectedAccounts(condition);
+
+        store::copyTemplateToScratch(ctx_.app.programFolder, QStringLiteral("KyoV1u.dbf"), folder_,
+            QString::fromLatin1(store::Scratch::kNix3));
+        lines_ = engine::DbfFile::open(
+            store::scratchPath(folder_, QString::fromLatin1(store::Scratch::kNix3)), engine::OpenMode::Exclusive);
+
+        // 2. One book per account, 3. the summed net change
+        total_.assign(codes_.size(), 0);
+        for (int a : books)
+            writeBook(accounts_[std::size_t(a)]);
+        if (books.size() > 1)
+            writeChanges(total_, kyo::tr(N_("Total change in Balance")), mask_);
+        flushRows();
+        lines_.reset();
+
+        // 4. The page
+        engine::Table& out = flat_.table();
+        out.close();
+        out.setFolder(folder_);
+        out.setFileName(QString::fromLatin1(store::Scratch::kNix3));
+        out.setExclusive(true);
+        out.setFilter({});
+        out.open();
+        run_.SetFlatHeader(
+            kyo::tr(N_("Books")) + QLatin1Char(' ') + ctx_.dm.state.seriesName[std::size_t(series_)].trimmed(), QString());
+        LayoutScope scope(flat_);
+        shapeLayout();
+        run_.ShowFlatReport();
+    }
+
+private:
+    // The flat layout is shared with the other flat reports: what the books
+    // change goes back when the run ends, however it ends.
+    struct LayoutScope {
+        TFrmQ1V& flat;
+        explicit LayoutScope(TFrmQ1V& f) : flat(f) {}
+        ~LayoutScope()
+        {
+            reportengine::Report& r = flat.report();
+            r.orientation = reportengine::Orientation::Landscape;
+            r.control(QStringLiteral("LblCur")).left = 300;
+            r.control(QStringLiteral("LblCur")).width = 400;
+            r.control(QStringLiteral("LblPer")).left = 760;
+            r.control(QStringLiteral("LblPer")).width = 472;
+            place(r, "LblPrj", 0, 355);
+            place(r, "LblFos", 360, 135);
+            place(r, "LblDat", 500, 300);
+            if (reportengine::Band* b = r.band(QStringLiteral("QRBCol")))
+                b->beforePrint = nullptr;
+            for (int n = 0; n < TFrmQ1V::kColumns; ++n) {
+                for (reportengine::Control* c : { &flat.header(n), &flat.data(n) }) {
+                    c->font.pointSize = 8;
+                    c->height = 8 * reportengine::kUnitsPerPoint + 3;
+                    c->exportsNumber = false;
+                }
+                flat.header(n).caption.clear();
+                flat.data(n).alignment = n == cAmount ? reportengine::HAlign::Right : reportengine::HAlign::Left;
+                flat.data(n).dateFormat = QStringLiteral("dd.MM.yyyy");
+            }
+        }
+    };
+
+    void loadCurrencies()
+    {
+        curTable_.setFolder(folder_);
+        curTable_.setFileName(QStringLiteral("KyoCur.dbf"));
+        currencies_ = std::make_unique<currency::Currencies>(curTable_, selectedCurrency_);
+        currencies_->LoadCurList();
+        for (const currency::CurrencyEntry& e : currencies_->CurList)
+            codes_.push_back(e.code.trimmed().toUpper());
+    }
+
+    double rate(const QString& code, QDate date)
+    {
+        const double r = currencies_->CurRate(code, date);
+        return r > 0 && std::isfinite(r) ? r : 1.0;
+    }
+
+    int currencyIndex(const QString& upperCode)
+    {
+        const auto at = std::find(codes_.begin(), codes_.end(), upperCode);
+        if (at != codes_.end())
+            return int(at - codes_.begin());
+        codes_.push_back(upperCode);
+        total_.push_back(0);
+        return int(codes_.size()) - 1;
+    }
+
+    bool computeOpeningBalances()
+    {
+        periods::BalanceJob job;
+        job.projectFolder = folder_;
+        job.programFolder = ctx_.app.programFolder;
+        job.accountsPath = store::scratchPath(folder_, QString::fromLatin1(store::Scratch::kNix2));
+        job.definition = def_.text();
+        job.seriesCount = ctx_.dm.state.seriesCount;
+        job.currencyCount = currencies_->CurCount();
+        job.rate = [this](QStringView code, QDate date) { return currencies_->CurRate(code, date); };
+        job.budgetDate = store::dateOfDayNumber(ctx_.session.header.budgetRateDate);
+        job.today = ctx_.app.today;
+        if (!ctx_.app.dateFormats.shortFormat.isEmpty())
+            job.dateFormat = ctx_.app.dateFormats.shortFormat;
+        job.gatherVouchers = false; // the books read the period's vouchers themselves
+        const periods::BalanceResult r
+            = run_.runBalances ? run_.runBalances(job) : periods::calculateBalances(job);
+        if (r.outcome == periods::Completed)
+            return true;
+        if (!r.error.isEmpty() && !run_.runBalances)
+            throw engine::EngineError(r.error); // the program's runner has shown it already
+        return false;
+    }
+
+    void readAccounts()
+    {
+        auto file = engine::DbfFile::open(store::scratchPath(folder_, QString::fromLatin1(store::Scratch::kNix2)));
+        const int fSer = file->fieldIndex(u"ACCSER"), fCod = file->fieldIndex(u"ACCCOD"),
+                  fSub = file->fieldIndex(u"ACCSUB"), fDes = file->fieldIndex(u"ACCDES"),
+                  fCur = file->fieldIndex(u"ACCCUR"), fPer = file->fieldIndex(u"ACCPER");
+        readAll(*file, [&](const char* rec, std::uint32_t n) {
+            Account a;
+            a.series = trimmedText(*file, rec, fSer).toInt();
+            a.code = trimmedText(*file, rec, fCod);
+            a.key = a.code.toUpper();
+            a.sub = trimmedText(*file, rec, fSub).toUpper();
+            a.description = trimmedText(*file, rec, fDes);
+            a.currency = trimmedText(*file, rec, fCur).toUpper();
+            a.period = fPer < 0 ? 0 : file->value(rec, fPer).toDouble();
+            const int index = int(accounts_.size());
+            byRecord_[n] = index;
+            byCode_.emplace(keyOf(a.series, a.key), index);
+            if (!a.sub.isEmpty())
+                children_[a.sub].push_back(index);
+            accounts_.push_back(std::move(a));
+        });
+    }
+
+    void readVouchers()
+    {
+        auto file = engine::DbfFile::open(store::scratchPath(folder_, QString::fromLatin1(store::Scratch::kNix1)));
+        auto f = [&](const char* name) { return file->fieldIndex(QString::fromLatin1(name)); };
+        const int fNum = f("VOUNUM"), fDat = f("VOUDAT"), fCur = f("VOUCUR"), fAmt = f("VOUAMT"), fWho = f("VOUWHO"),
+                  fDes = f("VOUDES"), fRfd = f("VOURFD"), fRfc = f("VOURFC"), fVal = f("VOUVAL"), fUsr = f("VOUUSR");
+        int fAcc[5][2];
+        for (int s = 0; s < 5; ++s)
+            for (int side = 0; side < 2; ++side)
+                fAcc[s][side] = f(("VOUA" + std::to_string(s) + (side == 0 ? "D" : "C")).c_str());
+        readAll(*file, [&](const char* rec, std::uint32_t) {
+            Voucher v;
+            v.number = trimmedText(*file, rec, fNum);
+            v.date = file->value(rec, fDat).toDate();
+            v.valueDate = fVal < 0 ? v.date : file->value(rec, fVal).toDate();
+            v.currency = trimmedText(*file, rec, fCur).toUpper();
+            v.amount = file->value(rec, fAmt).toDouble();
+            v.units = std::llround(v.amount * 10000.0);
+            v.payer = trimmedText(*file, rec, fWho);
+            v.description = trimmedText(*file, rec, fDes);
+            v.refDebit = trimmedText(*file, rec, fRfd);
+            v.refCredit = trimmedText(*file, rec, fRfc);
+            if (fUsr >= 0)
+                v.user = file->value(rec, fUsr);
+            for (int s = 0; s < 5; ++s)
+                for (int side = 0; side < 2; ++side)
+                    v.account[s][side] = trimmedText(*file, rec, fAcc[s][side]).toUpper();
+            const int index = int(vouchers_.size());
+            // one index of the book series' accounts over all vouchers: each
+            // book looks its vouchers up instead of reading them all again
+            if (!v.account[series_][0].isEmpty())
+                debits_[v.account[series_][0]].push_back(index);
+            if (!v.account[series_][1].isEmpty() && v.account[series_][1] != v.account[series_][0])
+                credits_[v.account[series_][1]].push_back(index);
+            vouchers_.push_back(std::move(v));
+        });
+    }
+
+    // The selected accounts in the statement's order.
+    std::vector<int> selectedAccounts(const QString& condition)
+    {
+        std::vector<int> out;
+        engine::Query& q = ctx_.dm.QryTmp;
+        q.close();
+        q.clearParams();
+        q.setFolder(folder_);
+        q.setSql(QStringLiteral("SELECT * FROM Nix2.dbf WHERE ") + condition);
+        q.open();
+        const int fSer = q.fieldIndex(u"ACCSER"), fCod = q.fieldIndex(u"ACCCOD");
+        for (q.first(); !q.eof(); q.next()) {
+            const std::int64_t record = q.sourceRecord();
+            const auto byRecord = record >= 0 ? byRecord_.find(std::uint32_t(record)) : byRecord_.end();
+            if (byRecord != byRecord_.end()) {
+                out.push_back(byRecord->second);
+                continue;
+            }
+            const auto byCode = byCode_.find(keyOf(q.value(fSer).toString().trimmed().toInt(),
+                q.value(fCod).toString().trimmed().toUpper()));
+            if (byCode != byCode_.end())
+                out.push_back(byCode->second);
+        }
+        q.close();
+        return out;
+    }
+
+    const Account* find(int series, const QString& upperCode) const
+    {
+        const auto at = byCode_.find(keyOf(series, upperCode));
+        return at == byCode_.end() ? nullptr : &accounts_[std::size_t(at->second)];
+    }
+
+    QString money(double value) const { return reportengine::applyMask(value, mask_); }
+
+    void writeBook(const Account& book)
+    {
+        // 1. The title
+        row(cMarker, QStringLiteral("{E"));
+        emitRow();
+        row(cMarker, QStringLiteral("{B1"));
+        row(cSecond, kyo::tr(N_("Transaction Book")));
+        row(cDebit, kyo::tr(N_("Account ")) + book.code);
+        row(cCredit, QLatin1Char(' ') + book.description);
+        emitRow();
+
+        // 2. Currency and mask, 3. the accounts booked and the opening
+        const QString bookCurrency = book.currency;
+        const currency::CurrencyEntry* entry = currencies_->find(bookCurrency);
+        mask_ = entry && entry->decimals == QLatin1Char('2') ? QStringLiteral("#,##0.00") : QStringLiteral("#,##0");
+        std::vector<std::int64_t> change(codes_.size(), 0);
+        bool foreign = false;
+
+        std::vector<const Account*> booked { &book };
+        std::unordered_map<const Account*, bool> taken { { &book, true } };
+        long double opening = book.period;
+        if (withSubs_) {
+            const double bookRate = rate(bookCurrency, from_);
+            for (std::size_t i = 0; i < booked.size(); ++i) {
+                const auto kids = children_.find(booked[i]->key);
+                if (kids == children_.end())
+                    continue;
+                for (int k : kids->second) {
+                    const Account* child = &accounts_[std::size_t(k)];
+                    if (!taken.emplace(child, true).second)
+                        continue; // a tree that leads back to itself is walked once
+                    booked.push_back(child);
+                    opening += (long double)child->period * rate(child->currency, from_) / bookRate;
+                }
+            }
+        }
+        std::vector<QString> codes;
+        for (const Account* a : booked)
+            if (std::find(codes.begin(), codes.end(), a->key) == codes.end())
+                codes.push_back(a->key);
+
+        // 4. The opening on its side
+        long double debit = 0, credit = 0;
+        const bool side = (opening > 0) != reverse_;
+        (side ? credit : debit) = std::fabs(opening);
+
+        // 5. The vouchers booked on the list, in table order
+        std::vector<int> found;
+        for (const QString& code : codes) {
+            for (const auto* index : { &debits_, &credits_ }) {
+                const auto at = index->find(code);
+                if (at != index->end())
+                    found.insert(found.end(), at->second.begin(), at->second.end());
+            }
+        }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        if (mode_ == QLatin1Char('S'))
+            found.erase(std::remove_if(found.begin(), found.end(),
+                            [&](int i) { return vouchers_[std::size_t(i)].currency != bookCurrency; }),
+                found.end());
+        auto listed = [&](const QString& code) { return std::find(codes.begin(), codes.end(), code) != codes.end(); };
+
+        // 6. Headings and the balance brought forward
+        if (!found.empty()) {
+            row(cDebit, kyo::tr(N_("Debit")) + QStringLiteral(" (") + bookCurrency + QLatin1Char(')'));
+            row(cCredit, kyo::tr(N_("Credit")) + QStringLiteral(" (") + bookCurrency + QLatin1Char(')'));
+            emitRow();
+            row(cMarker, QStringLiteral("{l"));
+            emitRow();
+            row(cDate, from_);
+            row(cDescription, kyo::tr(N_("BALANCE BROUGHT FORWARD")));
+            row(side ? cCredit : cDebit, money(double(std::fabs(opening))));
+            emitRow();
+        }
+
+        // 7. The vouchers
+        int n = 0;
+        for (int i : found) {
+            const Voucher& v = vouchers_[std::size_t(i)];
+            row(cNumber, v.number);
+            row(cDate, byValue_ ? v.valueDate : v.date);
+            row(cCurrency, v.currency);
+            row(cAmount, v.amount);
+            row(cPayer, v.payer);
+            row(cDescription, v.description);
+            ++n;
+            row(cLineNumber, QStringLiteral("%1").arg(n % 1000, 3, 10, QLatin1Char('0')));
+            row(cSecond, v.payer);
+            const bool inDebit = listed(v.account[series_][0]);
+            const bool inCredit = listed(v.account[series_][1]);
+            const bool debitSide = inDebit != reverse_;
+            const bool creditSide = inCredit != reverse_;
+            const int contraSide = inDebit ? 1 : 0;
+            const QString contra = v.account[series_][contraSide];
+            row(cContra, contra);
+            if (variant_ == BookVariant::Extended2) {
+                const Account* a = find(series_, contra);
+                row(cSecond, a ? a->description : QString());
+            } else if (variant_ == BookVariant::Extended1) {
+                for (int j = 0; j < 5; ++j)
+                    row(cContra + 2 * j, v.account[j][contraSide]);
+            }
+            long double amount = v.amount;
+            if (v.currency != bookCurrency) {
+                foreign = true;
+                amount = amount * rate(v.currency, v.valueDate) / rate(bookCurrency, v.valueDate);
+            }
+            const int cur = currencyIndex(v.currency);
+            if (change.size() < codes_.size())
+                change.resize(codes_.size(), 0);
+            if (debitSide) {
+                row(cDebit, money(double(amount)));
+                debit += amount;
+                change[std::size_t(cur)] += v.units;
+            }
+            if (creditSide) {
+                row(cCredit, money(double(amount)));
+                credit += amount;
+                change[std::size_t(cur)] -= v.units;
+            }
+            row(cOtherReference, reverse_ ? v.refCredit : v.refDebit);
+            row(cReference, reverse_ ? v.refDebit : v.refCredit);
+            row(cUser, v.user);
+            emitRow();
+
+            if (variant_ == BookVariant::Extended2) {
+                row(cDescription, v.payer);
+                QString code = v.account[second_][contraSide];
+                if (code == QLatin1String("000000")) {
+                    code = v.account[second_][1 - contraSide];
+                    row(cMarker, QStringLiteral("{b"));
+                }
+                row(cContra, code);
+                const Account* a = find(second_, code);
+                row(cSecond, a ? a->description : QString());
+                emitRow();
+            }
+        }
+
+        // 8. The balance carried forward
+        if (found.empty())
+            row(cSecond, kyo::tr(N_("No Vouchers!")));
+        row(cDate, until_);
+        row(cDescription, kyo::tr(N_("BALANCE CARRIED FORWARD")));
+        row(debit < credit ? cDebit : cCredit, money(double(std::fabs(debit - credit))));
+        emitRow();
+
+        // 9. Totals and the net change per currency
+        if (!found.empty()) {
+            row(cMarker, QStringLiteral("{l"));
+            emitRow();
+            row(cNumber, kyo::tr(N_("Total")));
+            const QString larger = money(double(std::max(debit, credit)));
+            row(cDebit, larger);
+            row(cCredit, larger);
+            emitRow();
+            row(cMarker, QStringLiteral("{L"));
+            emitRow();
+            if (foreign)
+                writeChanges(change, kyo::tr(N_("Change in Balance")), mask_);
+        }
+        if (total_.size() < change.size())
+            total_.resize(change.size(), 0);
+        for (std::size_t c = 0; c < change.size(); ++c)
+            total_[c] += change[c];
+    }
+
+    void writeChanges(const std::vector<std::int64_t>& change, const QString& label, const QString& mask)
+    {
+        bool first = true;
+        for (std::size_t c = 0; c < change.size() && c < codes_.size(); ++c) {
+            if (change[c] == 0)
+                continue;
+            if (first)
+                row(cDescription, label);
+            first = false;
+            row(cCredit, reportengine::applyMask(double(change[c]) / 10000.0, mask));
+            row(cOtherReference, codes_[c]);
+            emitRow();
+        }
+    }
+
+    void row(int column, const Value& value) { run_.row[std::size_t(column)] = value; }
+    void row(int column, const QString& text) { run_.row[std::size_t(column)] = Value(text); }
+
+    // The output lines are appended block by block, each from the row
+    // buffer as AppendRow would write it (the buffer is blank afterwards).
+    void emitRow()
+    {
+        const std::size_t length = std::size_t(lines_->recordLength());
+        if (pending_.size() < (pendingCount_ + 1) * length)
+            pending_.resize((pendingCount_ + 1) * length);
+        char* record = pending_.data() + pendingCount_ * length;
+        lines_->blankRecord(record);
+        const int n = std::min<int>(lines_->fieldCount(), int(run_.row.size()));
+        for (int i = 0; i < n; ++i) {
+            Value& v = run_.row[std::size_t(i)];
+            if (!v.isNull())
+                lines_->setValue(record, i, v);
+            v = Value();
+        }
+        if (++pendingCount_ == kLineBlock)
+            flushRows();
+    }
+
+    void flushRows()
+    {
+        if (pendingCount_ > 0)
+            lines_->append(pending_.data(), std::uint32_t(pendingCount_));
+        pendingCount_ = 0;
+    }
+
+    void shapeLayout()
+    {
+        reportengine::Report& r = flat_.report();
+        bool hidden[5] = {};
+        for (int j = 0; j < 5; ++j) {
+            const int count = ctx_.dm.state.seriesCount[std::size_t(j)];
+            // 0: only the system account; -1 an empty series, or one account with a budget
+            hidden[j] = count == 0 || (count == -1 && !ctx_.dm.state.seriesBudgeted[std::size_t(j)]);
+        }
+        const BookColumns columns = bookColumns(variant_, lineNumbers_, hidden);
+        flat_.placeColumns(columns.numbers, columns.widths, cCredit, kExtraAfterCredit);
+        r.control(QStringLiteral("QLin01")).width = columns.totalWidth;
+        // the debit and credit headings are lines of each book
+        if (reportengine::Band* b = r.band(QStringLiteral("QRBCol")))
+            b->beforePrint = [](reportengine::Band&, bool& print) { print = false; };
+        r.orientation = reportengine::Orientation::Portrait;
+        // the second header line on the narrower page: the currency, then
+        // the period right-aligned to the page number's end
+        reportengine::Control& currencyLabel = r.control(QStringLiteral("LblCur"));
+        currencyLabel.left = 230;
+        currencyLabel.width = 260;
+        r.control(QStringLiteral("LblPer")).left = 490;
+        // the first line: project, code and print date before the page number
+        place(r, "LblPrj", 0, 295);
+        place(r, "LblFos", 300, 110);
+        place(r, "LblDat", 415, 265);
+        // the band heights of the layout's design, whatever an earlier run left
+        r.band(QStringLiteral("QRBCol"))->height = kColumnBand;
+        r.band(QStringLiteral("QRBDet"))->height = kDetailBand;
+        r.control(QStringLiteral("QLin01")).height = kDetailBand;
+        QString dateFormat = ctx_.app.dateFormats.shortFormat;
+        if (dateFormat.isEmpty())
+            dateFormat = QStringLiteral("dd.MM.yyyy");
+        else if (!dateFormat.contains(QLatin1String("yyyy")))
+            dateFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+        for (int n = 0; n < TFrmQ1V::kColumns; ++n) {
+            for (reportengine::Control* c : { &flat_.header(n), &flat_.data(n) }) {
+                c->font.pointSize = 6;
+                c->height = 6 * reportengine::kUnitsPerPoint + 3;
+            }
+            flat_.data(n).dateFormat = dateFormat;
+        }
+        flat_.data(cDebit).alignment = reportengine::HAlign::Right;
+        flat_.data(cCredit).alignment = reportengine::HAlign::Right;
+        flat_.data(cDebit).exportsNumber = true;
+        flat_.data(cCredit).exportsNumber = true;
+        // the captions name the spreadsheet's columns (the header band does not print)
+        const std::pair<int, const char*> captions[] = {
+            { cLineNumber, N_("Line") },
+            { cDate, N_("Date") },
+            { cNumber, N_("Number") },
+            { cDescription, N_("Description") },
+            { cContra, N_("Contra account") },
+            { cDebit, N_("Debit") },
+            { cCredit, N_("Credit") },
+            { cSecond, N_("Payer/payee") },
+            { cOtherReference, N_("Reference") },
+            { cReference, N_("Reference 2") },
+            { cUser, N_("User") },
+        };
+        for (const auto& [column, caption] : captions)
+            flat_.header(column).caption = kyo::tr(caption);
+        for (int j = 1; j < 5; ++j)
+            flat_.header(cContra + 2 * j).caption = kyo::tr(N_("Contra account")) + QLatin1Char(' ') + QString::number(j);
+    }
+
+    ReportRun& run_;
+    RunContext& ctx_;
+    TFrmQ1V& flat_;
+    const ReportDefinition def_;
+    const QString folder_;
+
+    int series_ = 0, second_ = 0;
+    bool lineNumbers_ = false, withSubs_ = false, reverse_ = false, byValue_ = false;
+    BookVariant variant_ = BookVariant::Standard;
+    QChar mode_;
+    QDate from_, until_;
+
+    engine::Table curTable_ { QStringLiteral("TblCurBooks") };
+    QString selectedCurrency_;
+    std::unique_ptr<currency::Currencies> currencies_;
+    std::vector<QString> codes_; // currencies of the net change, CurList first
+    std::vector<std::int64_t> total_;
+    QString mask_ = QStringLiteral("#,##0");
+
+    std::vector<Account> accounts_;
+    std::map<std::uint32_t, int> byRecord_;
+    std::unordered_map<QString, int> byCode_;
+    std::unordered_map<QString, std::vector<int>> children_;
+    std::vector<Voucher> vouchers_;
+    std::unordered_map<QString, std::vector<int>> debits_, credits_;
+
+    std::unique_ptr<engine::DbfFile> lines_;
+    std::vector<char> pending_;
+    std::size_t pendingCount_ = 0;
+    static constexpr std::size_t kLineBlock = 1024;
+};
+
+} // namespace
+
+BookColumns bookColumns(BookVariant variant, bool lineNumbers, const bool (&hiddenSeries)[5])
+{
+    BookColumns c;
+    switch (variant) {
+    case BookVariant::Standard:
+        c.numbers = QStringLiteral("01001405071012240618");
+        c.widths = QStringLiteral("056035140175042112112068068007");
+        break;
+    case BookVariant::Extended1:
+        c.numbers = QStringLiteral("01000507091113151012240618");
+        c.widths = QStringLiteral("056035147042042042042042112112068068007");
+        for (int j = 0; j < 5; ++j)
+            if (hiddenSeries[j])
+                c.widths.replace(3 * (3 + j), 3, QStringLiteral("000"));
+        break;
+    case BookVariant::Extended2:
+        c.numbers = QStringLiteral("01000507141012240618");
+        c.widths = QStringLiteral("056035175042140112112068068007");
+        break;
+    }
+    if (lineNumbers) {
+        c.numbers.prepend(QStringLiteral("23"));
+        c.widths.prepend(QStringLiteral("021"));
+    }
+    c.totalWidth = int(kExtraAfterCredit);
+    for (int k = 0; k + 2 < c.widths.size(); k += 3)
+        c.totalWidth += c.widths.mid(k, 3).toInt();
+    return c;
+}
+
+void buildBooksReport(ReportRun& run)
+{
+    BooksBuilder(run).build();
+}
+
+} // namespace kyo::reports

@@ -1,0 +1,145 @@
+// The books in the preview window (a screenshot per variant) and through
+// kyo --report into PDF, CSV and XLSX files.
+#define KYO_GUI_TEST
+#include "support/GuiTestSupport.h"
+#include "RunFixture.h"
+
+#include "reportengine/PreviewWindow.h"
+#include "reports/ReportBuilders.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QTest>
+
+using namespace kyo;
+
+namespace {
+
+// Shows each prepared report in the preview window and keeps a picture.
+struct PreviewOutput : reports::ReportOutput {
+    platform::Dialogs& dialogs;
+    QString name;
+    int pages = 0;
+    QString pageLabel;
+    explicit PreviewOutput(platform::Dialogs& d) : dialogs(d) {}
+    bool deliver(reportengine::Report&, reportengine::PreparedReport& prepared, const QString& caption, int) override
+    {
+        reportengine::PreviewWindow preview(prepared, { dialogs, {} });
+        preview.setWindowTitle(caption);
+        preview.resize(900, 1000);
+        preview.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&preview));
+        pages = prepared.pageCount();
+        pageLabel = preview.findChild<QLabel*>(QStringLiteral("LblPage"))->text();
+        test::saveScreenshot(&preview, name);
+        preview.accept();
+        return true;
+    }
+};
+
+QString booksDefinition(char variant)
+{
+    reports::ReportDefinition d;
+    d.setAt(2, QLatin1Char('1'));
+    d.setAt(3, QLatin1Char('0'));
+    d.setAt(4, QLatin1Char('1'));
+    d.setText(5, QStringLiteral("111"));
+    d.setAt(8, QLatin1Char('0'));
+    d.setAt(9, QLatin1Char(variant));
+    d.setText(10, QStringLiteral("EURC"));
+    d.setPeriod(QLatin1Char('T'), QDate(2024, 7, 1), QDate(2026, 12, 31));
+    d.setText(31, QStringLiteral(". "));
+    return d.text();
+}
+
+TEST(BooksWindow, EachVariantInThePreview)
+{
+    test::RunFixture f(200);
+    PreviewOutput out(f.dialogs);
+    f.run->output = &out;
+    reports::registerReportBuilders(*f.run);
+    f.run->currencyCount = [] { return 3; };
+    for (char variant : { '0', '1', '2' }) {
+        SCOPED_TRACE(variant);
+        out.name = QStringLiteral("Preview-books-%1").arg(variant == '0' ? QStringLiteral("standard")
+                : variant == '1'                                       ? QStringLiteral("extended1")
+                                                                       : QStringLiteral("extended2"));
+        out.pages = 0;
+        f.definition = booksDefinition(variant);
+        f.run->RunReport();
+        EXPECT_GT(out.pages, 1) << f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(out.pageLabel, QStringLiteral("Page 1 / %1").arg(out.pages));
+    }
+}
+
+struct Outcome {
+    int code = -1;
+    QString err;
+};
+
+Outcome kyoRun(const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KYO_PASSWORD"), QStringLiteral("secret"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KYO_PROGRAM_DIR "kyo"), args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return { p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError()) };
+}
+
+std::map<QString, QByteArray> digest(const QString& folder)
+{
+    std::map<QString, QByteArray> out;
+    for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files))
+        if (!fi.fileName().startsWith(QStringLiteral("Nix"), Qt::CaseInsensitive)) {
+            QFile file(fi.filePath());
+            file.open(QIODevice::ReadOnly);
+            out[fi.fileName()] = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+        }
+    return out;
+}
+
+TEST(BooksWindow, WithoutAWindowIntoEveryFormat)
+{
+    QTemporaryDir root;
+    const QString folder = root.path() + QStringLiteral("/P/");
+    sample::SampleOptions options;
+    options.vouchers = 60;
+    options.userName = QStringLiteral("BOSS");
+    options.password = QStringLiteral("secret");
+    sample::writeSampleProject(folder, options);
+    const auto before = digest(folder);
+    const QStringList base { QStringLiteral("--report"), folder, QStringLiteral("--user"), QStringLiteral("BOSS"),
+        QStringLiteral("--definition"), booksDefinition('0') };
+    const QString csv = root.path() + QStringLiteral("/books.csv");
+    for (const QString& target : QStringList { root.path() + QStringLiteral("/books.pdf"), csv, root.path() + QStringLiteral("/books.xlsx") }) {
+        const QString option = QStringLiteral("--") + target.section(QLatin1Char('.'), -1);
+        const Outcome r = kyoRun(base + QStringList { option, target });
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_GT(QFileInfo(target).size(), 100) << target.toStdString();
+    }
+    EXPECT_EQ(digest(folder), before);
+
+    // the spreadsheet rows: the captions, then the book's lines; the
+    // amounts as plain numbers
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GT(rows.size(), 10);
+    EXPECT_TRUE(rows[0].contains(QStringLiteral("Debit,Credit"))) << rows[0].toStdString();
+    int brought = 0, carried = 0;
+    for (const QString& row : rows) {
+        brought += row.contains(QStringLiteral("BALANCE BROUGHT FORWARD"));
+        carried += row.contains(QStringLiteral("BALANCE CARRIED FORWARD"));
+        EXPECT_FALSE(row.contains(QRegularExpression(QStringLiteral("\"-?[\\d,]+\\.\\d\\d\"")))) << row.toStdString();
+    }
+    EXPECT_GT(carried, 10);
+    EXPECT_GT(brought, 0);
+    EXPECT_LE(brought, carried);
+}
+
+} // namespace
