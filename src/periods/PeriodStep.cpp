@@ -1,5 +1,7 @@
 #include "periods/PeriodStep.h"
 
+#include <QScopeGuard>
+
 #include "core/AppState.h"
 #include "core/DateFormats.h"
 #include "core/Periods.h"
@@ -115,6 +117,18 @@ void PeriodStepper::PeriodStep()
     definition.setAt(13, QLatin1Char('A'));
     session.reportDefinition = definition.text();
 
+    // The voucher cursor the opening closes comes back however the step
+    // ends, once the hold below is gone (it is declared after, so it goes first).
+    const bool vouchersWereOpen = c_.dm.TblVou.isOpen();
+    const auto reopenVouchers = qScopeGuard([this, closed, vouchersWereOpen] {
+        if (!closed || !vouchersWereOpen || c_.dm.TblVou.isOpen())
+            return;
+        try {
+            c_.dm.TblVou.open();
+        } catch (const engine::EngineError& e) {
+            c_.dialogs.engineError(e);
+        }
+    });
     // Opening holds both voucher tables from here to the end of the move, so
     // the vouchers counted are the vouchers moved.
     VoucherHold hold;

@@ -29,7 +29,11 @@ TEST(PeriodStep, ClosesThePeriodThenOpensTheNextWithEveryVoucherArchived)
 
     f.dialogs.clear();
     f.dialogs.answer(Answer::Yes);
+    // a window had the current vouchers open: the step gives them back
+    f.dm->TblVou.open();
     f.stepper->PeriodStep();
+    EXPECT_TRUE(f.dm->TblVou.isOpen());
+    EXPECT_TRUE(f.dm->TblVou.isEmpty());
     EXPECT_EQ(f.dialogs.messageTexts(), QStringList { QStringLiteral("Have you finished the Setup?") });
     EXPECT_EQ(standOf(MoveState::read(f.project), true), Stand::After);
     EXPECT_EQ(f.session->reportDefinition, QStringLiteral("Z00000000AAAAC01-02-2501-02-25."));
