@@ -51,6 +51,14 @@ protected:
 
 } // namespace
 
+TFrmNew::~TFrmNew()
+{
+    // the edits lose their focus while the dialog goes; their rules must not
+    // reach a logic object that may already be gone
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        disconnect(edit, nullptr, this, nullptr);
+}
+
 TFrmNew::TFrmNew(NewProject& logic, QWidget* parent) : QDialog(parent), logic_(logic)
 {
     setObjectName(QStringLiteral("TFrmNew"));

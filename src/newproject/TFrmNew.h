@@ -21,6 +21,7 @@ class TFrmNew : public QDialog {
     Q_OBJECT
 public:
     TFrmNew(NewProject& logic, QWidget* parent);
+    ~TFrmNew() override;
 
     // Shows the window in a mode; true when it closed with OK.
     bool run(NewProject::Mode mode);
