@@ -46,8 +46,11 @@ std::vector<char> readConsistently(DbfFile& file, std::uint32_t* count)
     std::vector<char> all;
     try {
         const std::uint32_t n = file.recordCount();
-        all.resize(static_cast<size_t>(n) * static_cast<size_t>(file.recordLength()));
-        *count = n == 0 ? 0 : file.readRecords(0, n, all.data());
+        *count = 0;
+        if (n > 0) {
+            all = std::vector<char>(static_cast<size_t>(n) * static_cast<size_t>(file.recordLength()), ' ');
+            *count = file.readRecords(0, n, all.data());
+        }
     } catch (...) {
         if (locked)
             file.abandonChange();
@@ -205,7 +208,7 @@ void summarize(DbfFile& scratch, Conversion& out, const QDate& workingDate)
 AccountIndex readAccountIndex(const QString& path)
 {
     namespace AF = store::AccountField;
-    auto file = DbfFile::open(path);
+    auto file = DbfFile::open(path, engine::OpenMode::SqlShared);
     AccountIndex index;
     std::vector<char> record(static_cast<size_t>(file->recordLength()));
     const std::uint32_t count = file->recordCount();
