@@ -154,8 +154,11 @@ TFrmImp::TFrmImp(ImportSession& session, platform::Dialogs& dialogs, QWidget* ma
     dbgAut->setSelectionMode(QAbstractItemView::SingleSelection);
     dbgAut->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgAut->verticalHeader()->setVisible(false);
-    dbgAut->horizontalHeader()->setStretchLastSection(true);
+    dbgAut->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     dbgAut->setColumnWidth(0, 24);
+    dbgAut->setColumnWidth(1, 110);
+    dbgAut->setColumnWidth(3, 60);
+    dbgAut->setColumnWidth(4, 60);
     dbgAut->installEventFilter(this);
     connect(dbgAut, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column == 0)
@@ -368,6 +371,9 @@ void TFrmImp::display()
     BtnGo1->setText(s_.nextCaption());
     BtnGo1->setVisible(s_.nextVisible());
     BtnGo1->setEnabled(s_.nextEnabled());
+    // the labels and boxes that changed take their room now, not at the next event
+    PnlImp->layout()->activate();
+    layout()->activate();
     updating_ = false;
 }
 
