@@ -2,6 +2,8 @@
 
 #include "store/PendingOperation.h"
 
+#include <QFileInfo>
+
 using namespace kyo;
 using namespace kyo::test;
 using import::ImportMode;
@@ -131,4 +133,41 @@ TEST(ImportSession, AHeldVouchersTableSaysTryLater)
     f.logic->BtnGo1Click();
     EXPECT_EQ(f.dialogs.messageTexts().back(), QStringLiteral("Another user is editing TblVou \r\nTry later"));
     EXPECT_FALSE(f.logic->printPanel);
+}
+
+// An import whose copy died before it finished: the next opening of the
+// project undoes it and says so.
+TEST(ImportSession, TheOpeningUndoesAnImportItsCopyLeft)
+{
+    SessionFixture f(5);
+    const QString vouchers = f.target + QStringLiteral("KyoVou.dbf");
+    const QString history = f.target + QStringLiteral("KyoImp.dbf");
+    if (!QFileInfo::exists(history))
+        writeTable(history, store::importHistoryLayout(), {});
+    const size_t count = readTable(vouchers).size();
+    {
+        // what a killed import leaves: its intent file, and vouchers appended
+        QMap<QString, QString> facts;
+        facts.insert(QStringLiteral("vouchers"), vouchers);
+        facts.insert(QStringLiteral("history"), history);
+        facts.insert(QStringLiteral("vouchersBefore"), QString::number(count));
+        facts.insert(QStringLiteral("historyBefore"), QStringLiteral("0"));
+        facts.insert(QStringLiteral("count"), QStringLiteral("2"));
+        store::PendingOperation op(f.target, QString::fromLatin1(import::kImportKind), facts);
+        op.step(QStringLiteral("archived"));
+        auto file = engine::DbfFile::open(vouchers, engine::OpenMode::Exclusive);
+        std::vector<char> rec(static_cast<size_t>(file->recordLength()));
+        file->readRecord(0, rec.data());
+        file->append(rec.data());
+        file->append(rec.data());
+    } // no commit: the intent file stays, unlocked, as after a kill
+    ASSERT_EQ(readTable(vouchers).size(), count + 2);
+    f.app.projectName = QStringLiteral("Target");
+    f.app.userLevel = 14;
+    f.dialogs.acceptPlainBoxes(true);
+    ASSERT_TRUE(f.session->OpenProject());
+    EXPECT_TRUE(f.dialogs.messageTexts().contains(QStringLiteral("The import was interrupted and undone; no voucher of it was imported.")))
+        << f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(readTable(vouchers).size(), count);
+    EXPECT_TRUE(store::pendingOperationFiles(f.target).isEmpty());
 }
