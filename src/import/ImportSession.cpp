@@ -102,6 +102,22 @@ QString ImportSession::folder() const
     return engine::FolderPath::withSlash(c_.app.projectFolder);
 }
 
+void ImportSession::releaseRun()
+{
+    if (!run_)
+        return;
+    run_.reset();
+    try {
+        if (vouchersWereOpen_ && !c_.dm.TblVou.isOpen())
+            c_.dm.TblVou.open();
+        if (historyWasOpen_ && !c_.dm.TblImp.isOpen())
+            c_.dm.TblImp.open();
+    } catch (const engine::EngineError& e) {
+        c_.dialogs.engineError(e);
+    }
+    vouchersWereOpen_ = historyWasOpen_ = false;
+}
+
 void ImportSession::loadHistory()
 {
     try {
@@ -115,7 +131,7 @@ void ImportSession::loadHistory()
 
 void ImportSession::FormActivate()
 {
-    run_.reset();
+    releaseRun();
     finished = false;
     loadHistory();
     settings = hasHistory ? history_.back() : ImportSettings();
@@ -135,13 +151,13 @@ void ImportSession::FormActivate()
 
 void ImportSession::FormClose()
 {
-    run_.reset();
+    releaseRun();
     accounts_.reset();
 }
 
 void ImportSession::BtnOptClick(ImportMode m)
 {
-    run_.reset();
+    releaseRun();
     mode = m;
     printPanel = false;
     panelEnabled = true;
@@ -324,6 +340,8 @@ bool ImportSession::prepareRun()
     if (rows.empty())
         return false;
     // the run holds the vouchers and the history itself
+    vouchersWereOpen_ = c_.dm.TblVou.isOpen();
+    historyWasOpen_ = c_.dm.TblImp.isOpen();
     c_.dm.TblVou.close();
     c_.dm.TblVo1.close();
     c_.dm.QryVou.close();
@@ -332,7 +350,7 @@ bool ImportSession::prepareRun()
         run_ = std::make_unique<ImportRun>(folder());
         accounts_ = std::make_unique<AccountIndex>(readAccountIndex(projectFile(folder(), store::ProjectFile::Accounts)));
     } catch (const engine::EngineError& e) {
-        run_.reset();
+        releaseRun();
         if (e.message().contains(QLatin1String("exclusively")) || e.message().contains(QLatin1String("another")))
             c_.dialogs.warning(anotherUser());
         else
@@ -358,7 +376,7 @@ bool ImportSession::prepareRun()
     }
     message.clear();
     if (failed) {
-        run_.reset();
+        releaseRun();
         display();
         c_.dialogs.error(*failed);
         return false;
@@ -378,7 +396,7 @@ void ImportSession::proceedRun()
     try {
         run_->proceed(automatic);
     } catch (const engine::EngineError& e) {
-        run_.reset();
+        releaseRun();
         printPanel = false;
         panelEnabled = true;
         display();
@@ -396,7 +414,7 @@ void ImportSession::proceedRun()
             c_.dialogs.engineError(e);
         }
     }
-    run_.reset();
+    releaseRun();
     if (count > 0)
         c_.dm.state.lastVoucherNumber = (first + static_cast<int>(count) - 1) % vouchers::kVoucherNumberModulus;
     c_.dialogs.information(QString::number(count) + kyo::tr(" vouchers imported"));

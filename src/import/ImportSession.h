@@ -117,6 +117,9 @@ private:
     bool prepareRun();
     void proceedRun();
     void loadHistory();
+    // Lets go of the tables a prepared run holds and gives the program's
+    // cursors on them back as they were.
+    void releaseRun();
     QString folder() const;
 
     ImportContext c_;
@@ -125,6 +128,8 @@ private:
     std::vector<QStringList> expenses_; // per series, code + " " + description
     std::unique_ptr<ImportRun> run_;
     std::unique_ptr<AccountIndex> accounts_;
+    bool vouchersWereOpen_ = false;
+    bool historyWasOpen_ = false;
 };
 
 // The expense accounts of a series, code + " " + description, in table order.

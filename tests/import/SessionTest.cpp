@@ -44,8 +44,10 @@ TEST(ImportSession, ImportsContinuesAndAutoImports)
     EXPECT_FALSE(f.logic->printPanel);
     f.dialogs.clear();
 
+    f.dm->TblVou.open(); // the voucher cursor comes back as it was after the run
     f.logic->EdtSrcExit(f.source, first, lastOfSource);
     f.logic->BtnGo1Click();
+    EXPECT_FALSE(f.dm->TblVou.isOpen());
     ASSERT_TRUE(f.logic->printPanel) << f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
     const int count = static_cast<int>(sourceVouchers.size());
     EXPECT_EQ(f.logic->countText, QString::number(count) + QStringLiteral(" vouchers to be imported"));
@@ -55,6 +57,8 @@ TEST(ImportSession, ImportsContinuesAndAutoImports)
     f.logic->BtnGo1Click();
     EXPECT_EQ(f.dialogs.messageTexts().back(), QString::number(count) + QStringLiteral(" vouchers imported"));
     EXPECT_EQ(f.targetVouchers(), before + count);
+    EXPECT_TRUE(f.dm->TblVou.isOpen());
+    EXPECT_EQ(f.dm->TblVou.recordCount(), before + count);
     EXPECT_EQ(f.dm->state.lastVoucherNumber, last + count);
     EXPECT_EQ(f.printedFrom, QStringList { import::numberText(last + 1) });
     EXPECT_EQ(readTable(f.target + QStringLiteral("KyoVpr.dbf")).size(), queued + static_cast<size_t>(count));
