@@ -26,6 +26,7 @@
 #include "currency/InstallCurrencies.h"
 #include "lists/TFrmPyr.h"
 #include "newproject/InstallNewProject.h"
+#include "import/InstallImport.h"
 #include "periods/InstallPeriods.h"
 #include "periods/PeriodStep.h"
 #include "prefs/TFrmPrf.h"
@@ -96,6 +97,8 @@ GuiShell::GuiShell(const QString& programFolder, const QString& configHome)
         [this](periods::BalanceJob& job) { return periods_->runBalances(job); }}, hooks_, mainWindow_.get()});
     // the reports' balance calculations show the progress window
     reports_->run().runBalances = [this](periods::BalanceJob job) { return periods_->runBalances(std::move(job)); };
+    import_ = import::installImport({state_, store_->dm(), store_->session(), currency_->currencies(), dialogs_,
+        [this](const QString& first) { vouchers_->printing().PrintQueue(first); }}, hooks_, mainWindow_.get());
     mainWindow_->setProgramEnd([this] { endProgram(true); });
 
     helpKeys_ = std::make_unique<HelpKeyFilter>(*mainWindow_->helpWindow(), kMainWindowHelpContext);
@@ -121,6 +124,7 @@ GuiShell::~GuiShell()
     // The windows go before the data modules they are bound to; a
     // subsystem that owns its window deletes it before the main window
     // (its parent) would.
+    import_.reset();
     periods_.reset();
     reports_.reset();
     vouchers_.reset();

@@ -42,6 +42,10 @@ namespace kyo::vouchers
 {
 class VouchersSubsystem;
 }
+namespace kyo::import
+{
+class ImportSubsystem;
+}
 namespace kyo::backup
 {
 class BackupSubsystem;
@@ -110,6 +114,7 @@ private:
     std::unique_ptr<reports::ReportsSubsystem> reports_;
     std::unique_ptr<periods::PeriodsSubsystem> periods_;
     std::unique_ptr<newproject::NewProjectSubsystem> newProject_;
+    std::unique_ptr<import::ImportSubsystem> import_;
     std::unique_ptr<TFrmAll> mainWindow_;
     std::unique_ptr<HelpKeyFilter> helpKeys_;
     platform::TerminationSignals* signals_ = nullptr;

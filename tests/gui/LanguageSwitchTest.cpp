@@ -33,7 +33,7 @@ TEST(LanguageSwitch, EveryWindowTakesTheNewLanguageAndGivesItBack)
     app::GuiShell shell(folder.path(), folder.configHome());
     ASSERT_TRUE(translation::selectLanguage(folder.path(), QStringLiteral("EN")));
     app::TFrmAll& main = shell.mainWindow();
-    const char* names[] = {"TFrmAcc", "TFrmCur", "TFrmHlp", "TFrmPas", "TFrmPrf", "TFrmPrj", "TFrmPyr", "TFrmVou"};
+    const char* names[] = {"TFrmAcc", "TFrmCur", "TFrmHlp", "TFrmImp", "TFrmPas", "TFrmPrf", "TFrmPrj", "TFrmPyr", "TFrmVou"};
     std::vector<std::pair<QString, QWidget*>> windows {{QStringLiteral("TFrmAll"), &main}};
     for (const char* name : names) {
         QWidget* w = main.findChild<QWidget*>(QString::fromLatin1(name));

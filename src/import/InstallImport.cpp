@@ -1,0 +1,32 @@
+#include "import/InstallImport.h"
+
+#include "core/CommandRouter.h"
+#include "import/TFrmImp.h"
+#include "store/ProjectSession.h"
+
+namespace kyo::import
+{
+
+ImportSubsystem::ImportSubsystem(const ImportContext& context, QWidget* mainWindow)
+    : session_(context)
+    , window_(new TFrmImp(session_, context.dialogs, mainWindow))
+{
+}
+
+ImportSubsystem::~ImportSubsystem() = default;
+
+TFrmImp& ImportSubsystem::window()
+{
+    return *window_;
+}
+
+std::unique_ptr<ImportSubsystem> installImport(const ImportContext& context, app::ShellHooks& hooks, QWidget* mainWindow)
+{
+    auto subsystem = std::make_unique<ImportSubsystem>(context, mainWindow);
+    ImportSubsystem* s = subsystem.get();
+    hooks.importWindow = [s] { s->window().showImport(); };
+    registerImportRecovery(context.session.recovery);
+    return subsystem;
+}
+
+} // namespace kyo::import

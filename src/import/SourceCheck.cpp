@@ -1,0 +1,125 @@
+#include "import/SourceCheck.h"
+
+#include "core/Translation.h"
+#include "engine/DbfFile.h"
+#include "engine/EngineError.h"
+#include "engine/FolderPath.h"
+#include "store/ProjectFiles.h"
+#include "store/ProjectHeader.h"
+#include "store/TableLayouts.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kyo::import
+{
+
+namespace
+{
+
+bool sameFolder(const QString& a, const QString& b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    const QString cb = QFileInfo(b).canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return QDir::cleanPath(a).compare(QDir::cleanPath(b), Qt::CaseInsensitive) == 0;
+}
+
+bool hasFile(const QString& folder, const char* name)
+{
+    return QFileInfo::exists(engine::FolderPath::resolve(folder, QString::fromLatin1(name)));
+}
+
+int voucherNumberAt(engine::DbfFile& file, std::uint32_t n, std::vector<char>& record)
+{
+    file.readRecord(n, record.data());
+    return numberOf(file.value(record.data(), store::VoucherField::VOUNUM).toString());
+}
+
+} // namespace
+
+QString numberText(int number)
+{
+    return QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0'));
+}
+
+int numberOf(const QString& text)
+{
+    return text.trimmed().toInt();
+}
+
+SourceInfo checkSource(const QString& source, const QString& targetFolder, const std::vector<ImportSettings>& history)
+{
+    SourceInfo info;
+    info.folder = engine::FolderPath::withSlash(source.trimmed());
+    if (source.trimmed().isEmpty() || info.folder == QLatin1String("/")) {
+        info.code = 1;
+        return info;
+    }
+    if (sameFolder(info.folder, targetFolder)) {
+        info.code = 2;
+        return info;
+    }
+    if (!hasFile(info.folder, "KyoVou.dbf") || !hasFile(info.folder, "KyoAcc.dbf") || !hasFile(info.folder, "KyoMem.ini")) {
+        info.code = 1;
+        return info;
+    }
+    try {
+        auto vouchers = engine::DbfFile::open(engine::FolderPath::resolve(info.folder, QStringLiteral("KyoVou.dbf")));
+        if (vouchers->fieldIndex(u"VOUNUM") != store::VoucherField::VOUNUM)
+            throw engine::EngineError(QStringLiteral("not a voucher table"), vouchers->path());
+        std::vector<char> record(static_cast<size_t>(vouchers->recordLength()));
+        const std::uint32_t count = vouchers->recordCount();
+        if (count > 0) {
+            info.first = voucherNumberAt(*vouchers, 0, record);
+            info.last = voucherNumberAt(*vouchers, count - 1, record);
+        }
+    } catch (const engine::EngineError&) {
+        info.code = 3;
+        info.first = info.last = 0;
+        return info;
+    }
+    try {
+        info.project = store::readHeader(info.folder, QDate::currentDate()).projectCode.trimmed();
+    } catch (const engine::EngineError&) {
+        info.project.clear();
+    }
+    info.next = info.first;
+    for (const ImportSettings& row : history) {
+        if (engine::FolderPath::withSlash(row.source).compare(info.folder, Qt::CaseInsensitive) != 0)
+            continue;
+        const int imported = numberOf(row.sourceLast);
+        if (imported >= info.next)
+            info.next = imported + 1;
+    }
+    return info;
+}
+
+QString sourceMessage(const SourceInfo& info)
+{
+    switch (info.code) {
+    case 1:
+        return kyo::tr("KYO data files not found in ") + info.folder;
+    case 2:
+        return kyo::tr("Cannot import from destination");
+    case 3:
+        return kyo::tr("ERROR") + QLatin1Char(' ') + info.folder;
+    default:
+        return {};
+    }
+}
+
+QString rangeWarning(int start, int end, int next)
+{
+    if (start == next)
+        return {};
+    QString text = kyo::tr("Import") + QLatin1Char(' ') + numberText(start) + QLatin1Char('-') + numberText(end) + QStringLiteral("\r\n");
+    if (start > next)
+        text += numberText(next) + QLatin1Char('-') + numberText(start - 1) + kyo::tr(" not yet imported");
+    else
+        text += numberText(start) + QLatin1Char('-') + numberText(next - 1) + kyo::tr(" already imported");
+    return text + QStringLiteral("\r\n") + kyo::tr("Continue?");
+}
+
+} // namespace kyo::import
