@@ -1,6 +1,7 @@
 #include "app/Recoveries.h"
 
 #include "backup/ProjectRestore.h"
+#include "import/ImportRun.h"
 #include "newproject/ProjectMaking.h"
 #include "periods/PeriodMove.h"
 #include "store/PendingOperation.h"
@@ -14,6 +15,7 @@ void addEveryRecovery(store::PendingRecovery& recovery, const QDate& today)
     vouchers::registerCancelRecovery(recovery);
     backup::addRestoreRecovery(recovery);
     newproject::registerNewProjectRecovery(recovery, today);
+    import::registerImportRecovery(recovery);
 }
 
 } // namespace kyo::app
