@@ -1,5 +1,7 @@
 #include "newproject/TFrmNew.h"
 
+#include <functional>
+
 #include "core/Translation.h"
 #include "newproject/NewProjectRules.h"
 #include "platform/HelpContext.h"
@@ -161,21 +163,21 @@ TFrmNew::TFrmNew(NewProject& logic, QWidget* parent) : QDialog(parent), logic_(l
     buttons->addWidget(btnEsc_);
     layout->addLayout(buttons);
 
-    const auto rule = [this](QLineEdit* edit, void (NewProject::*leave)()) {
-        connect(edit, &QLineEdit::editingFinished, this, [this, leave] {
+    const auto rule = [this](QLineEdit* edit, std::function<void()> leave) {
+        connect(edit, &QLineEdit::editingFinished, this, [this, leave = std::move(leave)] {
             if (pushing_)
                 return;
             pull();
-            (logic_.*leave)();
+            leave();
             push();
         });
     };
-    rule(edtDes_, &NewProject::leaveDescription);
-    rule(edtPrj_, &NewProject::leaveTitle);
-    rule(edtFos_, &NewProject::leaveCode);
-    rule(edtPer_, &NewProject::leavePeriod);
-    rule(edtCur_, &NewProject::leaveCurrency);
-    rule(edtDec_, &NewProject::leaveDecimals);
+    rule(edtDes_, [this] { logic_.leaveDescription(); });
+    rule(edtPrj_, [this] { logic_.leaveTitle(); });
+    rule(edtFos_, [this] { logic_.leaveCode(); });
+    rule(edtPer_, [this] { logic_.leavePeriod(); });
+    rule(edtCur_, [this] { logic_.leaveCurrency(); });
+    rule(edtDec_, [this] { logic_.leaveDecimals(); });
     connect(cmbDat_, &QDateEdit::editingFinished, this, [this] {
         if (pushing_)
             return;
