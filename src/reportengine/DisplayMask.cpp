@@ -83,9 +83,16 @@ QString applyMask(double value, const QString& mask)
         return platform::formatNumber(value, QString());
     const QStringList parts = sections(mask);
     const Section positive = parse(parts.at(0));
-    if (value == 0 && parts.size() >= 3)
-        return render(0, parse(parts.at(2)));
-    if (value < 0 && parts.size() >= 2)
+    if (value == 0 && parts.size() >= 3) {
+        const Section zero = parse(parts.at(2));
+        // a zero picture of '#' alone has no digit to show: "#,##0;;#"
+        // prints zero as nothing
+        if (zero.hasPicture && !zero.picture.contains(QLatin1Char('0')))
+            return zero.prefix + zero.suffix;
+        return render(0, zero);
+    }
+    // an empty negative section stands for the positive one with a sign
+    if (value < 0 && parts.size() >= 2 && !parts.at(1).isEmpty())
         return render(-value, parse(parts.at(1)));
     if (value < 0) {
         const QString shown = render(-value, positive);

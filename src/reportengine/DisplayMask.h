@@ -11,7 +11,10 @@ namespace kyo::reportengine {
 // with no section of its own takes the first section, negatives then with a
 // leading '-'. A section with no picture prints only its literal text (an
 // empty zero section prints nothing). An empty mask prints the shortest
-// text that reads back the same.
+// text that reads back the same. An empty negative section stands for the
+// positive one with a leading '-', and a zero section whose picture shows no
+// '0' prints zero as its literal text alone: "#,##0.00;;#" prints -5 as
+// "-5.00" and 0 as nothing.
 QString applyMask(double value, const QString& mask);
 
 // The decimals a mask shows for a positive value (digits after its point);

@@ -4,7 +4,9 @@
 #include "reports/ChequesReport.h"
 #include "reports/CrosstabReport.h"
 #include "reports/ReportRun.h"
+#include "reports/SummaryReport.h"
 #include "reports/TFrmQ1C.h"
+#include "reports/TFrmQ1S.h"
 #include "reports/VoucherReport.h"
 
 #include <memory>
@@ -20,6 +22,10 @@ void registerReportBuilders(ReportRun& run)
     auto crosstab = std::make_shared<TFrmQ1C>();
     run.setBuilder(QLatin1Char('C'), [crosstab](ReportRun& r) { CrosstabReport(r, *crosstab); });
     run.setBuilder(QLatin1Char('B'), [](ReportRun& r) { buildBooksReport(r); });
+    // the summary layout lives as long as the run that uses it
+    auto summary = std::make_shared<TFrmQ1S>();
+    for (QChar family : { QLatin1Char('S'), QLatin1Char('A'), QLatin1Char('L'), QLatin1Char('O'), QLatin1Char('E') })
+        run.setBuilder(family, [summary](ReportRun& r) { buildSummaryReport(r, *summary); });
 }
 
 } // namespace kyo::reports

@@ -24,6 +24,10 @@ TEST(DisplayMask, SectionsForPositiveNegativeAndZero)
         { -0.001, "#,##0.00", "0.00" }, // rounds to zero: no sign
         { 7, "'EUR '#,##0", "EUR 7" },
         { 2.5, "", "2.5" },
+        { 0, "#,##0.00;;#", "" },
+        { -1234.5, "#,##0.00;;#", "-1,234.50" },
+        { 12.4, "#0;;#", "12" },
+        { 0, "#0;;#", "" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(applyMask(c.value, QString::fromUtf8(c.mask)), QString::fromUtf8(c.shown)) << c.mask << " " << c.value;
