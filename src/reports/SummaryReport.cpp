@@ -214,15 +214,28 @@ bool Builder::selectAccounts()
 {
     QString condition = accountCondition(def_);
     const QString selection = def_.verticalText();
+    const QString folder = ctx_.app.projectFolder;
+    QString source = QStringLiteral("KyoAcc");
     if (selection.startsWith(QLatin1String("@T"))) {
-        if (TagAccounts(ctx_.dm, selection) == 0)
+        // the tags go on a copy of the accounts, so the run writes no
+        // project table and two runs on one project never meet
+        store::copyToScratch(folder + QStringLiteral("KyoAcc.dbf"), folder, QString::fromLatin1(store::Scratch::kNix3));
+        engine::Table& acc = ctx_.dm.TblAcc;
+        acc.close();
+        acc.setFolder(folder);
+        acc.setFileName(QString::fromLatin1(store::Scratch::kNix3));
+        acc.setExclusive(false);
+        acc.setFilter({});
+        const int tagged = TagAccounts(ctx_.dm, selection);
+        acc.close();
+        if (tagged == 0)
             return false; // nothing tagged: the run ends silently
+        source = QStringLiteral("Nix3.dbf");
         if (family_ != QLatin1Char('E'))
             condition = QLatin1Char('(') + condition + QStringLiteral(") AND (TagFld <> \" \")");
     } else if (family_ != QLatin1Char('E') && selection.size() > 1) {
         condition = QLatin1Char('(') + condition + QStringLiteral(") AND (") + selection + QLatin1Char(')');
     }
-    const QString folder = ctx_.app.projectFolder;
     store::copyTemplateToScratch(ctx_.app.programFolder, QStringLiteral("KyoAcc.dbf"), folder,
         QString::fromLatin1(store::Scratch::kNix1));
     {
@@ -237,7 +250,7 @@ bool Builder::selectAccounts()
     }
     engine::Query q;
     q.setFolder(folder);
-    q.setSql(QStringLiteral("INSERT INTO Nix1.dbf SELECT * FROM KyoAcc WHERE ") + condition);
+    q.setSql(QStringLiteral("INSERT INTO Nix1.dbf SELECT * FROM ") + source + QStringLiteral(" WHERE ") + condition);
     q.exec();
     accountsPath_ = store::scratchPath(folder, QString::fromLatin1(store::Scratch::kNix1));
     return true;
@@ -602,13 +615,12 @@ void Builder::writeLines()
                     decimalsSeen = true;
                 }
                 if (bud != 0) {
-                    // budgets are kept as positive amounts; on the line a
-                    // budget takes the sign of the balance it is set against
-                    // (credit positive), so an expense budget counts as a debit
-                    if (g.type == QLatin1Char('I'))
-                        incomeBudget_ = true;
-                    if (g.type == QLatin1Char('E')) {
+                    // budgets are kept as positive amounts; income moves
+                    // into its accounts as negative amounts
+                    if (g.type == QLatin1Char('E'))
                         expenseBudget_ = true;
+                    if (g.type == QLatin1Char('I')) {
+                        incomeBudget_ = true;
                         bud = -bud;
                     }
                 }
@@ -758,6 +770,7 @@ void Builder::preparePage()
     cua.visible = currencyCount > 1;
     layout_.caption(1)->caption = kyo::tr(N_("Account "));
     layout_.caption(2)->caption = kyo::tr(N_("Description"));
+    layout_.caption(3)->caption = kyo::tr(N_("Currency"));
     const bool twoPeriods = family_ == QLatin1Char('S') || family_ == QLatin1Char('A');
     // with the reversed columns the credit column comes first
     const QString debit = kyo::tr(N_("Debit"));

@@ -51,9 +51,11 @@ TFrmQ1S::TFrmQ1S()
     cua.alignment = HAlign::Right;
     page.add(cua);
     for (int n = 1; n <= kColumns; ++n) {
-        if (n == 3)
-            continue;
         Control c = label(QStringLiteral("Lb") + two(n), 0, 67, 0, 9);
+        // the currency column has no caption on the page; its label only
+        // names the column of a spreadsheet
+        if (n == 3)
+            c.visible = false;
         if (n >= 4)
             c.alignment = HAlign::Right;
         if (n >= 9)
@@ -89,8 +91,7 @@ TFrmQ1S::TFrmQ1S()
         }
         if (n >= 4)
             c.alignment = HAlign::Right;
-        if (n != 3)
-            c.headerLabel = QStringLiteral("Lb") + two(n);
+        c.headerLabel = QStringLiteral("Lb") + two(n);
         detail.add(c);
     }
     Control line;

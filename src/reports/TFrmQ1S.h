@@ -29,7 +29,8 @@ public:
     reportengine::Report& report() { return report_; }
     engine::Table& table() { return table_; }
 
-    // Ct01..Ct11 and Lb01..Lb11 (n from 1 to 11); Lb03 does not exist.
+    // Ct01..Ct11 and Lb01..Lb11 (n from 1 to 11); Lb03 never prints, it
+    // names the currency column of a spreadsheet.
     reportengine::Control& data(int n);
     reportengine::Control* caption(int n);
 

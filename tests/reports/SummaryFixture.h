@@ -15,13 +15,15 @@
 
 namespace kyo::test {
 
-inline QGuiApplication& guiApp()
+// Fonts need an application object; a window test has its own.
+inline void guiApp()
 {
+    if (QCoreApplication::instance())
+        return;
     static int argc = 1;
     static char arg0[] = "test";
     static char* argv[] = { arg0, nullptr };
     static QGuiApplication a(argc, argv);
-    return a;
 }
 
 // One line of the summary output table.

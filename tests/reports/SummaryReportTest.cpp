@@ -168,8 +168,8 @@ TEST_P(SummaryFigures, EqualAComputationFromTheVouchers)
         ASSERT_EQ(l.code, code);
         EXPECT_EQ(l.description, byCode[code].description);
         double per = units(s.per), bal = units(s.bal), bud = units(s.bud);
-        // an expense budget stands against a debit balance
-        if (s.type == QLatin1Char('E'))
+        // a budget is a positive amount; income books as negative
+        if (s.type == QLatin1Char('I'))
             bud = -bud;
         if (incomeOnly) {
             per = -per;
