@@ -141,7 +141,9 @@ int main(int argc, char** argv)
             { "Operational", QStringLiteral("O00011199EURCT01-01-2431-03-25K ") },
             { "Special", QStringLiteral("E00000019EURCT01-01-2431-03-25K @T  C04100  L04200  A04300  ") },
         };
-        for (const auto& [title, text] : cases) {
+        for (const auto& entry : cases) {
+            const char* title = entry.first;
+            const QString& text = entry.second;
             const double best = bench::bestOf(3, [&] {
                 definition = text;
                 output.pages = 0;
