@@ -576,3 +576,59 @@ TEST(SummaryPage, BudgetColumnsByModeAndZeroDecimalMask)
 }
 
 } // namespace
+
+namespace {
+
+// In account currencies a sub account of another currency joins its parent
+// at the rate of the header date, the factor rounded to four decimals.
+TEST(SummaryRollUp, AccountCurrenciesJoinTheParentAtTheHeaderDate)
+{
+    SummaryFixture f;
+    // Cash USD (1520, below Liquid funds USD 1500) is kept in euros
+    engine::Query q;
+    q.setFolder(f.demo);
+    q.setSql(QStringLiteral("UPDATE KyoAcc SET AccCur = 'EUR' WHERE AccSer = '0' AND AccCod = '1520'"));
+    q.exec();
+    f.definition = definitionOf(QLatin1Char('S'), false, "010", QLatin1Char('0'), "EUR", QLatin1Char('A'));
+    f.run->RunReport();
+    ASSERT_EQ(f.output.deliveries.size(), 1u) << f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
+
+    std::map<QString, QString> currencyOf;
+    for (const auto& a : f.accounts())
+        if (a.series == QLatin1Char('0') && a.type == QLatin1Char('T'))
+            currencyOf[a.code] = a.code == QLatin1String("1520") ? QStringLiteral("EUR") : a.currency;
+    auto convert = [&](const QString& v, const QString& acc, QDate value) -> long double {
+        return v == acc ? 1.0L : static_cast<long double>(f.currencies.CurRate(v, value)) / f.currencies.CurRate(acc, value);
+    };
+    const auto period = f.movement(0, kFrom, kUntil, false, currencyOf, convert);
+    const auto opening = f.movement(0, kFrom.addDays(-10000), kFrom.addDays(-1), false, currencyOf, convert);
+    const QDate headerDate = store::dateOfDayNumber(f.session->header.workingDate);
+    const double factor = std::round(f.currencies.CurRate(QStringLiteral("EUR"), headerDate)
+                              / f.currencies.CurRate(QStringLiteral("USD"), headerDate) * 10000.0)
+        / 10000.0;
+    auto at = [](const std::map<QString, long double>& m, const char* code) {
+        const auto it = m.find(QString::fromLatin1(code));
+        return it == m.end() ? 0.0 : units(it->second);
+    };
+    const double per = at(period, "1510") + at(period, "1520") * factor;
+    const double bal = at(opening, "1510") + at(opening, "1520") * factor;
+    ASSERT_NE(at(period, "1520"), 0.0);
+
+    bool seen = false;
+    for (const auto& l : accountLines(f.lines())) {
+        if (l.code != QLatin1String("1500"))
+            continue;
+        seen = true;
+        EXPECT_EQ(l.currency, QStringLiteral("USD"));
+        EXPECT_NEAR(l.column1, per, 0.001);
+        EXPECT_NEAR(l.column2, bal, 0.001);
+    }
+    EXPECT_TRUE(seen);
+    // one total per currency still in use: EUR (1000) and USD (1500), JPY (1600)
+    QStringList currencies;
+    for (const auto& l : totalLines(f.lines()))
+        currencies << l.currency;
+    EXPECT_EQ(currencies, QStringList({ "EUR", "USD", "JPY" }));
+}
+
+} // namespace
