@@ -94,10 +94,6 @@ TEST(ReportCommand, RefusalsExitOneWithOneLineAndNoFile)
         { base + QStringList { QStringLiteral("--definition"), valid, QStringLiteral("--password"), QStringLiteral("x"),
                      QStringLiteral("--pdf"), out },
             "secret", "never an argument" },
-        // a family whose builder is not there yet
-        { base + QStringList { QStringLiteral("--definition"), QStringLiteral("B00011100EURST01-01-2431-12-24  "),
-              QStringLiteral("--xlsx"), out },
-            "secret", "not available yet" },
     };
     for (const Case& c : cases) {
         const Outcome r = kyo(c.args, QString::fromLatin1(c.password));
