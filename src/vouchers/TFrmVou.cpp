@@ -104,103 +104,103 @@ TFrmVou::TFrmVou(VoucherEntry& entry, app::AppState& app, QWidget* parent, std::
 
 void TFrmVou::buildHeader(QVBoxLayout& layout)
 {
-    lblCompany_ = new QLabel(this);
-    lblCompany_->setObjectName(QStringLiteral("LblCom"));
-    lblToday_ = new QLabel(this);
-    lblToday_->setObjectName(QStringLiteral("LblDat"));
+    LblCom = new QLabel(this);
+    LblCom->setObjectName(QStringLiteral("LblCom"));
+    LblDat = new QLabel(this);
+    LblDat->setObjectName(QStringLiteral("LblDat"));
     auto* head = new QHBoxLayout;
-    head->addWidget(lblCompany_);
+    head->addWidget(LblCom);
     head->addStretch();
-    head->addWidget(lblToday_);
+    head->addWidget(LblDat);
     layout.addLayout(head);
 }
 
 void TFrmVou::buildTopPanel(QVBoxLayout& layout)
 {
-    pnlTop_ = new QWidget(this);
-    pnlTop_->setObjectName(QStringLiteral("PnlTop"));
-    auto* top = new QGridLayout(pnlTop_);
-    fvNum_ = lineEdit(pnlTop_, "FVNum", 0);
-    fvNum_->setEnabled(false);
-    fvDat_ = lineEdit(pnlTop_, "FVDat", Tag::VoucherDate);
-    cmbDat_ = new QDateEdit(pnlTop_);
-    cmbDat_->setObjectName(QStringLiteral("CmbDat"));
-    cmbDat_->setCalendarPopup(true);
-    cmbDat_->setFocusPolicy(Qt::ClickFocus);
-    fvVal_ = lineEdit(pnlTop_, "FVVal", Tag::ValueDate);
-    cmbDtV_ = new QDateEdit(pnlTop_);
-    cmbDtV_->setObjectName(QStringLiteral("CmbDtV"));
-    cmbDtV_->setCalendarPopup(true);
-    cmbDtV_->setFocusPolicy(Qt::ClickFocus);
+    PnlTop = new QWidget(this);
+    PnlTop->setObjectName(QStringLiteral("PnlTop"));
+    auto* top = new QGridLayout(PnlTop);
+    FVNum = lineEdit(PnlTop, "FVNum", 0);
+    FVNum->setEnabled(false);
+    FVDat = lineEdit(PnlTop, "FVDat", Tag::VoucherDate);
+    CmbDat = new QDateEdit(PnlTop);
+    CmbDat->setObjectName(QStringLiteral("CmbDat"));
+    CmbDat->setCalendarPopup(true);
+    CmbDat->setFocusPolicy(Qt::ClickFocus);
+    FVVal = lineEdit(PnlTop, "FVVal", Tag::ValueDate);
+    CmbDtV = new QDateEdit(PnlTop);
+    CmbDtV->setObjectName(QStringLiteral("CmbDtV"));
+    CmbDtV->setCalendarPopup(true);
+    CmbDtV->setFocusPolicy(Qt::ClickFocus);
     // an empty value date shows an empty picker, which opens on the voucher date
-    cmbDtV_->setMinimumDate(QDate(1900, 1, 1));
-    cmbDtV_->setSpecialValueText(QStringLiteral(" "));
-    cmbDtV_->setDate(cmbDtV_->minimumDate());
-    cmbDtV_->calendarWidget()->installEventFilter(this);
-    fvCur_ = new QComboBox(pnlTop_);
-    fvCur_->setObjectName(QStringLiteral("FVCur"));
-    fvCur_->setEditable(true);
-    fvCur_->setProperty(kTag, Tag::Currency);
-    fvAmt_ = lineEdit(pnlTop_, "FVAmt", Tag::Amount);
-    fvWho_ = new QComboBox(pnlTop_);
-    fvWho_->setObjectName(QStringLiteral("FVWho"));
-    fvWho_->setEditable(true);
-    fvWho_->setProperty(kTag, Tag::Payer);
-    fvDes_ = new QComboBox(pnlTop_);
-    fvDes_->setObjectName(QStringLiteral("FvDes"));
-    fvDes_->setEditable(true);
-    fvDes_->setProperty(kTag, Tag::Description);
-    for (QComboBox* list : {fvWho_, fvDes_}) {
+    CmbDtV->setMinimumDate(QDate(1900, 1, 1));
+    CmbDtV->setSpecialValueText(QStringLiteral(" "));
+    CmbDtV->setDate(CmbDtV->minimumDate());
+    CmbDtV->calendarWidget()->installEventFilter(this);
+    FVCur = new QComboBox(PnlTop);
+    FVCur->setObjectName(QStringLiteral("FVCur"));
+    FVCur->setEditable(true);
+    FVCur->setProperty(kTag, Tag::Currency);
+    FVAmt = lineEdit(PnlTop, "FVAmt", Tag::Amount);
+    FVWho = new QComboBox(PnlTop);
+    FVWho->setObjectName(QStringLiteral("FVWho"));
+    FVWho->setEditable(true);
+    FVWho->setProperty(kTag, Tag::Payer);
+    FvDes = new QComboBox(PnlTop);
+    FvDes->setObjectName(QStringLiteral("FvDes"));
+    FvDes->setEditable(true);
+    FvDes->setProperty(kTag, Tag::Description);
+    for (QComboBox* list : {FVWho, FvDes}) {
         list->view()->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         // the two-letter code lookup decides what a typed text stands for;
         // an inline completion would turn "OF" into "OFfice supplies"
         list->setCompleter(nullptr);
         list->setInsertPolicy(QComboBox::NoInsert);
     }
-    fvUsr_ = lineEdit(pnlTop_, "FVUsr", 0);
-    fvUsr_->setEnabled(false);
-    fvRfd_ = lineEdit(pnlTop_, "FVRfd", Tag::ReferenceDebit);
-    fvRfc_ = lineEdit(pnlTop_, "FVRfc", Tag::ReferenceCredit);
+    FVUsr = lineEdit(PnlTop, "FVUsr", 0);
+    FVUsr->setEnabled(false);
+    FVRfd = lineEdit(PnlTop, "FVRfd", Tag::ReferenceDebit);
+    FVRfc = lineEdit(PnlTop, "FVRfc", Tag::ReferenceCredit);
     int row = 0;
     const auto addRow = [&](const char* label, QWidget* a, QWidget* b = nullptr) {
-        top->addWidget(translated(new QLabel(pnlTop_), {label}), row, 0);
+        top->addWidget(translated(new QLabel(PnlTop), {label}), row, 0);
         top->addWidget(a, row, 1);
         if (b)
             top->addWidget(b, row, 2);
         ++row;
     };
-    addRow(N_("Voucher No. "), fvNum_);
-    addRow(N_("Voucher date"), fvDat_, cmbDat_);
-    addRow(N_("Value date"), fvVal_, cmbDtV_);
-    addRow(N_("Amount"), fvAmt_, fvCur_);
-    addRow(N_("Payer/Payee"), fvWho_);
-    addRow(N_("Description"), fvDes_);
-    addRow(N_("User"), fvUsr_);
-    addRow(N_("Reference"), fvRfd_, fvRfc_);
-    layout.addWidget(pnlTop_);
+    addRow(N_("Voucher No. "), FVNum);
+    addRow(N_("Voucher date"), FVDat, CmbDat);
+    addRow(N_("Value date"), FVVal, CmbDtV);
+    addRow(N_("Amount"), FVAmt, FVCur);
+    addRow(N_("Payer/Payee"), FVWho);
+    addRow(N_("Description"), FvDes);
+    addRow(N_("User"), FVUsr);
+    addRow(N_("Reference"), FVRfd, FVRfc);
+    layout.addWidget(PnlTop);
 }
 
 void TFrmVou::buildAccountPanel(QVBoxLayout& layout)
 {
-    pnlAcc_ = new QWidget(this);
-    pnlAcc_->setObjectName(QStringLiteral("PnlAcc"));
-    auto* acc = new QGridLayout(pnlAcc_);
-    acc->addWidget(translated(new QLabel(pnlAcc_), {N_("From"), N_(" . . .")}), 0, 1);
-    acc->addWidget(translated(new QLabel(pnlAcc_), {N_("To"), N_(" . . .")}), 0, 3);
+    PnlAcc = new QWidget(this);
+    PnlAcc->setObjectName(QStringLiteral("PnlAcc"));
+    auto* acc = new QGridLayout(PnlAcc);
+    acc->addWidget(translated(new QLabel(PnlAcc), {N_("From"), N_(" . . .")}), 0, 1);
+    acc->addWidget(translated(new QLabel(PnlAcc), {N_("To"), N_(" . . .")}), 0, 3);
     for (int n = 0; n < 5; ++n) {
-        seriesLabels_[static_cast<size_t>(n)] = new QLabel(pnlAcc_);
+        seriesLabels_[static_cast<size_t>(n)] = new QLabel(PnlAcc);
         seriesLabels_[static_cast<size_t>(n)]->setObjectName(QStringLiteral("LblUsr%1").arg(n));
         acc->addWidget(seriesLabels_[static_cast<size_t>(n)], n + 1, 0);
         for (int side = 0; side < 2; ++side) {
             const int i = 2 * n + side;
-            auto* edit = new QLineEdit(pnlAcc_);
+            auto* edit = new QLineEdit(PnlAcc);
             edit->setObjectName(accountName("FVA", i));
             edit->setProperty(kTag, Tag::FirstAccount + i);
             edit->setMaxLength(6);
             // wide enough for a whole code: a narrow column scrolls it and shows only its tail
             edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWW")) + 12);
             accountEdits_[static_cast<size_t>(i)] = edit;
-            auto* lookup = new QComboBox(pnlAcc_);
+            auto* lookup = new QComboBox(PnlAcc);
             lookup->setObjectName(accountName("FCA", i));
             lookup->setProperty(kTag, Tag::FirstAccount + i + Tag::LookupOffset);
             lookup->setFocusPolicy(Qt::ClickFocus);
@@ -218,123 +218,123 @@ void TFrmVou::buildAccountPanel(QVBoxLayout& layout)
         }
     }
     for (int c = 0; c < Tag::CommentCount; ++c) {
-        comments_[static_cast<size_t>(c)] = lineEdit(pnlAcc_, c == 0 ? "EdtCm1" : c == 1 ? "EdtCm2" : "EdtCm3",
+        comments_[static_cast<size_t>(c)] = lineEdit(PnlAcc, c == 0 ? "EdtCm1" : c == 1 ? "EdtCm2" : "EdtCm3",
             Tag::FirstComment + c, kCommentWidth);
         if (c == 0)
-            acc->addWidget(translated(new QLabel(pnlAcc_), {N_("Comment")}), 6 + c, 0);
+            acc->addWidget(translated(new QLabel(PnlAcc), {N_("Comment")}), 6 + c, 0);
         acc->addWidget(comments_[static_cast<size_t>(c)], 6 + c, 1, 1, 4);
     }
-    layout.addWidget(pnlAcc_);
+    layout.addWidget(PnlAcc);
 }
 
 void TFrmVou::buildSavePanel(QVBoxLayout& layout)
 {
-    pnlSav_ = new QWidget(this);
-    pnlSav_->setObjectName(QStringLiteral("PnlSav"));
-    auto* sav = new QHBoxLayout(pnlSav_);
-    rdgPrV_ = translated(new QGroupBox(pnlSav_), {N_("Print Voucher")});
-    rdgPrV_->setObjectName(QStringLiteral("RdgPrV"));
-    auto* prv = new QVBoxLayout(rdgPrV_);
+    PnlSav = new QWidget(this);
+    PnlSav->setObjectName(QStringLiteral("PnlSav"));
+    auto* sav = new QHBoxLayout(PnlSav);
+    RdgPrV = translated(new QGroupBox(PnlSav), {N_("Print Voucher")});
+    RdgPrV->setObjectName(QStringLiteral("RdgPrV"));
+    auto* prv = new QVBoxLayout(RdgPrV);
     const char* printNames[] = {N_("Now"), N_("Later"), N_("Never")};
     for (int i = 0; i < 3; ++i) {
-        printChoices_[static_cast<size_t>(i)] = translated(new QRadioButton(rdgPrV_), {printNames[i]});
+        printChoices_[static_cast<size_t>(i)] = translated(new QRadioButton(RdgPrV), {printNames[i]});
         prv->addWidget(printChoices_[static_cast<size_t>(i)]);
         connect(printChoices_[static_cast<size_t>(i)], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on && !filling_)
                 entry_.setPrintChoice(static_cast<PrintChoice>(i));
         });
     }
-    rdgNxt_ = translated(new QGroupBox(pnlSav_), {N_("Next Action")});
-    rdgNxt_->setObjectName(QStringLiteral("RdgNxt"));
-    auto* nxt = new QVBoxLayout(rdgNxt_);
+    RdgNxt = translated(new QGroupBox(PnlSav), {N_("Next Action")});
+    RdgNxt->setObjectName(QStringLiteral("RdgNxt"));
+    auto* nxt = new QVBoxLayout(RdgNxt);
     const char* nextNames[] = {N_("New Voucher"), N_("Copy Voucher"), N_("Exit")};
     for (int i = 0; i < 3; ++i) {
-        nextActions_[static_cast<size_t>(i)] = translated(new QRadioButton(rdgNxt_), {nextNames[i]});
+        nextActions_[static_cast<size_t>(i)] = translated(new QRadioButton(RdgNxt), {nextNames[i]});
         nxt->addWidget(nextActions_[static_cast<size_t>(i)]);
         connect(nextActions_[static_cast<size_t>(i)], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on && !filling_)
                 entry_.setNextAction(static_cast<NextAction>(i));
         });
     }
-    lblTot_ = new QLabel(pnlSav_);
-    lblTot_->setObjectName(QStringLiteral("LblTot"));
+    LblTot = new QLabel(PnlSav);
+    LblTot->setObjectName(QStringLiteral("LblTot"));
     // Copy mode shows it; keeping its place keeps the window's size
-    QSizePolicy keepPlace = lblTot_->sizePolicy();
+    QSizePolicy keepPlace = LblTot->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
-    lblTot_->setSizePolicy(keepPlace);
-    btnOK1_ = translated(new QPushButton(pnlSav_), {N_("&Save")});
-    btnOK1_->setObjectName(QStringLiteral("BtnOK1"));
-    btnOK1_->setAutoDefault(false);
-    btnEsc_ = translated(new QPushButton(pnlSav_), {N_("Cancel")});
-    btnEsc_->setObjectName(QStringLiteral("BtnEsc"));
-    btnEsc_->setAutoDefault(false);
-    btnCal_ = translated(new QPushButton(pnlSav_), {N_("Calculator")});
-    btnCal_->setObjectName(QStringLiteral("BtnCal"));
-    btnCal_->setAutoDefault(false);
-    btnCal_->setFocusPolicy(Qt::ClickFocus);
-    sav->addWidget(rdgPrV_);
-    sav->addWidget(rdgNxt_);
-    sav->addWidget(lblTot_);
+    LblTot->setSizePolicy(keepPlace);
+    BtnOK1 = translated(new QPushButton(PnlSav), {N_("&Save")});
+    BtnOK1->setObjectName(QStringLiteral("BtnOK1"));
+    BtnOK1->setAutoDefault(false);
+    BtnEsc = translated(new QPushButton(PnlSav), {N_("Cancel")});
+    BtnEsc->setObjectName(QStringLiteral("BtnEsc"));
+    BtnEsc->setAutoDefault(false);
+    BtnCal = translated(new QPushButton(PnlSav), {N_("Calculator")});
+    BtnCal->setObjectName(QStringLiteral("BtnCal"));
+    BtnCal->setAutoDefault(false);
+    BtnCal->setFocusPolicy(Qt::ClickFocus);
+    sav->addWidget(RdgPrV);
+    sav->addWidget(RdgNxt);
+    sav->addWidget(LblTot);
     sav->addStretch();
-    sav->addWidget(btnCal_);
-    sav->addWidget(btnOK1_);
-    sav->addWidget(btnEsc_);
-    layout.addWidget(pnlSav_);
+    sav->addWidget(BtnCal);
+    sav->addWidget(BtnOK1);
+    sav->addWidget(BtnEsc);
+    layout.addWidget(PnlSav);
 }
 
 void TFrmVou::buildReentryPanel(QVBoxLayout& layout)
 {
-    pnlAm2_ = new QFrame(this);
-    pnlAm2_->setObjectName(QStringLiteral("PnlAm2"));
-    pnlAm2_->setAutoFillBackground(true);
-    pnlAm2_->setStyleSheet(QStringLiteral("#PnlAm2 { background: yellow; }"));
-    auto* am2 = new QHBoxLayout(pnlAm2_);
-    am2->addWidget(translated(new QLabel(pnlAm2_), {N_("Please enter amount again")}));
-    edtAm2_ = new QLineEdit(pnlAm2_);
-    edtAm2_->setObjectName(QStringLiteral("EdtAm2"));
-    am2->addWidget(edtAm2_);
-    layout.addWidget(pnlAm2_);
-    pnlAm2_->hide();
+    PnlAm2 = new QFrame(this);
+    PnlAm2->setObjectName(QStringLiteral("PnlAm2"));
+    PnlAm2->setAutoFillBackground(true);
+    PnlAm2->setStyleSheet(QStringLiteral("#PnlAm2 { background: yellow; }"));
+    auto* am2 = new QHBoxLayout(PnlAm2);
+    am2->addWidget(translated(new QLabel(PnlAm2), {N_("Please enter amount again")}));
+    EdtAm2 = new QLineEdit(PnlAm2);
+    EdtAm2->setObjectName(QStringLiteral("EdtAm2"));
+    am2->addWidget(EdtAm2);
+    layout.addWidget(PnlAm2);
+    PnlAm2->hide();
 }
 
 void TFrmVou::buildStatusLine(QVBoxLayout& layout)
 {
-    status_ = new QLabel(this);
-    status_->setObjectName(QStringLiteral("LblSta"));
-    status_->setAutoFillBackground(true);
-    status_->setMinimumHeight(22);
+    LblSta = new QLabel(this);
+    LblSta->setObjectName(QStringLiteral("LblSta"));
+    LblSta->setAutoFillBackground(true);
+    LblSta->setMinimumHeight(22);
     // a long message (a PDF's path) is cut, never widens the window
-    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout.addWidget(status_);
+    LblSta->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout.addWidget(LblSta);
 }
 
 void TFrmVou::connectEntry()
 {
-    connect(btnOK1_, &QPushButton::clicked, this, &TFrmVou::onSave);
-    connect(btnEsc_, &QPushButton::clicked, this, &TFrmVou::reject);
-    connect(btnCal_, &QPushButton::clicked, this, [this] {
+    connect(BtnOK1, &QPushButton::clicked, this, &TFrmVou::onSave);
+    connect(BtnEsc, &QPushButton::clicked, this, &TFrmVou::reject);
+    connect(BtnCal, &QPushButton::clicked, this, [this] {
         if (openCalculator_)
             openCalculator_();
     });
-    connect(cmbDat_, &QDateEdit::dateChanged, this, [this](QDate d) {
+    connect(CmbDat, &QDateEdit::dateChanged, this, [this](QDate d) {
         if (filling_ || !entry_.recordInEntry())
             return;
         entry_.setValue(VOUDAT, engine::Value(d));
         refresh();
-        fvDat_->setFocus();
+        FVDat->setFocus();
     });
-    connect(cmbDtV_, &QDateEdit::dateChanged, this, [this](QDate d) {
+    connect(CmbDtV, &QDateEdit::dateChanged, this, [this](QDate d) {
         if (filling_ || !entry_.recordInEntry())
             return;
         entry_.setValue(VOUVAL, engine::Value(d));
         refresh();
-        fvVal_->setFocus();
+        FVVal->setFocus();
     });
 }
 
 void TFrmVou::wireEntryInputs()
 {
-    const QList<QWidget*> inputs {fvDat_, fvVal_, fvCur_, fvAmt_, fvWho_, fvDes_, fvRfd_, fvRfc_};
+    const QList<QWidget*> inputs {FVDat, FVVal, FVCur, FVAmt, FVWho, FvDes, FVRfd, FVRfc};
     QWidget* previous = nullptr;
     for (QWidget* w : inputs) {
         w->installEventFilter(this);
@@ -352,11 +352,11 @@ void TFrmVou::wireEntryInputs()
         setTabOrder(previous, e);
         previous = e;
     }
-    setTabOrder(previous, btnOK1_);
-    edtAm2_->installEventFilter(this);
+    setTabOrder(previous, BtnOK1);
+    EdtAm2->installEventFilter(this);
     // Form view: these select the find column too
-    fvNum_->installEventFilter(this);
-    fvUsr_->installEventFilter(this);
+    FVNum->installEventFilter(this);
+    FVUsr->installEventFilter(this);
     for (QComboBox* lookup : lookups_)
         lookup->installEventFilter(this);
     for (QRadioButton* choice : printChoices_)
@@ -376,8 +376,8 @@ void TFrmVou::retranslate()
     setWindowTitle(kyo::tr(N_("Vouchers")));
     // the running total has its room from the start: showing it in Copy mode
     // must not widen the window
-    lblTot_->setMinimumWidth(
-        lblTot_->fontMetrics().horizontalAdvance(kyo::tr(N_("Running total: ")) + QStringLiteral("999,999,999.99")));
+    LblTot->setMinimumWidth(
+        LblTot->fontMetrics().horizontalAdvance(kyo::tr(N_("Running total: ")) + QStringLiteral("999,999,999.99")));
     for (QWidget* w : findChildren<QWidget*>()) {
         if (!w->property(kTexts).isValid())
             continue;
@@ -390,11 +390,11 @@ void TFrmVou::retranslate()
             group->setTitle(text);
     }
     if (entry_.recordInEntry()) {
-        lblToday_->setText(app::formatDate(app_.today, app_.dateFormats.longFormat).trimmed());
+        LblDat->setText(app::formatDate(app_.today, app_.dateFormats.longFormat).trimmed());
         refresh();
     }
     if (browsing()) {
-        btnBrw_->setText(entry_.mode() == Mode::Table ? kyo::tr(N_("F&orm")) : kyo::tr(N_("&Table")));
+        BtnBrw->setText(entry_.mode() == Mode::Table ? kyo::tr(N_("F&orm")) : kyo::tr(N_("&Table")));
         refreshVoucherStatus();
     }
 }
@@ -403,21 +403,21 @@ QWidget* TFrmVou::inputOfTag(int tag) const
 {
     switch (tag) {
     case Tag::VoucherDate:
-        return fvDat_;
+        return FVDat;
     case Tag::ValueDate:
-        return fvVal_;
+        return FVVal;
     case Tag::Currency:
-        return fvCur_;
+        return FVCur;
     case Tag::Amount:
-        return fvAmt_;
+        return FVAmt;
     case Tag::Payer:
-        return fvWho_;
+        return FVWho;
     case Tag::Description:
-        return fvDes_;
+        return FvDes;
     case Tag::ReferenceDebit:
-        return fvRfd_;
+        return FVRfd;
     case Tag::ReferenceCredit:
-        return fvRfc_;
+        return FVRfc;
     default:
         break;
     }
@@ -463,15 +463,15 @@ void TFrmVou::prepare(int mode)
     platform::setHelpContext(this, mode >= static_cast<int>(Mode::Form) ? 104 : 103);
     if (parentWidget())
         move(parentWidget()->geometry().topLeft() + QPoint(20, 0));
-    lblCompany_->setText(app_.companyName);
-    lblToday_->setText(app::formatDate(app_.today, app_.dateFormats.longFormat).trimmed());
+    LblCom->setText(app_.companyName);
+    LblDat->setText(app::formatDate(app_.today, app_.dateFormats.longFormat).trimmed());
     filling_ = true;
-    fvCur_->clear();
-    fvCur_->addItems(entry_.currencyCodes());
-    fvWho_->clear();
-    fvWho_->addItems(entry_.payerItems());
-    fvDes_->clear();
-    fvDes_->addItems(entry_.descriptionItems());
+    FVCur->clear();
+    FVCur->addItems(entry_.currencyCodes());
+    FVWho->clear();
+    FVWho->addItems(entry_.payerItems());
+    FvDes->clear();
+    FvDes->addItems(entry_.descriptionItems());
     for (int i = 0; i < 10; ++i) {
         QComboBox* lookup = lookups_[static_cast<size_t>(i)];
         lookup->clear();
@@ -504,7 +504,7 @@ void TFrmVou::prepare(int mode)
     setInputsReadOnly(false);
     refresh();
     entry_.suspendEntry(true);
-    fvDat_->setFocus();
+    FVDat->setFocus();
     entry_.suspendEntry(false);
     applyFocus(entry_.enterField(Tag::VoucherDate));
     refreshStatus();
@@ -514,35 +514,35 @@ void TFrmVou::refresh()
 {
     filling_ = true;
     const ModeLayout layout = layoutOf(entry_.layoutMode());
-    pnlTop_->setVisible(layout.entryPanels);
-    pnlAcc_->setVisible(layout.entryPanels);
-    pnlSav_->setVisible(layout.savePanel);
-    cmbDat_->setVisible(layout.savePanel);
-    cmbDtV_->setVisible(layout.savePanel);
-    pnlCmd_->setVisible(layout.browseCommands);
-    dbgVou_->setVisible(layout.grid);
-    dbNavVou_->setVisible(layout.navigator);
-    fvNum_->setEnabled(layout.navigator);
-    fvUsr_->setEnabled(layout.navigator);
-    rdgNxt_->setVisible(layout.nextAction);
-    lblTot_->setVisible(layout.runningTotal);
-    lblTot_->setText(kyo::tr(N_("Running total: ")) + platform::formatNumber(entry_.runningTotal(), entry_.amountDisplayFormat()));
-    fvNum_->setText(shownText(VOUNUM));
+    PnlTop->setVisible(layout.entryPanels);
+    PnlAcc->setVisible(layout.entryPanels);
+    PnlSav->setVisible(layout.savePanel);
+    CmbDat->setVisible(layout.savePanel);
+    CmbDtV->setVisible(layout.savePanel);
+    PnlCmd->setVisible(layout.browseCommands);
+    DbgVou->setVisible(layout.grid);
+    DBNavVou->setVisible(layout.navigator);
+    FVNum->setEnabled(layout.navigator);
+    FVUsr->setEnabled(layout.navigator);
+    RdgNxt->setVisible(layout.nextAction);
+    LblTot->setVisible(layout.runningTotal);
+    LblTot->setText(kyo::tr(N_("Running total: ")) + platform::formatNumber(entry_.runningTotal(), entry_.amountDisplayFormat()));
+    FVNum->setText(shownText(VOUNUM));
     const bool typing = !browsing();
-    fvDat_->setText(dateText(shownValue(VOUDAT), typing && fvDat_->hasFocus()));
-    fvVal_->setText(dateText(shownValue(VOUVAL), typing && fvVal_->hasFocus()));
+    FVDat->setText(dateText(shownValue(VOUDAT), typing && FVDat->hasFocus()));
+    FVVal->setText(dateText(shownValue(VOUVAL), typing && FVVal->hasFocus()));
     if (!shownValue(VOUDAT).isNull())
-        cmbDat_->setDate(shownValue(VOUDAT).toDate());
-    cmbDtV_->setDate(shownValue(VOUVAL).isNull() ? cmbDtV_->minimumDate() : shownValue(VOUVAL).toDate());
-    fvCur_->setEditText(shownText(VOUCUR));
+        CmbDat->setDate(shownValue(VOUDAT).toDate());
+    CmbDtV->setDate(shownValue(VOUVAL).isNull() ? CmbDtV->minimumDate() : shownValue(VOUVAL).toDate());
+    FVCur->setEditText(shownText(VOUCUR));
     // browsing shows two decimals: the voucher's currency is not looked up on every move
-    fvAmt_->setText(browsing() ? platform::formatNumber(shownValue(VOUAMT).toDouble(), QStringLiteral("#,##0.00"))
-                               : amountText(fvAmt_->hasFocus()));
-    fvWho_->setEditText(shownText(VOUWHO));
-    fvDes_->setEditText(shownText(VOUDES));
-    fvUsr_->setText(shownText(VOUUSR));
-    fvRfd_->setText(shownText(VOURFD));
-    fvRfc_->setText(shownText(VOURFC));
+    FVAmt->setText(browsing() ? platform::formatNumber(shownValue(VOUAMT).toDouble(), QStringLiteral("#,##0.00"))
+                               : amountText(FVAmt->hasFocus()));
+    FVWho->setEditText(shownText(VOUWHO));
+    FvDes->setEditText(shownText(VOUDES));
+    FVUsr->setText(shownText(VOUUSR));
+    FVRfd->setText(shownText(VOURFD));
+    FVRfc->setText(shownText(VOURFC));
     for (int i = 0; i < 10; ++i) {
         const QString code = shownText(accountFieldOfTag(Tag::FirstAccount + i));
         accountEdits_[static_cast<size_t>(i)]->setText(code);
@@ -558,14 +558,14 @@ void TFrmVou::refresh()
 
 void TFrmVou::refreshStatus()
 {
-    QPalette palette = status_->palette();
+    QPalette palette = LblSta->palette();
     const StatusColour colour = entry_.statusColour();
     palette.setColor(QPalette::Window,
         colour == StatusColour::Error         ? QColor(Qt::red)
             : colour == StatusColour::Warning ? QColor(Qt::yellow)
                                               : this->palette().color(QPalette::Window));
-    status_->setPalette(palette);
-    status_->setText(entry_.statusText());
+    LblSta->setPalette(palette);
+    LblSta->setText(entry_.statusText());
 }
 
 void TFrmVou::applyFocus(std::optional<int> tag)
@@ -588,28 +588,28 @@ void TFrmVou::commit(int tag)
         return;
     switch (tag) {
     case Tag::VoucherDate:
-        entry_.setValue(VOUDAT, engine::Value(parseDate(fvDat_->text())));
+        entry_.setValue(VOUDAT, engine::Value(parseDate(FVDat->text())));
         break;
     case Tag::ValueDate:
-        entry_.setValue(VOUVAL, engine::Value(parseDate(fvVal_->text())));
+        entry_.setValue(VOUVAL, engine::Value(parseDate(FVVal->text())));
         break;
     case Tag::Currency:
-        entry_.setValue(VOUCUR, engine::Value(fvCur_->currentText().trimmed().toUpper()));
+        entry_.setValue(VOUCUR, engine::Value(FVCur->currentText().trimmed().toUpper()));
         break;
     case Tag::Amount:
-        entry_.setValue(VOUAMT, engine::Value(platform::parseNumber(fvAmt_->text()).value_or(0.0)));
+        entry_.setValue(VOUAMT, engine::Value(platform::parseNumber(FVAmt->text()).value_or(0.0)));
         break;
     case Tag::Payer:
-        entry_.setValue(VOUWHO, engine::Value(typedPayer(fvWho_->currentText())));
+        entry_.setValue(VOUWHO, engine::Value(typedPayer(FVWho->currentText())));
         break;
     case Tag::Description:
-        entry_.setValue(VOUDES, engine::Value(typedDescription(fvDes_->currentText())));
+        entry_.setValue(VOUDES, engine::Value(typedDescription(FvDes->currentText())));
         break;
     case Tag::ReferenceDebit:
-        entry_.setValue(VOURFD, engine::Value(fvRfd_->text()));
+        entry_.setValue(VOURFD, engine::Value(FVRfd->text()));
         break;
     case Tag::ReferenceCredit:
-        entry_.setValue(VOURFC, engine::Value(fvRfc_->text()));
+        entry_.setValue(VOURFC, engine::Value(FVRfc->text()));
         break;
     default:
         if (isAccountTag(tag)) {
@@ -662,45 +662,45 @@ bool TFrmVou::eventFilter(QObject* watched, QEvent* event)
                 moveRecord(key->key() == Qt::Key_PageUp ? (ctrl ? -2 : -1) : (ctrl ? 2 : 1));
                 return true;
             }
-            if (watched == edtFnd_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            if (watched == EdtFnd && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
                 onFind();
                 return true;
             }
         }
-        if (watched == dbgVou_->viewport() && event->type() == QEvent::Wheel) {
+        if (watched == DbgVou->viewport() && event->type() == QEvent::Wheel) {
             // one record a turn, away from the user to the prior one
             const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
             if (delta != 0)
                 moveRecord(delta > 0 ? -1 : 1);
             return true;
         }
-        if (event->type() == QEvent::FocusIn && watched != edtFnd_) {
+        if (event->type() == QEvent::FocusIn && watched != EdtFnd) {
             const QString field = findFieldOfInput(watched->objectName());
             const int index = field.isEmpty() ? -1 : browse_->query().fieldIndex(field);
             if (index >= 0)
                 selectFindColumn(index);
-            else if (watched == dbgVou_ && dbgVou_->currentIndex().isValid())
-                selectFindColumn(dbgVou_->currentIndex().column());
+            else if (watched == DbgVou && DbgVou->currentIndex().isValid())
+                selectFindColumn(DbgVou->currentIndex().column());
         }
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
             return false;
     }
-    if (watched == edtAm2_ && event->type() == QEvent::KeyPress) {
+    if (watched == EdtAm2 && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape) {
             if (key->key() == Qt::Key_Escape)
                 entry_.setReentryAmount(0);
             else
-                entry_.setReentryAmount(platform::parseNumber(edtAm2_->text()).value_or(0.0));
+                entry_.setReentryAmount(platform::parseNumber(EdtAm2->text()).value_or(0.0));
             onSave();
             return true;
         }
         return false;
     }
-    if (watched == cmbDtV_->calendarWidget() && event->type() == QEvent::Show && entry_.value(VOUVAL).isNull()
+    if (watched == CmbDtV->calendarWidget() && event->type() == QEvent::Show && entry_.value(VOUVAL).isNull()
         && !entry_.value(VOUDAT).isNull()) {
         const QDate day = entry_.value(VOUDAT).toDate();
-        cmbDtV_->calendarWidget()->setCurrentPage(day.year(), day.month());
+        CmbDtV->calendarWidget()->setCurrentPage(day.year(), day.month());
         return false;
     }
     auto* widget = qobject_cast<QWidget*>(watched);
@@ -725,7 +725,7 @@ bool TFrmVou::eventFilter(QObject* watched, QEvent* event)
                 dateText(entry_.value(tag == Tag::VoucherDate ? VOUDAT : VOUVAL), true));
         // and the amount in the edit format; the grouped display format returns on leaving
         if (tag == Tag::Amount && entry_.recordInEntry())
-            fvAmt_->setText(amountText(true));
+            FVAmt->setText(amountText(true));
         onEnter(tag);
     }
     else if (event->type() == QEvent::FocusOut && !filling_)
@@ -749,20 +749,20 @@ void TFrmVou::showReentry(bool on)
     // empty account), which the second press no longer checks.
     filling_ = true;
     // the box takes room only while it is shown: the window returns to its size
-    if (on && !pnlAm2_->isVisible())
+    if (on && !PnlAm2->isVisible())
         sizeBeforeReentry_ = size();
-    pnlAm2_->setVisible(on);
+    PnlAm2->setVisible(on);
     if (!on && sizeBeforeReentry_.isValid()) {
         layout()->activate();
         resize(sizeBeforeReentry_);
         sizeBeforeReentry_ = QSize();
     }
-    pnlTop_->setEnabled(!on);
-    pnlAcc_->setEnabled(!on);
-    pnlSav_->setEnabled(!on);
+    PnlTop->setEnabled(!on);
+    PnlAcc->setEnabled(!on);
+    PnlSav->setEnabled(!on);
     if (on) {
-        edtAm2_->clear();
-        edtAm2_->setFocus();
+        EdtAm2->clear();
+        EdtAm2->setFocus();
     }
     filling_ = false;
 }
@@ -819,9 +819,9 @@ void TFrmVou::setBrowser(VoucherBrowse* browse, filter::FilterEditor editFilter)
     editFilter_ = std::move(editFilter);
     delete gridModel_;
     gridModel_ = browse_ ? new VoucherGridModel(browse_->query(), this) : nullptr;
-    dbgVou_->setModel(gridModel_);
+    DbgVou->setModel(gridModel_);
     if (gridModel_)
-        connect(dbgVou_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        connect(DbgVou->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (filling_ || !current.isValid() || !browsing())
                     return;
@@ -833,7 +833,7 @@ void TFrmVou::setBrowser(VoucherBrowse* browse, filter::FilterEditor editFilter)
                 }
             });
     if (gridModel_)
-        connect(dbgVou_->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
+        connect(DbgVou->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
             [this](const QModelIndex& current) {
                 // entering a grid column makes it the find column
                 if (!filling_ && current.isValid() && browsing())
@@ -843,54 +843,54 @@ void TFrmVou::setBrowser(VoucherBrowse* browse, filter::FilterEditor editFilter)
 
 void TFrmVou::buildGrid(QVBoxLayout& layout)
 {
-    dbgVou_ = new QTableView(this);
-    dbgVou_->setObjectName(QStringLiteral("DbgVou"));
-    dbgVou_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbgVou_->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbgVou_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgVou_->verticalHeader()->setDefaultSectionSize(dbgVou_->fontMetrics().height() + 6);
-    dbgVou_->verticalHeader()->hide();
-    dbgVou_->horizontalHeader()->setSectionsClickable(true);
-    dbgVou_->setMinimumSize(760, 320);
-    dbgVou_->installEventFilter(this);
-    dbgVou_->viewport()->installEventFilter(this);
-    layout.addWidget(dbgVou_);
-    dbgVou_->hide();
+    DbgVou = new QTableView(this);
+    DbgVou->setObjectName(QStringLiteral("DbgVou"));
+    DbgVou->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DbgVou->setSelectionMode(QAbstractItemView::SingleSelection);
+    DbgVou->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DbgVou->verticalHeader()->setDefaultSectionSize(DbgVou->fontMetrics().height() + 6);
+    DbgVou->verticalHeader()->hide();
+    DbgVou->horizontalHeader()->setSectionsClickable(true);
+    DbgVou->setMinimumSize(760, 320);
+    DbgVou->installEventFilter(this);
+    DbgVou->viewport()->installEventFilter(this);
+    layout.addWidget(DbgVou);
+    DbgVou->hide();
 }
 
 void TFrmVou::buildBrowsePanel(QVBoxLayout& layout)
 {
-    pnlCmd_ = new QWidget(this);
-    pnlCmd_->setObjectName(QStringLiteral("PnlCmd"));
-    auto* grid = new QGridLayout(pnlCmd_);
+    PnlCmd = new QWidget(this);
+    PnlCmd->setObjectName(QStringLiteral("PnlCmd"));
+    auto* grid = new QGridLayout(PnlCmd);
     const auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, pnlCmd_);
+        auto* b = new QPushButton(caption, PnlCmd);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
         return b;
     };
     // the view and edit buttons change their captions with the voucher; the others follow the language
-    btnBrw_ = button("BtnBrw", kyo::tr(N_("&Table")));
-    btnFlt_ = translated(button("BtnFlt", kyo::tr(N_("&Filter"))), {N_("&Filter")});
-    btnEdt_ = button("BtnEdt", kyo::tr(N_("&Edit")));
-    btnDel_ = translated(button("BtnDel", kyo::tr(N_("&Delete..."))), {N_("&Delete...")});
-    btnFnd_ = translated(button("BtnFnd", kyo::tr(N_("Fi&nd"))), {N_("Fi&nd")});
-    btnClo_ = translated(button("BtnClo", kyo::tr(N_("&Close"))), {N_("&Close")});
-    lblFnd_ = new QLabel(pnlCmd_);
-    lblFnd_->setObjectName(QStringLiteral("LblFnd"));
-    lblFnd_->setMinimumWidth(90);
-    edtFnd_ = new QLineEdit(pnlCmd_);
-    edtFnd_->setObjectName(QStringLiteral("EdtFnd"));
-    edtFnd_->installEventFilter(this);
-    lblVou_ = new QLabel(pnlCmd_);
-    lblVou_->setObjectName(QStringLiteral("LblVou"));
-    QFont bold = lblVou_->font();
+    BtnBrw = button("BtnBrw", kyo::tr(N_("&Table")));
+    BtnFlt = translated(button("BtnFlt", kyo::tr(N_("&Filter"))), {N_("&Filter")});
+    BtnEdt = button("BtnEdt", kyo::tr(N_("&Edit")));
+    BtnDel = translated(button("BtnDel", kyo::tr(N_("&Delete..."))), {N_("&Delete...")});
+    BtnFnd = translated(button("BtnFnd", kyo::tr(N_("Fi&nd"))), {N_("Fi&nd")});
+    BtnClo = translated(button("BtnClo", kyo::tr(N_("&Close"))), {N_("&Close")});
+    LblFnd = new QLabel(PnlCmd);
+    LblFnd->setObjectName(QStringLiteral("LblFnd"));
+    LblFnd->setMinimumWidth(90);
+    EdtFnd = new QLineEdit(PnlCmd);
+    EdtFnd->setObjectName(QStringLiteral("EdtFnd"));
+    EdtFnd->installEventFilter(this);
+    LblVou = new QLabel(PnlCmd);
+    LblVou->setObjectName(QStringLiteral("LblVou"));
+    QFont bold = LblVou->font();
     bold.setBold(true);
-    lblVou_->setFont(bold);
+    LblVou->setFont(bold);
 
-    dbNavVou_ = new QWidget(pnlCmd_);
-    dbNavVou_->setObjectName(QStringLiteral("DBNavVou"));
-    auto* nav = new QHBoxLayout(dbNavVou_);
+    DBNavVou = new QWidget(PnlCmd);
+    DBNavVou->setObjectName(QStringLiteral("DBNavVou"));
+    auto* nav = new QHBoxLayout(DBNavVou);
     nav->setContentsMargins(0, 0, 0, 0);
     nav->setSpacing(2);
     const struct {
@@ -901,7 +901,7 @@ void TFrmVou::buildBrowsePanel(QVBoxLayout& layout)
     } moves[] = {{"NavFirst", "|<", N_("First voucher"), -2}, {"NavPrior", "<", N_("Prior voucher"), -1},
         {"NavNext", ">", N_("Next voucher"), 1}, {"NavLast", ">|", N_("Last voucher"), 2}};
     for (const auto& m : moves) {
-        auto* b = new QPushButton(QString::fromLatin1(m.caption), dbNavVou_);
+        auto* b = new QPushButton(QString::fromLatin1(m.caption), DBNavVou);
         b->setObjectName(QString::fromLatin1(m.name));
         b->setToolTip(kyo::tr(m.hint));
         b->setAutoDefault(false);
@@ -912,30 +912,30 @@ void TFrmVou::buildBrowsePanel(QVBoxLayout& layout)
         nav->addWidget(b);
     }
 
-    grid->addWidget(dbNavVou_, 0, 0);
-    grid->addWidget(lblVou_, 0, 1, 1, 3);
-    grid->addWidget(btnBrw_, 1, 0);
-    grid->addWidget(btnFlt_, 1, 1);
-    grid->addWidget(btnEdt_, 1, 2);
-    grid->addWidget(btnDel_, 1, 3);
-    grid->addWidget(btnClo_, 1, 5);
-    grid->addWidget(lblFnd_, 2, 0);
-    grid->addWidget(edtFnd_, 2, 1, 1, 2);
-    grid->addWidget(btnFnd_, 2, 3);
+    grid->addWidget(DBNavVou, 0, 0);
+    grid->addWidget(LblVou, 0, 1, 1, 3);
+    grid->addWidget(BtnBrw, 1, 0);
+    grid->addWidget(BtnFlt, 1, 1);
+    grid->addWidget(BtnEdt, 1, 2);
+    grid->addWidget(BtnDel, 1, 3);
+    grid->addWidget(BtnClo, 1, 5);
+    grid->addWidget(LblFnd, 2, 0);
+    grid->addWidget(EdtFnd, 2, 1, 1, 2);
+    grid->addWidget(BtnFnd, 2, 3);
     grid->setColumnStretch(4, 1);
-    layout.addWidget(pnlCmd_);
-    pnlCmd_->hide();
+    layout.addWidget(PnlCmd);
+    PnlCmd->hide();
 }
 
 void TFrmVou::connectBrowse()
 {
-    connect(btnBrw_, &QPushButton::clicked, this, &TFrmVou::onSwitchView);
-    connect(btnFlt_, &QPushButton::clicked, this, &TFrmVou::onFilter);
-    connect(btnEdt_, &QPushButton::clicked, this, &TFrmVou::onEditOrReprint);
-    connect(btnDel_, &QPushButton::clicked, this, &TFrmVou::onDelete);
-    connect(btnFnd_, &QPushButton::clicked, this, &TFrmVou::onFind);
-    connect(btnClo_, &QPushButton::clicked, this, &TFrmVou::accept);
-    connect(dbgVou_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+    connect(BtnBrw, &QPushButton::clicked, this, &TFrmVou::onSwitchView);
+    connect(BtnFlt, &QPushButton::clicked, this, &TFrmVou::onFilter);
+    connect(BtnEdt, &QPushButton::clicked, this, &TFrmVou::onEditOrReprint);
+    connect(BtnDel, &QPushButton::clicked, this, &TFrmVou::onDelete);
+    connect(BtnFnd, &QPushButton::clicked, this, &TFrmVou::onFind);
+    connect(BtnClo, &QPushButton::clicked, this, &TFrmVou::accept);
+    connect(DbgVou->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (!browsing() || entry_.mode() != Mode::Table)
             return;
         // the current voucher stays the current one in the new order
@@ -971,9 +971,9 @@ QString TFrmVou::shownText(int field) const
 
 void TFrmVou::setInputsReadOnly(bool on)
 {
-    for (QLineEdit* e : {fvNum_, fvDat_, fvVal_, fvAmt_, fvUsr_, fvRfd_, fvRfc_})
+    for (QLineEdit* e : {FVNum, FVDat, FVVal, FVAmt, FVUsr, FVRfd, FVRfc})
         e->setReadOnly(on);
-    for (QComboBox* c : {fvCur_, fvWho_, fvDes_})
+    for (QComboBox* c : {FVCur, FVWho, FvDes})
         if (c->lineEdit())
             c->lineEdit()->setReadOnly(on);
     for (QLineEdit* e : accountEdits_)
@@ -997,18 +997,18 @@ void TFrmVou::setupBrowse(Mode mode)
         browse_->setStatusMessage(kyo::tr(N_("Filter not valid")) + QStringLiteral(": ") + e.message());
         browse_->setup(mode == Mode::Table);
     }
-    btnBrw_->setText(mode == Mode::Table ? kyo::tr(N_("F&orm")) : kyo::tr(N_("&Table")));
+    BtnBrw->setText(mode == Mode::Table ? kyo::tr(N_("F&orm")) : kyo::tr(N_("&Table")));
     gridModel_->setDateFormat(app_.dateFormats.mediumFormat);
     gridModel_->setBoldColumn(store::voucherLayout().size() ? browse_->query().fieldIndex(browse_->sortField()) : 0);
     gridModel_->reload();
-    if (lblFnd_->text().isEmpty() || browse_->findColumn() == 0)
+    if (LblFnd->text().isEmpty() || browse_->findColumn() == 0)
         selectFindColumn(browse_->findColumn());
     refreshBrowse();
     if (mode == Mode::Table) {
-        dbgVou_->resizeColumnsToContents();
-        dbgVou_->setFocus();
+        DbgVou->resizeColumnsToContents();
+        DbgVou->setFocus();
     } else {
-        dbNavVou_->findChild<QPushButton*>(QStringLiteral("NavNext"))->setFocus();
+        DBNavVou->findChild<QPushButton*>(QStringLiteral("NavNext"))->setFocus();
     }
 }
 
@@ -1027,26 +1027,26 @@ void TFrmVou::showCurrentRow()
     if (row < 0)
         return;
     filling_ = true;
-    const QModelIndex index = gridModel_->index(row, std::max(dbgVou_->currentIndex().column(), 0));
-    dbgVou_->setCurrentIndex(index);
-    dbgVou_->scrollTo(index);
+    const QModelIndex index = gridModel_->index(row, std::max(DbgVou->currentIndex().column(), 0));
+    DbgVou->setCurrentIndex(index);
+    DbgVou->scrollTo(index);
     filling_ = false;
 }
 
 void TFrmVou::refreshVoucherStatus()
 {
     const BrowseButtons b = browse_->buttons();
-    lblVou_->setText(voucherStatusText(browse_->currentState()));
-    btnEdt_->setText(b.editAllowed ? kyo::tr(N_("&Edit")) : kyo::tr(N_("&Reprint")));
-    btnEdt_->setEnabled(b.editEnabled);
-    btnFnd_->setEnabled(b.findEnabled);
-    edtFnd_->setEnabled(b.findEnabled);
-    btnDel_->setEnabled(b.deleteEnabled);
+    LblVou->setText(voucherStatusText(browse_->currentState()));
+    BtnEdt->setText(b.editAllowed ? kyo::tr(N_("&Edit")) : kyo::tr(N_("&Reprint")));
+    BtnEdt->setEnabled(b.editEnabled);
+    BtnFnd->setEnabled(b.findEnabled);
+    EdtFnd->setEnabled(b.findEnabled);
+    BtnDel->setEnabled(b.deleteEnabled);
     const QString message = browse_->statusMessage();
-    QPalette palette = status_->palette();
+    QPalette palette = LblSta->palette();
     palette.setColor(QPalette::Window, message.isEmpty() ? this->palette().color(QPalette::Window) : QColor(Qt::yellow));
-    status_->setPalette(palette);
-    status_->setText(message.isEmpty() ? browse_->statusLine() : message + QStringLiteral("  ") + browse_->statusLine());
+    LblSta->setPalette(palette);
+    LblSta->setText(message.isEmpty() ? browse_->statusLine() : message + QStringLiteral("  ") + browse_->statusLine());
 }
 
 void TFrmVou::moveRecord(int step)
@@ -1069,8 +1069,8 @@ void TFrmVou::moveRecord(int step)
 void TFrmVou::selectFindColumn(int field)
 {
     browse_->setFindColumn(field);
-    lblFnd_->setText(gridModel_->headerData(field, Qt::Horizontal).toString());
-    edtFnd_->clear();
+    LblFnd->setText(gridModel_->headerData(field, Qt::Horizontal).toString());
+    EdtFnd->clear();
 }
 
 void TFrmVou::onSwitchView()
@@ -1138,11 +1138,11 @@ void TFrmVou::onDelete()
 
 void TFrmVou::onFind()
 {
-    if (browse_->find(edtFnd_->text()))
+    if (browse_->find(EdtFnd->text()))
         browse_->setStatusMessage({});
     refreshBrowse();
     if (entry_.mode() == Mode::Table)
-        dbgVou_->setFocus();
+        DbgVou->setFocus();
 }
 
 void TFrmVou::returnToBrowse()
