@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ListedProject.h"
+
 // Two sample projects: the target opened as the program opens it, with the
 // import's logic over it, and a source beside it.
 
@@ -40,21 +42,10 @@ struct SessionFixture {
         options.vouchers = sourceVouchers;
         options.seed = 7;
         sample::writeSampleProject(source, options);
-        app.programFolder = QStringLiteral(KYO_PROGRAM_DIR);
-        app.settingsFile = root.path() + QStringLiteral("/Kyo.ini");
-        app.today = QDate(2025, 2, 10);
-        app.dateFormats = app::deriveDateFormats(QStringLiteral("dd/MM/yyyy"));
-        QFile ini(app.settingsFile);
-        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QByteArray("[Prjs]\r\nTarget=") + target.toUtf8() + "\r\n");
-        ini.close();
+        listProject(app, root.path(), QStringLiteral("Target"), target, QDate(2025, 2, 10));
         dm = std::make_unique<store::TDM1>(app, dialogs);
         session = std::make_unique<store::ProjectSession>(app, *dm, dialogs);
-        currencies = std::make_unique<currency::Currencies>(dm->TblCur, session->header.currency);
-        session->hooks.loadCurrencies = [this] {
-            currencies->LoadCurList();
-            return currencies->StartDate;
-        };
+        currencies = currenciesLoadedAtOpening(*dm, *session);
         import::registerImportRecovery(session->recovery);
         logic = std::make_unique<import::ImportSession>(import::ImportContext { app, *dm, *session, *currencies, dialogs,
             [this](const QString& first) { printedFrom << first; } });
@@ -65,17 +56,7 @@ struct SessionFixture {
         if (session->isOpen())
             session->CloseProject();
     }
-    bool open()
-    {
-        app.projectName = QStringLiteral("Target");
-        app.userLevel = 14;
-        dialogs.acceptPlainBoxes(true);
-        const bool opened = session->OpenProject();
-        EXPECT_TRUE(opened) << dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
-        dialogs.clear();
-        dialogs.acceptPlainBoxes(false);
-        return opened;
-    }
+    bool open() { return openLoggedIn(app, *session, dialogs, QStringLiteral("Target")); }
     int targetVouchers() const { return static_cast<int>(readTable(target + QStringLiteral("KyoVou.dbf")).size()); }
 };
 

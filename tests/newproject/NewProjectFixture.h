@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ListedProject.h"
+
 #include "ProjectFixture.h"
 #include "support/ScriptedDialogs.h"
 
@@ -100,21 +102,10 @@ struct NewProjectFixture {
     {
         source = root.path() + QStringLiteral("/Src/");
         CopySource::write(source);
-        app.programFolder = QStringLiteral(KYO_PROGRAM_DIR);
-        app.settingsFile = root.path() + QStringLiteral("/Kyo.ini");
-        app.today = today;
-        app.dateFormats = app::deriveDateFormats(QStringLiteral("dd/MM/yyyy"));
-        QFile ini(app.settingsFile);
-        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QByteArray("[Prjs]\r\nSrc=") + source.toUtf8() + "\r\n");
-        ini.close();
+        listProject(app, root.path(), QStringLiteral("Src"), source, today);
         dm = std::make_unique<store::TDM1>(app, dialogs);
         session = std::make_unique<store::ProjectSession>(app, *dm, dialogs);
-        currencies = std::make_unique<currency::Currencies>(dm->TblCur, session->header.currency);
-        session->hooks.loadCurrencies = [this] {
-            currencies->LoadCurList();
-            return currencies->StartDate;
-        };
+        currencies = currenciesLoadedAtOpening(*dm, *session);
         newproject::registerNewProjectRecovery(session->recovery, app.today);
         logic = std::make_unique<newproject::NewProject>(context());
         session->hooks.completeNewProject = [this] {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ListedProject.h"
+
 #include "MoveFixture.h"
 
 #include "core/AppState.h"
@@ -44,21 +46,10 @@ struct PeriodFixture {
         for (int i = 0; i < queued; ++i)
             queue.push_back({ QStringLiteral("00041") });
         writeTable(project + QStringLiteral("KyoVpr.dbf"), store::printQueueLayout(), queue);
-        app.programFolder = QStringLiteral(KYO_PROGRAM_DIR);
-        app.settingsFile = root.path() + QStringLiteral("/Kyo.ini");
-        app.today = today;
-        app.dateFormats = app::deriveDateFormats(QStringLiteral("dd/MM/yyyy"));
-        QFile ini(app.settingsFile);
-        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QByteArray("[Prjs]\r\nMove=") + project.toUtf8() + "\r\n");
-        ini.close();
+        listProject(app, root.path(), QStringLiteral("Move"), project, today);
         dm = std::make_unique<store::TDM1>(app, dialogs);
         session = std::make_unique<store::ProjectSession>(app, *dm, dialogs);
-        currencies = std::make_unique<currency::Currencies>(dm->TblCur, session->header.currency);
-        session->hooks.loadCurrencies = [this] {
-            currencies->LoadCurList();
-            return currencies->StartDate;
-        };
+        currencies = currenciesLoadedAtOpening(*dm, *session);
         periods::registerPeriodRecovery(*session, app);
         stepper = std::make_unique<periods::PeriodStepper>(periods::PeriodContext { app, *dm, *session, talk,
             [this] { return currencies->CurCount(); },
@@ -72,17 +63,7 @@ struct PeriodFixture {
         if (session->isOpen())
             session->CloseProject();
     }
-    bool open()
-    {
-        app.projectName = QStringLiteral("Move");
-        app.userLevel = 14;
-        dialogs.acceptPlainBoxes(true);
-        const bool opened = session->OpenProject();
-        EXPECT_TRUE(opened) << dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
-        dialogs.clear();
-        dialogs.acceptPlainBoxes(false);
-        return opened;
-    }
+    bool open() { return openLoggedIn(app, *session, dialogs, QStringLiteral("Move")); }
     std::vector<QByteArray> hashes() const
     {
         std::vector<QByteArray> out;
