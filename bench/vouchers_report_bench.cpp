@@ -118,6 +118,10 @@ int main(int argc, char** argv)
     std::printf("Vouchers report, sorted on currency and debit account, headings, details and subtotals on both levels\n");
     std::printf("%10s %10s %8s %10s %12s %14s\n", "vouchers", "seconds", "pages", "lines", "peak MB", "bytes a line");
     double at100k = 0;
+    long long memoryAt100k = 0;
+    long long memoryAtMillion = 0;
+    int pagesAt100k = 0;
+    int pagesAtMillion = 0;
     bool ok = true;
     std::vector<int> sizes { 10000, 100000 };
     if (large)
@@ -130,9 +134,22 @@ int main(int argc, char** argv)
         }
         std::printf("%10d %10.3f %8d %10d %12.1f %14.0f\n", n, f.seconds, f.pages, f.lines, f.memory / 1048576.0,
             double(f.memory) / std::max(1, f.lines));
-        if (n == 100000)
+        if (n == 100000) {
             at100k = f.seconds;
+            memoryAt100k = f.memory;
+            pagesAt100k = f.pages;
+        }
+        if (n == 1000000) {
+            memoryAtMillion = f.memory;
+            pagesAtMillion = f.pages;
+        }
     }
     std::printf("goal: 100,000 vouchers within 2 s: %.3f s  %s\n", at100k, at100k > 0 && at100k <= 2 ? "PASS" : "MISS");
+    if (memoryAtMillion > 0) {
+        // ten times the pages: what the memory grew by is what the pages cost
+        const double grown = double(memoryAtMillion - memoryAt100k) / 1048576.0;
+        std::printf("goal: memory not growing with the pages: %.1f MB more for %d more pages  %s\n", grown,
+            pagesAtMillion - pagesAt100k, grown <= 8 ? "PASS" : "MISS");
+    }
     return ok ? 0 : 1;
 }

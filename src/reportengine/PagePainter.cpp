@@ -2,6 +2,7 @@
 
 #include "core/Translation.h"
 #include "engine/AtomicFile.h"
+#include "engine/EngineError.h"
 #include "reportengine/Expression.h"
 
 #include <QFile>
@@ -129,10 +130,16 @@ bool paintPages(QPagedPaintDevice& device, const PreparedReport& report, int fir
     if (!painter.begin(&device))
         return false;
     const double devicePerUnit = device.logicalDpiX() / kUnitsPerInch;
-    for (int p = firstPage; p <= lastPage; ++p) {
-        if (p > firstPage)
-            device.newPage();
-        paintPage(painter, report, p - 1, devicePerUnit);
+    try {
+        for (int p = firstPage; p <= lastPage; ++p) {
+            if (p > firstPage)
+                device.newPage();
+            paintPage(painter, report, p - 1, devicePerUnit);
+        }
+    } catch (const engine::EngineError&) {
+        // a page that cannot be read back: the output is not whole
+        painter.end();
+        return false;
     }
     return painter.end();
 }

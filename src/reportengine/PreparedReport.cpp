@@ -4,6 +4,7 @@
 #include "reportengine/DisplayMask.h"
 #include "core/NumberFormat.h"
 #include "reportengine/Expression.h"
+#include "reportengine/PageStore.h"
 
 #include <QHash>
 #include <optional>
@@ -30,6 +31,7 @@ public:
     void run()
     {
         out_.report_ = &r_;
+        out_.pages_ = std::make_shared<PageStore>();
         out_.pageSize_ = r_.pageSize();
         out_.margin_ = r_.marginMillimetres / kMillimetresPerInch * kUnitsPerInch;
         out_.orientation_ = r_.orientation;
@@ -161,7 +163,7 @@ private:
 
     void startPage()
     {
-        out_.pages_.emplace_back();
+        page_.items.clear();
         ++r_.pageNumber_;
         y_ = 0;
         bodyOnPage_ = false;
@@ -177,6 +179,7 @@ private:
         for (Band& b : r_.bands_)
             if (b.kind == BandKind::PageFooter)
                 placeHere(b);
+        out_.pages_->append(page_);
     }
 
     // A body band: on a new page when asked for or when it does not fit.
@@ -248,7 +251,7 @@ private:
 
     void snapshot(const Band& b)
     {
-        PreparedPage& page = out_.pages_.back();
+        PreparedPage& page = page_;
         const int line = b.exported ? out_.lineCount_++ : -1;
         for (const Control& c : b.controls) {
             if (!c.visible || c.width <= 0)
@@ -353,6 +356,7 @@ private:
 
     Report& r_;
     PreparedReport& out_;
+    PreparedPage page_; // the page being filled
     std::vector<Group> groups_;
     QHash<QString, int> fieldIndex_;
     QHash<QString, int> columnIndex_;
@@ -362,6 +366,18 @@ private:
     bool bodyOnPage_ = false;
     bool hasRecord_ = false;
 };
+
+int PreparedReport::pageCount() const
+{
+    return pages_ ? pages_->count() : 0;
+}
+
+PreparedPage PreparedReport::page(int index) const
+{
+    if (!pages_)
+        throw std::out_of_range("PreparedReport::page");
+    return pages_->read(index);
+}
 
 PreparedReport Prepare(Report& report)
 {

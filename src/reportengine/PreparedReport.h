@@ -4,6 +4,7 @@
 
 #include <QRectF>
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace kyo::reportengine {
@@ -44,17 +45,22 @@ struct ExportColumn {
     double left = 0; // where the column prints; columns export left to right
 };
 
+class PageStore;
+
 // A report laid out on pages. Preparing runs every band's hooks once and
-// keeps what each page prints; drawing a page (PagePainter.h) paints from
-// that, so pages are drawn on demand and in any order, and drawing keeps
-// nothing. The report must outlive its prepared form: expressions of page
+// keeps what each page prints, in a temporary file (PageStore.h), so the
+// memory a report needs does not grow with its pages; drawing a page
+// (PagePainter.h) reads it back from there, so pages are drawn on demand and
+// in any order, and drawing keeps nothing. Copies share the pages. The report must outlive its prepared form: expressions of page
 // header and footer bands (and any that use PageNumber or PageCount) are read
 // from it and evaluated when a page is drawn, so they may use the page count
 // and may be set after preparing.
 class PreparedReport {
 public:
-    int pageCount() const { return int(pages_.size()); }
-    const PreparedPage& page(int index) const { return pages_.at(std::size_t(index)); }
+    int pageCount() const;
+    // The page's items, read back (std::out_of_range for a page it does not
+    // have; an EngineError when the temporary file fails).
+    PreparedPage page(int index) const;
     const std::vector<FontSpec>& fonts() const { return fonts_; }
     const std::vector<ExportColumn>& columns() const { return columns_; }
     int lineCount() const { return lineCount_; }
@@ -67,7 +73,7 @@ public:
 private:
     friend class Paginator;
     const Report* report_ = nullptr;
-    std::vector<PreparedPage> pages_;
+    std::shared_ptr<PageStore> pages_;
     std::vector<FontSpec> fonts_;
     std::vector<ExportColumn> columns_;
     int lineCount_ = 0;
@@ -78,7 +84,8 @@ private:
 
 // Lays the report out on pages over its dataset, from the first record to
 // the last (the dataset's cursor is left at its end). An empty dataset, or
-// none, still gives one page with the headers and the summary.
+// none, still gives one page with the headers and the summary. An
+// EngineError when the temporary folder cannot take the pages.
 PreparedReport Prepare(Report& report);
 
 } // namespace kyo::reportengine

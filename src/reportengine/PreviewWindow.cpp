@@ -2,6 +2,7 @@
 
 #include "core/Translation.h"
 #include "core/Dialogs.h"
+#include "engine/EngineError.h"
 #include "reportengine/PagePainter.h"
 #include "reportengine/SpreadsheetExport.h"
 
@@ -37,7 +38,11 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), Qt::white);
         p.setRenderHint(QPainter::Antialiasing);
-        paintPage(p, report_, page_, devicePerUnit());
+        try {
+            paintPage(p, report_, page_, devicePerUnit());
+        } catch (const engine::EngineError&) {
+            // the page cannot be read back; printing and saving say so
+        }
     }
 
 private:

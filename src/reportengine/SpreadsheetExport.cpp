@@ -119,7 +119,14 @@ bool writeCsv(const PreparedReport& report, const QString& path, QString* error)
 
 bool writeXlsx(const PreparedReport& report, const QString& path, QString* error)
 {
-    const ExportTable table = exportTable(report);
+    ExportTable table;
+    try {
+        table = exportTable(report);
+    } catch (const engine::EngineError& e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
     const QString temp = engine::AtomicFile::besideName(path);
     const QByteArray tempName = QFile::encodeName(temp);
     lxw_workbook* book = workbook_new(tempName.constData());

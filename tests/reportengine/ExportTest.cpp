@@ -1,19 +1,16 @@
 #include "FlatFixture.h"
+#include "support/GuiApplication.h"
 
 #include "reportengine/PreparedReport.h"
 #include "reportengine/SpreadsheetExport.h"
 
 #include <QFile>
-#include <QGuiApplication>
 
 using namespace kyo;
 using kyo::test::FlatFixture;
 
 namespace {
 
-int argc = 1;
-char arg0[] = "test";
-char* argv[] = { arg0, nullptr };
 
 // Twelve lines: ten vouchers, a group heading, an empty line and a rule.
 void fill(FlatFixture& f)
@@ -27,7 +24,7 @@ void fill(FlatFixture& f)
 
 TEST(Export, CsvHasOneRowPerPrintedLineInPrintOrder)
 {
-    static QGuiApplication app(argc, argv);
+    kyo::test::guiApplication();
     FlatFixture f;
     fill(f);
     const char* captions[] = { "No", "Date", "Description", "Amount", "Cur", "Book", "Ref" };
@@ -63,7 +60,7 @@ TEST(Export, CsvHasOneRowPerPrintedLineInPrintOrder)
 
 TEST(Export, XlsxKeepsNumbersAndDatesTypedWithFrozenBoldHeader)
 {
-    static QGuiApplication app(argc, argv);
+    kyo::test::guiApplication();
     FlatFixture f;
     fill(f);
     for (int c : FlatFixture::kCols)
@@ -102,7 +99,7 @@ TEST(Export, XlsxKeepsNumbersAndDatesTypedWithFrozenBoldHeader)
 
 TEST(Export, FormattedAmountsInTextColumnsExportAsNumbers)
 {
-    static QGuiApplication app(argc, argv);
+    kyo::test::guiApplication();
     FlatFixture f;
     // a builder that prints amounts through a text column (VOUB2C, column 12)
     f.addRow(1, 0, QStringLiteral("a"));
@@ -129,7 +126,7 @@ TEST(Export, FormattedAmountsInTextColumnsExportAsNumbers)
 
 TEST(Export, UnwritableTargetLeavesNothing)
 {
-    static QGuiApplication app(argc, argv);
+    kyo::test::guiApplication();
     FlatFixture f;
     fill(f);
     reportengine::PreparedReport prepared = reportengine::Prepare(f.layout.report());

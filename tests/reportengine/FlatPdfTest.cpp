@@ -1,9 +1,9 @@
 #include "FlatFixture.h"
+#include "support/GuiApplication.h"
 
 #include "reportengine/PagePainter.h"
 #include "reportengine/PreparedReport.h"
 
-#include <QGuiApplication>
 #include <cmath>
 #include <map>
 #include <set>
@@ -15,13 +15,9 @@ using kyo::test::unitsToPoints;
 
 namespace {
 
-int argc = 1;
-char arg0[] = "test";
-char* argv[] = { arg0, nullptr };
-QGuiApplication& app()
+void app()
 {
-    static QGuiApplication a(argc, argv);
-    return a;
+    kyo::test::guiApplication();
 }
 
 reportengine::PreparedReport prepareWithPageCount(FlatFixture& f)

@@ -3,6 +3,7 @@
 // those vouchers and the rate rows, the variants, the preference that
 // swaps the columns, and the page read back from its PDF.
 #include "RunFixture.h"
+#include "support/GuiApplication.h"
 
 #include "../reportengine/FlatFixture.h"
 #include "engine/DbfFile.h"
@@ -11,7 +12,6 @@
 #include "reports/ReportBuilders.h"
 #include "store/ScratchTables.h"
 
-#include <QGuiApplication>
 #include <QLocale>
 #include <cmath>
 #include <map>
@@ -21,12 +21,9 @@ using namespace kyo;
 
 namespace {
 
-int argc = 1;
-char arg0[] = "test";
-char* argv[] = { arg0, nullptr };
 void guiApp()
 {
-    static QGuiApplication a(argc, argv);
+    kyo::test::guiApplication();
 }
 
 struct TestVoucher {

@@ -2,13 +2,13 @@
 // pdftotext -bbox: which rows appear, where each column stands, the group
 // headings and the listings' own formats.
 #include "FlatFixture.h"
+#include "support/GuiApplication.h"
 #include "RunFixture.h"
 
 #include "engine/Table.h"
 #include "reportengine/PagePainter.h"
 #include "reports/Listings.h"
 
-#include <QGuiApplication>
 #include <QRegularExpression>
 #include <algorithm>
 #include <set>
@@ -18,12 +18,9 @@ using kyo::test::PdfWord;
 
 namespace {
 
-int argc = 1;
-char arg0[] = "test";
-char* argv[] = { arg0, nullptr };
 void gui()
 {
-    static QGuiApplication app(argc, argv);
+    kyo::test::guiApplication();
 }
 
 struct PdfOutput : reports::ReportOutput {

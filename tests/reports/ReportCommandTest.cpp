@@ -1,4 +1,5 @@
 #include "core/AppState.h"
+#include "support/GuiApplication.h"
 #include "app/ReportCommand.h"
 #include "engine/DbfFile.h"
 #include "reportengine/PreparedReport.h"
@@ -8,7 +9,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -19,9 +19,6 @@ using namespace kyo;
 
 namespace {
 
-int argc = 1;
-char arg0[] = "test";
-char* argv[] = { arg0, nullptr };
 
 // A sample project with the user BOSS (level 5, password "secret").
 struct Project {
@@ -120,7 +117,7 @@ TEST(ReportCommand, HelpListsIt)
 // opening, login and checks; the file written; the project unchanged.
 TEST(ReportCommand, RunsTheBuilderAndWritesTheFile)
 {
-    static QGuiApplication app(argc, argv);
+    kyo::test::guiApplication();
     Project project;
     const auto before = project.digest();
     app::ReportRequest request;

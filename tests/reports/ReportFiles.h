@@ -1,21 +1,11 @@
 #pragma once
 
 #include "RunFixture.h"
+#include "support/GuiApplication.h"
 #include "reportengine/PagePainter.h"
 
-#include <QGuiApplication>
 
 namespace kyo::test {
-
-// The one application object of the test program (laying out and painting
-// pages needs one; a second would break the first at exit).
-inline void guiApplication()
-{
-    static int argc = 1;
-    static char arg0[] = "test";
-    static char* argv[] = { arg0, nullptr };
-    static QGuiApplication app(argc, argv);
-}
 
 // Writes every report that reaches it to a PDF file (out-1.pdf, out-2.pdf,
 // ... in the folder) and remembers it as RecordingOutput does.

@@ -1,4 +1,5 @@
 #include "RunFixture.h"
+#include "support/GuiApplication.h"
 
 #include "engine/EngineError.h"
 #include "engine/Query.h"
@@ -6,7 +7,6 @@
 #include "reports/PredefinedReports.h"
 #include "store/ScratchTables.h"
 
-#include <QGuiApplication>
 
 using namespace kyo;
 using kyo::reports::PredefinedReports::definition;
@@ -17,12 +17,9 @@ using kyo::test::RunFixture;
 
 namespace {
 
-int argc = 1;
-char arg0[] = "test";
-char* argv[] = { arg0, nullptr };
 void gui()
 {
-    static QGuiApplication app(argc, argv);
+    kyo::test::guiApplication();
 }
 
 QString def(const char* head, const QString& tail = {})

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RunFixture.h"
+#include "support/GuiApplication.h"
 
 #include "currency/Currencies.h"
 #include "engine/Table.h"
@@ -9,21 +10,14 @@
 #include "reports/TFrmQ1S.h"
 #include "store/ProjectHeader.h"
 
-#include <QGuiApplication>
 #include <cmath>
 #include <map>
 
 namespace kyo::test {
 
-// Fonts need an application object; a window test has its own.
 inline void guiApp()
 {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char arg0[] = "test";
-    static char* argv[] = { arg0, nullptr };
-    static QGuiApplication a(argc, argv);
+    guiApplication();
 }
 
 // One line of the summary output table.

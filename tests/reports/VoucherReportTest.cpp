@@ -3,6 +3,7 @@
 // against sums made here from the voucher tables, and whose pages are read
 // back from the PDF (pdftotext -bbox) and the XLSX (openpyxl).
 #include "FlatFixture.h"
+#include "support/GuiApplication.h"
 #include "RunFixture.h"
 
 #include "engine/Table.h"
@@ -11,7 +12,6 @@
 #include "reports/ReportBuilders.h"
 #include "reports/VoucherReport.h"
 
-#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
@@ -25,12 +25,9 @@ using kyo::test::RunFixture;
 
 namespace {
 
-int argc = 1;
-char arg0[] = "test";
-char* argv[] = { arg0, nullptr };
 void gui()
 {
-    static QGuiApplication app(argc, argv);
+    kyo::test::guiApplication();
 }
 
 // Writes each delivered report as PDF and XLSX beside the project.

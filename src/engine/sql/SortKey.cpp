@@ -116,6 +116,45 @@ void SortKeyEncoder::encode(const char* record, unsigned char* out) const
     }
 }
 
+namespace {
+
+struct TieReader {
+    const SortKeyEncoder& encoder;
+    DbfFile& file;
+    std::vector<char>& record;
+    std::vector<unsigned char>& whole; // the key, and 8 zero bytes past it
+};
+
+// Rows whose keys tie on the bytes before offset are ordered by the next
+// 8 bytes of their keys, read from the file into the entries' own prefixes,
+// and so on while they still tie: the order costs no memory beyond the
+// entries, however many rows share a long prefix.
+void settleTies(Entry* entries, size_t count, size_t offset, const TieReader& r)
+{
+    if (offset >= r.encoder.length())
+        return;
+    size_t i = 0;
+    while (i < count) {
+        size_t j = i + 1;
+        while (j < count && samePrefix(entries[i], entries[j]))
+            ++j;
+        if (j - i > 1) {
+            for (size_t k = i; k < j; ++k) {
+                r.file.readRecord(entries[k].record, r.record.data());
+                r.encoder.encode(r.record.data(), r.whole.data());
+                const unsigned char* next = r.whole.data() + offset;
+                entries[k].prefix[0] = bigEndian(next);
+                entries[k].prefix[1] = bigEndian(next + 4);
+            }
+            std::sort(entries + i, entries + j, prefixLess);
+            settleTies(entries + i, j - i, offset + 8, r);
+        }
+        i = j;
+    }
+}
+
+} // namespace
+
 RecordNumbers sortedRecordNumbers(const RowFeed& rows, const SortKeyEncoder& encoder, DbfFile& file)
 {
     struct Free {
@@ -146,28 +185,9 @@ RecordNumbers sortedRecordNumbers(const RowFeed& rows, const SortKeyEncoder& enc
     std::sort(entries, entries + count, prefixLess);
 
     if (length > 8) {
-        // rows whose first 8 key bytes tie: order them by their whole keys
-        std::vector<char> buf(static_cast<size_t>(file.recordLength()));
-        std::vector<std::pair<std::string, std::uint32_t>> tied;
-        size_t i = 0;
-        while (i < count) {
-            size_t j = i + 1;
-            while (j < count && samePrefix(entries[i], entries[j]))
-                ++j;
-            if (j - i > 1) {
-                tied.clear();
-                for (size_t k = i; k < j; ++k) {
-                    file.readRecord(entries[k].record, buf.data());
-                    std::string whole(length, '\0');
-                    encoder.encode(buf.data(), reinterpret_cast<unsigned char*>(whole.data()));
-                    tied.emplace_back(std::move(whole), entries[k].record);
-                }
-                std::sort(tied.begin(), tied.end());
-                for (size_t k = i; k < j; ++k)
-                    entries[k].record = tied[k - i].second;
-            }
-            i = j;
-        }
+        std::vector<char> record(static_cast<size_t>(file.recordLength()));
+        std::vector<unsigned char> whole(length + 8, 0);
+        settleTies(entries, count, 8, { encoder, file, record, whole });
     }
     // Number i lands at byte 4i, which only ever covers entries already read.
     auto* bytes = reinterpret_cast<char*>(entries);

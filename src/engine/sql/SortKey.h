@@ -37,8 +37,9 @@ using RowFeed = std::function<void(const std::function<void(std::uint32_t, const
 
 // Sorts the rows by the keys, ties in record order, in 12 bytes a row: an
 // 8-byte prefix of each row's key and its record number; rows whose prefixes
-// tie are settled by reading their whole keys from the file. The record
-// numbers then move to the front of the same block, which shrinks to them.
+// tie are settled by reading the next 8 bytes of their keys from the file,
+// in the same entries. The record numbers then move to the front of the
+// same block, which shrinks to them.
 RecordNumbers sortedRecordNumbers(const RowFeed& rows, const SortKeyEncoder& encoder, DbfFile& file);
 
 } // namespace kyo::engine::sql

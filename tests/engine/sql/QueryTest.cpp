@@ -121,7 +121,9 @@ TEST(Query, ItsOwnSortOrdersAsSqliteDoes)
     SqlFolder f;
     makeMixed(f, 3000);
     const char* orders[] = { "DAY", "TXT DESC", "AMT, TXT", "FLAG DESC, DAY, QTY DESC", "TXT, DAY", "QTY",
-        "TXT ASC, AMT DESC", "Upper(TXT), AMT DESC, rowid" };
+        "TXT ASC, AMT DESC", "Upper(TXT), AMT DESC, rowid",
+        // keys of three rounds of 8 bytes, ties in each
+        "FLAG, TXT, QTY DESC, DAY", "TXT DESC, FLAG, QTY, AMT" };
     for (const char* where : { "", " WHERE AMT > 0 OR DAY < '2000-06-01'", " WHERE AMT > 0 AND DAY < '2000-06-01'" }) {
         SCOPED_TRACE(where);
         Query plain;
