@@ -2,11 +2,13 @@
 // vouchers, sorted on the currency and the debit account with headings,
 // details and subtotals on both levels: the time from the run's start to
 // the prepared report with its page count, and the peak memory the run
-// needs beyond what the process held before.
+// needs beyond what the process held before. With --export the run also
+// writes the report as CSV and XLSX, and the peak memory includes that.
 #include "../bench/Measure.h"
 #include "core/AppState.h"
 #include "support/ScriptedDialogs.h"
 #include "reportengine/PreparedReport.h"
+#include "reportengine/SpreadsheetExport.h"
 #include "reports/ReportBuilders.h"
 #include "reports/ReportRun.h"
 #include "store/ProjectSession.h"
@@ -29,12 +31,21 @@ struct PageCount : reports::ReportOutput {
     int lines = 0;
     double seconds = 0;
     QElapsedTimer* timer = nullptr;
+    QString exportTo; // with --export: the folder the CSV and XLSX files go to
+    double exportSeconds = 0;
     bool deliver(reportengine::Report&, reportengine::PreparedReport& prepared, const QString&, int) override
     {
         seconds = timer->nsecsElapsed() / 1e9;
         pages = prepared.pageCount();
         lines = prepared.lineCount();
-        return true;
+        if (exportTo.isEmpty())
+            return true;
+        QElapsedTimer t;
+        t.start();
+        const bool ok = reportengine::writeCsv(prepared, exportTo + QStringLiteral("/out.csv"))
+            && reportengine::writeXlsx(prepared, exportTo + QStringLiteral("/out.xlsx"));
+        exportSeconds = t.nsecsElapsed() / 1e9;
+        return ok;
     }
 };
 
@@ -43,9 +54,10 @@ struct Figure {
     int pages = 0;
     int lines = 0;
     long long memory = 0;
+    double exportSeconds = 0;
 };
 
-Figure run(const QString& root, const QString& programFolder, int vouchers, int runs)
+Figure run(const QString& root, const QString& programFolder, int vouchers, int runs, bool exports)
 {
     const QString project = root + QStringLiteral("/p%1/").arg(vouchers);
     sample::SampleOptions options;
@@ -75,6 +87,8 @@ Figure run(const QString& root, const QString& programFolder, int vouchers, int 
     PageCount output;
     QElapsedTimer timer;
     output.timer = &timer;
+    if (exports)
+        output.exportTo = root;
     reports::ReportRun report({ app, dm, session, dialogs, definition });
     report.output = &output;
     reports::registerReportBuilders(report);
@@ -90,8 +104,10 @@ Figure run(const QString& root, const QString& programFolder, int vouchers, int 
             std::fprintf(stderr, "the run failed: %s\n", report.failure().toLocal8Bit().constData());
             return {};
         }
-        if (r > 0) // the first run warms the page cache
+        if (r > 0) { // the first run warms the page cache
             f.seconds = std::min(f.seconds, output.seconds);
+            f.exportSeconds = output.exportSeconds;
+        }
         f.memory = std::max(f.memory, grown);
     }
     f.pages = output.pages;
@@ -107,11 +123,14 @@ int main(int argc, char** argv)
     QGuiApplication application(argc, argv);
     int runs = 2;
     bool large = true;
+    bool exports = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runs = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--no-million") == 0)
             large = false;
+        else if (std::strcmp(argv[i], "--export") == 0)
+            exports = true;
     }
     const QString programFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     QTemporaryDir root;
@@ -127,13 +146,16 @@ int main(int argc, char** argv)
     if (large)
         sizes.push_back(1000000);
     for (int n : sizes) {
-        const Figure f = run(root.path(), programFolder, n, runs);
+        const Figure f = run(root.path(), programFolder, n, runs, exports);
         if (f.pages == 0) {
             ok = false;
             continue;
         }
-        std::printf("%10d %10.3f %8d %10d %12.1f %14.0f\n", n, f.seconds, f.pages, f.lines, f.memory / 1048576.0,
+        std::printf("%10d %10.3f %8d %10d %12.1f %14.0f", n, f.seconds, f.pages, f.lines, f.memory / 1048576.0,
             double(f.memory) / std::max(1, f.lines));
+        if (exports)
+            std::printf("   CSV and XLSX written in %.2f s", f.exportSeconds);
+        std::printf("\n");
         if (n == 100000) {
             at100k = f.seconds;
             memoryAt100k = f.memory;

@@ -6,58 +6,102 @@
 
 #include <QFile>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <xlsxwriter.h>
 
 namespace kyo::reportengine {
 
-ExportTable exportTable(const PreparedReport& report)
+namespace {
+
+using Line = std::vector<ExportTable::Cell>; // cells by report column
+
+// Calls visit(line) for every exported line of the report with text, in
+// print order, one page in memory at a time. A band prints on one page, so
+// a line never spans two.
+void forEachLine(const PreparedReport& report, const std::function<void(Line&)>& visit)
 {
-    ExportTable out;
-    const std::vector<ExportColumn>& columns = report.columns();
-    // rows by line number; cells by report column
-    std::vector<std::vector<ExportTable::Cell>> lines(std::size_t(report.lineCount()));
-    std::vector<bool> used(columns.size(), false);
-    for (int p = 0; p < report.pageCount(); ++p)
+    const std::size_t columns = report.columns().size();
+    std::map<int, Line> lines;
+    for (int p = 0; p < report.pageCount(); ++p) {
+        lines.clear();
         for (const PrintedItem& item : report.page(p).items) {
             if (item.line < 0 || item.column < 0)
                 continue;
-            auto& line = lines[std::size_t(item.line)];
+            Line& line = lines[item.line];
             if (line.empty())
-                line.resize(columns.size());
+                line.resize(columns);
             ExportTable::Cell& cell = line[std::size_t(item.column)];
             cell.text = item.text;
             cell.value = item.text.isEmpty() ? engine::Value() : item.value;
             cell.decimals = item.decimals;
-            if (!item.text.trimmed().isEmpty())
-                used[std::size_t(item.column)] = true;
         }
+        for (auto& [number, line] : lines) {
+            const bool anyText = std::any_of(
+                line.begin(), line.end(), [](const ExportTable::Cell& c) { return !c.text.trimmed().isEmpty(); });
+            if (anyText)
+                visit(line);
+        }
+    }
+}
+
+// The columns that print any text, left to right, with their captions and
+// decimals: what a writer needs before the first row. The rows then come
+// from a second pass.
+struct ExportColumns {
     std::vector<int> order;
+    QStringList captions;
+    std::vector<int> decimals;
+};
+
+ExportColumns exportColumns(const PreparedReport& report)
+{
+    const std::vector<ExportColumn>& columns = report.columns();
+    std::vector<bool> used(columns.size(), false);
+    std::vector<int> decimals(columns.size(), -1);
+    forEachLine(report, [&](Line& line) {
+        for (std::size_t c = 0; c < line.size(); ++c) {
+            if (!line[c].text.trimmed().isEmpty())
+                used[c] = true;
+            if (line[c].value.isNumber())
+                decimals[c] = std::max(decimals[c], int(line[c].decimals));
+        }
+    });
+    ExportColumns out;
     for (std::size_t c = 0; c < columns.size(); ++c)
         if (used[c])
-            order.push_back(int(c));
-    std::stable_sort(order.begin(), order.end(),
+            out.order.push_back(int(c));
+    std::stable_sort(out.order.begin(), out.order.end(),
         [&](int a, int b) { return columns[std::size_t(a)].left < columns[std::size_t(b)].left; });
-    for (int c : order)
+    for (int c : out.order) {
         out.captions << columns[std::size_t(c)].caption;
-    out.columnDecimals.assign(order.size(), -1);
-    for (auto& line : lines) {
-        if (line.empty())
-            continue;
-        bool anyText = false;
-        std::vector<ExportTable::Cell> row;
-        row.reserve(order.size());
-        for (std::size_t k = 0; k < order.size(); ++k) {
-            ExportTable::Cell& cell = line[std::size_t(order[k])];
-            if (!cell.text.trimmed().isEmpty())
-                anyText = true;
-            if (cell.value.isNumber())
-                out.columnDecimals[k] = std::max(out.columnDecimals[k], int(cell.decimals));
-            row.push_back(std::move(cell));
-        }
-        if (anyText)
-            out.rows.push_back(std::move(row));
+        out.decimals.push_back(decimals[std::size_t(c)]);
     }
+    return out;
+}
+
+// The rows of the export in order, each with the cells of the columns.
+void forEachRow(const PreparedReport& report, const ExportColumns& columns,
+    const std::function<void(std::vector<ExportTable::Cell>&)>& visit)
+{
+    std::vector<ExportTable::Cell> row;
+    forEachLine(report, [&](Line& line) {
+        row.clear();
+        for (int c : columns.order)
+            row.push_back(std::move(line[std::size_t(c)]));
+        visit(row);
+    });
+}
+
+} // namespace
+
+ExportTable exportTable(const PreparedReport& report)
+{
+    const ExportColumns columns = exportColumns(report);
+    ExportTable out;
+    out.captions = columns.captions;
+    out.columnDecimals = columns.decimals;
+    forEachRow(report, columns, [&](std::vector<ExportTable::Cell>& row) { out.rows.push_back(std::move(row)); });
     return out;
 }
 
@@ -89,26 +133,53 @@ QString excelNumberFormat(int decimals)
 
 } // namespace
 
+namespace {
+
+QByteArray csvHeader(const QStringList& captions)
+{
+    QStringList header;
+    for (const QString& c : captions)
+        header << csvField(c);
+    return (header.join(QLatin1Char(',')) + QLatin1String("\r\n")).toUtf8();
+}
+
+QByteArray csvRow(const std::vector<ExportTable::Cell>& row)
+{
+    QStringList fields;
+    for (const auto& cell : row)
+        fields << cellCsv(cell);
+    return (fields.join(QLatin1Char(',')) + QLatin1String("\r\n")).toUtf8();
+}
+
+} // namespace
+
 QByteArray csvText(const ExportTable& table)
 {
-    QString out;
-    QStringList header;
-    for (const QString& c : table.captions)
-        header << csvField(c);
-    out += header.join(QLatin1Char(',')) + QLatin1String("\r\n");
-    for (const auto& row : table.rows) {
-        QStringList fields;
-        for (const auto& cell : row)
-            fields << cellCsv(cell);
-        out += fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
-    }
-    return out.toUtf8();
+    QByteArray out = csvHeader(table.captions);
+    for (const auto& row : table.rows)
+        out += csvRow(row);
+    return out;
 }
 
 bool writeCsv(const PreparedReport& report, const QString& path, QString* error)
 {
     try {
-        engine::AtomicFile::writeBytes(path, csvText(exportTable(report)));
+        const ExportColumns columns = exportColumns(report);
+        engine::AtomicFile::write(path, [&](int fd) {
+            QByteArray chunk = csvHeader(columns.captions);
+            long long offset = 0;
+            auto flush = [&] {
+                engine::AtomicFile::writeAll(fd, chunk.constData(), size_t(chunk.size()), offset, path);
+                offset += chunk.size();
+                chunk.clear();
+            };
+            forEachRow(report, columns, [&](std::vector<ExportTable::Cell>& row) {
+                chunk += csvRow(row);
+                if (chunk.size() >= (1 << 20))
+                    flush();
+            });
+            flush();
+        });
         return true;
     } catch (const engine::EngineError& e) {
         if (error)
@@ -119,9 +190,9 @@ bool writeCsv(const PreparedReport& report, const QString& path, QString* error)
 
 bool writeXlsx(const PreparedReport& report, const QString& path, QString* error)
 {
-    ExportTable table;
+    ExportColumns columns;
     try {
-        table = exportTable(report);
+        columns = exportColumns(report);
     } catch (const engine::EngineError& e) {
         if (error)
             *error = e.message();
@@ -129,7 +200,10 @@ bool writeXlsx(const PreparedReport& report, const QString& path, QString* error
     }
     const QString temp = engine::AtomicFile::besideName(path);
     const QByteArray tempName = QFile::encodeName(temp);
-    lxw_workbook* book = workbook_new(tempName.constData());
+    // rows go out one by one and leave memory as they do
+    lxw_workbook_options options {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* book = workbook_new_opt(tempName.constData(), &options);
     if (!book) {
         if (error)
             *error = kyo::tr(N_("The spreadsheet cannot be written: ")) + path;
@@ -150,28 +224,40 @@ bool writeXlsx(const PreparedReport& report, const QString& path, QString* error
         numberFormats[decimals] = f;
         return f;
     };
-    for (int c = 0; c < table.captions.size(); ++c)
-        worksheet_write_string(sheet, 0, lxw_col_t(c), table.captions.at(c).toUtf8().constData(), bold);
     worksheet_freeze_panes(sheet, 1, 0);
+    for (int c = 0; c < columns.captions.size(); ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), columns.captions.at(c).toUtf8().constData(), bold);
     lxw_row_t row = 1;
-    for (const auto& cells : table.rows) {
-        for (std::size_t c = 0; c < cells.size(); ++c) {
-            const ExportTable::Cell& cell = cells[c];
-            const lxw_col_t col = lxw_col_t(c);
-            if (cell.value.isNumber()) {
-                const int decimals = std::max(0, table.columnDecimals[c]);
-                worksheet_write_number(sheet, row, col, cell.value.toDouble(), numberFormat(decimals));
-            } else if (cell.value.isDate()) {
-                const QDate d = cell.value.toDate();
-                lxw_datetime when { d.year(), d.month(), d.day(), 0, 0, 0 };
-                worksheet_write_datetime(sheet, row, col, &when, dateFormat);
-            } else {
-                const QString text = cell.text.trimmed();
-                if (!text.isEmpty())
-                    worksheet_write_string(sheet, row, col, text.toUtf8().constData(), nullptr);
+    QString failure;
+    try {
+        forEachRow(report, columns, [&](std::vector<ExportTable::Cell>& cells) {
+            for (std::size_t c = 0; c < cells.size(); ++c) {
+                const ExportTable::Cell& cell = cells[c];
+                const lxw_col_t col = lxw_col_t(c);
+                if (cell.value.isNumber()) {
+                    const int decimals = std::max(0, columns.decimals[c]);
+                    worksheet_write_number(sheet, row, col, cell.value.toDouble(), numberFormat(decimals));
+                } else if (cell.value.isDate()) {
+                    const QDate d = cell.value.toDate();
+                    lxw_datetime when { d.year(), d.month(), d.day(), 0, 0, 0 };
+                    worksheet_write_datetime(sheet, row, col, &when, dateFormat);
+                } else {
+                    const QString text = cell.text.trimmed();
+                    if (!text.isEmpty())
+                        worksheet_write_string(sheet, row, col, text.toUtf8().constData(), nullptr);
+                }
             }
-        }
-        ++row;
+            ++row;
+        });
+    } catch (const engine::EngineError& e) {
+        failure = e.message();
+    }
+    if (!failure.isEmpty()) {
+        workbook_close(book);
+        QFile::remove(temp);
+        if (error)
+            *error = failure;
+        return false;
     }
     const lxw_error result = workbook_close(book);
     if (result != LXW_NO_ERROR) {
