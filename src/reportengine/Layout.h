@@ -83,6 +83,9 @@ struct Band {
     std::vector<Control> controls;
     QString groupExpression; // GroupHeader, GroupFooter: a new group starts when its value changes
     bool forceNewPage = false; // every print of this band starts a new page (not the first band of a page)
+    // A heading that must not stand alone at the foot of a page: when the
+    // first detail band would not fit below it, it starts the next page.
+    bool keepWithNext = false;
     // Spreadsheet export: every print of this band is a row. Detail and
     // group bands by default.
     bool exported = true;

@@ -42,6 +42,12 @@ public:
             if (b.kind == BandKind::PageFooter)
                 limit_ -= b.height;
         collectGroups();
+        detailHeight_ = 0;
+        for (const Band& b : r_.bands_)
+            if (b.kind == BandKind::Detail) {
+                detailHeight_ = b.height;
+                break;
+            }
 
         startPage();
         if (engine::Dataset* data = r_.dataset_) {
@@ -191,7 +197,8 @@ private:
         if (!print)
             return;
         const bool breakAsked = r_.newPageRequested_ || b.forceNewPage;
-        if (bodyOnPage_ && (breakAsked || y_ + b.height > limit_)) {
+        const double needed = b.height + (b.keepWithNext ? detailHeight_ : 0);
+        if (bodyOnPage_ && (breakAsked || y_ + needed > limit_)) {
             finishPage();
             startPage();
         }
@@ -363,6 +370,7 @@ private:
     QHash<QString, std::shared_ptr<Expression>> expressions_;
     double y_ = 0;
     double limit_ = 0;
+    double detailHeight_ = 0; // what a heading kept with the next band needs below it
     bool bodyOnPage_ = false;
     bool hasRecord_ = false;
 };

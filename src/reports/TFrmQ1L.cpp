@@ -32,6 +32,7 @@ TFrmQ1L::TFrmQ1L()
 
     Band& columns = report_.addBand(QStringLiteral("QRCol"), BandKind::ColumnHeader, u(22));
     Band& group = report_.addBand(QStringLiteral("QRGrp"), BandKind::GroupHeader, u(26));
+    group.keepWithNext = true; // a heading never ends a page
     Band& detail = report_.addBand(QStringLiteral("QRDet"), BandKind::Detail, u(16));
     for (int i = 0; i < kColumns; ++i) {
         Control h = text(QStringLiteral("QRLbl%1").arg(i), ControlKind::Label, 0, 0, 8);

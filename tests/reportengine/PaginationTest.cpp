@@ -116,4 +116,31 @@ TEST(Pagination, BodyBandsBreakWhenThePageIsFull)
     EXPECT_EQ(r.pageCount(), 2);
 }
 
+// A group heading whose first line does not fit below it on the page goes
+// to the next page with that line instead of standing alone at the foot.
+TEST(Pagination, AHeadingKeptWithTheNextBandDoesNotStandAloneAtTheFoot)
+{
+    for (const bool keep : { false, true }) {
+        SCOPED_TRACE(keep ? "kept with the next band" : "not kept");
+        GroupedReport g;
+        Band& group = *g.report.band(QStringLiteral("Group"));
+        group.forceNewPage = false;
+        group.keepWithNext = keep;
+        // three EUR lines of 300 fill the page so far that the USD heading
+        // still fits below them and its first line does not
+        g.report.band(QStringLiteral("Detail"))->height = 300;
+        g.report.band(QStringLiteral("Detail"))->beforePrint = {};
+        const PreparedReport r = Prepare(g.report);
+        ASSERT_EQ(r.pageCount(), 2);
+        const QStringList first = pageTexts(r, 0);
+        const QStringList second = pageTexts(r, 1);
+        EXPECT_EQ(first.contains(QStringLiteral("Currency USD")), !keep) << first.join(u'|').toStdString();
+        EXPECT_EQ(second.contains(QStringLiteral("Currency USD")), keep) << second.join(u'|').toStdString();
+        if (keep) {
+            EXPECT_EQ(second.mid(0, 3),
+                (QStringList { QStringLiteral("Title"), QStringLiteral("Currency USD"), QStringLiteral("4.00") }));
+        }
+    }
+}
+
 } // namespace
