@@ -16,6 +16,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLocale>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFrame>
@@ -374,6 +375,11 @@ TFrmVou::~TFrmVou()
 void TFrmVou::retranslate()
 {
     setWindowTitle(kyo::tr(N_("Vouchers")));
+    // the pickers' calendars name months and days in the program's language;
+    // the rest of the window keeps the locale numbers are read with
+    const QLocale language(translation::currentLanguage().toLower());
+    for (QDateEdit* picker : { CmbDat, CmbDtV })
+        picker->calendarWidget()->setLocale(language);
     // the running total has its room from the start: showing it in Copy mode
     // must not widen the window
     LblTot->setMinimumWidth(

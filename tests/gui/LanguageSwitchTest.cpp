@@ -7,6 +7,8 @@
 #include "core/Translation.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QMenuBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -53,8 +55,17 @@ TEST(LanguageSwitch, EveryWindowTakesTheNewLanguageAndGivesItBack)
         EXPECT_EQ(captionOf(windows[i].second), german) << windows[i].first.toStdString();
     }
     test::saveScreenshot(main.findChild<QWidget*>(QStringLiteral("TFrmVou")), QStringLiteral("TFrmVou-German"));
+    // the voucher window's date pickers name their months in the language
+    auto* vouchers = main.findChild<QWidget*>(QStringLiteral("TFrmVou"));
+    for (const char* picker : { "CmbDat", "CmbDtV" }) {
+        auto* edit = vouchers->findChild<QDateEdit*>(QString::fromLatin1(picker));
+        ASSERT_NE(edit, nullptr) << picker;
+        EXPECT_EQ(edit->calendarWidget()->locale().standaloneMonthName(3), QStringLiteral("März")) << picker;
+    }
 
     ASSERT_TRUE(translation::selectLanguage(folder.path(), QStringLiteral("EN")));
     for (size_t i = 0; i < windows.size(); ++i)
         EXPECT_EQ(captionOf(windows[i].second), english[i]) << windows[i].first.toStdString();
+    EXPECT_EQ(vouchers->findChild<QDateEdit*>(QStringLiteral("CmbDat"))->calendarWidget()->locale().standaloneMonthName(3),
+        QStringLiteral("March"));
 }
