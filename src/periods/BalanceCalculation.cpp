@@ -11,7 +11,11 @@
 #include "store/TableLayouts.h"
 
 #include <QFile>
+#include <algorithm>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -229,7 +233,7 @@ struct ExactSum {
 struct Account {
     char series = ' ';
     std::string currency;
-    ExactSum period;
+    std::string code;
 };
 
 void show(const BalanceJob& job, DisplayStep step, const QString& text)
@@ -248,21 +252,357 @@ QString countText(int n, int count)
     return QString::number(n) + QStringLiteral(" / ") + QString::number(count);
 }
 
+// ---- The walk over the vouchers -------------------------------------------
+
+__extension__ typedef __int128 Wide; // exact sums of ten-thousandths
+
+// An amount field in ten-thousandths, read exactly from its digits. False
+// for what does not fit (more than four decimals, more than 18 digits): such
+// an amount is read as extended precision instead.
+inline bool tenThousandths(const char* p, int length, std::int64_t& out)
+{
+    const char* end = p + length;
+    while (p < end && *p == ' ')
+        ++p;
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
+    }
+    std::int64_t mantissa = 0;
+    int digits = 0;
+    int decimals = -1;
+    for (; p < end; ++p) {
+        const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+        if (d <= 9) {
+            mantissa = mantissa * 10 + static_cast<std::int64_t>(d);
+            if (mantissa != 0 && ++digits > 18)
+                return false;
+            if (decimals >= 0)
+                ++decimals;
+        } else if (*p == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            break;
+        }
+    }
+    if (decimals < 0)
+        decimals = 0;
+    if (decimals > 4 || digits + 4 - decimals > 18)
+        return false;
+    static constexpr std::int64_t kScale[] = { 10000, 1000, 100, 10, 1 };
+    out = mantissa * kScale[decimals];
+    if (negative)
+        out = -out;
+    return true;
+}
+
+inline std::uint64_t load8(const char* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+
+inline bool hasZeroByte(std::uint64_t x)
+{
+    return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+}
+
+// Accounts by series and code as one number: the code's bytes, blank-padded
+// to seven, under the series byte. It is built from the packed voucher field
+// without a copy or a string; codes of more than seven bytes are left to
+// AccountIndex. Open addressing in a table that stays in the cache.
+class CodeTable
+{
+public:
+    static bool key(char series, std::string_view code, std::uint64_t& out)
+    {
+        if (code.size() > 7)
+            return false;
+        std::uint64_t v = kBlanks & 0x00FFFFFFFFFFFFFFull;
+        for (size_t i = 0; i < code.size(); ++i) {
+            v &= ~(0xFFull << (8 * i));
+            v |= static_cast<std::uint64_t>(static_cast<unsigned char>(code[i])) << (8 * i);
+        }
+        out = v | static_cast<std::uint64_t>(static_cast<unsigned char>(series)) << 56;
+        return true;
+    }
+    void build(const std::vector<std::pair<std::uint64_t, int>>& entries)
+    {
+        size_t size = 64;
+        while (size < entries.size() * 4)
+            size *= 2;
+        keys_.assign(size, 0);
+        values_.assign(size, -1);
+        mask_ = size - 1;
+        for (const auto& [k, v] : entries) {
+            size_t i = slot(k);
+            while (keys_[i] != 0 && keys_[i] != k)
+                i = (i + 1) & mask_;
+            if (keys_[i] == 0) { // the first of two equal keys is the one a locate finds
+                keys_[i] = k;
+                values_[i] = v;
+            }
+        }
+    }
+    int find(std::uint64_t k) const
+    {
+        for (size_t i = slot(k);; i = (i + 1) & mask_) {
+            if (keys_[i] == k)
+                return values_[i];
+            if (keys_[i] == 0)
+                return -1;
+        }
+    }
+
+private:
+    size_t slot(std::uint64_t k) const { return static_cast<size_t>((k * 0x9E3779B97F4A7C15ull) >> 40) & mask_; }
+    std::vector<std::uint64_t> keys_;
+    std::vector<int> values_;
+    size_t mask_ = 0;
+};
+
+// One account field of a voucher: which series, which side, where.
+struct Side {
+    char series = '0';
+    bool credit = false;
+    const engine::FieldDef* field = nullptr;
+    bool packed = false; // at most seven bytes: looked up in the CodeTable
+    std::uint64_t mask = 0; // the field's bytes of an eight-byte load
+    std::uint64_t fill = 0; // blanks from the field's end to the seventh byte, and the series
+    std::uint64_t empty = 0; // the masked bytes of a blank field
+};
+
+// Where a walk reads a voucher table's fields.
+struct SourceLayout {
+    const engine::FieldDef* currency = nullptr;
+    const engine::FieldDef* amount = nullptr;
+    const engine::FieldDef* value = nullptr;
+    const engine::FieldDef* when = nullptr;
+    std::vector<Side> sides; // debit first, series by series
+};
+
+// One piece of the work: records of one table.
+struct Chunk {
+    size_t source = 0;
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+};
+
+// The rates of every thread come from one cache, asked under a lock (the
+// lookup is not made for several threads); each thread keeps what it got.
+class SharedRates
+{
+public:
+    explicit SharedRates(RateCache& cache) : cache_(cache) {}
+    long double rate(std::string_view code, std::int64_t day)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return cache_.rate(code, day);
+    }
+
+private:
+    RateCache& cache_;
+    std::mutex mutex_;
+};
+
+// What one thread sums: per account, the bookings in its own currency
+// exactly, the converted ones compensated.
+struct Partial {
+    std::vector<Wide> exact;
+    std::vector<ExactSum> converted;
+    int taken = 0;
+    bool stopped = false;
+    std::exception_ptr error;
+};
+
+// Everything the walk shares, read only while the threads run.
+struct Walk {
+    Walk(const BalanceJob& j, const std::vector<Account>& a, const std::vector<int>& ac, const std::vector<std::string>& c,
+        const CodeTable& t, const AccountIndex& i, SharedRates& r)
+        : job(j), accounts(a), accountCurrency(ac), currencies(c), table(t), index(i), rates(r)
+    {
+    }
+    const BalanceJob& job;
+    std::vector<DbfFile*> sources;
+    std::vector<SourceLayout> layouts;
+    const std::vector<Account>& accounts;
+    const std::vector<int>& accountCurrency; // the currency number of each account
+    const std::vector<std::string>& currencies; // by number
+    const CodeTable& table;
+    const AccountIndex& index;
+    SharedRates& rates;
+    bool filter = false; // the gathering statements' conditions are tested here
+    bool selectCurrency = false;
+    std::string_view target;
+    std::int64_t firstDay = 0;
+    std::int64_t lastDay = 0;
+    int count = 0; // records of every table, for the display
+    std::vector<Chunk> chunks;
+    std::atomic<size_t> nextChunk { 0 };
+    std::atomic<int> seen { 0 }; // records passed, in steps of kDisplayEvery
+    std::atomic<bool> halt { false }; // a thread stopped or failed: the others end too
+};
+
+void walkChunks(Walk& w, Partial& out, bool displays)
+{
+    const size_t accountCount = w.accounts.size();
+    out.exact.assign(accountCount, 0);
+    out.converted.assign(accountCount, ExactSum {});
+    // currency numbers: the accounts' first, then what the vouchers bring
+    std::vector<std::string> codes = w.currencies;
+    const int known = static_cast<int>(codes.size());
+    std::vector<std::unordered_map<std::int64_t, long double>> rateOf(codes.size());
+    std::vector<std::pair<std::int64_t, long double>> lastRate(codes.size(), { -1, 0.0L });
+    const auto rate = [&](int currency, std::int64_t day) -> long double {
+        auto& last = lastRate[static_cast<size_t>(currency)];
+        if (last.first == day)
+            return last.second;
+        auto& map = rateOf[static_cast<size_t>(currency)];
+        auto it = map.find(day);
+        if (it == map.end())
+            it = map.emplace(day, w.rates.rate(codes[static_cast<size_t>(currency)], day)).first;
+        last = { day, it->second };
+        return it->second;
+    };
+    std::vector<long double> factor(static_cast<size_t>(known), 0.0L);
+    std::vector<std::uint32_t> factorStamp(static_cast<size_t>(known), 0);
+    std::uint32_t stamp = 0;
+    std::string lastCode;
+    int lastCurrency = -1; // the number of lastCode, -1 before the first voucher
+    std::vector<char> buf;
+    int passed = 0;
+    try {
+        for (;;) {
+            const size_t c = w.nextChunk.fetch_add(1, std::memory_order_relaxed);
+            if (c >= w.chunks.size() || w.halt.load(std::memory_order_relaxed))
+                break;
+            const Chunk& chunk = w.chunks[c];
+            DbfFile& file = *w.sources[chunk.source];
+            const SourceLayout& layout = w.layouts[chunk.source];
+            const size_t length = static_cast<size_t>(file.recordLength());
+            buf.resize(length * chunk.count + 8); // room for the last field's eight-byte load
+            const std::uint32_t n = file.readRecords(chunk.first, chunk.count, buf.data());
+            for (std::uint32_t i = 0; i < n; ++i) {
+                if (++passed == kDisplayEvery) {
+                    passed = 0;
+                    const int now = w.seen.fetch_add(kDisplayEvery, std::memory_order_relaxed) + kDisplayEvery;
+                    if (displays && w.job.display)
+                        show(w.job, DisplayStep::Voucher, countText(now, w.count));
+                    if (stopped(w.job) || w.halt.load(std::memory_order_relaxed)) {
+                        out.stopped = true;
+                        w.halt = true;
+                        return;
+                    }
+                }
+                const char* rec = buf.data() + i * length;
+                if (rec[0] == '*')
+                    continue;
+                const std::string_view currency = trimmed(rec, *layout.currency);
+                if (w.filter) {
+                    // the conditions of the gathering statements
+                    const std::int64_t when = julian(rec, *layout.when);
+                    if (when == 0 || when < w.firstDay || when > w.lastDay)
+                        continue;
+                    if (w.selectCurrency && currency != w.target)
+                        continue;
+                }
+                ++out.taken;
+                if (lastCurrency < 0 || currency != lastCode) {
+                    lastCode = std::string(currency);
+                    lastCurrency = -1;
+                    for (size_t k = 0; k < codes.size(); ++k)
+                        if (codes[k] == currency)
+                            lastCurrency = static_cast<int>(k);
+                    if (lastCurrency < 0) {
+                        lastCurrency = static_cast<int>(codes.size());
+                        codes.push_back(lastCode);
+                        rateOf.emplace_back();
+                        lastRate.push_back({ -1, 0.0L });
+                    }
+                }
+                const int voucherCurrency = lastCurrency;
+                std::int64_t amount = 0;
+                long double inexact = 0; // in ten-thousandths, when the digits do not fit
+                const bool exact = tenThousandths(rec + layout.amount->offset, layout.amount->length, amount);
+                if (!exact)
+                    inexact = numeric(rec, *layout.amount) * 10000.0L;
+                std::int64_t day = -1; // the value date, read at the first conversion
+                long double voucherRate = 0;
+                ++stamp;
+                for (const Side& side : layout.sides) {
+                    int a;
+                    if (side.packed) {
+                        const std::uint64_t raw = load8(rec + side.field->offset) & side.mask;
+                        if (raw == side.empty)
+                            continue;
+                        if (hasZeroByte(raw | ~side.mask))
+                            a = w.index.find(side.series, trimmed(rec, *side.field));
+                        else
+                            a = w.table.find(raw | side.fill);
+                    } else {
+                        const std::string_view code = trimmed(rec, *side.field);
+                        if (code.empty())
+                            continue;
+                        a = w.index.find(side.series, code);
+                    }
+                    if (a < 0)
+                        continue;
+                    const int own = w.accountCurrency[static_cast<size_t>(a)];
+                    if (own == voucherCurrency) {
+                        if (exact)
+                            out.exact[static_cast<size_t>(a)] += side.credit ? amount : -amount;
+                        else
+                            out.converted[static_cast<size_t>(a)].add(side.credit ? inexact : -inexact);
+                        continue;
+                    }
+                    if (factorStamp[static_cast<size_t>(own)] != stamp) {
+                        if (day < 0) {
+                            day = julian(rec, *layout.value);
+                            voucherRate = rate(voucherCurrency, day);
+                        }
+                        factor[static_cast<size_t>(own)] = voucherRate / rate(own, day);
+                        factorStamp[static_cast<size_t>(own)] = stamp;
+                    }
+                    const long double converted
+                        = (exact ? static_cast<long double>(amount) : inexact) * factor[static_cast<size_t>(own)];
+                    out.converted[static_cast<size_t>(a)].add(side.credit ? converted : -converted);
+                }
+            }
+        }
+    } catch (...) {
+        out.error = std::current_exception();
+        w.halt = true;
+    }
+}
+
+// Threads for a walk: one for a small one (and where the machine has one
+// core), else about one for every 64k records, at most eight.
+int walkThreads(long long records)
+{
+    const long long cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<int>(std::clamp<long long>(records / 65536, 1, std::min<long long>(cores, 8)));
+}
+
 } // namespace
 
-DateWindow balanceWindow(const QString& definition, const QDate& today)
+DateWindow balanceWindow(const QString& definition, const QDate& today, const QDate& exactFrom, const QDate& exactUntil)
 {
     const reports::ReportDefinition d(definition);
     const QChar kind = d.dateKind();
+    const bool exact = exactFrom.isValid() && exactUntil.isValid();
     DateWindow w;
     w.byValueDate = d.byValueDate();
-    const QDate from = d.from(today);
+    const QDate from = exact ? exactFrom : d.from(today);
     if (kind.unicode() <= 'Z') {
         w.first = from.addDays(-10000);
         w.last = from.addDays(-1);
     } else {
         w.first = from;
-        w.last = d.until(today);
+        w.last = exact ? exactUntil : d.until(today);
     }
     return w;
 }
@@ -285,7 +625,7 @@ BalanceResult calculateBalances(const BalanceJob& job)
         const QChar mode = d.currencyMode();
         const bool ownCurrency = mode == QLatin1Char('A');
         const bool onlyTarget = mode == QLatin1Char('S');
-        const DateWindow window = balanceWindow(job.definition, job.today);
+        const DateWindow window = balanceWindow(job.definition, job.today, job.from, job.until);
         result.firstDay = window.first;
         result.lastDay = window.last;
         result.byValueDate = window.byValueDate;
@@ -339,6 +679,7 @@ BalanceResult calculateBalances(const BalanceJob& job)
                     if (special && a.series == '0' && trimmed(rec, fTyp) == "I")
                         incomeCodes << QLatin1Char('\'') + accountsFile->codePage().decode(code.data(), static_cast<int>(code.size())) + QLatin1Char('\'');
                     index.add(a.series, code, static_cast<int>(accounts.size()));
+                    a.code = std::string(code);
                     accounts.push_back(std::move(a));
                     result.accounts.push_back(std::move(figures));
                 }
@@ -395,82 +736,107 @@ BalanceResult calculateBalances(const BalanceJob& job)
                 sources.push_back(DbfFile::open(engine::FolderPath::resolve(job.projectFolder, QString::fromLatin1(source)),
                     engine::OpenMode::SqlShared));
         }
-        int count = 0;
-        for (const auto& source : sources)
-            count += static_cast<int>(source->recordCount());
-        const long long firstDay = window.first.toJulianDay();
-        const long long lastDay = window.last.toJulianDay();
-        int recordNumber = 0;
-        int taken = 0;
-        for (const auto& vouchers : sources) {
-            const engine::FieldList& vf = vouchers->fields();
-            const engine::FieldDef& fVCur = vf[static_cast<size_t>(fieldOf(*vouchers, "VOUCUR"))];
-            const engine::FieldDef& fAmt = vf[static_cast<size_t>(fieldOf(*vouchers, "VOUAMT"))];
-            const engine::FieldDef& fVal = vf[static_cast<size_t>(fieldOf(*vouchers, "VOUVAL"))];
-            const engine::FieldDef& fWhen = vf[static_cast<size_t>(fieldOf(*vouchers, window.byValueDate ? "VOUVAL" : "VOUDAT"))];
-            std::vector<std::pair<int, const engine::FieldDef*>> sides; // (series, account field), debit first
-            for (int s = fromSeries; s <= toSeries; ++s) {
-                if (job.seriesCount[static_cast<size_t>(s)] == 0)
+
+        // the accounts' currencies by number, and the packed codes
+        std::vector<std::string> currencies;
+        std::vector<int> accountCurrency;
+        std::vector<std::pair<std::uint64_t, int>> packedCodes;
+        for (size_t i = 0; i < accounts.size(); ++i) {
+            const auto known = std::find(currencies.begin(), currencies.end(), accounts[i].currency);
+            accountCurrency.push_back(static_cast<int>(known - currencies.begin()));
+            if (known == currencies.end())
+                currencies.push_back(accounts[i].currency);
+            std::uint64_t key;
+            if (CodeTable::key(accounts[i].series, accounts[i].code, key))
+                packedCodes.push_back({ key, static_cast<int>(i) });
+        }
+        CodeTable table;
+        table.build(packedCodes);
+        SharedRates shared(rates);
+        Walk walk(job, accounts, accountCurrency, currencies, table, index, shared);
+        walk.filter = !job.gatherVouchers;
+        walk.selectCurrency = selectCurrency;
+        walk.target = targetBytes;
+        walk.firstDay = window.first.toJulianDay();
+        walk.lastDay = window.last.toJulianDay();
+        long long records = 0;
+        for (size_t s = 0; s < sources.size(); ++s) {
+            DbfFile& vouchers = *sources[s];
+            const engine::FieldList& vf = vouchers.fields();
+            const auto field = [&](const char* name) { return &vf[static_cast<size_t>(fieldOf(vouchers, name))]; };
+            SourceLayout layout;
+            layout.currency = field("VOUCUR");
+            layout.amount = field("VOUAMT");
+            layout.value = field("VOUVAL");
+            layout.when = field(window.byValueDate ? "VOUVAL" : "VOUDAT");
+            for (int series = fromSeries; series <= toSeries; ++series) {
+                if (job.seriesCount[static_cast<size_t>(series)] == 0)
                     continue; // a series of its system account alone
-                const QByteArray debit = "VOUA" + QByteArray::number(s) + 'D';
-                const QByteArray credit = "VOUA" + QByteArray::number(s) + 'C';
-                sides.push_back({ -1 - s, &vf[static_cast<size_t>(fieldOf(*vouchers, debit.constData()))] });
-                sides.push_back({ 1 + s, &vf[static_cast<size_t>(fieldOf(*vouchers, credit.constData()))] });
-            }
-            const std::uint32_t records = static_cast<std::uint32_t>(vouchers->knownRecordCount());
-            const size_t length = static_cast<size_t>(vouchers->recordLength());
-            std::vector<char> buf(length * kBlock);
-            for (std::uint32_t first = 0; first < records; first += kBlock) {
-                const std::uint32_t n = vouchers->readRecords(first, std::min<std::uint32_t>(kBlock, records - first), buf.data());
-                for (std::uint32_t i = 0; i < n; ++i) {
-                    ++recordNumber;
-                    if (recordNumber % kDisplayEvery == 0) {
-                        show(job, DisplayStep::Voucher, countText(recordNumber, count));
-                        if (stopped(job))
-                            return result;
+                for (const char side : { 'D', 'C' }) {
+                    Side f;
+                    f.series = static_cast<char>('0' + series);
+                    f.credit = side == 'C';
+                    const QByteArray name = "VOUA" + QByteArray::number(series) + side;
+                    f.field = field(name.constData());
+                    f.packed = f.field->length <= 7;
+                    if (f.packed) {
+                        const int bytes = f.field->length;
+                        f.mask = bytes == 0 ? 0 : ~std::uint64_t { 0 } >> (64 - 8 * bytes);
+                        f.empty = kBlanks & f.mask;
+                        f.fill = (kBlanks & 0x00FFFFFFFFFFFFFFull & ~f.mask)
+                            | static_cast<std::uint64_t>(static_cast<unsigned char>(f.series)) << 56;
                     }
-                    const char* rec = buf.data() + i * length;
-                    if (rec[0] == '*')
-                        continue;
-                    const std::string_view currency = trimmed(rec, fVCur);
-                    if (!job.gatherVouchers) {
-                        // the conditions of the gathering statements
-                        const std::int64_t when = julian(rec, fWhen);
-                        if (when == 0 || when < firstDay || when > lastDay)
-                            continue;
-                        if (selectCurrency && currency != targetBytes)
-                            continue;
-                    }
-                    ++taken;
-                    const std::int64_t day = julian(rec, fVal);
-                    const long double amount = numeric(rec, fAmt);
-                    long double voucherRate = -1; // looked up at the first account that needs it
-                    for (const auto& [side, field] : sides) {
-                        const std::string_view code = trimmed(rec, *field);
-                        if (code.empty())
-                            continue;
-                        const int a = index.find(static_cast<char>('0' + (side < 0 ? -side : side) - 1), code);
-                        if (a < 0)
-                            continue;
-                        Account& account = accounts[static_cast<size_t>(a)];
-                        long double converted = amount;
-                        if (!sameCode(account.currency, currency)) {
-                            if (voucherRate < 0)
-                                voucherRate = rates.rate(currency, day);
-                            converted = amount * voucherRate / rates.rate(account.currency, day);
-                        }
-                        account.period.add(side < 0 ? -converted : converted);
-                    }
+                    layout.sides.push_back(f);
                 }
             }
+            walk.layouts.push_back(std::move(layout));
+            walk.sources.push_back(&vouchers);
+            const std::uint32_t count = static_cast<std::uint32_t>(vouchers.knownRecordCount());
+            walk.count += static_cast<int>(vouchers.recordCount());
+            records += count;
+        }
+        // pieces of about 2 MB, read each with one call
+        const int threads = walkThreads(records);
+        for (size_t s = 0; s < walk.sources.size(); ++s) {
+            const std::uint32_t count = static_cast<std::uint32_t>(walk.sources[s]->knownRecordCount());
+            const std::uint32_t piece = threads == 1 ? kBlock
+                                                     : std::max<std::uint32_t>(kDisplayEvery, (2u << 20) / static_cast<std::uint32_t>(std::max(1, walk.sources[s]->recordLength())));
+            for (std::uint32_t first = 0; first < count; first += piece)
+                walk.chunks.push_back({ s, first, std::min(piece, count - first) });
+        }
+        std::vector<Partial> partials(static_cast<size_t>(threads));
+        {
+            std::vector<std::thread> helpers;
+            for (int t = 1; t < threads; ++t)
+                helpers.emplace_back([&walk, &partials, t] { walkChunks(walk, partials[static_cast<size_t>(t)], false); });
+            walkChunks(walk, partials[0], true);
+            for (std::thread& h : helpers)
+                h.join();
         }
         sources.clear();
+        for (const Partial& p : partials)
+            if (p.error)
+                std::rethrow_exception(p.error);
+        for (const Partial& p : partials)
+            if (p.stopped)
+                return result;
+        int taken = 0;
+        for (const Partial& p : partials)
+            taken += p.taken;
         result.vouchers = taken;
-        show(job, DisplayStep::Voucher, countText(count, count));
+        show(job, DisplayStep::Voucher, countText(walk.count, walk.count));
 
         for (size_t i = 0; i < accounts.size(); ++i) {
-            // rounded to the field's four decimals here, so the double keeps them
-            const long double v = std::round(accounts[i].period.value() * 10000.0L) / 10000.0L;
+            Wide exactSum = 0;
+            ExactSum converted;
+            for (const Partial& p : partials) {
+                exactSum += p.exact[i];
+                converted.add(p.converted[i].sum);
+                converted.add(p.converted[i].carry);
+            }
+            // in ten-thousandths, rounded to the field's four decimals, so the double keeps them
+            const long double units = std::round(static_cast<long double>(exactSum) + converted.value());
+            const long double v = units / 10000.0L;
             result.accounts[i].period = static_cast<double>(v) == 0.0 ? 0.0 : static_cast<double>(v);
         }
         if (job.writeAccounts)

@@ -43,6 +43,11 @@ struct BalanceJob {
     RateLookup rate; // CurRate
     QDate budgetDate; // h_DBud: the rate date of budget conversions
     QDate today; // reads the definition's two-digit years
+    // When both are valid they stand for the definition's From and Until
+    // (positions 15-30, whose two-digit years fall within 80 years before and
+    // 20 after today): exact for any year. The date kind still applies.
+    QDate from;
+    QDate until;
     QString dateFormat = QStringLiteral("dd/MM/yy"); // the user's short date format, for the display
     // When set, the accounts table is rewritten at the end, in one step:
     // ACCPER, and in modes C and S ACCCUR and ACCBUD. Callers that write the
@@ -119,6 +124,7 @@ struct DateWindow {
     QDate last;
     bool byValueDate = false;
 };
-DateWindow balanceWindow(const QString& definition, const QDate& today);
+// With from and until valid, they replace the definition's dates.
+DateWindow balanceWindow(const QString& definition, const QDate& today, const QDate& from = {}, const QDate& until = {});
 
 } // namespace kyo::periods

@@ -130,6 +130,8 @@ BalanceExport exportBalances(const BalanceExportOptions& o)
         job.rate = [&currencies](QStringView code, QDate date) { return currencies.CurRate(code, date); };
         job.budgetDate = store::dateOfDayNumber(header.budgetRateDate);
         job.today = o.today;
+        job.from = from; // exact, whatever the year: the definition holds two digits of it
+        job.until = until;
         job.gatherVouchers = false; // the figures alone are printed
         const BalanceResult result = calculateBalances(job);
         if (result.outcome != Completed) {

@@ -145,6 +145,8 @@ void PeriodStepper::PeriodStep()
     }
 
     BalanceJob job = jobFor(session.reportDefinition);
+    job.from = from;
+    job.until = until;
     job.writeAccounts = false;
     job.gatherVouchers = false; // nothing reads the scratch vouchers of a period step
     const BalanceResult result = run(job);
