@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kyo::engine {
@@ -547,11 +548,18 @@ std::uint32_t DbfFile::appendLocked(
         AtomicFile::writeAll(fd_, records + done, kChunk, at + static_cast<long long>(done), path_);
         done += kChunk;
     }
-    // The last piece carries the end-of-file mark in the same write.
-    tail_.resize(bytes - done + 1);
-    std::memcpy(tail_.data(), records + done, bytes - done);
-    tail_.back() = kEndOfFile;
-    AtomicFile::writeAll(fd_, tail_.data(), tail_.size(), at + static_cast<long long>(done), path_);
+    if (bytes - done > (64u << 10)) {
+        // a large piece is written as it stands, the end-of-file mark after it
+        AtomicFile::writeAll(fd_, records + done, bytes - done, at + static_cast<long long>(done), path_);
+        const char eof = kEndOfFile;
+        AtomicFile::writeAll(fd_, &eof, 1, at + static_cast<long long>(bytes), path_);
+    } else {
+        // the last piece carries the end-of-file mark in the same write
+        tail_.resize(bytes - done + 1);
+        std::memcpy(tail_.data(), records + done, bytes - done);
+        tail_.back() = kEndOfFile;
+        AtomicFile::writeAll(fd_, tail_.data(), tail_.size(), at + static_cast<long long>(done), path_);
+    }
     writeCountAndDate(n + count);
     count_ = n + count;
     return n;
@@ -760,6 +768,57 @@ void DbfFile::empty()
     count_ = 0;
 }
 
+void DbfFile::emptyByReplacing()
+{
+    if (mode_ != OpenMode::Exclusive)
+        throw EngineError(QStringLiteral("emptying a table needs it opened exclusively"), path_);
+    if (change_)
+        throw EngineError(QStringLiteral("a table cannot be emptied within a change"), path_);
+    QByteArray header(header_.headerLength + 1, '\0');
+    readExactly(fd_, header.data(), static_cast<size_t>(header_.headerLength), 0, path_);
+    header[header_.headerLength] = kEndOfFile;
+    const QString temp = AtomicFile::besideName(path_);
+    const QByteArray nativeTemp = QFile::encodeName(temp);
+    const int out = ::open(nativeTemp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out < 0)
+        throw EngineError(QStringLiteral("cannot create a file beside it: ") + errnoText(), path_);
+    try {
+        if (!FileLock::tryLock(out, FileLock::kOpenLockOffset, FileLock::Kind::Exclusive))
+            throw EngineError(QStringLiteral("cannot lock the empty copy"), path_);
+        struct stat st {};
+        if (fstat(fd_, &st) == 0) {
+            // other users of a shared folder keep their access
+            if (fchown(out, static_cast<uid_t>(-1), st.st_gid) != 0) {
+            }
+            if (fchmod(out, st.st_mode & 07777) != 0) {
+            }
+        }
+        auto* b = reinterpret_cast<unsigned char*>(header.data());
+        const int today = todayKey();
+        b[1] = static_cast<unsigned char>(today / 10000 - 1900);
+        b[2] = static_cast<unsigned char>(today / 100 % 100);
+        b[3] = static_cast<unsigned char>(today % 100);
+        for (int i = 4; i < 8; ++i)
+            b[i] = 0;
+        AtomicFile::writeAll(out, header.constData(), static_cast<size_t>(header.size()), 0, path_);
+        AtomicFile::syncFile(out, path_);
+        AtomicFile::commit(temp, path_);
+    } catch (...) {
+        ::close(out);
+        ::unlink(nativeTemp.constData());
+        throw;
+    }
+    FileLock::unregisterExclusive(fd_);
+    const int old = fd_;
+    fd_ = out;
+    FileLock::registerExclusive(fd_);
+    header_.recordCount = 0;
+    count_ = 0;
+    writtenDate_ = todayKey();
+    // the last close of the replaced file frees its blocks: not on the caller's time
+    std::thread([old] { ::close(old); }).detach();
+}
+
 void DbfFile::truncate(std::uint32_t count)
 {
     if (mode_ != OpenMode::Exclusive)
@@ -860,6 +919,12 @@ void DbfFile::setValue(char* record, int field, const Value& v) const
 void DbfFile::sync()
 {
     AtomicFile::syncFile(fd_, path_);
+}
+
+void DbfFile::startWriteback()
+{
+    // only a hint: sync() reports what fails
+    (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 void DbfFile::create(const QString& requested, const FieldList& fields, int codePage)

@@ -79,6 +79,11 @@ public:
 
     // Exclusive opens only.
     void empty();
+    // The same by putting an empty copy in the table's place (written beside
+    // it, locked, flushed and renamed over it, mode and group kept): the old
+    // records are let go by a background thread, so a large table empties as
+    // fast as a small one. Either the whole table or the empty one is there.
+    void emptyByReplacing();
     // Drops every record from number count on (an undone append).
     void truncate(std::uint32_t count);
     void pack();
@@ -90,6 +95,9 @@ public:
 
     // Flushes the file to disk; a failure is an EngineError.
     void sync();
+    // Starts writing what was written so far to disk without waiting for it,
+    // so a long series of writes and the sync() after it overlap.
+    void startWriteback();
 
     // Makes every write from here to commitChange one all-or-nothing change,
     // under an error and under a kill: the header lock is held throughout,

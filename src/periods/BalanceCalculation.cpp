@@ -795,12 +795,16 @@ BalanceResult calculateBalances(const BalanceJob& job)
             walk.count += static_cast<int>(vouchers.recordCount());
             records += count;
         }
-        // pieces of about 2 MB, read each with one call
-        const int threads = walkThreads(records);
+        // pieces of at most about 2 MB, read each with one call, a few for every thread
+        const int threads = job.threads > 0 ? job.threads : walkThreads(records);
         for (size_t s = 0; s < walk.sources.size(); ++s) {
             const std::uint32_t count = static_cast<std::uint32_t>(walk.sources[s]->knownRecordCount());
-            const std::uint32_t piece = threads == 1 ? kBlock
-                                                     : std::max<std::uint32_t>(kDisplayEvery, (2u << 20) / static_cast<std::uint32_t>(std::max(1, walk.sources[s]->recordLength())));
+            std::uint32_t piece = kBlock;
+            if (threads > 1) {
+                const auto length = static_cast<std::uint32_t>(std::max(1, walk.sources[s]->recordLength()));
+                const auto share = static_cast<std::uint32_t>(records / (4 * threads) + 1);
+                piece = std::max<std::uint32_t>(kDisplayEvery, std::min((2u << 20) / length, share));
+            }
             for (std::uint32_t first = 0; first < count; first += piece)
                 walk.chunks.push_back({ s, first, std::min(piece, count - first) });
         }

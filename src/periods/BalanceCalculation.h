@@ -60,6 +60,10 @@ struct BalanceJob {
     // with the same conditions, and no file is written for them.
     bool gatherVouchers = true;
 
+    // Threads that walk the vouchers: 0 lets the calculation choose (one for a
+    // small table, more for a large one on a machine with several cores).
+    int threads = 0;
+
     // Progress; called on the calculating thread, must not wait for anything.
     std::function<void(DisplayStep step, const QString& text)> display;
     // Tested after the two gathering statements and at every 20th voucher.

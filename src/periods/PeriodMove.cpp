@@ -30,7 +30,7 @@ void probe(const char* step)
         g_probe(step);
 }
 
-std::uint32_t g_archiveBlock = 2048; // records appended at a time
+std::uint32_t g_archiveBlock = 0; // records appended at a time; 0: about 1 MiB
 
 QString projectPath(const QString& folder, int file)
 {
@@ -97,13 +97,22 @@ void appendAll(DbfFile& from, DbfFile& to)
 {
     const std::uint32_t count = from.recordCount();
     const size_t length = static_cast<size_t>(from.recordLength());
-    std::vector<char> buf(length * g_archiveBlock);
-    for (std::uint32_t first = 0; first < count; first += g_archiveBlock) {
-        const std::uint32_t n = from.readRecords(first, std::min(g_archiveBlock, count - first), buf.data());
+    const std::uint32_t block
+        = g_archiveBlock > 0 ? g_archiveBlock : std::max<std::uint32_t>(1, static_cast<std::uint32_t>((1u << 20) / std::max<size_t>(1, length)));
+    std::vector<char> buf(length * block);
+    std::uint32_t unflushed = 0;
+    for (std::uint32_t first = 0; first < count; first += block) {
+        const std::uint32_t n = from.readRecords(first, std::min(block, count - first), buf.data());
         if (n == 0)
             break;
         to.append(buf.data(), n);
         probe("block");
+        // the disk starts on the archive while the rest is appended
+        unflushed += n;
+        if (unflushed * length >= (16u << 20)) {
+            to.startWriteback();
+            unflushed = 0;
+        }
     }
 }
 
@@ -122,8 +131,7 @@ void undoOpening(DbfFile& archive, std::uint32_t archived, const QString& prepar
 void finishOpening(const QString& folder, const store::PendingRecord& record, DbfFile& current, const QDate& today)
 {
     putAccountsInPlace(preparedPath(record.path), record.facts.value(QStringLiteral("accounts")));
-    current.empty();
-    current.sync();
+    current.emptyByReplacing();
     applyHeader(folder, record.facts, today);
 }
 
@@ -137,7 +145,7 @@ bool sameLayout(const DbfFile& a, const DbfFile& b)
 void setPeriodStepProbe(void (*p)(const char* step), std::uint32_t blockRecords)
 {
     g_probe = p;
-    g_archiveBlock = std::max<std::uint32_t>(1, blockRecords);
+    g_archiveBlock = blockRecords;
 }
 
 VoucherHold::VoucherHold() = default;
@@ -208,8 +216,7 @@ void openPeriodWhole(const QString& projectFolder, const QString& accountsPath,
     putAccountsInPlace(prepared, accountsPath);
     op.step(QStringLiteral("balances"));
     probe("balances");
-    current.empty();
-    current.sync();
+    current.emptyByReplacing();
     op.step(QStringLiteral("emptied"));
     probe("emptied");
     applyHeader(projectFolder, op.record().facts, QDate::currentDate());

@@ -66,8 +66,8 @@ QString recoverPeriodMove(const store::PendingRecord& record, const QDate& today
 void addPeriodRecovery(store::PendingRecovery& recovery, const QDate& today);
 
 // A test hook: probe hears the name of every step just recorded and of every
-// block of vouchers appended to the archive (of blockRecords records), so a
-// test can end the process anywhere in a move.
-void setPeriodStepProbe(void (*probe)(const char* step), std::uint32_t blockRecords = 2048);
+// block of vouchers appended to the archive (of blockRecords records; 0:
+// about 1 MiB), so a test can end the process anywhere in a move.
+void setPeriodStepProbe(void (*probe)(const char* step), std::uint32_t blockRecords = 0);
 
 } // namespace kyo::periods

@@ -154,6 +154,26 @@ TEST(DbfFile, PackAndEmptyNeedAnExclusiveOpen)
     bytes = dir.read("t.dbf");
     EXPECT_EQ(headerCount(bytes), 0u);
     EXPECT_EQ(bytes.size(), 32 + 32 * 6 + 1 + 1);
+
+    // emptied by an empty copy put in its place: the same bytes, the same
+    // mode, still held, and the table goes on taking records
+    const QByteArray emptied = bytes;
+    for (int i = 1; i <= 3; ++i)
+        appendSample(*f, QStringLiteral("0000%1").arg(i), QDate(2005, 1, i), i, QString());
+    QFile::setPermissions(dir.file("t.dbf"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    f->emptyByReplacing();
+    EXPECT_EQ(f->recordCount(), 0u);
+    EXPECT_EQ(dir.read("t.dbf"), emptied);
+    EXPECT_EQ(QFile::permissions(dir.file("t.dbf")) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    EXPECT_THROW(DbfFile::open(dir.file("t.dbf")), EngineError);
+    EXPECT_FALSE(QDir(dir.path()).entryList(QStringList{QStringLiteral("*.tmp")}).size());
+    appendSample(*f, QStringLiteral("00009"), QDate(2005, 1, 9), 9, QString());
+    f.reset();
+    auto again = DbfFile::open(dir.file("t.dbf"));
+    ASSERT_EQ(again->recordCount(), 1u);
+    again->readRecord(0, rec.data());
+    EXPECT_EQ(again->value(rec.data(), 0).toString(), QStringLiteral("00009"));
 }
 
 namespace {

@@ -287,10 +287,24 @@ TEST(BalanceCalculation, AgreesWithAnIndependentSumOnRandomVouchers)
     }
     f.current(rows);
     f.job.definition = QStringLiteral("Z00000000EURAt01-01-0531-12-05");
-    ASSERT_EQ(periods::calculateBalances(f.job).outcome, periods::Completed);
-    auto amounts = f.periodAmounts();
-    for (const auto& [key, sum] : expected)
-        EXPECT_NEAR(amounts[QString::fromStdString(key)], static_cast<double>(sum), 0.0001) << key;
+    // one thread, and the vouchers shared among several whose sums are merged
+    std::vector<double> first;
+    for (const int threads : { 1, 4 }) {
+        f.job.threads = threads;
+        const periods::BalanceResult r = periods::calculateBalances(f.job);
+        ASSERT_EQ(r.outcome, periods::Completed);
+        EXPECT_EQ(r.vouchers, 3000);
+        auto amounts = f.periodAmounts();
+        for (const auto& [key, sum] : expected)
+            EXPECT_NEAR(amounts[QString::fromStdString(key)], static_cast<double>(sum), 0.0001) << key << " " << threads;
+        std::vector<double> figures;
+        for (const periods::AccountFigures& a : r.accounts)
+            figures.push_back(a.period);
+        if (first.empty())
+            first = figures;
+        else
+            EXPECT_EQ(figures, first);
+    }
 }
 
 } // namespace
