@@ -1,6 +1,7 @@
 #include "PeriodsFixture.h"
 
 #include "periods/BalanceCalculation.h"
+#include "reports/ReportDefinition.h"
 
 #include <QRandomGenerator>
 #include <atomic>
@@ -229,6 +230,50 @@ TEST(BalanceCalculation, CancelStopsWithinTwentyVouchersAndChangesNoAccount)
     EXPECT_EQ(periods::calculateBalances(f.job).outcome, periods::Completed);
     EXPECT_EQ(shown.size(), 5u);
     EXPECT_EQ(shown.back(), QStringLiteral("95 / 95"));
+}
+
+// The window given as dates (kyo --balance, the period step) is exact for any
+// four-digit year; the definition's own dd-mm-yy would put 1930 in 2030 and
+// 2060 in 1960.
+TEST(BalanceCalculation, AWindowGivenAsDatesIsExactForAnyYear)
+{
+    BalanceFixture f;
+    f.accounts({ { "0", "S", "000000", "" }, { "0", "T", "100000", "" } });
+    f.current({ booking(1, QDate(1930, 6, 1), "EUR", 1, 0, "000000", "100000"),
+        booking(2, QDate(2030, 6, 1), "EUR", 10, 0, "000000", "100000"),
+        booking(3, QDate(2060, 6, 1), "EUR", 100, 0, "000000", "100000"),
+        booking(4, QDate(1960, 6, 1), "EUR", 1000, 0, "000000", "100000"),
+        booking(5, QDate(2160, 6, 1), "EUR", 10000, 0, "000000", "100000") });
+    struct Case {
+        char kind;
+        QDate from;
+        QDate until;
+        double sum;
+    };
+    const Case cases[] = {
+        { 't', { 1930, 1, 1 }, { 1930, 12, 31 }, 1 },
+        { 't', { 2060, 1, 1 }, { 2060, 12, 31 }, 100 },
+        { 't', { 1960, 6, 1 }, { 2030, 6, 1 }, 1010 },
+        { 't', { 2160, 6, 1 }, { 2160, 6, 1 }, 10000 },
+        { 't', { 1900, 1, 1 }, { 2199, 12, 31 }, 11111 },
+        // upper case: the 10000 days before From (about 27 years)
+        { 'T', { 2061, 1, 1 }, { 2061, 1, 1 }, 100 },
+        { 'T', { 1931, 1, 1 }, { 1931, 1, 1 }, 1 },
+        { 'T', { 2160, 6, 1 }, { 2160, 6, 1 }, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from.toString(Qt::ISODate).toStdString() + " " + c.kind);
+        reports::ReportDefinition d(QStringLiteral("Z00000000EURA"));
+        d.setPeriod(QLatin1Char(c.kind), c.from, c.until);
+        f.job.definition = d.text();
+        f.job.from = c.from;
+        f.job.until = c.until;
+        const periods::BalanceResult r = periods::calculateBalances(f.job);
+        ASSERT_EQ(r.outcome, periods::Completed);
+        EXPECT_EQ(r.firstDay, c.kind == 't' ? c.from : c.from.addDays(-10000));
+        EXPECT_EQ(r.lastDay, c.kind == 't' ? c.until : c.from.addDays(-1));
+        EXPECT_DOUBLE_EQ(f.periodAmounts()[QStringLiteral("0:100000")], c.sum);
+    }
 }
 
 TEST(BalanceCalculation, AnEngineErrorEndsWithItsMessageAndNoChange)
