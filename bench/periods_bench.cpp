@@ -8,10 +8,11 @@
 //   3. kyo --balance on 100,000 vouchers of a one-currency project against
 //      `ledger balance` over the same postings, each beyond its own run on an
 //      empty book (goal: at least 100x faster), with the totals compared.
-// Usage: periods_bench [VOUCHERS] [--runs N] [--only LETTERS]
+// Usage: periods_bench [VOUCHERS] [--runs N] [--only LETTERS] [--threads N]
 //   VOUCHERS default 1000000 (the ledger part uses a tenth); each figure is
 //   the best of N runs (5) on both sides, the worst printed beside it;
-//   --only c, o, l or any of them: calculation, opening, ledger.
+//   --only c, o, l or any of them: calculation, opening, ledger; --threads
+//   sets the calculation's threads in c and o (default: its own choice).
 #include "engine/DbfFile.h"
 #include "periods/BalanceCalculation.h"
 #include "periods/PeriodMove.h"
@@ -39,6 +40,7 @@ namespace
 {
 
 const QString kProgram = QStringLiteral(KYO_PROGRAM_DIR);
+int g_threads = 0; // --threads: the calculation's threads (0: its own choice)
 
 double seconds(const QElapsedTimer& t)
 {
@@ -86,6 +88,7 @@ periods::BalanceJob jobFor(const QString& folder, const Rates& rates, const QStr
     job.rate = [&rates](QStringView c, QDate d) { return rates(c, d); };
     job.today = QDate::currentDate();
     job.budgetDate = job.today;
+    job.threads = g_threads;
     return job;
 }
 
@@ -403,6 +406,8 @@ int main(int argc, char** argv)
         const QByteArray a = argv[i];
         if (a == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--threads" && i + 1 < argc)
+            g_threads = std::max(0, std::atoi(argv[++i]));
         else if (a == "--only" && i + 1 < argc)
             only = QString::fromLatin1(argv[++i]);
         else

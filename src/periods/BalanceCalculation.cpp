@@ -580,11 +580,11 @@ void walkChunks(Walk& w, Partial& out, bool displays)
 }
 
 // Threads for a walk: one for a small one (and where the machine has one
-// core), else about one for every 64k records, at most eight.
+// core), else about one for every 32k records, at most eight.
 int walkThreads(long long records)
 {
     const long long cores = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<int>(std::clamp<long long>(records / 65536, 1, std::min<long long>(cores, 8)));
+    return static_cast<int>(std::clamp<long long>(records / 32768, 1, std::min<long long>(cores, 8)));
 }
 
 } // namespace
