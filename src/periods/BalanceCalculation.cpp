@@ -111,18 +111,6 @@ std::int64_t julian(const char* record, const engine::FieldDef& f)
     return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
 }
 
-// Two short codes compared without a library call: this runs for every
-// account a voucher books.
-inline bool sameCode(const std::string& a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < b.size(); ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
-}
-
 // Accounts are found by series and code. A code of up to seven bytes packs
 // with its series into one number; longer codes (foreign files) use text.
 struct AccountIndex {
@@ -213,18 +201,17 @@ private:
     size_t next_ = 0;
 };
 
-// A sum of many terms that does not drift: Neumaier's compensated sum in
-// extended precision.
+// A sum of many terms that does not drift: each addition's rounding error,
+// found exactly (Knuth's two-sum, without a branch on the magnitudes), is
+// carried along, in extended precision.
 struct ExactSum {
     long double sum = 0;
     long double carry = 0;
     void add(long double x)
     {
         const long double t = sum + x;
-        if (std::fabs(sum) >= std::fabs(x))
-            carry += (sum - t) + x;
-        else
-            carry += (x - t) + sum;
+        const long double z = t - sum;
+        carry += (sum - (t - z)) + (x - z);
         sum = t;
     }
     long double value() const { return sum + carry; }
@@ -335,33 +322,34 @@ public:
         size_t size = 64;
         while (size < entries.size() * 4)
             size *= 2;
-        keys_.assign(size, 0);
-        values_.assign(size, -1);
+        slots_.assign(size, Slot {});
         mask_ = size - 1;
         for (const auto& [k, v] : entries) {
             size_t i = slot(k);
-            while (keys_[i] != 0 && keys_[i] != k)
+            while (slots_[i].key != 0 && slots_[i].key != k)
                 i = (i + 1) & mask_;
-            if (keys_[i] == 0) { // the first of two equal keys is the one a locate finds
-                keys_[i] = k;
-                values_[i] = v;
-            }
+            if (slots_[i].key == 0) // the first of two equal keys is the one a locate finds
+                slots_[i] = { k, static_cast<std::int64_t>(v) };
         }
     }
     int find(std::uint64_t k) const
     {
         for (size_t i = slot(k);; i = (i + 1) & mask_) {
-            if (keys_[i] == k)
-                return values_[i];
-            if (keys_[i] == 0)
+            const Slot& s = slots_[i];
+            if (s.key == k)
+                return static_cast<int>(s.value);
+            if (s.key == 0)
                 return -1;
         }
     }
 
 private:
+    struct Slot {
+        std::uint64_t key = 0;
+        std::int64_t value = -1;
+    };
     size_t slot(std::uint64_t k) const { return static_cast<size_t>((k * 0x9E3779B97F4A7C15ull) >> 40) & mask_; }
-    std::vector<std::uint64_t> keys_;
-    std::vector<int> values_;
+    std::vector<Slot> slots_;
     size_t mask_ = 0;
 };
 
@@ -383,6 +371,26 @@ struct SourceLayout {
     const engine::FieldDef* value = nullptr;
     const engine::FieldDef* when = nullptr;
     std::vector<Side> sides; // debit first, series by series
+};
+
+// The day of a date field, read again only when its bytes differ from the
+// last ones: vouchers come in date order.
+struct DayCache {
+    std::uint64_t bytes = 0;
+    std::int64_t last = 0;
+    bool known = false;
+    std::int64_t day(const char* record, const engine::FieldDef& f)
+    {
+        if (f.length != 8)
+            return julian(record, f);
+        const std::uint64_t b = load8(record + f.offset);
+        if (!known || b != bytes) {
+            bytes = b;
+            last = julian(record, f);
+            known = true;
+        }
+        return last;
+    }
 };
 
 // One piece of the work: records of one table.
@@ -475,6 +483,8 @@ void walkChunks(Walk& w, Partial& out, bool displays)
     int lastCurrency = -1; // the number of lastCode, -1 before the first voucher
     std::vector<char> buf;
     int passed = 0;
+    DayCache whenDays;
+    DayCache valueDays;
     try {
         for (;;) {
             const size_t c = w.nextChunk.fetch_add(1, std::memory_order_relaxed);
@@ -504,7 +514,7 @@ void walkChunks(Walk& w, Partial& out, bool displays)
                 const std::string_view currency = trimmed(rec, *layout.currency);
                 if (w.filter) {
                     // the conditions of the gathering statements
-                    const std::int64_t when = julian(rec, *layout.when);
+                    const std::int64_t when = whenDays.day(rec, *layout.when);
                     if (when == 0 || when < w.firstDay || when > w.lastDay)
                         continue;
                     if (w.selectCurrency && currency != w.target)
@@ -561,7 +571,7 @@ void walkChunks(Walk& w, Partial& out, bool displays)
                     }
                     if (factorStamp[static_cast<size_t>(own)] != stamp) {
                         if (day < 0) {
-                            day = julian(rec, *layout.value);
+                            day = valueDays.day(rec, *layout.value);
                             voucherRate = rate(voucherCurrency, day);
                         }
                         factor[static_cast<size_t>(own)] = voucherRate / rate(own, day);
