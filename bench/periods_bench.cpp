@@ -8,11 +8,12 @@
 //   3. kyo --balance on 100,000 vouchers of a one-currency project against
 //      `ledger balance` over the same postings, each beyond its own run on an
 //      empty book (goal: at least 100x faster), with the totals compared.
-// Usage: periods_bench [VOUCHERS] [--runs N] [--only LETTERS] [--threads N]
+// Usage: periods_bench [VOUCHERS] [--runs N] [--only LETTERS] [--threads N] [--apart]
 //   VOUCHERS default 1000000 (the ledger part uses a tenth); each figure is
 //   the best of N runs (5) on both sides, the worst printed beside it;
 //   --only c, o, l or any of them: calculation, opening, ledger; --threads
-//   sets the calculation's threads in c and o (default: its own choice).
+//   sets the calculation's threads in c and o (default: its own choice);
+//   --apart grows the archive after the calculation instead of during it.
 #include "engine/DbfFile.h"
 #include "periods/BalanceCalculation.h"
 #include "periods/PeriodMove.h"
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <unistd.h>
 
 using namespace kyo;
@@ -41,6 +43,7 @@ namespace
 
 const QString kProgram = QStringLiteral(KYO_PROGRAM_DIR);
 int g_threads = 0; // --threads: the calculation's threads (0: its own choice)
+bool g_apart = false; // --apart: the opening's archive appended after the calculation, not during it
 
 double seconds(const QElapsedTimer& t)
 {
@@ -207,24 +210,30 @@ void opening(const QString& root, int vouchers, int runs)
         copy.add(plainCopy({ current }, folder + QStringLiteral("PlainCopy.dbf")));
         ::sync();
 
+        // as the period step runs it: the move recorded, the archive growing
+        // while the calculation runs, the rest after it
         QElapsedTimer t;
         t.start();
         periods::VoucherHold hold = periods::holdVoucherTables(folder);
+        periods::PeriodHeaderChange change;
+        change.workingDate = header.workingDate + 1;
+        auto opening = std::make_unique<periods::PeriodOpening>(folder, folder + QStringLiteral("KyoAcc.dbf"), change, hold);
         periods::BalanceJob job = jobFor(folder, rates, definition.text());
         job.writeAccounts = false;
-        job.gatherVouchers = false; // as the period step runs it
+        job.gatherVouchers = false;
+        if (!g_apart)
+            job.sourcesOpened = [&opening] { opening->start(); };
         const periods::BalanceResult r = periods::calculateBalances(job);
         if (!r.error.isEmpty()) {
             std::printf("calculation failed: %s\n", qPrintable(r.error));
             std::exit(1);
         }
-        periods::PeriodHeaderChange change;
-        change.workingDate = header.workingDate + 1;
         QElapsedTimer m;
         m.start();
-        periods::openPeriodWhole(folder, folder + QStringLiteral("KyoAcc.dbf"), r.accounts, change, hold);
+        opening->finish(r.accounts);
         move.add(seconds(m));
         whole.add(seconds(t));
+        opening.reset();
         hold = periods::VoucherHold();
         counted = r.vouchers;
         if (engine::DbfFile::open(folder + QStringLiteral("KyoVob.dbf"))->recordCount() != static_cast<std::uint32_t>(vouchers)) {
@@ -232,9 +241,9 @@ void opening(const QString& root, int vouchers, int runs)
             std::exit(1);
         }
     }
-    std::printf("opening the next period on %d current vouchers (%.0f MB): move %.3f s (worst %.3f), with the calculation "
+    std::printf("opening the next period on %d current vouchers (%.0f MB)%s: move after the calculation %.3f s (worst %.3f), with the calculation "
                 "%.3f s (worst %.3f); plain copy of KyoVou.dbf %.3f s (worst %.3f); ratio move %.2f, whole %.2f (goal <= 2)\n",
-        counted, static_cast<double>(bytes) / 1e6, move.best, move.worst, whole.best, whole.worst, copy.best, copy.worst,
+        counted, static_cast<double>(bytes) / 1e6, g_apart ? " (archive after the calculation)" : "", move.best, move.worst, whole.best, whole.worst, copy.best, copy.worst,
         move.best / copy.best, whole.best / copy.best);
 }
 
@@ -406,6 +415,8 @@ int main(int argc, char** argv)
         const QByteArray a = argv[i];
         if (a == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--apart")
+            g_apart = true;
         else if (a == "--threads" && i + 1 < argc)
             g_threads = std::max(0, std::atoi(argv[++i]));
         else if (a == "--only" && i + 1 < argc)

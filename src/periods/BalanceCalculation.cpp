@@ -805,6 +805,8 @@ BalanceResult calculateBalances(const BalanceJob& job)
             walk.count += static_cast<int>(vouchers.recordCount());
             records += count;
         }
+        if (job.sourcesOpened)
+            job.sourcesOpened();
         // pieces of at most about 2 MB, read each with one call, a few for every thread
         const int threads = job.threads > 0 ? job.threads : walkThreads(records);
         for (size_t s = 0; s < walk.sources.size(); ++s) {

@@ -60,6 +60,10 @@ struct BalanceJob {
     // with the same conditions, and no file is written for them.
     bool gatherVouchers = true;
 
+    // Called once the voucher tables are open and counted, before the walk
+    // (which reads only the records counted): opening the next period starts
+    // growing the archive here, on a thread of its own.
+    std::function<void()> sourcesOpened;
     // Threads that walk the vouchers: 0 lets the calculation choose (one for a
     // small table, more for a large one on a machine with several cores).
     int threads = 0;

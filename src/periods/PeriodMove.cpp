@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
+#include <exception>
+#include <thread>
 
 namespace kyo::periods
 {
@@ -93,7 +96,8 @@ void putAccountsInPlace(const QString& prepared, const QString& accounts)
         engine::AtomicFile::commit(prepared, accounts);
 }
 
-void appendAll(DbfFile& from, DbfFile& to)
+// Appends every record of from to to, in order; stops early when abandon is set.
+void appendAll(DbfFile& from, DbfFile& to, const std::atomic<bool>* abandon = nullptr)
 {
     const std::uint32_t count = from.recordCount();
     const size_t length = static_cast<size_t>(from.recordLength());
@@ -103,7 +107,7 @@ void appendAll(DbfFile& from, DbfFile& to)
     std::uint32_t unflushed = 0;
     for (std::uint32_t first = 0; first < count; first += block) {
         const std::uint32_t n = from.readRecords(first, std::min(block, count - first), buf.data());
-        if (n == 0)
+        if (n == 0 || (abandon && abandon->load()))
             break;
         to.append(buf.data(), n);
         probe("block");
@@ -114,6 +118,7 @@ void appendAll(DbfFile& from, DbfFile& to)
             unflushed = 0;
         }
     }
+    to.startWriteback();
 }
 
 // Undoes an opening whose vouchers were not all archived yet: the archive
@@ -187,41 +192,113 @@ void closePeriodWhole(const QString& projectFolder, const QString& accountsPath,
     probe("committed");
 }
 
-void openPeriodWhole(const QString& projectFolder, const QString& accountsPath,
-    const std::vector<AccountFigures>& figures, const PeriodHeaderChange& change, VoucherHold& hold)
+struct PeriodOpening::State {
+    State(const QString& folder, const QString& accounts, const PeriodHeaderChange& change, VoucherHold& tables)
+        : projectFolder(folder), accountsPath(accounts), hold(tables), archived(tables.archive->recordCount()),
+          op(folder, QString::fromLatin1(kOpeningKind), [&] {
+              QMap<QString, QString> facts = headerFacts(accounts, change);
+              facts.insert(QStringLiteral("archived"), QString::number(tables.archive->recordCount()));
+              facts.insert(QStringLiteral("current"), QString::number(tables.current->recordCount()));
+              return facts;
+          }())
+    {
+        prepared = preparedPath(op.record().path);
+        op.setFact(QStringLiteral("keep"), QFileInfo(prepared).fileName());
+    }
+    QString projectFolder;
+    QString accountsPath;
+    VoucherHold& hold;
+    std::uint32_t archived; // the archive's records before the move
+    store::PendingOperation op;
+    QString prepared;
+    std::thread appender;
+    bool started = false;
+    std::atomic<bool> abandon { false };
+    std::exception_ptr appendError;
+    bool done = false;
+
+    void wait()
+    {
+        if (appender.joinable())
+            appender.join();
+    }
+};
+
+PeriodOpening::PeriodOpening(const QString& projectFolder, const QString& accountsPath, const PeriodHeaderChange& change,
+    VoucherHold& hold)
+    : s_(std::make_unique<State>(projectFolder, accountsPath, change, hold))
 {
-    DbfFile& current = *hold.current;
-    DbfFile& archive = *hold.archive;
-    QMap<QString, QString> facts = headerFacts(accountsPath, change);
-    const std::uint32_t archived = archive.recordCount();
-    facts.insert(QStringLiteral("archived"), QString::number(archived));
-    facts.insert(QStringLiteral("current"), QString::number(current.recordCount()));
-    store::PendingOperation op(projectFolder, QString::fromLatin1(kOpeningKind), facts);
-    const QString prepared = preparedPath(op.record().path);
-    op.setFact(QStringLiteral("keep"), QFileInfo(prepared).fileName());
+}
+
+PeriodOpening::~PeriodOpening()
+{
+    if (s_->done)
+        return;
+    // not finished: the vouchers stay current, the archive goes back
+    s_->abandon = true;
+    s_->wait();
     try {
-        writeAccountFigures(accountsPath, figures, true, prepared);
-        op.step(QStringLiteral("prepared"));
+        undoOpening(*s_->hold.archive, s_->archived, s_->prepared);
+        s_->op.commit();
+    } catch (...) {
+        // the intent file stays: the next opening undoes the move
+    }
+}
+
+void PeriodOpening::start()
+{
+    if (s_->started)
+        return;
+    s_->started = true;
+    State* s = s_.get();
+    s->appender = std::thread([s] {
+        try {
+            appendAll(*s->hold.current, *s->hold.archive, &s->abandon);
+        } catch (...) {
+            s->appendError = std::current_exception();
+        }
+    });
+}
+
+void PeriodOpening::finish(const std::vector<AccountFigures>& figures)
+{
+    State& s = *s_;
+    DbfFile& archive = *s.hold.archive;
+    start();
+    s.wait();
+    try {
+        if (s.appendError)
+            std::rethrow_exception(s.appendError);
+        writeAccountFigures(s.accountsPath, figures, true, s.prepared);
+        s.op.step(QStringLiteral("prepared"));
         probe("prepared");
-        appendAll(current, archive);
         archive.sync();
-        op.step(QStringLiteral("archived"));
+        s.op.step(QStringLiteral("archived"));
         probe("archived");
     } catch (const EngineError&) {
         // a full disk or a failing write: the archive goes back to what it was
-        undoOpening(archive, archived, prepared);
-        op.commit();
+        s.done = true;
+        undoOpening(archive, s.archived, s.prepared);
+        s.op.commit();
         throw;
     }
-    putAccountsInPlace(prepared, accountsPath);
-    op.step(QStringLiteral("balances"));
+    s.done = true;
+    putAccountsInPlace(s.prepared, s.accountsPath);
+    s.op.step(QStringLiteral("balances"));
     probe("balances");
-    current.emptyByReplacing();
-    op.step(QStringLiteral("emptied"));
+    s.hold.current->emptyByReplacing();
+    s.op.step(QStringLiteral("emptied"));
     probe("emptied");
-    applyHeader(projectFolder, op.record().facts, QDate::currentDate());
-    op.commit();
+    applyHeader(s.projectFolder, s.op.record().facts, QDate::currentDate());
+    s.op.commit();
     probe("committed");
+}
+
+void openPeriodWhole(const QString& projectFolder, const QString& accountsPath,
+    const std::vector<AccountFigures>& figures, const PeriodHeaderChange& change, VoucherHold& hold)
+{
+    PeriodOpening opening(projectFolder, accountsPath, change, hold);
+    opening.finish(figures);
 }
 
 QString recoverPeriodMove(const store::PendingRecord& record, const QDate& today)

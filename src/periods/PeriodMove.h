@@ -58,6 +58,31 @@ void closePeriodWhole(const QString& projectFolder, const QString& accountsPath,
 void openPeriodWhole(const QString& projectFolder, const QString& accountsPath,
     const std::vector<AccountFigures>& figures, const PeriodHeaderChange& change, VoucherHold& hold);
 
+// Opening in two halves, so the archive grows while the balances are
+// calculated. The constructor records the intent (EngineError when it cannot);
+// start() begins appending every current voucher to the archive on a thread
+// of its own (a calculation calls it through BalanceJob::sourcesOpened, once
+// it has counted the archive's records); finish() waits for the archive and
+// does the rest with the figures, as openPeriodWhole. Gone without finish()
+// (a cancelled or failed calculation), it is undone: the archive goes back
+// to its records, the intent file goes. EngineError from finish() when the
+// move failed: the project is then as it was before.
+class PeriodOpening
+{
+public:
+    PeriodOpening(const QString& projectFolder, const QString& accountsPath, const PeriodHeaderChange& change,
+        VoucherHold& hold);
+    ~PeriodOpening();
+    PeriodOpening(const PeriodOpening&) = delete;
+    PeriodOpening& operator=(const PeriodOpening&) = delete;
+    void start();
+    void finish(const std::vector<AccountFigures>& figures);
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
 // The recovery handler of both kinds: finishes or undoes the move the record
 // describes and returns what the user is told. EngineError when it cannot
 // (a table held by another user): the intent file then stays.

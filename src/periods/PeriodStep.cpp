@@ -1,6 +1,7 @@
 #include "periods/PeriodStep.h"
 
 #include <QScopeGuard>
+#include <memory>
 
 #include "core/AppState.h"
 #include "core/DateFormats.h"
@@ -144,37 +145,57 @@ void PeriodStepper::PeriodStep()
         }
     }
 
-    BalanceJob job = jobFor(session.reportDefinition);
-    job.from = from;
-    job.until = until;
-    job.writeAccounts = false;
-    job.gatherVouchers = false; // nothing reads the scratch vouchers of a period step
-    const BalanceResult result = run(job);
-    if (result.outcome != Completed)
-        return;
-
     app::PeriodScheme scheme;
     scheme.monthsPerPeriod = header.monthsPerPeriod;
     scheme.startDate = session.startDate;
     scheme.yearFirst = c_.app.dateFormats.yearFirst();
     PeriodHeaderChange change;
+    if (!closed) {
+        change.closed = true;
+        change.workingDate = store::dayNumber(last);
+        change.periodName = session.period.name;
+    } else {
+        change.closed = false;
+        change.workingDate = store::dayNumber(next);
+        change.clearSetup = true;
+        change.periodName = app::PeriodName(next, scheme);
+    }
     const QString accounts = c_.dm.TblAcc.path();
+
+    // Opening grows the archive while the balances are calculated: the move
+    // is recorded first, the vouchers start for the archive once the
+    // calculation has counted its records, and a cancelled or failed
+    // calculation undoes it.
+    std::unique_ptr<PeriodOpening> opening;
+    if (closed) {
+        try {
+            opening = std::make_unique<PeriodOpening>(c_.app.projectFolder, accounts, change, hold);
+        } catch (const engine::EngineError& e) {
+            c_.dialogs.engineError(e);
+            return;
+        }
+    }
+    BalanceJob job = jobFor(session.reportDefinition);
+    job.from = from;
+    job.until = until;
+    job.writeAccounts = false;
+    job.gatherVouchers = false; // nothing reads the scratch vouchers of a period step
+    if (opening)
+        job.sourcesOpened = [&opening] { opening->start(); };
+    const BalanceResult result = run(job);
+    if (result.outcome != Completed)
+        return; // the opening, unfinished, is undone as it goes
+
     c_.dm.TblAcc.close();
     try {
         if (!closed) {
-            change.closed = true;
-            change.workingDate = store::dayNumber(last);
-            change.periodName = session.period.name;
             closePeriodWhole(c_.app.projectFolder, accounts, result.accounts, change);
             header.closed = true;
             header.workingDate = change.workingDate;
             session.period.workingDate = last;
         } else {
-            change.closed = false;
-            change.workingDate = store::dayNumber(next);
-            change.clearSetup = true;
-            change.periodName = app::PeriodName(next, scheme);
-            openPeriodWhole(c_.app.projectFolder, accounts, result.accounts, change, hold);
+            opening->finish(result.accounts);
+            opening.reset();
             hold = VoucherHold();
             header.closed = false;
             header.workingDate = change.workingDate;
@@ -185,6 +206,7 @@ void PeriodStepper::PeriodStep()
             session.period.lastDay = app::lastDayOfPeriod(next, scheme);
         }
     } catch (const engine::EngineError& e) {
+        opening.reset();
         hold = VoucherHold();
         reopenAccounts();
         c_.dialogs.engineError(e);

@@ -83,18 +83,27 @@ struct MoveProject {
     static void step(const QString& folder, const std::function<void()>& beforeMove = {})
     {
         const bool closed = store::readHeader(folder, QDate(2025, 2, 10)).closed;
-        periods::VoucherHold hold;
-        if (closed)
-            hold = periods::holdVoucherTables(folder);
-        const periods::BalanceResult r = periods::calculateBalances(job(folder, closed));
-        if (r.outcome != periods::Completed)
-            throw engine::EngineError(r.error, folder);
+        const QString accounts = folder + QStringLiteral("KyoAcc.dbf");
+        if (!closed) {
+            const periods::BalanceResult r = periods::calculateBalances(job(folder, closed));
+            if (r.outcome != periods::Completed)
+                throw engine::EngineError(r.error, folder);
+            if (beforeMove)
+                beforeMove();
+            periods::closePeriodWhole(folder, accounts, r.accounts, change(closed));
+            return;
+        }
+        // as the period step opens: the archive grows while the calculation runs
+        periods::VoucherHold hold = periods::holdVoucherTables(folder);
         if (beforeMove)
             beforeMove();
-        if (closed)
-            periods::openPeriodWhole(folder, folder + QStringLiteral("KyoAcc.dbf"), r.accounts, change(closed), hold);
-        else
-            periods::closePeriodWhole(folder, folder + QStringLiteral("KyoAcc.dbf"), r.accounts, change(closed));
+        periods::PeriodOpening opening(folder, accounts, change(closed), hold);
+        periods::BalanceJob j = job(folder, closed);
+        j.sourcesOpened = [&opening] { opening.start(); };
+        const periods::BalanceResult r = periods::calculateBalances(j);
+        if (r.outcome != periods::Completed)
+            throw engine::EngineError(r.error, folder);
+        opening.finish(r.accounts);
     }
 
     // What ACCBAL must hold after the step, by "series:code", summed here
