@@ -366,7 +366,10 @@ void againstLedger(const QString& root, int vouchers, int runs)
     QString ledgerOut;
     Spread kyoFull, kyoEmpty, ledgerFull, ledgerEmpty;
     timed(1, kyo, kyoArgs, env); // warm
-    for (int run = 0; run < runs; ++run) {
+    // kyo's work is a few hundredths of a second beside a start-up of about
+    // a tenth (the login's key derivation): its runs are many, so both
+    // bests come near their floor
+    for (int run = 0; run < 4 * runs; ++run) {
         kyoFull.add(timed(1, kyo, kyoArgs, env, &kyoOut).best);
         kyoEmpty.add(timed(1, kyo, kyoEmptyArgs, env).best);
     }
@@ -392,12 +395,17 @@ void againstLedger(const QString& root, int vouchers, int runs)
         ++compared;
         differ += std::abs(k - l) > 0.005 ? 1 : 0;
     }
-    const double kyoWork = std::max(kyoFull.best - kyoEmpty.best, 1e-4);
+    const double kyoWork = kyoFull.best - kyoEmpty.best;
     const double ledgerWork = ledgerFull.best - ledgerEmpty.best;
-    std::printf("kyo --balance on %d vouchers: %.3f s (worst %.3f; empty book %.3f s, worst %.3f); ledger balance: %.3f s "
-                "(worst %.3f; empty %.3f s); kyo %.0fx faster beyond start-up (goal >= 100); %d accounts compared, %d differ\n",
-        vouchers, kyoFull.best, kyoFull.worst, kyoEmpty.best, kyoEmpty.worst, ledgerFull.best, ledgerFull.worst,
-        ledgerEmpty.best, ledgerWork / kyoWork, compared, differ);
+    std::printf("kyo --balance on %d vouchers: %.3f s (worst %.3f; empty book %.3f s, worst %.3f), work %.1f ms; ledger balance: "
+                "%.3f s (worst %.3f; empty %.3f s); ",
+        vouchers, kyoFull.best, kyoFull.worst, kyoEmpty.best, kyoEmpty.worst, kyoWork * 1e3, ledgerFull.best, ledgerFull.worst,
+        ledgerEmpty.best);
+    if (kyoWork < 1e-3)
+        std::printf("kyo's work is below the noise of its start-up: more than %.0fx faster (goal >= 100)", ledgerWork / 1e-3);
+    else
+        std::printf("kyo %.0fx faster beyond start-up (goal >= 100)", ledgerWork / kyoWork);
+    std::printf("; %d accounts compared, %d differ\n", compared, differ);
     if (differ > 0)
         std::printf("WRONG RESULT: kyo and ledger differ\n");
 }
