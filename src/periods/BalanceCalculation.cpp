@@ -1,5 +1,8 @@
 #include "periods/BalanceCalculation.h"
 
+#include "periods/BalanceLookups.h"
+#include "periods/RawRecords.h"
+
 #include "core/Translation.h"
 #include "engine/AtomicFile.h"
 #include "engine/DbfFile.h"
@@ -29,123 +32,10 @@ namespace
 
 using engine::DbfFile;
 using engine::EngineError;
+using namespace detail;
 
 constexpr std::uint32_t kBlock = 4096; // records read at a time
 constexpr int kDisplayEvery = 20; // vouchers between progress texts and stop tests
-
-// A character field's bytes without the trailing blanks.
-std::string_view trimmed(const char* record, const engine::FieldDef& f)
-{
-    const char* p = record + f.offset;
-    int n = f.length;
-    while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0'))
-        --n;
-    return std::string_view(p, static_cast<size_t>(n));
-}
-
-// A numeric field read exactly: digits into an integer, then scaled once.
-long double numeric(const char* record, const engine::FieldDef& f)
-{
-    const char* p = record + f.offset;
-    const char* end = p + f.length;
-    while (p < end && *p == ' ')
-        ++p;
-    bool negative = false;
-    if (p < end && (*p == '-' || *p == '+')) {
-        negative = *p == '-';
-        ++p;
-    }
-    long long mantissa = 0;
-    int scale = 0; // digits after the point taken into the mantissa
-    int exponent = 0; // digits before the point beyond the mantissa's reach
-    bool point = false;
-    int digits = 0;
-    for (; p < end; ++p) {
-        if (*p >= '0' && *p <= '9') {
-            if (digits < 18) {
-                mantissa = mantissa * 10 + (*p - '0');
-                if (mantissa != 0)
-                    ++digits;
-                if (point)
-                    ++scale;
-            } else if (!point) {
-                ++exponent;
-            }
-        } else if (*p == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    static constexpr long double kTen[] = { 1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L, 1e10L, 1e11L,
-        1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L };
-    long double v = static_cast<long double>(mantissa);
-    if (scale > 0)
-        v /= scale <= 18 ? kTen[scale] : std::pow(10.0L, scale);
-    if (exponent > 0)
-        v *= exponent <= 18 ? kTen[exponent] : std::pow(10.0L, exponent);
-    return negative ? -v : v;
-}
-
-// A date field "YYYYMMDD" as a Julian day (the day QDate::toJulianDay
-// gives); 0 when empty or no date.
-std::int64_t julian(const char* record, const engine::FieldDef& f)
-{
-    const char* p = record + f.offset;
-    int v[8];
-    for (int i = 0; i < 8; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return 0;
-        v[i] = p[i] - '0';
-    }
-    const int y = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3];
-    const int m = v[4] * 10 + v[5];
-    const int d = v[6] * 10 + v[7];
-    static constexpr int kDays[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (y == 0 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] + (m == 2 && leap ? 1 : 0))
-        return 0;
-    const int a = (14 - m) / 12;
-    const std::int64_t yy = y + 4800 - a;
-    const std::int64_t mm = m + 12 * a - 3;
-    return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
-}
-
-// Accounts are found by series and code. A code of up to seven bytes packs
-// with its series into one number; longer codes (foreign files) use text.
-struct AccountIndex {
-    std::unordered_map<std::uint64_t, int> packed;
-    std::unordered_map<std::string, int> longer;
-
-    static bool pack(char series, std::string_view code, std::uint64_t& key)
-    {
-        if (code.size() > 7)
-            return false;
-        key = static_cast<unsigned char>(series);
-        for (char c : code)
-            key = key << 8 | static_cast<unsigned char>(c);
-        key |= static_cast<std::uint64_t>(code.size()) << 60;
-        return true;
-    }
-    void add(char series, std::string_view code, int index)
-    {
-        std::uint64_t key;
-        if (pack(series, code, key))
-            packed.emplace(key, index); // the first of two equal keys is the one a locate finds
-        else
-            longer.emplace(std::string(1, series) + std::string(code), index);
-    }
-    int find(char series, std::string_view code) const
-    {
-        std::uint64_t key;
-        if (pack(series, code, key)) {
-            const auto it = packed.find(key);
-            return it == packed.end() ? -1 : it->second;
-        }
-        const auto it = longer.find(std::string(1, series) + std::string(code));
-        return it == longer.end() ? -1 : it->second;
-    }
-};
 
 int fieldOf(const DbfFile& file, const char* name)
 {
@@ -154,68 +44,6 @@ int fieldOf(const DbfFile& file, const char* name)
         throw EngineError(QStringLiteral("the table has no field ") + QString::fromLatin1(name), file.path());
     return index;
 }
-
-// The rates asked for by the vouchers, remembered by currency and day: a
-// period's vouchers share few value dates. A code of up to four bytes packs
-// with the day into one number; the last answer is kept at hand, as a
-// voucher asks for its own currency and its accounts' on one day.
-class RateCache
-{
-public:
-    explicit RateCache(const RateLookup& lookup) : lookup_(lookup) { recent_.fill({ ~std::uint64_t { 0 }, 1.0L }); }
-    long double rate(std::string_view code, std::int64_t day)
-    {
-        if (code.size() <= 4) {
-            std::uint64_t key = static_cast<std::uint64_t>(day) & 0xFFFFFFFFu;
-            for (size_t i = 0; i < code.size(); ++i)
-                key |= static_cast<std::uint64_t>(static_cast<unsigned char>(code[i])) << (32 + 8 * i);
-            for (const auto& [k, r] : recent_)
-                if (k == key)
-                    return r;
-            const auto it = packed_.find(key);
-            const long double r = it != packed_.end() ? it->second : packed_.emplace(key, lookup(code, day)).first->second;
-            recent_[next_] = { key, r };
-            next_ = (next_ + 1) % recent_.size();
-            return r;
-        }
-        std::string key(code);
-        key.push_back('\0');
-        key.append(reinterpret_cast<const char*>(&day), sizeof day);
-        const auto it = longer_.find(key);
-        if (it != longer_.end())
-            return it->second;
-        return longer_.emplace(std::move(key), lookup(code, day)).first->second;
-    }
-
-private:
-    long double lookup(std::string_view code, std::int64_t day) const
-    {
-        const QDate date = day == 0 ? QDate() : QDate::fromJulianDay(day);
-        return lookup_ ? lookup_(QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size())), date) : 1.0;
-    }
-
-    const RateLookup& lookup_;
-    std::unordered_map<std::uint64_t, long double> packed_;
-    std::unordered_map<std::string, long double> longer_;
-    std::array<std::pair<std::uint64_t, long double>, 4> recent_ {};
-    size_t next_ = 0;
-};
-
-// A sum of many terms that does not drift: each addition's rounding error,
-// found exactly (Knuth's two-sum, without a branch on the magnitudes), is
-// carried along, in extended precision.
-struct ExactSum {
-    long double sum = 0;
-    long double carry = 0;
-    void add(long double x)
-    {
-        const long double t = sum + x;
-        const long double z = t - sum;
-        carry += (sum - (t - z)) + (x - z);
-        sum = t;
-    }
-    long double value() const { return sum + carry; }
-};
 
 struct Account {
     char series = ' ';
@@ -241,118 +69,6 @@ QString countText(int n, int count)
 
 // ---- The walk over the vouchers -------------------------------------------
 
-__extension__ typedef __int128 Wide; // exact sums of ten-thousandths
-
-// An amount field in ten-thousandths, read exactly from its digits. False
-// for what does not fit (more than four decimals, more than 18 digits): such
-// an amount is read as extended precision instead.
-inline bool tenThousandths(const char* p, int length, std::int64_t& out)
-{
-    const char* end = p + length;
-    while (p < end && *p == ' ')
-        ++p;
-    bool negative = false;
-    if (p < end && (*p == '-' || *p == '+')) {
-        negative = *p == '-';
-        ++p;
-    }
-    std::int64_t mantissa = 0;
-    int digits = 0;
-    int decimals = -1;
-    for (; p < end; ++p) {
-        const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
-        if (d <= 9) {
-            mantissa = mantissa * 10 + static_cast<std::int64_t>(d);
-            if (mantissa != 0 && ++digits > 18)
-                return false;
-            if (decimals >= 0)
-                ++decimals;
-        } else if (*p == '.' && decimals < 0) {
-            decimals = 0;
-        } else {
-            break;
-        }
-    }
-    if (decimals < 0)
-        decimals = 0;
-    if (decimals > 4 || digits + 4 - decimals > 18)
-        return false;
-    static constexpr std::int64_t kScale[] = { 10000, 1000, 100, 10, 1 };
-    out = mantissa * kScale[decimals];
-    if (negative)
-        out = -out;
-    return true;
-}
-
-inline std::uint64_t load8(const char* p)
-{
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
-
-inline bool hasZeroByte(std::uint64_t x)
-{
-    return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
-}
-
-// Accounts by series and code as one number: the code's bytes, blank-padded
-// to seven, under the series byte. It is built from the packed voucher field
-// without a copy or a string; codes of more than seven bytes are left to
-// AccountIndex. Open addressing in a table that stays in the cache.
-class CodeTable
-{
-public:
-    static bool key(char series, std::string_view code, std::uint64_t& out)
-    {
-        if (code.size() > 7)
-            return false;
-        std::uint64_t v = kBlanks & 0x00FFFFFFFFFFFFFFull;
-        for (size_t i = 0; i < code.size(); ++i) {
-            v &= ~(0xFFull << (8 * i));
-            v |= static_cast<std::uint64_t>(static_cast<unsigned char>(code[i])) << (8 * i);
-        }
-        out = v | static_cast<std::uint64_t>(static_cast<unsigned char>(series)) << 56;
-        return true;
-    }
-    void build(const std::vector<std::pair<std::uint64_t, int>>& entries)
-    {
-        size_t size = 64;
-        while (size < entries.size() * 4)
-            size *= 2;
-        slots_.assign(size, Slot {});
-        mask_ = size - 1;
-        for (const auto& [k, v] : entries) {
-            size_t i = slot(k);
-            while (slots_[i].key != 0 && slots_[i].key != k)
-                i = (i + 1) & mask_;
-            if (slots_[i].key == 0) // the first of two equal keys is the one a locate finds
-                slots_[i] = { k, static_cast<std::int64_t>(v) };
-        }
-    }
-    int find(std::uint64_t k) const
-    {
-        for (size_t i = slot(k);; i = (i + 1) & mask_) {
-            const Slot& s = slots_[i];
-            if (s.key == k)
-                return static_cast<int>(s.value);
-            if (s.key == 0)
-                return -1;
-        }
-    }
-
-private:
-    struct Slot {
-        std::uint64_t key = 0;
-        std::int64_t value = -1;
-    };
-    size_t slot(std::uint64_t k) const { return static_cast<size_t>((k * 0x9E3779B97F4A7C15ull) >> 40) & mask_; }
-    std::vector<Slot> slots_;
-    size_t mask_ = 0;
-};
-
 // One account field of a voucher: which series, which side, where.
 struct Side {
     char series = '0';
@@ -371,26 +87,6 @@ struct SourceLayout {
     const engine::FieldDef* value = nullptr;
     const engine::FieldDef* when = nullptr;
     std::vector<Side> sides; // debit first, series by series
-};
-
-// The day of a date field, read again only when its bytes differ from the
-// last ones: vouchers come in date order.
-struct DayCache {
-    std::uint64_t bytes = 0;
-    std::int64_t last = 0;
-    bool known = false;
-    std::int64_t day(const char* record, const engine::FieldDef& f)
-    {
-        if (f.length != 8)
-            return julian(record, f);
-        const std::uint64_t b = load8(record + f.offset);
-        if (!known || b != bytes) {
-            bytes = b;
-            last = julian(record, f);
-            known = true;
-        }
-        return last;
-    }
 };
 
 // One piece of the work: records of one table.
