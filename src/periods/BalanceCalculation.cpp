@@ -14,6 +14,7 @@
 #include "store/TableLayouts.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <algorithm>
 #include <exception>
 #include <memory>
@@ -139,7 +140,6 @@ struct Walk {
     const CodeTable& table;
     const AccountIndex& index;
     SharedRates& rates;
-    bool filter = false; // the gathering statements' conditions are tested here
     bool selectCurrency = false;
     std::string_view target;
     std::int64_t firstDay = 0;
@@ -208,14 +208,12 @@ void walkChunks(Walk& w, Partial& out, bool displays)
                 if (rec[0] == '*')
                     continue;
                 const std::string_view currency = trimmed(rec, *layout.currency);
-                if (w.filter) {
-                    // the conditions of the gathering statements
-                    const std::int64_t when = whenDays.day(rec, *layout.when);
-                    if (when == 0 || when < w.firstDay || when > w.lastDay)
-                        continue;
-                    if (w.selectCurrency && currency != w.target)
-                        continue;
-                }
+                // the conditions of the gathering statements
+                const std::int64_t when = whenDays.day(rec, *layout.when);
+                if (when == 0 || when < w.firstDay || when > w.lastDay)
+                    continue;
+                if (w.selectCurrency && currency != w.target)
+                    continue;
                 ++out.taken;
                 if (lastCurrency < 0 || currency != lastCode) {
                     lastCode = std::string(currency);
@@ -402,46 +400,55 @@ BalanceResult calculateBalances(const BalanceJob& job)
         // scratch table, walked in the two tables themselves.
         const QString dateField = window.byValueDate ? QStringLiteral("VouVal") : QStringLiteral("VouDat");
         const bool selectCurrency = onlyTarget && job.currencyCount > 1;
+        // The scratch tables for the reports are filled by the two statements
+        // on a thread of their own while the walk below reads the same
+        // vouchers in the two tables with the statements' conditions.
+        std::thread gatherer;
+        std::exception_ptr gatherError;
+        const auto joinGatherer = qScopeGuard([&gatherer] {
+            if (gatherer.joinable())
+                gatherer.join();
+        });
         if (job.gatherVouchers) {
             const QString voucherTemplate = engine::FolderPath::resolve(job.programFolder, QStringLiteral("KyoVou.dbf"));
             if (special)
                 store::copyToScratch(voucherTemplate, job.projectFolder, QString::fromLatin1(store::Scratch::kNixVc));
             store::copyToScratch(voucherTemplate, job.projectFolder, QString::fromLatin1(store::Scratch::kNixVb));
-            for (const char* source : { "KyoVob.dbf", "KyoVou.dbf" }) {
-                engine::Query gather;
-                gather.setFolder(job.projectFolder);
-                QString sql = QStringLiteral("INSERT INTO NixVb.dbf SELECT * FROM ") + QString::fromLatin1(source)
-                    + QStringLiteral(" WHERE ") + dateField + QStringLiteral(">= :dDat1 AND ") + dateField
-                    + QStringLiteral("<= :dDat2");
-                if (selectCurrency) {
-                    // the code travels as a parameter, never as statement text
-                    sql += QStringLiteral(" AND VouCur = :sCur");
-                    gather.setParam(QStringLiteral("sCur"), engine::Value(target));
+            gatherer = std::thread([&job, &gatherError, &dateField, &target, &window, &incomeList, selectCurrency, special] {
+                try {
+                    for (const char* source : { "KyoVob.dbf", "KyoVou.dbf" }) {
+                        engine::Query gather;
+                        gather.setFolder(job.projectFolder);
+                        QString sql = QStringLiteral("INSERT INTO NixVb.dbf SELECT * FROM ") + QString::fromLatin1(source)
+                            + QStringLiteral(" WHERE ") + dateField + QStringLiteral(">= :dDat1 AND ") + dateField
+                            + QStringLiteral("<= :dDat2");
+                        if (selectCurrency) {
+                            // the code travels as a parameter, never as statement text
+                            sql += QStringLiteral(" AND VouCur = :sCur");
+                            gather.setParam(QStringLiteral("sCur"), engine::Value(target));
+                        }
+                        gather.setSql(sql);
+                        gather.setParam(QStringLiteral("dDat1"), engine::Value(window.first));
+                        gather.setParam(QStringLiteral("dDat2"), engine::Value(window.last));
+                        gather.exec();
+                    }
+                    if (special && incomeList != QStringLiteral(")")) {
+                        engine::Query income;
+                        income.setFolder(job.projectFolder);
+                        income.setSql(QStringLiteral("INSERT INTO NixVc.dbf SELECT * FROM  NixVb.dbf WHERE VouA0D IN ")
+                            + incomeList + QStringLiteral(" OR VouA0C IN ") + incomeList);
+                        income.exec();
+                    }
+                } catch (...) {
+                    gatherError = std::current_exception();
                 }
-                gather.setSql(sql);
-                gather.setParam(QStringLiteral("dDat1"), engine::Value(window.first));
-                gather.setParam(QStringLiteral("dDat2"), engine::Value(window.last));
-                gather.exec();
-            }
-            if (stopped(job))
-                return result;
-            if (special && incomeList != QStringLiteral(")")) {
-                engine::Query income;
-                income.setFolder(job.projectFolder);
-                income.setSql(QStringLiteral("INSERT INTO NixVc.dbf SELECT * FROM  NixVb.dbf WHERE VouA0D IN ") + incomeList
-                    + QStringLiteral(" OR VouA0C IN ") + incomeList);
-                income.exec();
-            }
+            });
         }
 
         std::vector<std::unique_ptr<DbfFile>> sources;
-        if (job.gatherVouchers) {
-            sources.push_back(DbfFile::open(store::scratchPath(job.projectFolder, QString::fromLatin1(store::Scratch::kNixVb))));
-        } else {
-            for (const char* source : { "KyoVob.dbf", "KyoVou.dbf" })
-                sources.push_back(DbfFile::open(engine::FolderPath::resolve(job.projectFolder, QString::fromLatin1(source)),
-                    engine::OpenMode::SqlShared));
-        }
+        for (const char* source : { "KyoVob.dbf", "KyoVou.dbf" })
+            sources.push_back(DbfFile::open(engine::FolderPath::resolve(job.projectFolder, QString::fromLatin1(source)),
+                engine::OpenMode::SqlShared));
 
         // the accounts' currencies by number, and the packed codes
         std::vector<std::string> currencies;
@@ -460,7 +467,6 @@ BalanceResult calculateBalances(const BalanceJob& job)
         table.build(packedCodes);
         SharedRates shared(rates);
         Walk walk(job, accounts, accountCurrency, currencies, table, index, shared);
-        walk.filter = !job.gatherVouchers;
         walk.selectCurrency = selectCurrency;
         walk.target = targetBytes;
         walk.firstDay = window.first.toJulianDay();
@@ -526,6 +532,12 @@ BalanceResult calculateBalances(const BalanceJob& job)
                 h.join();
         }
         sources.clear();
+        if (gatherer.joinable())
+            gatherer.join();
+        if (gatherError)
+            std::rethrow_exception(gatherError);
+        if (stopped(job))
+            return result; // tested after the gathering statements too
         for (const Partial& p : partials)
             if (p.error)
                 std::rethrow_exception(p.error);

@@ -54,10 +54,11 @@ struct BalanceJob {
     // figures themselves (period closing) clear it.
     bool writeAccounts = true;
     // When set, the window's vouchers are gathered into NixVb.dbf (and for
-    // family "E" NixVc.dbf), which the reports read afterwards. A caller
-    // that reads no scratch table (period closing, kyo --balance) clears it:
-    // the vouchers are then walked in KyoVob.dbf and KyoVou.dbf themselves,
-    // with the same conditions, and no file is written for them.
+    // family "E" NixVc.dbf), which the reports read afterwards; the two
+    // statements run on a thread of their own while the sums are taken from
+    // KyoVob.dbf and KyoVou.dbf themselves, with the same conditions. A
+    // caller that reads no scratch table (period closing, kyo --balance)
+    // clears it: no file is written for the vouchers then.
     bool gatherVouchers = true;
 
     // Called once the voucher tables are open and counted, before the walk
