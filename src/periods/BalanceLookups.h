@@ -38,13 +38,21 @@ struct AccountIndex {
         key |= static_cast<std::uint64_t>(code.size()) << 60;
         return true;
     }
+    static std::string longKey(char series, std::string_view code)
+    {
+        std::string key;
+        key.reserve(code.size() + 1);
+        key += series;
+        key.append(code);
+        return key;
+    }
     void add(char series, std::string_view code, int index)
     {
         std::uint64_t key;
         if (pack(series, code, key))
             packed.emplace(key, index); // the first of two equal keys is the one a locate finds
         else
-            longer.emplace(std::string(1, series) + std::string(code), index);
+            longer.emplace(longKey(series, code), index);
     }
     int find(char series, std::string_view code) const
     {
@@ -53,7 +61,7 @@ struct AccountIndex {
             const auto it = packed.find(key);
             return it == packed.end() ? -1 : it->second;
         }
-        const auto it = longer.find(std::string(1, series) + std::string(code));
+        const auto it = longer.find(longKey(series, code));
         return it == longer.end() ? -1 : it->second;
     }
 };
