@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -816,7 +817,11 @@ void DbfFile::emptyByReplacing()
     count_ = 0;
     writtenDate_ = todayKey();
     // the last close of the replaced file frees its blocks: not on the caller's time
-    std::thread([old] { ::close(old); }).detach();
+    try {
+        std::thread([old] { ::close(old); }).detach();
+    } catch (const std::system_error&) {
+        ::close(old); // no thread to spare: the table is empty all the same
+    }
 }
 
 void DbfFile::truncate(std::uint32_t count)

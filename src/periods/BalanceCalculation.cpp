@@ -19,6 +19,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <cmath>
 #include <cstring>
@@ -414,7 +415,7 @@ BalanceResult calculateBalances(const BalanceJob& job)
             if (special)
                 store::copyToScratch(voucherTemplate, job.projectFolder, QString::fromLatin1(store::Scratch::kNixVc));
             store::copyToScratch(voucherTemplate, job.projectFolder, QString::fromLatin1(store::Scratch::kNixVb));
-            gatherer = std::thread([&job, &gatherError, &dateField, &target, &window, &incomeList, selectCurrency, special] {
+            const auto gatherAll = [&job, &gatherError, &dateField, &target, &window, &incomeList, selectCurrency, special] {
                 try {
                     for (const char* source : { "KyoVob.dbf", "KyoVou.dbf" }) {
                         engine::Query gather;
@@ -442,7 +443,12 @@ BalanceResult calculateBalances(const BalanceJob& job)
                 } catch (...) {
                     gatherError = std::current_exception();
                 }
-            });
+            };
+            try {
+                gatherer = std::thread(gatherAll);
+            } catch (const std::system_error&) {
+                gatherAll(); // no thread to be had: first the statements, then the walk
+            }
         }
 
         std::vector<std::unique_ptr<DbfFile>> sources;
@@ -525,11 +531,17 @@ BalanceResult calculateBalances(const BalanceJob& job)
         std::vector<Partial> partials(static_cast<size_t>(threads));
         {
             std::vector<std::thread> helpers;
-            for (int t = 1; t < threads; ++t)
-                helpers.emplace_back([&walk, &partials, t] { walkChunks(walk, partials[static_cast<size_t>(t)], false); });
+            try {
+                for (int t = 1; t < threads; ++t)
+                    helpers.emplace_back(
+                        [&walk, &partials, t] { walkChunks(walk, partials[static_cast<size_t>(t)], false); });
+            } catch (const std::system_error&) {
+                // no more threads to be had: the ones there take the pieces left
+            }
             walkChunks(walk, partials[0], true);
             for (std::thread& h : helpers)
                 h.join();
+            partials.resize(helpers.size() + 1); // the sums of the threads that ran
         }
         sources.clear();
         if (gatherer.joinable())

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <atomic>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 namespace kyo::periods
@@ -222,6 +223,14 @@ struct PeriodOpening::State {
         if (appender.joinable())
             appender.join();
     }
+    void append()
+    {
+        try {
+            appendAll(*hold.current, *hold.archive, &abandon);
+        } catch (...) {
+            appendError = std::current_exception();
+        }
+    }
 };
 
 PeriodOpening::PeriodOpening(const QString& projectFolder, const QString& accountsPath, const PeriodHeaderChange& change,
@@ -249,15 +258,13 @@ void PeriodOpening::start()
 {
     if (s_->started)
         return;
-    s_->started = true;
     State* s = s_.get();
-    s->appender = std::thread([s] {
-        try {
-            appendAll(*s->hold.current, *s->hold.archive, &s->abandon);
-        } catch (...) {
-            s->appendError = std::current_exception();
-        }
-    });
+    try {
+        s->appender = std::thread([s] { s->append(); });
+        s->started = true;
+    } catch (const std::system_error&) {
+        // no thread to be had: finish() appends on its own time
+    }
 }
 
 void PeriodOpening::finish(const std::vector<AccountFigures>& figures)
@@ -266,6 +273,8 @@ void PeriodOpening::finish(const std::vector<AccountFigures>& figures)
     DbfFile& archive = *s.hold.archive;
     start();
     s.wait();
+    if (!s.started)
+        s.append();
     try {
         if (s.appendError)
             std::rethrow_exception(s.appendError);
