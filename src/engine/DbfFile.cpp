@@ -771,57 +771,7 @@ void DbfFile::empty()
 
 void DbfFile::emptyByReplacing()
 {
-    if (mode_ != OpenMode::Exclusive)
-        throw EngineError(QStringLiteral("emptying a table needs it opened exclusively"), path_);
-    if (change_)
-        throw EngineError(QStringLiteral("a table cannot be emptied within a change"), path_);
-    QByteArray header(header_.headerLength + 1, '\0');
-    readExactly(fd_, header.data(), static_cast<size_t>(header_.headerLength), 0, path_);
-    header[header_.headerLength] = kEndOfFile;
-    const QString temp = AtomicFile::besideName(path_);
-    const QByteArray nativeTemp = QFile::encodeName(temp);
-    const int out = ::open(nativeTemp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (out < 0)
-        throw EngineError(QStringLiteral("cannot create a file beside it: ") + errnoText(), path_);
-    try {
-        if (!FileLock::tryLock(out, FileLock::kOpenLockOffset, FileLock::Kind::Exclusive))
-            throw EngineError(QStringLiteral("cannot lock the empty copy"), path_);
-        struct stat st {};
-        if (fstat(fd_, &st) == 0) {
-            // other users of a shared folder keep their access
-            if (fchown(out, static_cast<uid_t>(-1), st.st_gid) != 0) {
-            }
-            if (fchmod(out, st.st_mode & 07777) != 0) {
-            }
-        }
-        auto* b = reinterpret_cast<unsigned char*>(header.data());
-        const int today = todayKey();
-        b[1] = static_cast<unsigned char>(today / 10000 - 1900);
-        b[2] = static_cast<unsigned char>(today / 100 % 100);
-        b[3] = static_cast<unsigned char>(today % 100);
-        for (int i = 4; i < 8; ++i)
-            b[i] = 0;
-        AtomicFile::writeAll(out, header.constData(), static_cast<size_t>(header.size()), 0, path_);
-        AtomicFile::syncFile(out, path_);
-        AtomicFile::commit(temp, path_);
-    } catch (...) {
-        ::close(out);
-        ::unlink(nativeTemp.constData());
-        throw;
-    }
-    FileLock::unregisterExclusive(fd_);
-    const int old = fd_;
-    fd_ = out;
-    FileLock::registerExclusive(fd_);
-    header_.recordCount = 0;
-    count_ = 0;
-    writtenDate_ = todayKey();
-    // the last close of the replaced file frees its blocks: not on the caller's time
-    try {
-        std::thread([old] { ::close(old); }).detach();
-    } catch (const std::system_error&) {
-        ::close(old); // no thread to spare: the table is empty all the same
-    }
+    replaceByCopy("emptying", [](int, long long&) { return std::uint32_t { 0 }; });
 }
 
 void DbfFile::truncate(std::uint32_t count)
@@ -842,67 +792,90 @@ void DbfFile::truncate(std::uint32_t count)
 
 void DbfFile::pack()
 {
-    if (mode_ != OpenMode::Exclusive)
-        throw EngineError(QStringLiteral("packing a table needs it opened exclusively"), path_);
-    if (change_)
-        throw EngineError(QStringLiteral("a table cannot be packed within a change"), path_);
     recordCount();
-    QByteArray header(header_.headerLength, '\0');
-    readExactly(fd_, header.data(), static_cast<size_t>(header_.headerLength), 0, path_);
-
-    // The packed copy is written beside the table and locked before it takes
-    // the table's place, so no other holder can slip in between.
-    const QString temp = AtomicFile::besideName(path_);
-    const QByteArray nativeTemp = QFile::encodeName(temp);
-    const int out = ::open(nativeTemp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (out < 0)
-        throw EngineError(QStringLiteral("cannot create a file beside it: ") + errnoText(), path_);
-    try {
-        if (!FileLock::tryLock(out, FileLock::kOpenLockOffset, FileLock::Kind::Exclusive))
-            throw EngineError(QStringLiteral("cannot lock the packed copy"), path_);
-        const std::uint32_t batch = std::max<std::uint32_t>(1, (1u << 20) / static_cast<std::uint32_t>(header_.recordLength));
-        std::vector<char> in(static_cast<size_t>(batch) * static_cast<size_t>(header_.recordLength));
+    replaceByCopy("packing", [this](int out, long long& at) {
+        const auto length = static_cast<size_t>(header_.recordLength);
+        const std::uint32_t batch = std::max<std::uint32_t>(1, static_cast<std::uint32_t>((1u << 20) / length));
+        std::vector<char> in(static_cast<size_t>(batch) * length);
         std::vector<char> kept;
-        long long at = header_.headerLength;
         std::uint32_t live = 0;
         for (std::uint32_t first = 0; first < count_; first += batch) {
             const std::uint32_t got = readRecords(first, batch, in.data());
             kept.clear();
             for (std::uint32_t i = 0; i < got; ++i) {
-                const char* rec = in.data() + static_cast<size_t>(i) * static_cast<size_t>(header_.recordLength);
+                const char* rec = in.data() + static_cast<size_t>(i) * length;
                 if (*rec != '*') {
-                    kept.insert(kept.end(), rec, rec + header_.recordLength);
+                    kept.insert(kept.end(), rec, rec + length);
                     ++live;
                 }
             }
             AtomicFile::writeAll(out, kept.data(), kept.size(), at, path_);
             at += static_cast<long long>(kept.size());
         }
+        return live;
+    });
+}
+
+void DbfFile::replaceByCopy(const char* doing, const std::function<std::uint32_t(int out, long long& at)>& writeRecords)
+{
+    if (mode_ != OpenMode::Exclusive)
+        throw EngineError(QString::fromLatin1(doing) + QStringLiteral(" a table needs it opened exclusively"), path_);
+    if (change_)
+        throw EngineError(QString::fromLatin1(doing) + QStringLiteral(" a table within a change is not possible"), path_);
+    QByteArray header(header_.headerLength, '\0');
+    readExactly(fd_, header.data(), static_cast<size_t>(header_.headerLength), 0, path_);
+
+    // The copy is written beside the table and locked before it takes the
+    // table's place, so no other holder can slip in between.
+    const QString temp = AtomicFile::besideName(path_);
+    const QByteArray nativeTemp = QFile::encodeName(temp);
+    const int out = ::open(nativeTemp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out < 0)
+        throw EngineError(QStringLiteral("cannot create a file beside it: ") + errnoText(), path_);
+    std::uint32_t records = 0;
+    const int today = todayKey();
+    try {
+        if (!FileLock::tryLock(out, FileLock::kOpenLockOffset, FileLock::Kind::Exclusive))
+            throw EngineError(QStringLiteral("cannot lock the new copy"), path_);
+        struct stat st {};
+        if (fstat(fd_, &st) == 0) {
+            // other users of a shared folder keep their access; where the
+            // group or mode cannot be had, the copy has what the folder gives
+            if (fchown(out, static_cast<uid_t>(-1), st.st_gid) != 0) {
+            }
+            if (fchmod(out, st.st_mode & 07777) != 0) {
+            }
+        }
+        long long at = header_.headerLength;
+        records = writeRecords(out, at);
         const char eof = kEndOfFile;
         AtomicFile::writeAll(out, &eof, 1, at, path_);
         auto* b = reinterpret_cast<unsigned char*>(header.data());
-        const int today = todayKey();
         b[1] = static_cast<unsigned char>(today / 10000 - 1900);
         b[2] = static_cast<unsigned char>(today / 100 % 100);
         b[3] = static_cast<unsigned char>(today % 100);
         for (int i = 0; i < 4; ++i)
-            b[4 + i] = static_cast<unsigned char>(live >> (8 * i) & 0xFF);
+            b[4 + i] = static_cast<unsigned char>(records >> (8 * i) & 0xFF);
         AtomicFile::writeAll(out, header.constData(), static_cast<size_t>(header.size()), 0, path_);
         AtomicFile::syncFile(out, path_);
         AtomicFile::commit(temp, path_);
-        FileLock::unregisterExclusive(fd_);
-        ::close(fd_);
-        fd_ = out;
-        FileLock::registerExclusive(fd_);
-        header_.recordCount = live;
-        count_ = live;
-        writtenDate_ = today;
     } catch (...) {
-        if (fd_ != out) {
-            ::close(out);
-            ::unlink(nativeTemp.constData());
-        }
+        ::close(out);
+        ::unlink(nativeTemp.constData());
         throw;
+    }
+    FileLock::unregisterExclusive(fd_);
+    const int old = fd_;
+    fd_ = out;
+    FileLock::registerExclusive(fd_);
+    header_.recordCount = records;
+    count_ = records;
+    writtenDate_ = today;
+    // the last close of the replaced file frees its blocks: not on the caller's time
+    try {
+        std::thread([old] { ::close(old); }).detach();
+    } catch (const std::system_error&) {
+        ::close(old); // no thread to spare: the table is in place all the same
     }
 }
 

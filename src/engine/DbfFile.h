@@ -140,6 +140,13 @@ private:
     DbfFile() = default;
     void readHeader();
     void writeCountAndDate(std::uint32_t count);
+    // Puts a copy in the table's place: its header with the count that
+    // writeRecords returns and today's date, the records writeRecords
+    // writes from at on (moving at past them), the end mark. Written beside
+    // the table, locked, flushed, with the table's group and mode, renamed
+    // over it; the old file is let go off the caller's time. doing names the
+    // operation in the error of a table not held exclusively.
+    void replaceByCopy(const char* doing, const std::function<std::uint32_t(int out, long long& at)>& writeRecords);
     // The header lock, held once however often it is asked for.
     void holdHeader();
     void releaseHeader() noexcept;
