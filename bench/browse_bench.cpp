@@ -7,6 +7,7 @@
 
 #include "core/AppState.h"
 #include "currency/Currencies.h"
+#include "engine/DbfFile.h"
 #include "engine/Query.h"
 #include "filter/FilterCheck.h"
 #include "support/ScriptedDialogs.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <sqlite3.h>
 #include <vector>
 
 using namespace kyo;
@@ -44,6 +46,63 @@ double seconds(const std::function<void()>& body)
 const char* verdict(double value, double goal)
 {
     return value <= goal ? "PASS" : "MISS";
+}
+
+// SQLite's own sorter on the same key: the field's values of every live
+// record in an in-memory table whose rowid is the record number, sorted
+// with the record numbers stepped through as the result's rows. Best of
+// three.
+double nativeSort(const QString& table, const QString& field)
+{
+    auto file = engine::DbfFile::open(table);
+    const int index = file->fieldIndex(field);
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
+    const bool text = file->fields()[static_cast<size_t>(index)].type == 'C';
+    sqlite3_exec(db, text ? "CREATE TABLE t(k TEXT)" : "CREATE TABLE t(k)", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t(rowid, k) VALUES (?1, ?2)", -1, &insert, nullptr);
+    const std::uint32_t count = file->recordCount();
+    std::vector<char> records(static_cast<size_t>(file->recordLength()) * 4096);
+    for (std::uint32_t first = 0; first < count;) {
+        const std::uint32_t got = file->readRecords(first, std::min<std::uint32_t>(4096, count - first), records.data());
+        for (std::uint32_t i = 0; i < got; ++i) {
+            const char* record = records.data() + static_cast<size_t>(i) * static_cast<size_t>(file->recordLength());
+            if (*record == '*')
+                continue;
+            const engine::Value v = file->value(record, index);
+            sqlite3_bind_int64(insert, 1, first + i);
+            if (v.isNull())
+                sqlite3_bind_null(insert, 2);
+            else if (v.isDate())
+                sqlite3_bind_int64(insert, 2, v.toDate().toJulianDay());
+            else if (text)
+                sqlite3_bind_text(insert, 2, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_double(insert, 2, v.toDouble());
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        first += got;
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        best = std::min(best, seconds([&] {
+            sqlite3_stmt* s = nullptr;
+            sqlite3_prepare_v2(db, "SELECT rowid FROM t ORDER BY k", -1, &s, nullptr);
+            long long sum = 0;
+            while (sqlite3_step(s) == SQLITE_ROW)
+                sum += sqlite3_column_int64(s, 0);
+            sqlite3_finalize(s);
+            if (sum < 0)
+                std::printf("?");
+        }));
+    }
+    sqlite3_close(db);
+    return best;
 }
 
 } // namespace
@@ -129,16 +188,22 @@ int main(int argc, char** argv)
     browse.takeCurrent();
     double worstSort = 0;
     QString worstSortField;
+    QString eachSort;
     for (const engine::FieldDef& field : store::voucherLayout()) {
         browse.setSortField(field.name);
         const double t = seconds([&] { browse.setup(true); });
+        eachSort += QStringLiteral(" %1 %2").arg(field.name).arg(t, 0, 'f', 2);
         if (t > worstSort) {
             worstSort = t;
             worstSortField = field.name;
         }
     }
-    std::printf("sort, slowest of the 20 columns:   %8.3f s   (%s; goal 1.5 s) %s\n", worstSort,
-        qPrintable(worstSortField), verdict(worstSort, 1.5));
+    std::printf("sort, slowest of the 20 columns:   %8.3f s   (%s; goal 0.5 s) %s\n", worstSort,
+        qPrintable(worstSortField), verdict(worstSort, 0.5));
+    std::printf("   each:%s\n", qPrintable(eachSort));
+    const QString archive = project + QStringLiteral("KyoVob.dbf");
+    for (const QString& field : { worstSortField, QStringLiteral("VOUDES") })
+        std::printf("   SQLite's sorter on %s:           %8.3f s\n", qPrintable(field), nativeSort(archive, field));
 
     // Find on every column, of the value of the last voucher (the whole result is walked)
     browse.setSortField(QStringLiteral("VOUNUM"));

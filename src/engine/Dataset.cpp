@@ -405,8 +405,8 @@ bool Dataset::locate(const QString& fields, const std::vector<Value>& values, Lo
         }
         return false;
     };
+    const FieldList& defs = fieldDefs();
     auto matches = [&] {
-        const FieldList& defs = fieldDefs();
         for (size_t k = 0; k < indexes.size(); ++k) {
             const int index = indexes[k];
             if (!equal(defs[static_cast<size_t>(index)], currentValue(index), values[k]))
@@ -416,11 +416,37 @@ bool Dataset::locate(const QString& fields, const std::vector<Value>& values, Lo
     };
 
     const std::int64_t start = hasCurrent() ? currentPosition() : -1;
-    for (bool found = fetchFirst(); found; found = fetchNext()) {
+    // the first rows walked; a longer search as the dataset can do it fastest
+    constexpr int kWalkedFirst = 1024;
+    int walked = 0;
+    bool found = fetchFirst();
+    for (; found; found = fetchNext()) {
         if (matches()) {
             eof_ = bof_ = false;
             notifyScroll();
             return true;
+        }
+        if (++walked == kWalkedFirst)
+            break;
+    }
+    if (found) {
+        const auto position = findPosition(indexes, [&](const std::vector<Value>& have) {
+            for (size_t k = 0; k < indexes.size(); ++k)
+                if (!equal(defs[static_cast<size_t>(indexes[k])], have[k], values[k]))
+                    return false;
+            return true;
+        });
+        if (position && *position >= 0 && fetchPosition(*position)) {
+            eof_ = bof_ = false;
+            notifyScroll();
+            return true;
+        }
+        for (found = !position && fetchNext(); found; found = fetchNext()) {
+            if (matches()) {
+                eof_ = bof_ = false;
+                notifyScroll();
+                return true;
+            }
         }
     }
     if (start < 0 || !fetchPosition(start)) {

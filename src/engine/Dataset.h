@@ -147,6 +147,14 @@ protected:
     virtual bool fetchPosition(std::int64_t position) = 0;
     // Leaves the cursor on no record (the last record was deleted).
     virtual void dropCurrent() {}
+    // The first position whose values of the fields the test accepts, found
+    // faster than by moving through the rows: -1 for none, nullopt where
+    // only the walk can tell.
+    virtual std::optional<std::int64_t> findPosition(
+        const std::vector<int>&, const std::function<bool(const std::vector<Value>&)>&)
+    {
+        return std::nullopt;
+    }
     // Writes: pending holds a value for each field the edit set.
     virtual void doPost(bool inserting, const std::vector<std::optional<Value>>& pending);
     virtual void doDelete();

@@ -82,6 +82,8 @@ protected:
     Value currentValue(int index) const override;
     std::int64_t currentPosition() const override;
     bool fetchPosition(std::int64_t position) override;
+    std::optional<std::int64_t> findPosition(
+        const std::vector<int>& fields, const std::function<bool(const std::vector<Value>&)>& test) override;
     void doPost(bool inserting, const std::vector<std::optional<Value>>& pending) override;
     void doDelete() override;
     void checkValue(int index, const Value& v) const override;

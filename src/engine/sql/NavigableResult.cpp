@@ -159,6 +159,40 @@ std::int64_t NavigableResult::recordNumber(std::int64_t row) const
     return n == kRemoved ? -1 : n;
 }
 
+std::optional<std::int64_t> NavigableResult::findRow(
+    const std::vector<int>& columns, const std::function<bool(const std::vector<Value>&)>& test)
+{
+    // every record of the table tested once, in stored order and in
+    // blocks; then the first row that is one of the hits
+    const std::uint32_t count = file_->recordCount();
+    const auto length = static_cast<size_t>(file_->recordLength());
+    const auto perBlock = static_cast<std::uint32_t>(std::max<size_t>(1, kReadAheadBytes * 4 / length));
+    std::vector<char> block(perBlock * length);
+    std::vector<bool> hit(count, false);
+    std::vector<Value> values(columns.size());
+    bool any = false;
+    for (std::uint32_t first = 0; first < count;) {
+        const std::uint32_t got = file_->readRecords(first, std::min(perBlock, count - first), block.data());
+        if (got == 0)
+            break;
+        for (std::uint32_t i = 0; i < got; ++i) {
+            const char* r = block.data() + static_cast<size_t>(i) * length;
+            for (size_t k = 0; k < columns.size(); ++k)
+                values[k] = file_->value(r, fieldIndex_[static_cast<size_t>(columns[k])]);
+            if (test(values)) {
+                hit[first + i] = true;
+                any = true;
+            }
+        }
+        first += got;
+    }
+    if (any)
+        for (size_t row = 0; row < rows_.size(); ++row)
+            if (rows_[row] < count && hit[rows_[row]])
+                return static_cast<std::int64_t>(row);
+    return -1;
+}
+
 void NavigableResult::checkValue(int column, const Value& v) const
 {
     std::vector<char> probe(static_cast<size_t>(file_->recordLength()), ' ');

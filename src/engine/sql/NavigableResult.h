@@ -38,6 +38,8 @@ public:
 
     DbfFile* file() const override { return file_.get(); }
     std::int64_t recordNumber(std::int64_t row) const override;
+    std::optional<std::int64_t> findRow(
+        const std::vector<int>& columns, const std::function<bool(const std::vector<Value>&)>& test) override;
     bool canModify() const override { return file_->isWritable(); }
     void checkValue(int column, const Value& v) const override;
     std::int64_t post(std::int64_t row, bool inserting, const std::vector<std::optional<Value>>& pending) override;

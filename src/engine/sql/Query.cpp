@@ -483,6 +483,14 @@ bool Query::fetchPosition(std::int64_t position)
     return true;
 }
 
+std::optional<std::int64_t> Query::findPosition(
+    const std::vector<int>& fields, const std::function<bool(const std::vector<Value>&)>& test)
+{
+    if (!impl_->result)
+        return std::nullopt;
+    return impl_->result->findRow(fields, test);
+}
+
 void Query::doPost(bool inserting, const std::vector<std::optional<Value>>& pending)
 {
     if (!canModify())

@@ -5,6 +5,7 @@
 #include "engine/Value.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,14 @@ public:
     // Results that keep record numbers: the table behind them.
     virtual DbfFile* file() const { return nullptr; }
     virtual std::int64_t recordNumber(std::int64_t) const { return -1; }
+    // The first row whose values of the columns the test accepts, found by
+    // reading the table's records in blocks rather than row by row: -1 for
+    // none, nullopt for a result that cannot search so.
+    virtual std::optional<std::int64_t> findRow(
+        const std::vector<int>&, const std::function<bool(const std::vector<Value>&)>&)
+    {
+        return std::nullopt;
+    }
     virtual bool canModify() const { return false; }
     virtual void checkValue(int, const Value&) const { }
     // Writes an edited (or a new) row to the table; returns the row's position.

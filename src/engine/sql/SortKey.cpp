@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -155,51 +156,182 @@ void settleTies(Entry* entries, size_t count, size_t offset, const TieReader& r)
 
 } // namespace
 
-RecordNumbers sortedRecordNumbers(const RowFeed& rows, const SortKeyEncoder& encoder, DbfFile& file)
+namespace {
+
+// Keys of at most this many bytes are sorted whole in memory; longer ones
+// keep 8 bytes a row in memory and settle ties from the file.
+constexpr size_t kWholeKeyBytes = 64;
+
+struct Free {
+    void operator()(void* p) const { std::free(p); }
+};
+
+// A block from std::malloc of fixed-size items that grows by half.
+template <typename Item> class GrowingBlock
 {
-    struct Free {
-        void operator()(void* p) const { std::free(p); }
-    };
-    size_t capacity = std::max<size_t>(1024, file.knownRecordCount()); // untouched, it costs no memory
-    std::unique_ptr<Entry, Free> block(static_cast<Entry*>(std::malloc(capacity * sizeof(Entry))));
-    if (!block)
-        throw std::bad_alloc();
-    size_t count = 0;
+public:
+    GrowingBlock(size_t capacity, size_t itemBytes)
+        : capacity_(capacity)
+        , itemBytes_(itemBytes)
+        , data_(static_cast<Item*>(std::malloc(capacity * itemBytes)))
+    {
+        if (!data_)
+            throw std::bad_alloc();
+    }
+    Item* add()
+    {
+        if (count_ == capacity_) {
+            const size_t more = capacity_ + capacity_ / 2;
+            void* p = std::realloc(data_.get(), more * itemBytes_);
+            if (!p)
+                throw std::bad_alloc();
+            (void)data_.release();
+            data_.reset(static_cast<Item*>(p));
+            capacity_ = more;
+        }
+        return reinterpret_cast<Item*>(reinterpret_cast<char*>(data_.get()) + count_++ * itemBytes_);
+    }
+    Item* data() const { return data_.get(); }
+    size_t count() const { return count_; }
+    // Hands the block over as record numbers: number i is taken from item i
+    // by take and lands at byte 4i, which only ever covers items read already.
+    template <typename Take> RecordNumbers toRecordNumbers(Take take)
+    {
+        auto* bytes = reinterpret_cast<char*>(data_.get());
+        for (size_t i = 0; i < count_; ++i) {
+            const std::uint32_t record = take(bytes + i * itemBytes_);
+            std::memcpy(bytes + i * sizeof(std::uint32_t), &record, sizeof record);
+        }
+        void* kept = data_.release();
+        void* shrunk = std::realloc(kept, std::max<size_t>(count_, 1) * sizeof(std::uint32_t));
+        if (!shrunk)
+            shrunk = kept;
+        return RecordNumbers::adopt(static_cast<std::uint32_t*>(shrunk), count_, std::max<size_t>(count_, 1));
+    }
+
+private:
+    size_t capacity_;
+    size_t count_ = 0;
+    size_t itemBytes_;
+    std::unique_ptr<Item, Free> data_;
+};
+
+// Rows of width bytes (the key, then the record number big-endian) put in
+// byte order in place: a most-significant-byte radix sort that moves rows by
+// swapping them through their buckets, from depth on (the bytes before it
+// are equal in all of them); small groups by insertion.
+void sortRows(unsigned char* rows, size_t count, size_t width, size_t depth, unsigned char* spare)
+{
+    auto row = [&](size_t i) { return rows + i * width; };
+    for (;;) {
+        if (depth >= width || count < 2)
+            return;
+        if (count <= 32) {
+            for (size_t i = 1; i < count; ++i) {
+                size_t j = i;
+                while (j > 0 && std::memcmp(row(j - 1) + depth, row(i) + depth, width - depth) > 0)
+                    --j;
+                if (j == i)
+                    continue;
+                std::memcpy(spare, row(i), width);
+                std::memmove(row(j + 1), row(j), (i - j) * width);
+                std::memcpy(row(j), spare, width);
+            }
+            return;
+        }
+        size_t sizes[256] = {};
+        for (size_t i = 0; i < count; ++i)
+            ++sizes[row(i)[depth]];
+        if (sizes[row(0)[depth]] == count) {
+            ++depth; // one byte for all: nothing moves
+            continue;
+        }
+        size_t next[256], end[256];
+        size_t at = 0;
+        for (int b = 0; b < 256; ++b) {
+            next[b] = at;
+            at += sizes[b];
+            end[b] = at;
+        }
+        for (int b = 0; b < 256; ++b) {
+            while (next[b] < end[b]) {
+                unsigned char* r = row(next[b]);
+                unsigned v = r[depth];
+                while (v != static_cast<unsigned>(b)) {
+                    unsigned char* other = row(next[v]++);
+                    std::memcpy(spare, other, width);
+                    std::memcpy(other, r, width);
+                    std::memcpy(r, spare, width);
+                    v = r[depth];
+                }
+                ++next[b];
+            }
+        }
+        size_t from = 0;
+        for (int b = 0; b < 256; ++b) {
+            if (sizes[b] > 1)
+                sortRows(row(from), sizes[b], width, depth + 1, spare);
+            from += sizes[b];
+        }
+        return;
+    }
+}
+
+void putBigEndian(std::uint32_t v, unsigned char* p)
+{
+    p[0] = static_cast<unsigned char>(v >> 24);
+    p[1] = static_cast<unsigned char>(v >> 16);
+    p[2] = static_cast<unsigned char>(v >> 8);
+    p[3] = static_cast<unsigned char>(v);
+}
+
+RecordNumbers sortWholeKeys(const RowFeed& rows, const SortKeyEncoder& encoder, size_t capacity)
+{
+    const size_t length = encoder.length();
+    const size_t width = length + sizeof(std::uint32_t);
+    GrowingBlock<unsigned char> block(capacity, width);
+    rows([&](std::uint32_t record, const char* bytes) {
+        unsigned char* row = block.add();
+        encoder.encode(bytes, row);
+        putBigEndian(record, row + length);
+    });
+    std::vector<unsigned char> spare(width);
+    sortRows(block.data(), block.count(), width, 0, spare.data());
+    return block.toRecordNumbers([length](const char* row) {
+        return bigEndian(reinterpret_cast<const unsigned char*>(row) + length);
+    });
+}
+
+RecordNumbers sortPrefixes(const RowFeed& rows, const SortKeyEncoder& encoder, DbfFile& file, size_t capacity)
+{
+    GrowingBlock<Entry> block(capacity, sizeof(Entry));
     const size_t length = encoder.length();
     std::vector<unsigned char> key(std::max<size_t>(length, 8));
     rows([&](std::uint32_t record, const char* bytes) {
-        if (count == capacity) {
-            const size_t more = capacity + capacity / 2;
-            void* p = std::realloc(block.get(), more * sizeof(Entry));
-            if (!p)
-                throw std::bad_alloc();
-            (void)block.release();
-            block.reset(static_cast<Entry*>(p));
-            capacity = more;
-        }
         std::memset(key.data(), 0, 8);
         encoder.encode(bytes, key.data());
-        block.get()[count++] = { { bigEndian(key.data()), bigEndian(key.data() + 4) }, record };
+        *block.add() = { { bigEndian(key.data()), bigEndian(key.data() + 4) }, record };
     });
-    Entry* entries = block.get();
-    std::sort(entries, entries + count, prefixLess);
+    Entry* entries = block.data();
+    std::sort(entries, entries + block.count(), prefixLess);
+    std::vector<char> record(static_cast<size_t>(file.recordLength()));
+    std::vector<unsigned char> whole(length + 8, 0);
+    settleTies(entries, block.count(), 8, { encoder, file, record, whole });
+    return block.toRecordNumbers([](const char* entry) {
+        std::uint32_t n;
+        std::memcpy(&n, entry + offsetof(Entry, record), sizeof n);
+        return n;
+    });
+}
 
-    if (length > 8) {
-        std::vector<char> record(static_cast<size_t>(file.recordLength()));
-        std::vector<unsigned char> whole(length + 8, 0);
-        settleTies(entries, count, 8, { encoder, file, record, whole });
-    }
-    // Number i lands at byte 4i, which only ever covers entries already read.
-    auto* bytes = reinterpret_cast<char*>(entries);
-    for (size_t i = 0; i < count; ++i) {
-        const std::uint32_t record = entries[i].record;
-        std::memcpy(bytes + i * sizeof(std::uint32_t), &record, sizeof record);
-    }
-    Entry* kept = block.release();
-    void* shrunk = std::realloc(kept, std::max<size_t>(count, 1) * sizeof(std::uint32_t));
-    if (!shrunk)
-        shrunk = kept;
-    return RecordNumbers::adopt(static_cast<std::uint32_t*>(shrunk), count, std::max<size_t>(count, 1));
+} // namespace
+
+RecordNumbers sortedRecordNumbers(const RowFeed& rows, const SortKeyEncoder& encoder, DbfFile& file)
+{
+    const size_t capacity = std::max<size_t>(1024, file.knownRecordCount()); // untouched, it costs no memory
+    if (encoder.length() <= kWholeKeyBytes)
+        return sortWholeKeys(rows, encoder, capacity);
+    return sortPrefixes(rows, encoder, file, capacity);
 }
 
 } // namespace kyo::engine::sql

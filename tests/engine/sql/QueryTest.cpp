@@ -123,7 +123,9 @@ TEST(Query, ItsOwnSortOrdersAsSqliteDoes)
     const char* orders[] = { "DAY", "TXT DESC", "AMT, TXT", "FLAG DESC, DAY, QTY DESC", "TXT, DAY", "QTY",
         "TXT ASC, AMT DESC", "Upper(TXT), AMT DESC, rowid",
         // keys of three rounds of 8 bytes, ties in each
-        "FLAG, TXT, QTY DESC, DAY", "TXT DESC, FLAG, QTY, AMT" };
+        "FLAG, TXT, QTY DESC, DAY", "TXT DESC, FLAG, QTY, AMT",
+        // a key beyond the 64 bytes sorted whole in memory
+        "FLAG, TXT, QTY DESC, DAY, AMT DESC, QTY, TXT DESC, DAY DESC, AMT, QTY DESC, TXT" };
     for (const char* where : { "", " WHERE AMT > 0 OR DAY < '2000-06-01'", " WHERE AMT > 0 AND DAY < '2000-06-01'" }) {
         SCOPED_TRACE(where);
         Query plain;
@@ -149,6 +151,49 @@ TEST(Query, ItsOwnSortOrdersAsSqliteDoes)
             // ties in record order
             EXPECT_EQ(got, f.rows(q("SELECT rowid FROM mixed") + q(where) + q(" ORDER BY ") + q(order) + q(", rowid")));
         }
+    }
+}
+
+TEST(Query, LocateFindsTheFirstRowInTheResultsOrder)
+{
+    SqlFolder f;
+    makeMixed(f, 3000);
+    Query sorted;
+    sorted.setFolder(f.path());
+    sorted.setSql(q("SELECT TXT, AMT, DAY FROM mixed WHERE AMT > 0 OR AMT IS NULL ORDER BY AMT DESC, DAY"));
+    sorted.open();
+    ASSERT_NE(sorted.sourceFile(), nullptr);
+    // what a walk through the rows finds, computed here row by row
+    auto firstByWalk = [&](const std::function<bool(Query&)>& wanted) {
+        std::int64_t record = -1;
+        for (sorted.first(); !sorted.eof() && record < 0; sorted.next())
+            if (wanted(sorted))
+                record = sorted.sourceRecord();
+        return record;
+    };
+    struct Case {
+        const char* fields;
+        std::vector<Value> values;
+        LocateOptions options;
+        std::function<bool(Query&)> wanted;
+    };
+    const std::vector<Case> cases = {
+        { "TXT", { q("ab") }, {}, [](Query& r) { return r.field(0).asString() == q("ab"); } },
+        { "TXT", { q("AB") }, { true, true },
+            [](Query& r) { return r.field(0).asString().startsWith(q("ab"), Qt::CaseInsensitive); } },
+        { "TXT;DAY", { q("äb"), Value(QDate(2000, 3, 1)) }, {},
+            [](Query& r) { return r.field(0).asString() == q("äb") && r.field(2).asDate() == QDate(2000, 3, 1); } },
+        { "AMT", { Value() }, {}, [](Query& r) { return r.field(1).isNull(); } },
+        { "AMT", { Value(-3.0) }, {}, [](Query&) { return false; } }, // not in the result
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        const std::int64_t expected = firstByWalk(c.wanted);
+        sorted.first();
+        sorted.next();
+        const std::int64_t before = sorted.sourceRecord();
+        EXPECT_EQ(sorted.locate(q(c.fields), c.values, c.options), expected >= 0);
+        EXPECT_EQ(sorted.sourceRecord(), expected >= 0 ? expected : before);
     }
 }
 
