@@ -171,6 +171,22 @@ void plainCopy(const QString& from, const QString& to)
     ::close(out);
 }
 
+// The baseline of a scan: every byte of the file read with 1 MiB read()s.
+void rawRead(const QString& path)
+{
+    const int in = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throw EngineError(QStringLiteral("cannot read: %1").arg(QString::fromLocal8Bit(std::strerror(errno))), path);
+    std::vector<char> buf(1 << 20);
+    unsigned sum = 0;
+    ssize_t n;
+    while ((n = ::read(in, buf.data(), buf.size())) > 0)
+        sum += static_cast<unsigned char>(buf[static_cast<size_t>(n) - 1]);
+    ::close(in);
+    if (sum == 1)
+        std::printf(" ");
+}
+
 QByteArray recordBytes(const QString& path)
 {
     auto file = DbfFile::open(path);
@@ -190,6 +206,7 @@ struct Figure {
     QString kyo, baseline, ratio, goal;
     bool pass = false;
     QString note;
+    QString note2; // a further reference, printed below the figure
 };
 
 QString seconds(double s) { return QString::number(s, 'f', 3) + QStringLiteral(" s"); }
@@ -204,6 +221,8 @@ void print(const Figure& f)
 {
     std::printf("%-44s %12s %14s %8s %14s %s\n", f.label, qPrintable(f.kyo), qPrintable(f.baseline),
                 qPrintable(f.ratio), qPrintable(f.goal), f.note.isEmpty() ? (f.pass ? "PASS" : "MISS") : "");
+    if (!f.note2.isEmpty())
+        std::printf("    %s\n", qPrintable(f.note2));
     if (!f.note.isEmpty())
         std::printf("    %s\n", qPrintable(f.note));
     std::fflush(stdout);
@@ -219,7 +238,7 @@ const QDate kBeforeAll(2000, 1, 1);
 
 Figure sumOverDates(const Data& data, Native& native, int runs)
 {
-    Figure f{"(a) SUM(VOUAMT), one year, EUR", {}, {}, {}, QStringLiteral("<= 1.00x"), false, {}};
+    Figure f{"(a) SUM(VOUAMT), one year, EUR", {}, {}, {}, QStringLiteral("<= 2.00x read"), false, {}, {}};
     const QString sql = QStringLiteral(
         "SELECT SUM(VOUAMT) FROM t WHERE VOUDAT >= :d1 AND VOUDAT <= :d2 AND VOUCUR = 'EUR'");
     double kyoSum = 0, nativeSum = 0;
@@ -237,10 +256,12 @@ Figure sumOverDates(const Data& data, Native& native, int runs)
         native.run("SELECT SUM(VOUAMT) FROM t WHERE VOUDAT >= ?1 AND VOUDAT <= ?2 AND VOUCUR = 'EUR'",
                    {iso(kYearFrom), iso(kYearTo)}, [&](sqlite3_stmt* s) { nativeSum = sqlite3_column_double(s, 0); });
     });
+    const double read = bestOf(runs, [&] { rawRead(data.table()); });
     f.kyo = seconds(kyo);
-    f.baseline = seconds(base) + QStringLiteral(" sql");
-    f.ratio = times(kyo / base);
-    f.pass = kyo / base <= 1.0;
+    f.baseline = seconds(read) + QStringLiteral(" read");
+    f.ratio = times(kyo / read);
+    f.pass = kyo / read <= 2.0;
+    f.note2 = QStringLiteral("native SQLite %1: KYO %2 of it").arg(seconds(base), times(kyo / base));
     if (!nearlyEqual(kyoSum, nativeSum))
         f.note = QStringLiteral("WRONG RESULT: %1, native %2").arg(kyoSum, 0, 'f', 2).arg(nativeSum, 0, 'f', 2);
     return f;
@@ -248,7 +269,7 @@ Figure sumOverDates(const Data& data, Native& native, int runs)
 
 Figure copyAll(const Data& data, std::uint32_t records, int runs)
 {
-    Figure f{"(b) INSERT INTO c SELECT * ... (all rows)", {}, {}, {}, QStringLiteral("<= 2.00x"), false, {}};
+    Figure f{"(b) INSERT INTO c SELECT * ... (all rows)", {}, {}, {}, QStringLiteral("<= 1.20x"), false, {}, {}};
     const QString target = data.folder + QStringLiteral("c.dbf");
     const QString copy = data.folder + QStringLiteral("copy.dbf");
     int changed = 0;
@@ -266,7 +287,7 @@ Figure copyAll(const Data& data, std::uint32_t records, int runs)
     f.kyo = seconds(kyo);
     f.baseline = seconds(base) + QStringLiteral(" copy");
     f.ratio = times(kyo / base);
-    f.pass = kyo / base <= 2.0;
+    f.pass = kyo / base <= 1.2;
     if (recordsIn(target) != records || (changed != -1 && changed != static_cast<int>(records)))
         f.note = QStringLiteral("WRONG RESULT: %1 records copied, exec() said %2").arg(recordsIn(target)).arg(changed);
     else if (recordBytes(target) != recordBytes(data.table()))
@@ -281,7 +302,7 @@ Figure copyAll(const Data& data, std::uint32_t records, int runs)
 // of the file, which is one read and one write of every byte.
 Figure updateAll(const Data& data, std::uint32_t records, int runs)
 {
-    Figure f{"(f) UPDATE u SET VOUUSR = VOUUSR + 1 (all rows)", {}, {}, {}, QStringLiteral("measured"), true, {}};
+    Figure f{"(f) UPDATE u SET VOUUSR = VOUUSR + 1 (all rows)", {}, {}, {}, QStringLiteral("<= 2.00x"), false, {}, {}};
     const QString target = data.folder + QStringLiteral("u.dbf");
     const QString copy = data.folder + QStringLiteral("copy.dbf");
     int changed = 0;
@@ -298,6 +319,7 @@ Figure updateAll(const Data& data, std::uint32_t records, int runs)
     f.kyo = seconds(kyo);
     f.baseline = seconds(base) + QStringLiteral(" copy");
     f.ratio = times(kyo / base);
+    f.pass = kyo / base <= 2.0;
     if (changed != static_cast<int>(records) || recordsIn(target) != records)
         f.note = QStringLiteral("WRONG RESULT: %1 rows changed").arg(changed);
     else if (QFileInfo::exists(target + QStringLiteral("-journal")))
@@ -309,7 +331,7 @@ Figure updateAll(const Data& data, std::uint32_t records, int runs)
 
 Figure groupByAccount(const Data& data, Native& native, int runs)
 {
-    Figure f{"(c) SUM(VOUAMT) GROUP BY VOUA0D", {}, {}, {}, QStringLiteral("<= 1.20x"), false, {}};
+    Figure f{"(c) SUM(VOUAMT) GROUP BY VOUA0D", {}, {}, {}, QStringLiteral("<= 0.50x"), false, {}, {}};
     std::map<QString, double> kyoSums, nativeSums;
     const double kyo = bestOf(runs, [&] {
         kyoSums.clear();
@@ -331,7 +353,7 @@ Figure groupByAccount(const Data& data, Native& native, int runs)
     f.kyo = seconds(kyo);
     f.baseline = seconds(base) + QStringLiteral(" sql");
     f.ratio = times(kyo / base);
-    f.pass = kyo / base <= 1.2;
+    f.pass = kyo / base <= 0.5;
     bool same = kyoSums.size() == nativeSums.size();
     for (auto a = kyoSums.begin(), b = nativeSums.begin(); same && a != kyoSums.end(); ++a, ++b)
         same = a->first == b->first && nearlyEqual(a->second, b->second);
@@ -345,7 +367,7 @@ Figure groupByAccount(const Data& data, Native& native, int runs)
 Figure singleAppends(const Data& data, std::uint32_t records, int runs)
 {
     constexpr int kAppends = 10000;
-    Figure f{"(d) 10,000 appends through Table", {}, {}, {}, QStringLiteral(">= 50000/s"), false, {}};
+    Figure f{"(d) 10,000 appends through Table", {}, {}, {}, QStringLiteral(">= 50000/s"), false, {}, {}};
     const QString target = data.folder + QStringLiteral("a.dbf");
     const double took = bestOf(
         runs,
@@ -387,8 +409,8 @@ Figure singleAppends(const Data& data, std::uint32_t records, int runs)
 
 Figure orderedCursor(const Data& data, Native& native, std::uint32_t records, int runs)
 {
-    Figure f{"(e) SELECT * ORDER BY VOUDAT, to last", {}, {}, {}, QStringLiteral("<= 16 B/row"), false, {}};
-    long long before = 0, growth = 0;
+    Figure f{"(e) SELECT * ORDER BY VOUDAT, to last", {}, {}, {}, QStringLiteral("<= 8 B/row"), false, {}, {}};
+    long long before = 0, growth = 0, fixed = 0;
     int count = 0;
     QDate lastDate;
     const double kyo = bestOf(
@@ -408,17 +430,36 @@ Figure orderedCursor(const Data& data, Native& native, std::uint32_t records, in
             Memory::resetPeak();
             before = Memory::resident();
         });
+    // what the same statement holds whatever the rows: its result of none
+    bestOf(
+        runs,
+        [&] {
+            Query q;
+            q.setFolder(data.folder);
+            q.setSql(QStringLiteral("SELECT * FROM t WHERE VOUDAT < '1900-01-01' ORDER BY VOUDAT"));
+            q.open();
+            q.last();
+            fixed = std::max(fixed, Memory::peak() - before);
+            q.close();
+        },
+        [&] {
+            Memory::resetPeak();
+            before = Memory::resident();
+        });
     std::string nativeLast;
     const double base = bestOf(runs, [&] {
         native.run("SELECT * FROM t ORDER BY VOUDAT", {}, [&](sqlite3_stmt* s) {
             nativeLast = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
         });
     });
-    const double perRow = static_cast<double>(growth) / records;
+    const double perRow = static_cast<double>(growth - fixed) / records;
     f.kyo = seconds(kyo);
     f.baseline = seconds(base) + QStringLiteral(" sql");
-    f.ratio = QString::number(perRow, 'f', 1) + QStringLiteral(" B/row");
-    f.pass = perRow <= 16.0;
+    f.ratio = QString::number(perRow, 'f', 2) + QStringLiteral(" B/row");
+    f.pass = perRow <= 8.0;
+    f.note2 = QStringLiteral("peak growth %1 B/row, of it %2 KiB whatever the rows")
+                  .arg(static_cast<double>(growth) / records, 0, 'f', 2)
+                  .arg(fixed >> 10);
     if (count != static_cast<int>(records) || iso(lastDate) != nativeLast)
         f.note = QStringLiteral("WRONG RESULT: %1 rows, last date %2, native %3")
                      .arg(count)
@@ -432,7 +473,7 @@ Figure guarded(const char* label, Run run)
     try {
         return run();
     } catch (const EngineError& e) {
-        Figure f{label, QStringLiteral("-"), QStringLiteral("-"), {}, {}, false, {}};
+        Figure f{label, QStringLiteral("-"), QStringLiteral("-"), {}, {}, false, {}, {}};
         f.note = QStringLiteral("ERROR: ") + e.message();
         if (!e.file().isEmpty())
             f.note += QStringLiteral(" [") + e.file() + QLatin1Char(']');

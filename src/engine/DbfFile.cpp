@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <map>
 #include <cerrno>
 #include <ctime>
@@ -30,7 +31,12 @@ constexpr char kEndOfFile = 0x1A;
 // table's records, so a holder that finds it set under the header lock
 // knows the writer died and plays the journal back first.
 constexpr int kTransactionByte = 14;
+// Journals of the first kind hold whole records hashed with FNV-1a, played
+// back in the order written; those of the second hold, for each run of
+// records, the bytes between the first and the last that changed, hashed
+// in words, played back from the last entry to the first.
 constexpr char kJournalMagic[8] = {'K', 'Y', 'O', 'J', 'R', 'N', 'L', '1'};
+constexpr char kJournalMagicRanges[8] = {'K', 'Y', 'O', 'J', 'R', 'N', 'L', '2'};
 constexpr size_t kJournalHead = 8 + 12 + 32 + 8;
 std::atomic<size_t> changeBufferBytes{4u << 20};
 
@@ -41,6 +47,39 @@ std::uint64_t hashBytes(const char* p, size_t n, std::uint64_t h = 1469598103934
         h ^= static_cast<unsigned char>(p[i]);
         h *= 1099511628211ull;
     }
+    return h;
+}
+
+std::uint64_t word64(const char* p)
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+    return v;
+}
+
+// The same task as hashBytes eight bytes at a time in four lanes, so a large
+// entry costs little beside writing it.
+std::uint64_t hashWords(const char* p, size_t n, std::uint64_t seed = 0x27D4EB2F165667C5ull)
+{
+    constexpr std::uint64_t k1 = 0x9E3779B185EBCA87ull;
+    constexpr std::uint64_t k2 = 0xC2B2AE3D27D4EB4Full;
+    std::uint64_t lane[4] = {seed + k1 + k2, seed + k2, seed, seed - k1};
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        for (int k = 0; k < 4; ++k)
+            lane[k] = std::rotl(lane[k] + word64(p + i + 8 * k) * k2, 31) * k1;
+    std::uint64_t h = std::rotl(lane[0], 1) + std::rotl(lane[1], 7) + std::rotl(lane[2], 12) + std::rotl(lane[3], 18)
+        + static_cast<std::uint64_t>(n);
+    for (; i + 8 <= n; i += 8)
+        h = std::rotl(h ^ (std::rotl(word64(p + i) * k2, 31) * k1), 27) * k1 + k2;
+    for (; i < n; ++i)
+        h = std::rotl(h ^ (static_cast<unsigned char>(p[i]) * k1), 11) * k2;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
     return h;
 }
 
@@ -138,10 +177,12 @@ int codePageFromCpg(const QString& tablePath)
 struct DbfFile::ChangeState {
     std::uint32_t oldCount = 0;
     QByteArray oldHeader; // the first 32 bytes as they were
-    // New bytes of existing records, not written yet.
-    std::map<std::uint32_t, std::vector<char>> changed;
-    size_t changedBytes = 0;
-    std::vector<bool> journaled; // by record number below oldCount
+    // New bytes of existing records, not written yet: the record numbers in
+    // the order written and their bytes one after the other; a record
+    // written again takes its last bytes.
+    std::vector<std::uint32_t> changed;
+    std::vector<char> changedBytes;
+    bool changedInOrder = true; // each number above the one before
     std::vector<char> appended; // appended records not written yet
     std::uint32_t appendedTotal = 0;
     std::uint32_t appendedWritten = 0;
@@ -385,33 +426,72 @@ bool DbfFile::recoverIfNeeded(bool locked)
 void DbfFile::playBack(int journal)
 {
     char head[kJournalHead];
-    if (readUpTo(journal, head, kJournalHead, 0) != kJournalHead || std::memcmp(head, kJournalMagic, 8) != 0
-        || getLE(head + kJournalHead - 8, 8) != hashBytes(head, kJournalHead - 8))
+    if (readUpTo(journal, head, kJournalHead, 0) != kJournalHead)
         return; // cut short before it was flushed: no record was touched yet
+    const bool ranges = std::memcmp(head, kJournalMagicRanges, 8) == 0;
+    if (!ranges && std::memcmp(head, kJournalMagic, 8) != 0)
+        return;
+    const std::uint64_t headHash
+        = ranges ? hashWords(head, kJournalHead - 8) : hashBytes(head, kJournalHead - 8);
+    if (getLE(head + kJournalHead - 8, 8) != headHash)
+        return;
     const auto headerLength = static_cast<int>(getLE(head + 8, 4));
     const auto recordLength = static_cast<int>(getLE(head + 12, 4));
     const auto oldCount = static_cast<std::uint32_t>(getLE(head + 16, 4));
     if (headerLength != header_.headerLength || recordLength != header_.recordLength)
         throw EngineError(QStringLiteral("the table's journal belongs to another layout"), path_);
     const auto length = static_cast<size_t>(recordLength);
+    auto position = [&](std::uint32_t n) { return header_.headerLength + static_cast<long long>(n) * recordLength; };
     long long at = static_cast<long long>(kJournalHead);
     std::vector<char> bytes;
+    struct Entry {
+        long long at; // where its bytes start in the journal
+        std::uint32_t first, count, offset, width;
+    };
+    std::vector<Entry> whole;
+    const size_t entryHead = ranges ? 16 : 8;
     for (;;) {
-        char entry[8];
-        if (readUpTo(journal, entry, 8, at) != 8)
+        char entry[16];
+        if (readUpTo(journal, entry, entryHead, at) != entryHead)
             break;
         const auto first = static_cast<std::uint32_t>(getLE(entry, 4));
         const auto count = static_cast<std::uint32_t>(getLE(entry + 4, 4));
-        if (count == 0 || static_cast<unsigned long long>(first) + count > oldCount)
+        const auto offset = ranges ? static_cast<std::uint32_t>(getLE(entry + 8, 4)) : 0u;
+        const auto width = ranges ? static_cast<std::uint32_t>(getLE(entry + 12, 4)) : static_cast<std::uint32_t>(length);
+        if (count == 0 || static_cast<unsigned long long>(first) + count > oldCount || width == 0
+            || static_cast<unsigned long long>(offset) + width > length)
             break;
-        const size_t size = static_cast<size_t>(count) * length;
+        const size_t size = static_cast<size_t>(count) * width;
         bytes.resize(size + 8);
-        if (readUpTo(journal, bytes.data(), size + 8, at + 8) != size + 8
-            || getLE(bytes.data() + size, 8) != hashBytes(bytes.data(), size, hashBytes(entry, 8)))
+        if (readUpTo(journal, bytes.data(), size + 8, at + static_cast<long long>(entryHead)) != size + 8)
+            break;
+        const std::uint64_t h = ranges ? hashWords(bytes.data(), size, hashWords(entry, entryHead))
+                                       : hashBytes(bytes.data(), size, hashBytes(entry, entryHead));
+        if (getLE(bytes.data() + size, 8) != h)
             break; // a torn last entry: its records were not written yet
-        AtomicFile::writeAll(fd_, bytes.data(), size,
-                             header_.headerLength + static_cast<long long>(first) * recordLength, path_);
-        at += static_cast<long long>(size) + 16;
+        if (!ranges)
+            AtomicFile::writeAll(fd_, bytes.data(), size, position(first), path_);
+        else
+            whole.push_back({at + static_cast<long long>(entryHead), first, count, offset, width});
+        at += static_cast<long long>(entryHead + size) + 8;
+    }
+    // the last entry first: each gives back what its flush overwrote
+    std::vector<char> records;
+    for (auto e = whole.rbegin(); e != whole.rend(); ++e) {
+        const size_t size = static_cast<size_t>(e->count) * e->width;
+        bytes.resize(size);
+        if (readUpTo(journal, bytes.data(), size, e->at) != size)
+            throw EngineError(QStringLiteral("cannot read the journal back"), path_);
+        if (e->width == length) {
+            AtomicFile::writeAll(fd_, bytes.data(), size, position(e->first), path_);
+            continue;
+        }
+        records.resize(static_cast<size_t>(e->count) * length);
+        readExactly(fd_, records.data(), records.size(), position(e->first), path_);
+        for (std::uint32_t r = 0; r < e->count; ++r)
+            std::memcpy(records.data() + r * length + e->offset, bytes.data() + static_cast<size_t>(r) * e->width,
+                        e->width);
+        AtomicFile::writeAll(fd_, records.data(), records.size(), position(e->first), path_);
     }
     // the old count and date; records appended by the change go
     AtomicFile::writeAll(fd_, head + 20 + 1, 7, 1, path_);
@@ -453,11 +533,11 @@ void DbfFile::writeRecord(std::uint32_t n, const char* record, const char* origi
             // beyond the old count: the change's end or undoing takes it along
             AtomicFile::writeAll(fd_, record, static_cast<size_t>(length), base, path_);
         } else {
-            std::vector<char>& slot = c.changed[n];
-            if (slot.empty())
-                c.changedBytes += static_cast<size_t>(length);
-            slot.assign(record, record + length);
-            if (c.changedBytes >= changeBufferBytes.load(std::memory_order_relaxed))
+            if (!c.changed.empty() && c.changed.back() >= n)
+                c.changedInOrder = false;
+            c.changed.push_back(n);
+            c.changedBytes.insert(c.changedBytes.end(), record, record + length);
+            if (c.changedBytes.size() >= changeBufferBytes.load(std::memory_order_relaxed))
                 flushRecordChanges();
         }
         return;
@@ -593,6 +673,7 @@ void DbfFile::flushRecordChanges()
     ChangeState& c = *change_;
     if (c.changed.empty())
         return;
+    orderChanges();
     const auto length = static_cast<size_t>(header_.recordLength);
     auto position = [&](std::uint32_t n) { return header_.headerLength + static_cast<long long>(n) * header_.recordLength; };
     if (c.journal < 0) {
@@ -607,40 +688,62 @@ void DbfFile::flushRecordChanges()
         c.journal = ::open(QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (c.journal < 0)
             throw EngineError(QStringLiteral("cannot create the journal: ") + errnoText(), path_);
-        std::vector<char> head(kJournalMagic, kJournalMagic + 8);
+        std::vector<char> head(kJournalMagicRanges, kJournalMagicRanges + 8);
         putU32(head, static_cast<std::uint32_t>(header_.headerLength));
         putU32(head, static_cast<std::uint32_t>(header_.recordLength));
         putU32(head, c.oldCount);
         head.insert(head.end(), c.oldHeader.begin(), c.oldHeader.end());
         head[20 + kTransactionByte] = 0;
-        putU64(head, hashBytes(head.data(), head.size()));
+        putU64(head, hashWords(head.data(), head.size()));
         AtomicFile::writeAll(c.journal, head.data(), head.size(), 0, name);
         c.journalSize = static_cast<long long>(head.size());
-        c.journaled.assign(c.oldCount, false);
     }
-    // The old bytes of every record not journaled yet, neighbours in one entry.
+    // For each run of neighbouring records, their old bytes from the first
+    // to the last that changes in any of them, in one entry. A record
+    // changed again in a later flush is journaled again: played back last
+    // entry first, each entry restores the bytes its flush overwrote.
     std::vector<char> entries;
-    for (auto it = c.changed.begin(); it != c.changed.end();) {
-        if (c.journaled[it->first]) {
-            ++it;
-            continue;
-        }
-        const std::uint32_t first = it->first;
-        std::uint32_t count = 0;
-        while (it != c.changed.end() && it->first == first + count && !c.journaled[it->first] && count < 4096) {
-            c.journaled[it->first] = true;
+    std::vector<char> old;
+    const char* changedBytes = c.changedBytes.data();
+    for (size_t i = 0; i < c.changed.size();) {
+        const std::uint32_t first = c.changed[i];
+        std::uint32_t count = 1;
+        while (i + count < c.changed.size() && c.changed[i + count] == first + count && count < 4096)
             ++count;
-            ++it;
+        const char* fresh = changedBytes + i * length;
+        old.resize(static_cast<size_t>(count) * length);
+        readExactly(fd_, old.data(), old.size(), position(first), path_);
+        size_t lo = length, hi = 0;
+        for (std::uint32_t r = 0; r < count; ++r) {
+            const char* a = fresh + r * length;
+            const char* b = old.data() + r * length;
+            // most records of a run change where the others did
+            if (lo < hi && std::memcmp(a, b, lo) == 0 && std::memcmp(a + hi, b + hi, length - hi) == 0)
+                continue;
+            size_t j = 0;
+            while (j < lo && a[j] == b[j])
+                ++j;
+            lo = std::min(lo, j);
+            size_t k = length;
+            while (k > hi && a[k - 1] == b[k - 1])
+                --k;
+            hi = std::max(hi, k);
         }
-        const size_t from = entries.size();
-        putU32(entries, first);
-        putU32(entries, count);
-        const size_t at = entries.size();
-        entries.resize(at + static_cast<size_t>(count) * length);
-        readExactly(fd_, entries.data() + at, static_cast<size_t>(count) * length, position(first), path_);
-        const std::uint64_t h = hashBytes(entries.data() + at, static_cast<size_t>(count) * length,
-                                          hashBytes(entries.data() + from, 8));
-        putU64(entries, h);
+        if (lo < hi) {
+            const size_t width = hi - lo;
+            const size_t from = entries.size();
+            putU32(entries, first);
+            putU32(entries, count);
+            putU32(entries, static_cast<std::uint32_t>(lo));
+            putU32(entries, static_cast<std::uint32_t>(width));
+            const size_t at = entries.size();
+            entries.resize(at + static_cast<size_t>(count) * width);
+            for (std::uint32_t r = 0; r < count; ++r)
+                std::memcpy(entries.data() + at + r * width, old.data() + r * length + lo, width);
+            putU64(entries, hashWords(entries.data() + at, static_cast<size_t>(count) * width,
+                                      hashWords(entries.data() + from, 16)));
+        }
+        i += count;
     }
     if (!entries.empty()) {
         AtomicFile::writeAll(c.journal, entries.data(), entries.size(), c.journalSize, journalPath());
@@ -648,20 +751,43 @@ void DbfFile::flushRecordChanges()
     }
     AtomicFile::syncFile(c.journal, journalPath());
     // The new bytes, neighbouring records in one write.
-    std::vector<char> run;
-    for (auto it = c.changed.begin(); it != c.changed.end();) {
-        const std::uint32_t first = it->first;
-        std::uint32_t count = 0;
-        run.clear();
-        while (it != c.changed.end() && it->first == first + count && run.size() < (1u << 20)) {
-            run.insert(run.end(), it->second.begin(), it->second.end());
+    constexpr size_t kWrite = 1u << 20;
+    for (size_t i = 0; i < c.changed.size();) {
+        const std::uint32_t first = c.changed[i];
+        size_t count = 1;
+        while (i + count < c.changed.size() && c.changed[i + count] == first + count && (count + 1) * length <= kWrite)
             ++count;
-            ++it;
-        }
-        AtomicFile::writeAll(fd_, run.data(), run.size(), position(first), path_);
+        AtomicFile::writeAll(fd_, changedBytes + i * length, count * length, position(first), path_);
+        i += count;
     }
     c.changed.clear();
-    c.changedBytes = 0;
+    c.changedBytes.clear();
+    c.changedInOrder = true;
+}
+
+void DbfFile::orderChanges()
+{
+    ChangeState& c = *change_;
+    if (c.changedInOrder)
+        return;
+    const auto length = static_cast<size_t>(header_.recordLength);
+    std::vector<size_t> order(c.changed.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return c.changed[a] < c.changed[b]; });
+    std::vector<std::uint32_t> numbers;
+    std::vector<char> bytes;
+    for (size_t k = 0; k < order.size(); ++k) {
+        // of a record written more than once, its last bytes
+        if (k + 1 < order.size() && c.changed[order[k + 1]] == c.changed[order[k]])
+            continue;
+        numbers.push_back(c.changed[order[k]]);
+        const char* from = c.changedBytes.data() + order[k] * length;
+        bytes.insert(bytes.end(), from, from + length);
+    }
+    c.changed.swap(numbers);
+    c.changedBytes.swap(bytes);
+    c.changedInOrder = true;
 }
 
 void DbfFile::flushAppends(bool last)
@@ -687,13 +813,16 @@ void DbfFile::commitChange()
         throw EngineError(QStringLiteral("no change of the table is under way"), path_);
     ChangeState& c = *change_;
     try {
+        if (!c.changed.empty())
+            orderChanges();
         if (c.journal < 0 && c.changed.size() == 1 && c.appendedTotal == 0) {
             // one record and nothing else: written in one write as a single
             // post is, without a journal
-            const auto& [n, bytes] = *c.changed.begin();
-            AtomicFile::writeAll(fd_, bytes.data(), bytes.size(),
-                                 header_.headerLength + static_cast<long long>(n) * header_.recordLength, path_);
+            AtomicFile::writeAll(fd_, c.changedBytes.data(), c.changedBytes.size(),
+                                 header_.headerLength + static_cast<long long>(c.changed.front()) * header_.recordLength,
+                                 path_);
             c.changed.clear();
+            c.changedBytes.clear();
         }
         flushRecordChanges();
         flushAppends(true);

@@ -162,6 +162,8 @@ private:
     bool recoverIfNeeded(bool locked);
     void playBack(int journal);
     void flushRecordChanges();
+    // The changed records in record order, each once with its last bytes.
+    void orderChanges();
     void flushAppends(bool last);
     void writeDate();
     // The append itself, with the header lock held by the caller.

@@ -25,8 +25,9 @@ std::string roundedDigits(double magnitude, int decimals)
 {
     char buf[64];
     if (magnitude == std::floor(magnitude) && magnitude < 1e17) {
-        std::snprintf(buf, sizeof buf, "%.0f", magnitude);
-        std::string s = buf;
+        // a whole number below 1e17 is exact as an integer
+        const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<unsigned long long>(magnitude)).ptr;
+        std::string s(buf, end);
         if (decimals > 0) {
             s.push_back('.');
             s.append(static_cast<size_t>(decimals), '0');

@@ -279,6 +279,107 @@ TEST(DbfFile, AChangeThatIsAbandonedLeavesTheTableAsItWas)
     EXPECT_EQ(f->recordCount(), 3u);
 }
 
+TEST(DbfFile, RecordsChangedOverAndOverInAChangeComeBackWhenItIsAbandoned)
+{
+    // The same records changed in several fields, out of order and again in
+    // later flushes: abandoned, the table is as it was; committed, each
+    // record holds its last bytes.
+    for (const size_t buffer : { size_t(1), size_t(200), size_t(4u << 20) }) {
+        SCOPED_TRACE(buffer);
+        for (const bool commit : { false, true }) {
+            TestFolder dir;
+            DbfFile::create(dir.file("t.dbf"), sampleFields());
+            {
+                auto f = DbfFile::open(dir.file("t.dbf"));
+                for (int i = 1; i <= 40; ++i)
+                    appendSample(*f, QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')), QDate(2005, 1, 1 + i % 28),
+                        i, QString());
+            }
+            const QByteArray before = dir.read("t.dbf");
+            auto f = DbfFile::open(dir.file("t.dbf"));
+            const auto length = static_cast<size_t>(f->recordLength());
+            std::vector<std::vector<char>> expected(40);
+            for (std::uint32_t n = 0; n < 40; ++n) {
+                expected[n].resize(length);
+                f->readRecord(n, expected[n].data());
+            }
+            DbfFile::setChangeBufferBytes(buffer);
+            {
+                DbfFile::Change change(*f);
+                std::uint32_t seed = 7;
+                for (int round = 0; round < 120; ++round) {
+                    seed = seed * 1103515245u + 12345u;
+                    const std::uint32_t n = (seed >> 16) % 40;
+                    const int field = static_cast<int>((seed >> 8) % 3);
+                    std::vector<char>& rec = expected[n];
+                    const std::vector<char> original = rec;
+                    if (field == 0)
+                        f->setValue(rec.data(), 0, Value(QStringLiteral("%1").arg(round, 5, 10, QLatin1Char('0'))));
+                    else if (field == 1)
+                        f->setValue(rec.data(), 1, Value(QDate(2010, 1, 1).addDays(round)));
+                    else
+                        rec[length - 1] = static_cast<char>('A' + round % 26);
+                    f->writeRecord(n, rec.data(), original.data());
+                }
+                if (commit)
+                    change.commit();
+            }
+            DbfFile::setChangeBufferBytes(4u << 20);
+            EXPECT_FALSE(QFileInfo::exists(f->journalPath()));
+            if (!commit) {
+                EXPECT_EQ(dir.read("t.dbf"), before);
+                continue;
+            }
+            auto reopened = DbfFile::open(dir.file("t.dbf"));
+            std::vector<char> rec(length);
+            for (std::uint32_t n = 0; n < 40; ++n) {
+                reopened->readRecord(n, rec.data());
+                EXPECT_EQ(rec, expected[n]) << n;
+            }
+        }
+    }
+}
+
+TEST(DbfFile, AJournalOfWholeRecordsIsStillPlayedBack)
+{
+    // a writer of an earlier kind died after two records were overwritten:
+    // its journal holds them whole, hashed byte by byte
+    TestFolder dir;
+    writeThreeRecords(dir);
+    const QByteArray before = dir.read("t.dbf");
+    auto fnv = [](const QByteArray& bytes, std::uint64_t h = 1469598103934665603ull) {
+        for (const char c : bytes) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 1099511628211ull;
+        }
+        return h;
+    };
+    auto le = [](std::uint64_t v, int n) {
+        QByteArray out;
+        for (int i = 0; i < n; ++i)
+            out.append(static_cast<char>(v >> (8 * i) & 0xFF));
+        return out;
+    };
+    const int headerLength = static_cast<unsigned char>(before[8]) | static_cast<unsigned char>(before[9]) << 8;
+    const int recordLength = static_cast<unsigned char>(before[10]) | static_cast<unsigned char>(before[11]) << 8;
+    QByteArray head = QByteArray("KYOJRNL1") + le(static_cast<std::uint64_t>(headerLength), 4)
+        + le(static_cast<std::uint64_t>(recordLength), 4) + le(3, 4) + before.left(32);
+    head += le(fnv(head), 8);
+    const QByteArray entryHead = le(1, 4) + le(2, 4);
+    const QByteArray old = before.mid(headerLength + recordLength, 2 * recordLength);
+    const QByteArray journal = head + entryHead + old + le(fnv(old, fnv(entryHead)), 8);
+    dir.write("t.dbf-journal", journal);
+    QByteArray broken = before;
+    broken[14] = 1;
+    for (int i = 0; i < 2 * recordLength; ++i)
+        broken[headerLength + recordLength + i] = 'X';
+    dir.write("t.dbf", broken);
+    auto f = DbfFile::open(dir.file("t.dbf"));
+    EXPECT_EQ(f->recordCount(), 3u);
+    EXPECT_EQ(dir.read("t.dbf"), before);
+    EXPECT_FALSE(QFileInfo::exists(dir.file("t.dbf-journal")));
+}
+
 TEST(DbfFile, AtomicCopyReplacesInOneStep)
 {
     TestFolder dir;

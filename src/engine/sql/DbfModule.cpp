@@ -349,52 +349,6 @@ int rowid(sqlite3_vtab_cursor* cur, sqlite3_int64* out)
     return SQLITE_OK;
 }
 
-// What a value SQLite writes means for one field.
-Value fieldValue(const FieldDef& field, sqlite3_value* v, const QString& file)
-{
-    const int type = sqlite3_value_type(v);
-    if (type == SQLITE_NULL)
-        return {};
-    auto text = [v] {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        return QString::fromUtf8(t, sqlite3_value_bytes(v));
-    };
-    switch (field.type) {
-    case 'N':
-    case 'F':
-        if (type == SQLITE_INTEGER)
-            return Value(static_cast<std::int64_t>(sqlite3_value_int64(v)));
-        if (type == SQLITE_FLOAT)
-            return Value(sqlite3_value_double(v));
-        if (type == SQLITE_TEXT)
-            return Value(text());
-        throw EngineError(QStringLiteral("field %1: a binary value is not a number").arg(field.name), file);
-    case 'D': {
-        if (type == SQLITE_TEXT) {
-            const QString t = text();
-            if (t.trimmed().isEmpty())
-                return {};
-            const QDate d = DateText::parse(t);
-            if (d.isValid())
-                return Value(d);
-        }
-        throw EngineError(QStringLiteral("field %1: \"%2\" is not a date").arg(field.name, text()), file);
-    }
-    case 'L':
-        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
-            return Value(sqlite3_value_double(v) != 0);
-        {
-            const QString t = text().trimmed().toUpper();
-            if (t.isEmpty() || t == QLatin1String("?"))
-                return {};
-            return Value(t == QLatin1String("T") || t == QLatin1String("Y") || t == QLatin1String("TRUE")
-                || t == QLatin1String("1"));
-        }
-    default:
-        return Value(text());
-    }
-}
-
 void flushPending(VTable* table)
 {
     if (table->pendingCount == 0)
@@ -430,16 +384,8 @@ int update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ro
             } else {
                 if (sqlite3_value_type(argv[1]) != SQLITE_NULL && sqlite3_value_int64(argv[1]) != n)
                     throw EngineError(QStringLiteral("the record number of a row cannot change"), file->path());
-                for (int i = 0; i < layout.fieldCount() && i + 2 < argc; ++i) {
-                    sqlite3_value* v = argv[i + 2];
-                    if (sqlite3_value_nochange(v))
-                        continue;
-                    const Value value = fieldValue(layout.fields()[static_cast<size_t>(i)], v, file->path());
-                    // an unchanged value keeps its bytes as they are
-                    if (value == file->value(original.data(), i))
-                        continue;
-                    file->setValue(record.data(), i, value);
-                }
+                for (int i = 0; i < layout.fieldCount() && i + 2 < argc; ++i)
+                    assignField(*file, record.data(), original.data(), i, argv[i + 2]);
             }
             file->writeRecord(static_cast<std::uint32_t>(n), record.data(), original.data());
             return SQLITE_OK;
@@ -508,6 +454,62 @@ sqlite3_module makeModule()
 }
 
 } // namespace
+
+Value fieldValue(const FieldDef& field, sqlite3_value* v, const QString& file)
+{
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL)
+        return {};
+    auto text = [v] {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return QString::fromUtf8(t, sqlite3_value_bytes(v));
+    };
+    switch (field.type) {
+    case 'N':
+    case 'F':
+        if (type == SQLITE_INTEGER)
+            return Value(static_cast<std::int64_t>(sqlite3_value_int64(v)));
+        if (type == SQLITE_FLOAT)
+            return Value(sqlite3_value_double(v));
+        if (type == SQLITE_TEXT)
+            return Value(text());
+        throw EngineError(QStringLiteral("field %1: a binary value is not a number").arg(field.name), file);
+    case 'D': {
+        if (type == SQLITE_TEXT) {
+            const QString t = text();
+            if (t.trimmed().isEmpty())
+                return {};
+            const QDate d = DateText::parse(t);
+            if (d.isValid())
+                return Value(d);
+        }
+        throw EngineError(QStringLiteral("field %1: \"%2\" is not a date").arg(field.name, text()), file);
+    }
+    case 'L':
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+            return Value(sqlite3_value_double(v) != 0);
+        {
+            const QString t = text().trimmed().toUpper();
+            if (t.isEmpty() || t == QLatin1String("?"))
+                return {};
+            return Value(t == QLatin1String("T") || t == QLatin1String("Y") || t == QLatin1String("TRUE")
+                || t == QLatin1String("1"));
+        }
+    default:
+        return Value(text());
+    }
+}
+
+void assignField(DbfFile& file, char* record, const char* original, int field, sqlite3_value* v)
+{
+    if (sqlite3_value_nochange(v))
+        return;
+    const Value value = fieldValue(file.fields()[static_cast<size_t>(field)], v, file.path());
+    // an unchanged value keeps its bytes as they are
+    if (value == file.value(original, field))
+        return;
+    file.setValue(record, field, value);
+}
 
 void registerDbfModule(sqlite3* db, Session* session)
 {

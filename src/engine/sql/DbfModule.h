@@ -1,6 +1,10 @@
 #pragma once
 
+#include "engine/DbfFile.h"
+#include "engine/Value.h"
+
 struct sqlite3;
+struct sqlite3_value;
 
 namespace kyo::engine::sql
 {
@@ -16,5 +20,12 @@ inline constexpr const char* kDbfModule = "kyo_dbf";
 // INSERT appends (in batches, at the end of the statement), UPDATE rewrites
 // only the bytes that changed, DELETE sets the deleted flag.
 void registerDbfModule(sqlite3* db, Session* session);
+
+// What a value SQLite writes means for one field (file names the table in errors).
+Value fieldValue(const FieldDef& field, sqlite3_value* v, const QString& file);
+// Sets field of record to what SQLite gave for it, unless the value is the
+// one the original record holds already (its bytes then stay as they are)
+// or SQLite marked it unchanged.
+void assignField(DbfFile& file, char* record, const char* original, int field, sqlite3_value* v);
 
 } // namespace kyo::engine::sql

@@ -78,6 +78,7 @@ public:
             StatementText text { statement_, tokens_, sig_, depth_, outPos_, out_, occurrences_ };
             result_.simpleSelect = findSimpleSelect(text, result_.kind);
             result_.recordCopy = findRecordCopy(text, result_.kind);
+            result_.recordUpdate = findRecordUpdate(text, result_.kind);
             sortColumnsBinary();
         }
         result_.sql = out_.trimmed();

@@ -72,6 +72,21 @@ struct RecordCopy {
     QString whereSql;
 };
 
+// UPDATE t [alias] SET column = expression, ... [WHERE ...] naming no other
+// table and t only once: its rows can be changed in one pass over the
+// records.
+struct RecordUpdate {
+    struct Assignment {
+        QString column; // without a table qualifier
+        QString valueSql; // the translated expression
+    };
+    int table = 0;
+    QString fromSql; // the translated table with its alias
+    QString alias; // empty when none
+    std::vector<Assignment> assignments;
+    QString whereSql; // the translated condition, empty when none
+};
+
 struct TranslatedStatement {
     StatementKind kind = StatementKind::Select;
     QString sql; // the SQLite text (empty for CREATE TABLE)
@@ -81,6 +96,7 @@ struct TranslatedStatement {
     FieldList createFields; // CREATE TABLE: the dBase fields to create
     std::optional<SimpleSelect> simpleSelect;
     std::optional<RecordCopy> recordCopy;
+    std::optional<RecordUpdate> recordUpdate;
 };
 
 // CREATE TABLE column types map to dBase fields: CHAR(n) is C(n); DECIMAL(p,s)

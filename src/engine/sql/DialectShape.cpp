@@ -271,4 +271,60 @@ std::optional<RecordCopy> findRecordCopy(const StatementText& text, StatementKin
     return copy;
 }
 
+std::optional<RecordUpdate> findRecordUpdate(const StatementText& text, StatementKind kind)
+{
+    if (kind != StatementKind::Update || text.occurrences.size() != 1)
+        return std::nullopt;
+    const int n = text.count();
+    const TableOccurrence* table = text.occurrenceAt(1);
+    if (!table)
+        return std::nullopt;
+    RecordUpdate update;
+    update.table = table->table;
+    int k = skipAlias(text, table->last, update.alias);
+    if (k < 0 || k >= n || !text.token(k).isWord("SET"))
+        return std::nullopt;
+    update.fromSql = text.translated(1, k);
+    ++k;
+    auto endsValue = [&](int m) {
+        const Token& t = text.token(m);
+        return text.depth[static_cast<size_t>(m)] == 0
+            && (t.isSymbol(",") || isAnyWord(t, { "WHERE", "FROM", "RETURNING", "ORDER", "LIMIT" }));
+    };
+    // column = expression, split at the commas outside parentheses
+    while (k < n) {
+        RecordUpdate::Assignment a;
+        const int used = columnReference(text, k, n, a.column);
+        if (used == 0 || k + used >= n || !text.token(k + used).isSymbol("="))
+            return std::nullopt;
+        const int start = k + used + 1;
+        int end = start;
+        while (end < n && !endsValue(end))
+            ++end;
+        if (end == start)
+            return std::nullopt;
+        a.valueSql = text.translated(start, end);
+        update.assignments.push_back(a);
+        k = end;
+        if (k < n && text.token(k).isSymbol(","))
+            ++k;
+        else
+            break;
+    }
+    if (update.assignments.empty())
+        return std::nullopt;
+    if (k < n) {
+        if (!text.token(k).isWord("WHERE"))
+            return std::nullopt;
+        for (int m = k + 1; m < n; ++m)
+            if (text.depth[static_cast<size_t>(m)] == 0
+                && isAnyWord(text.token(m), { "FROM", "RETURNING", "ORDER", "LIMIT" }))
+                return std::nullopt;
+        update.whereSql = text.translated(k + 1, n);
+        if (update.whereSql.isEmpty())
+            return std::nullopt;
+    }
+    return update;
+}
+
 } // namespace kyo::engine::sql

@@ -37,5 +37,6 @@ struct StatementText {
 // The statement shapes the engine runs without SQLite holding the rows.
 std::optional<SimpleSelect> findSimpleSelect(const StatementText& text, StatementKind kind);
 std::optional<RecordCopy> findRecordCopy(const StatementText& text, StatementKind kind);
+std::optional<RecordUpdate> findRecordUpdate(const StatementText& text, StatementKind kind);
 
 } // namespace kyo::engine::sql

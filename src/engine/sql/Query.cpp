@@ -1,5 +1,6 @@
 #include "engine/Query.h"
 
+#include "DbfModule.h"
 #include "Dialect.h"
 #include "DirectScan.h"
 #include "NavigableResult.h"
@@ -199,6 +200,51 @@ struct Query::Impl {
         flush();
         return static_cast<int>(std::min<std::int64_t>(copied, std::numeric_limits<int>::max()));
     }
+
+    // An UPDATE of one table's fields in one pass: SQLite selects each
+    // matching record with the new values beside it, and the record is
+    // changed as it comes, from the bytes the scan read. nullopt when a
+    // column set is not a field of the table.
+    static std::optional<int> updateRecords(Query& q, Session& session, const RecordUpdate& update)
+    {
+        TableBinding& binding = session.binding(static_cast<size_t>(update.table));
+        if (!binding.file)
+            return std::nullopt;
+        DbfFile& file = *binding.file;
+        std::vector<int> fields;
+        QString sql = QStringLiteral("SELECT ") + quoteName(QLatin1String(RecordLayout::kRecordNumberColumn))
+            + QStringLiteral(", ") + quoteName(QLatin1String(RecordLayout::kRecordColumn));
+        for (const RecordUpdate::Assignment& a : update.assignments) {
+            const int field = binding.layout->columnIndex(a.column);
+            if (field < 0 || field >= file.fieldCount())
+                return std::nullopt;
+            fields.push_back(field);
+            sql += QStringLiteral(", (") + a.valueSql + QLatin1Char(')');
+        }
+        sql += QStringLiteral(" FROM ") + update.fromSql;
+        if (!update.whereSql.isEmpty())
+            sql += QStringLiteral(" WHERE ") + update.whereSql;
+        Statement rows(session, sql, q.sql_);
+        rows.bind(q.params_);
+        sqlite3_stmt* stmt = rows.get();
+        const auto length = static_cast<size_t>(file.recordLength());
+        std::vector<char> record(length);
+        std::int64_t changed = 0;
+        while (rows.step()) {
+            const auto n = static_cast<std::uint32_t>(sqlite3_column_int64(stmt, 0));
+            const auto* original = static_cast<const char*>(sqlite3_column_blob(stmt, 1));
+            if (!original || static_cast<size_t>(sqlite3_column_bytes(stmt, 1)) != length)
+                throw EngineError(QStringLiteral("a record could not be read whole"), file.path(), q.sql_);
+            std::memcpy(record.data(), original, length);
+            for (size_t i = 0; i < fields.size(); ++i)
+                assignField(file, record.data(), original, fields[i], sqlite3_column_value(stmt, static_cast<int>(i) + 2));
+            // a record whose values all stay as they are is left alone
+            if (std::memcmp(record.data(), original, length) != 0)
+                file.writeRecord(n, record.data(), original);
+            ++changed;
+        }
+        return static_cast<int>(std::min<std::int64_t>(changed, std::numeric_limits<int>::max()));
+    }
 };
 
 Query::Query(QString name)
@@ -270,6 +316,11 @@ std::int64_t Query::run(const RowSink& sink)
             if (const auto copied = Impl::copyRecords(*this, session, st, *st.recordCopy)) {
                 change->commit();
                 return *copied;
+            }
+        if (st.recordUpdate)
+            if (const auto updated = Impl::updateRecords(*this, session, *st.recordUpdate)) {
+                change->commit();
+                return *updated;
             }
         Statement statement(session, st.sql, sql_);
         statement.bind(params_);

@@ -223,6 +223,35 @@ TEST(Dialect, FindsWholeRecordCopies)
     }
 }
 
+TEST(Dialect, FindsUpdatesOfOneTableInOnePass)
+{
+    const TranslatedStatement st = translate(
+        q(R"(UPDATE KyoVou.dbf v SET v.VOUAMT = Round(VOUAMT * 2, 2), VOUDES = "a, b", VOUUSR = NULL WHERE VOUCUR = :c)"));
+    ASSERT_TRUE(st.recordUpdate);
+    EXPECT_EQ(st.recordUpdate->table, 0);
+    EXPECT_EQ(st.recordUpdate->fromSql, q(R"("KyoVou" v)"));
+    ASSERT_EQ(st.recordUpdate->assignments.size(), 3u);
+    EXPECT_EQ(st.recordUpdate->assignments[0].column, q("VOUAMT"));
+    EXPECT_EQ(st.recordUpdate->assignments[0].valueSql, q("Round(VOUAMT * 2, 2)"));
+    EXPECT_EQ(st.recordUpdate->assignments[1].valueSql, q("'a, b'"));
+    EXPECT_EQ(st.recordUpdate->assignments[2].valueSql, q("NULL"));
+    EXPECT_EQ(st.recordUpdate->whereSql, q("VOUCUR = :c"));
+    EXPECT_TRUE(translate(q("UPDATE t SET a = CASE WHEN b > 1 THEN 'x' ELSE a END")).recordUpdate);
+    const char* others[] = {
+        "UPDATE t SET a = (SELECT MAX(a) FROM t)", // the table read again while it changes
+        "UPDATE t SET a = 1 WHERE b IN (SELECT b FROM u)",
+        "UPDATE t SET a = u.a FROM u WHERE u.b = t.b",
+        "UPDATE OR REPLACE t SET a = 1",
+        "UPDATE t SET (a, b) = (1, 2)",
+        "UPDATE t SET a = 1 RETURNING a",
+        "DELETE FROM t WHERE a = 1",
+    };
+    for (const char* statement : others) {
+        SCOPED_TRACE(statement);
+        EXPECT_FALSE(translate(q(statement)).recordUpdate);
+    }
+}
+
 TEST(Dialect, FilterConditionsStayInsideTheirParentheses)
 {
     EXPECT_EQ(translateCondition(q("AccSer='0' and AccTyp='I' and not AccHsb")),

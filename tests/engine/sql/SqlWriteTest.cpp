@@ -77,6 +77,44 @@ TEST(SqlWrite, InsertUpdateAndDeleteWriteTheDbaseFile)
     EXPECT_EQ(f.exec(q("DELETE FROM KyoAcc WHERE ACCSER = '2'")), 0);
 }
 
+TEST(SqlWrite, UpdatesChangeTheRowsTheyMatchWithTheValuesOfTheOldRow)
+{
+    // each statement on a fresh table of four accounts (one deleted), the
+    // rows expected worked out by hand
+    const struct {
+        const char* statement;
+        int changed;
+        std::vector<const char*> rows;
+    } cases[] = {
+        { "UPDATE KyoAcc SET ACCLEV = ACCLEV + 1, ACCBUD = ACCLEV * 10", 3,
+            { "0|100000|2|10|", "0|110000|3|20|", "1|200000|4|30|" } },
+        { "UPDATE KyoAcc a SET a.ACCCOD = a.ACCSER || ACCCOD, NOTE = 'x,y' WHERE ACCLEV >= 2 OR ACCSER = '1'", 2,
+            { "0|100000|1|NULL|", "0|011000|2|NULL|x,y", "1|120000|3|NULL|x,y" } }, // cut to C(6)
+        { "UPDATE KyoAcc SET ACCLEV = NULL, ACCBUD = CASE WHEN ACCCOD > :c THEN 1.5 ELSE ACCBUD END WHERE ACCSER = :s",
+            2, { "0|100000|NULL|NULL|", "0|110000|NULL|1.5|", "1|200000|3|NULL|" } },
+        { "UPDATE KyoAcc SET ACCLEV = (SELECT MAX(ACCLEV) FROM KyoAcc) - ACCLEV", 3,
+            { "0|100000|2|NULL|", "0|110000|1|NULL|", "1|200000|0|NULL|" } },
+        { "UPDATE KyoAcc SET NOTE = NOTE WHERE ACCSER = '0'", 2,
+            { "0|100000|1|NULL|", "0|110000|2|NULL|", "1|200000|3|NULL|" } },
+        { "UPDATE KyoAcc SET ACCLEV = 9 WHERE ACCCOD = '300000'", 0,
+            { "0|100000|1|NULL|", "0|110000|2|NULL|", "1|200000|3|NULL|" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        SqlFolder f;
+        f.create(q("KyoAcc.dbf"), accountFields(),
+            { { "0", "100000", 1 }, { "0", "110000", 2 }, { "2", "300000", 4 }, { "1", "200000", 3 } });
+        overwrite(f.file(q("KyoAcc.dbf")), 2, 0, QByteArray("*"));
+        const QByteArray deleted = recordBytes(f.file(q("KyoAcc.dbf")), 2);
+        EXPECT_EQ(f.exec(q(c.statement), { { q("c"), q("105000") }, { q("s"), q("0") } }), c.changed);
+        QStringList expected;
+        for (const char* row : c.rows)
+            expected << q(row);
+        EXPECT_EQ(f.rows(q("SELECT ACCSER, ACCCOD, ACCLEV, ACCBUD, NOTE FROM KyoAcc")), expected);
+        EXPECT_EQ(recordBytes(f.file(q("KyoAcc.dbf")), 2), deleted);
+    }
+}
+
 TEST(SqlWrite, AValueTheFieldCannotHoldFailsTheWholeStatement)
 {
     SqlFolder f;
