@@ -39,6 +39,8 @@ constexpr char kJournalMagic[8] = {'K', 'Y', 'O', 'J', 'R', 'N', 'L', '1'};
 constexpr char kJournalMagicRanges[8] = {'K', 'Y', 'O', 'J', 'R', 'N', 'L', '2'};
 constexpr size_t kJournalHead = 8 + 12 + 32 + 8;
 std::atomic<size_t> changeBufferBytes{4u << 20};
+// an append within a change this large is written at once rather than kept
+constexpr size_t kStraightAppendBytes = 1u << 20;
 
 // FNV-1a: tells a whole journal entry from one a kill or crash cut short.
 std::uint64_t hashBytes(const char* p, size_t n, std::uint64_t h = 1469598103934665603ull)
@@ -579,7 +581,7 @@ std::uint32_t DbfFile::append(const char* records, std::uint32_t count)
             throw EngineError(QStringLiteral("the table is full"), path_);
         const std::uint32_t first = c.oldCount + c.appendedTotal;
         const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(header_.recordLength);
-        if (c.appended.size() + bytes >= changeBufferBytes.load(std::memory_order_relaxed)) {
+        if (bytes >= kStraightAppendBytes || c.appended.size() + bytes >= changeBufferBytes.load(std::memory_order_relaxed)) {
             // a large piece goes straight to the file, beyond the count
             flushAppends(false);
             const size_t piece = changeBufferBytes.load(std::memory_order_relaxed);

@@ -33,6 +33,9 @@ namespace
 // A whole-record copy appends in batches a little over a multiple of the
 // file layer's write size, so its last short write is small.
 constexpr size_t kCopyBatchBytes = 16u << 20;
+// Read straight into the batch: a little over 1 MiB, which the cache holds
+// between the read and the write.
+constexpr size_t kDirectCopyBytes = (1u << 20) + (64u << 10);
 
 // Scratch tables are the only existing tables a CREATE TABLE may replace:
 // while a project is open their names resolve into this process's own
@@ -177,18 +180,27 @@ struct Query::Impl {
                 flush();
         };
         if (direct) {
-            direct->forEachRun(source, [&](std::uint32_t, const char* records, std::uint32_t n) {
-                while (n > 0) {
-                    const auto room = static_cast<std::uint32_t>((kCopyBatchBytes + length) / length) - batched;
-                    const std::uint32_t take = std::min(n, room);
-                    std::memcpy(batch.get() + batched * length, records, take * length);
-                    batched += take;
-                    records += take * length;
-                    n -= take;
-                    if (batched * length > kCopyBatchBytes)
-                        flush();
+            // read straight into the batch; records the condition drops are
+            // squeezed out in place
+            const auto perBatch = static_cast<std::uint32_t>(std::max<size_t>(1, kDirectCopyBytes / length));
+            const std::uint32_t count = source.recordCount();
+            for (std::uint32_t first = 0; first < count;) {
+                const std::uint32_t got = source.readRecords(first, std::min(perBatch, count - first), batch.get());
+                if (got == 0)
+                    break;
+                char* kept = batch.get();
+                for (std::uint32_t i = 0; i < got; ++i) {
+                    const char* record = batch.get() + static_cast<size_t>(i) * length;
+                    if (*record == '*' || !direct->matches(record))
+                        continue;
+                    if (kept != record)
+                        std::memmove(kept, record, length);
+                    kept += length;
                 }
-            });
+                batched = static_cast<std::uint32_t>(static_cast<size_t>(kept - batch.get()) / length);
+                flush();
+                first += got;
+            }
         } else {
             while (rows.step()) {
                 const auto* bytes = static_cast<const char*>(sqlite3_column_blob(rows.get(), 0));
