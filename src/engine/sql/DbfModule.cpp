@@ -3,12 +3,19 @@
 #include "DateText.h"
 #include "RawPredicate.h"
 #include "Session.h"
+#include "SortKey.h"
+
+#include "engine/FieldCodec.h"
 
 #include <QByteArray>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <sqlite3.h>
+#include <string>
+#include <unordered_map>
 
 namespace kyo::engine::sql
 {
@@ -20,6 +27,7 @@ constexpr int kBlockBytes = 256 * 1024;
 constexpr size_t kAppendBatchBytes = 4u << 20;
 constexpr int kPlanRowid = 1;
 constexpr int kPlanConstraints = 2;
+constexpr int kPlanGrouped = 4; // rows of a group next to each other, for GROUP BY
 
 struct VTable : sqlite3_vtab {
     Session* session = nullptr;
@@ -29,6 +37,17 @@ struct VTable : sqlite3_vtab {
 
     const RecordLayout& layout() const { return *binding->layout; }
     DbfFile* file() const { return binding->file.get(); }
+};
+
+// The rows a grouped scan gives: the fields SQLite uses of each matching
+// record, packed, with the record number in front, a group after the other.
+struct Groups {
+    std::unique_ptr<RecordLayout> layout; // the used fields at their packed offsets
+    std::vector<int> packedColumn; // by column of the table: its column in layout, -1 when unused
+    size_t width = 0; // 4 bytes of record number, then the fields
+    std::vector<std::vector<char>> rows; // by group
+    size_t group = 0;
+    size_t row = 0;
 };
 
 struct Cursor : sqlite3_vtab_cursor {
@@ -41,6 +60,7 @@ struct Cursor : sqlite3_vtab_cursor {
     bool eof = true;
     bool single = false;
     std::vector<RawPredicate> predicates;
+    std::unique_ptr<Groups> groups;
 
     VTable* table() const { return static_cast<VTable*>(pVtab); }
 };
@@ -187,8 +207,30 @@ int bestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info)
             + (constant ? '1' : '0') + ';';
         selectivity *= op == CompareOp::Eq ? 0.1 : op == CompareOp::Ne ? 0.9 : 0.3;
     }
-    if (used > 0) {
+    if (used > 0)
         info->idxNum = kPlanConstraints;
+    // GROUP BY fields: the scan puts each group's rows together itself,
+    // so SQLite needs no sorter. The fields used are held packed, so the
+    // record number and the raw record must not be among them.
+    const std::uint64_t colUsed = static_cast<std::uint64_t>(info->colUsed);
+    const bool plainColumns = layout.fieldCount() < 63 && (colUsed >> layout.fieldCount()) == 0;
+    if (info->nOrderBy > 0 && plainColumns && sqlite3_vtab_distinct(info) == 1) {
+        QByteArray grouping = "G";
+        for (int k = 0; k < info->nOrderBy; ++k) {
+            const int column = info->aOrderBy[k].iColumn;
+            if (column < 0 || column >= layout.fieldCount()) {
+                grouping.clear();
+                break;
+            }
+            grouping += QByteArray::number(column) + (info->aOrderBy[k].desc ? "d," : "a,");
+        }
+        if (!grouping.isEmpty()) {
+            info->orderByConsumed = 1;
+            info->idxNum |= kPlanGrouped;
+            plan += grouping + ":" + QByteArray::number(static_cast<qulonglong>(colUsed)) + ";";
+        }
+    }
+    if (info->idxNum != 0) {
         info->idxStr = sqlite3_mprintf("%s", plan.constData());
         info->needToFreeIdxStr = 1;
     }
@@ -215,6 +257,23 @@ int close(sqlite3_vtab_cursor* cur)
 // Moves to the next live record the predicates accept.
 void advance(Cursor* c)
 {
+    if (c->groups) {
+        Groups& g = *c->groups;
+        if (c->position >= 0)
+            ++g.row;
+        while (g.group < g.rows.size() && g.row * g.width >= g.rows[g.group].size()) {
+            ++g.group;
+            g.row = 0;
+        }
+        ++c->position;
+        if (g.group >= g.rows.size()) {
+            c->eof = true;
+            c->current = nullptr;
+            return;
+        }
+        c->current = g.rows[g.group].data() + g.row * g.width;
+        return;
+    }
     DbfFile* file = c->table()->file();
     const auto length = static_cast<size_t>(file->recordLength());
     const auto perBlock = static_cast<std::uint32_t>(std::max<size_t>(1, kBlockBytes / length));
@@ -253,12 +312,142 @@ void advance(Cursor* c)
     }
 }
 
+std::uint32_t packedRecordNumber(const char* row)
+{
+    std::uint32_t n;
+    std::memcpy(&n, row, sizeof n);
+    return n;
+}
+
+// The bytes of a field's value that are equal exactly when SQLite finds the
+// values the same: text without trailing blanks, each byte by its
+// character's rank; a number's double, a date's day, a logical's truth;
+// null as a byte of its own.
+void appendGroupKey(const FieldDef& f, const char* record, const RecordLayout& layout, std::string& key)
+{
+    const char* p = record + f.offset;
+    auto append = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    switch (f.type) {
+    case 'C':
+    case 'M': {
+        const int n = FieldCodec::trimmedLength(p, f.length);
+        append(n);
+        for (int k = 0; k < n; ++k)
+            key.push_back(static_cast<char>(layout.rank(static_cast<unsigned char>(p[k]))));
+        return;
+    }
+    case 'N':
+    case 'F': {
+        double v;
+        if (!FieldCodec::parseNumber(p, f.length, v) || std::isnan(v)) {
+            key.push_back('\0');
+            return;
+        }
+        key.push_back('\1');
+        append(v == 0 ? 0.0 : v);
+        return;
+    }
+    case 'D':
+        append(DateText::fieldKey(p));
+        return;
+    case 'L':
+        key.push_back(static_cast<char>(FieldCodec::parseLogical(*p) + 1));
+        return;
+    default:
+        key.push_back('\0');
+    }
+}
+
+// Reads every record the predicates accept into its group by the keys of
+// the grouping fields.
+void gather(Cursor* c, const std::vector<std::pair<int, bool>>& grouping, std::uint64_t used)
+{
+    VTable* table = c->table();
+    DbfFile* file = table->file();
+    const RecordLayout& layout = table->layout();
+    auto g = std::make_unique<Groups>();
+    FieldList packed;
+    g->packedColumn.assign(static_cast<size_t>(layout.fieldCount()), -1);
+    int at = 4;
+    for (int i = 0; i < layout.fieldCount(); ++i) {
+        if (!(used >> i & 1))
+            continue;
+        FieldDef f = layout.fields()[static_cast<size_t>(i)];
+        f.offset = at;
+        at += f.length;
+        g->packedColumn[static_cast<size_t>(i)] = static_cast<int>(packed.size());
+        packed.push_back(f);
+    }
+    g->width = static_cast<size_t>(at);
+    g->layout = std::make_unique<RecordLayout>(packed, layout.codePage());
+    const auto length = static_cast<size_t>(file->recordLength());
+    const auto perBlock = static_cast<std::uint32_t>(std::max<size_t>(1, kBlockBytes / length));
+    std::vector<char> block(perBlock * length);
+    std::unordered_map<std::string, size_t> index;
+    std::string key;
+    // the groups come in the order SQLite's sorter gives them
+    const SortKeyEncoder order(layout, grouping);
+    std::vector<std::string> orderKeys;
+    std::vector<char> row(g->width);
+    for (std::uint32_t first = 0; first < c->count;) {
+        const std::uint32_t got = file->readRecords(first, std::min(perBlock, c->count - first), block.data());
+        if (got == 0)
+            break;
+        for (std::uint32_t i = 0; i < got; ++i) {
+            const char* record = block.data() + static_cast<size_t>(i) * length;
+            if (*record == '*')
+                continue;
+            bool accepted = true;
+            for (const RawPredicate& p : c->predicates)
+                if (!p.test(record)) {
+                    accepted = false;
+                    break;
+                }
+            if (!accepted)
+                continue;
+            key.clear();
+            for (const auto& [field, descending] : grouping)
+                appendGroupKey(layout.fields()[static_cast<size_t>(field)], record, layout, key);
+            auto found = index.find(key);
+            if (found == index.end()) {
+                found = index.emplace(key, g->rows.size()).first;
+                g->rows.emplace_back();
+                orderKeys.emplace_back(order.length(), '\0');
+                order.encode(record, reinterpret_cast<unsigned char*>(orderKeys.back().data()));
+            }
+            std::vector<char>& rows = g->rows[found->second];
+            const std::uint32_t n = first + i;
+            std::memcpy(row.data(), &n, sizeof n);
+            for (int f = 0; f < layout.fieldCount(); ++f) {
+                const int j = g->packedColumn[static_cast<size_t>(f)];
+                if (j < 0)
+                    continue;
+                const FieldDef& from = layout.fields()[static_cast<size_t>(f)];
+                std::memcpy(row.data() + packed[static_cast<size_t>(j)].offset, record + from.offset,
+                    static_cast<size_t>(from.length));
+            }
+            rows.insert(rows.end(), row.begin(), row.end());
+        }
+        first += got;
+    }
+    std::vector<size_t> sorted(g->rows.size());
+    for (size_t i = 0; i < sorted.size(); ++i)
+        sorted[i] = i;
+    std::sort(sorted.begin(), sorted.end(), [&](size_t a, size_t b) { return orderKeys[a] < orderKeys[b]; });
+    std::vector<std::vector<char>> rows(g->rows.size());
+    for (size_t i = 0; i < sorted.size(); ++i)
+        rows[i].swap(g->rows[sorted[i]]);
+    g->rows.swap(rows);
+    c->groups = std::move(g);
+}
+
 int filter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc, sqlite3_value** argv)
 {
     auto* c = static_cast<Cursor*>(cur);
     VTable* table = c->table();
     return guarded(table, [&] {
         c->predicates.clear();
+        c->groups.reset();
         c->eof = true;
         c->current = nullptr;
         c->single = false;
@@ -289,11 +478,20 @@ int filter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc, s
             c->eof = false;
             return SQLITE_OK;
         }
-        if (idxNum == kPlanConstraints && idxStr) {
+        std::vector<std::pair<int, bool>> grouping; // field, descending
+        std::uint64_t used = 0;
+        if ((idxNum & (kPlanConstraints | kPlanGrouped)) != 0 && idxStr) {
             const QList<QByteArray> items = QByteArray(idxStr).split(';');
             int arg = 0;
             for (const QByteArray& item : items) {
                 const QList<QByteArray> parts = item.split(':');
+                if (item.startsWith('G') && parts.size() == 2) {
+                    for (const QByteArray& column : parts[0].mid(1).split(','))
+                        if (!column.isEmpty())
+                            grouping.emplace_back(column.chopped(1).toInt(), column.endsWith('d'));
+                    used = parts[1].toULongLong();
+                    continue;
+                }
                 if (parts.size() != 3 || arg >= argc)
                     continue;
                 RawPredicate p(table->layout(), parts[0].toInt(), static_cast<CompareOp>(parts[1].toInt()), argv[arg++],
@@ -304,6 +502,8 @@ int filter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc, s
                     c->predicates.push_back(std::move(p));
             }
         }
+        if (!grouping.empty())
+            gather(c, grouping, used);
         c->eof = false;
         c->position = -1;
         advance(c);
@@ -339,13 +539,26 @@ int column(sqlite3_vtab_cursor* cur, sqlite3_context* context, int i)
     // an UPDATE that leaves this column as it is needs no value
     if (i < layout.fieldCount() && sqlite3_vtab_nochange(context))
         return SQLITE_OK;
+    if (c->groups) {
+        const std::uint32_t n = packedRecordNumber(c->current);
+        if (i == layout.recordNumberColumn())
+            sqlite3_result_int64(context, n);
+        else if (i < layout.fieldCount() && c->groups->packedColumn[static_cast<size_t>(i)] >= 0)
+            c->groups->layout->result(context, c->groups->packedColumn[static_cast<size_t>(i)], c->current, n);
+        return SQLITE_OK;
+    }
     layout.result(context, i, c->current, static_cast<std::uint32_t>(c->position));
     return SQLITE_OK;
 }
 
 int rowid(sqlite3_vtab_cursor* cur, sqlite3_int64* out)
 {
-    *out = static_cast<Cursor*>(cur)->position;
+    const auto* c = static_cast<Cursor*>(cur);
+    if (c->groups && c->current) {
+        *out = packedRecordNumber(c->current);
+        return SQLITE_OK;
+    }
+    *out = c->position;
     return SQLITE_OK;
 }
 

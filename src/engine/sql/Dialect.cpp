@@ -374,15 +374,16 @@ private:
         return true;
     }
 
-    // GROUP BY and ORDER BY on a plain column sort with BINARY: the columns'
-    // values never end in blanks and their dates are ISO text, so it orders
-    // and groups them exactly as RTRIM and the date collation do, and
-    // SQLite's sorter takes its fast path for it.
+    // ORDER BY on a plain column sorts with BINARY: the columns' values never
+    // end in blanks and their dates are ISO text, so it orders them exactly
+    // as RTRIM and the date collation do, and SQLite's sorter takes its fast
+    // path for it. GROUP BY keeps the columns' own collations, with which
+    // SQLite lets the table scan put each group's rows together itself.
     void sortColumnsBinary()
     {
         std::vector<qsizetype> inserts;
         for (int k = 0; k + 1 < count(); ++k) {
-            if (!(tok(k).isWord("GROUP") || tok(k).isWord("ORDER")) || !tok(k + 1).isWord("BY"))
+            if (!tok(k).isWord("ORDER") || !tok(k + 1).isWord("BY"))
                 continue;
             const int depth = depth_[static_cast<size_t>(k)];
             int item = k + 2;

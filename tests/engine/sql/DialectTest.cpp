@@ -58,9 +58,9 @@ TEST(Dialect, TableNamesBecomeVirtualTablesAndDoubleQuotedTextBecomesLiterals)
             R"(INSERT INTO "Nix" ("VNum", VAmt) VALUES ('00001', 2.5))", { q("Nix.dbf=Nix") } },
         { R"(SELECT "KyoVou.dbf".VOUNUM FROM "KyoVou.dbf")", R"(SELECT "KyoVou".VOUNUM FROM "KyoVou")",
             { q("KyoVou.dbf=KyoVou") } },
-        // sorting and grouping on a plain column compare binary, as its trimmed values allow
+        // sorting on a plain column compares binary, as its trimmed values allow; grouping keeps the column's own
         { "SELECT VOUA0D, SUM(VOUAMT) FROM KyoVou v GROUP BY VOUA0D, v.VOUCUR ORDER BY 2 DESC, v.VOUA0D DESC, Upper(X)",
-            R"(SELECT VOUA0D, SUM(VOUAMT) FROM "KyoVou" v GROUP BY VOUA0D COLLATE BINARY, v.VOUCUR COLLATE BINARY )"
+            R"(SELECT VOUA0D, SUM(VOUAMT) FROM "KyoVou" v GROUP BY VOUA0D, v.VOUCUR )"
             R"(ORDER BY 2 DESC, v.VOUA0D COLLATE BINARY DESC, Upper(X))",
             { q("KyoVou.dbf=KyoVou") } },
         { "SELECT * FROM (SELECT a FROM t ORDER BY a) ORDER BY NULL",

@@ -154,6 +154,36 @@ TEST(Query, ItsOwnSortOrdersAsSqliteDoes)
     }
 }
 
+TEST(Query, GroupingInTheScanGivesWhatSqlitesSorterGives)
+{
+    SqlFolder f;
+    makeMixed(f, 3000);
+    // "+column" keeps the column's collation but hides the column from the
+    // table scan, so SQLite groups those rows with its own sorter
+    const struct {
+        const char* groups;
+        const char* reference;
+    } groupings[] = {
+        { "TXT", "+TXT" }, { "DAY", "+DAY" }, { "AMT", "+AMT" }, { "FLAG", "+FLAG" }, { "QTY", "+QTY" },
+        { "TXT, FLAG", "+TXT, +FLAG" }, { "FLAG, DAY", "+FLAG, +DAY" },
+    };
+    const char* shapes[] = {
+        "SELECT %1, COUNT(*), SUM(AMT), MIN(TXT), MAX(DAY) FROM mixed GROUP BY %2",
+        "SELECT %1, COUNT(*), SUM(QTY) FROM mixed WHERE DAY >= '2000-03-01' AND AMT > 0 GROUP BY %2",
+        "SELECT %1, COUNT(*) FROM mixed WHERE AMT > 0 OR QTY < 0 GROUP BY %2 HAVING COUNT(*) > 5",
+        "SELECT %1, AVG(AMT) FROM mixed GROUP BY %2 ORDER BY 2 DESC, 1",
+    };
+    for (const auto& g : groupings) {
+        for (const char* shape : shapes) {
+            const QString select = QString::fromLatin1(shape).arg(q(g.groups));
+            SCOPED_TRACE(select.arg(q(g.groups)).toStdString());
+            const QStringList got = f.rows(select.arg(q(g.groups)));
+            EXPECT_FALSE(got.isEmpty());
+            EXPECT_EQ(got, f.rows(select.arg(q(g.reference))));
+        }
+    }
+}
+
 TEST(Query, LocateFindsTheFirstRowInTheResultsOrder)
 {
     SqlFolder f;
