@@ -7,6 +7,7 @@
 #include "../bench/Measure.h"
 #include "core/AppState.h"
 #include "support/ScriptedDialogs.h"
+#include "reportengine/PagePainter.h"
 #include "reportengine/PreparedReport.h"
 #include "reportengine/SpreadsheetExport.h"
 #include "reports/ReportBuilders.h"
@@ -33,11 +34,20 @@ struct PageCount : reports::ReportOutput {
     QElapsedTimer* timer = nullptr;
     QString exportTo; // with --export: the folder the CSV and XLSX files go to
     double exportSeconds = 0;
+    QString pdfTo; // with --pdf: the PDF file written
+    double pdfSeconds = 0;
     bool deliver(reportengine::Report&, reportengine::PreparedReport& prepared, const QString&, int) override
     {
         seconds = timer->nsecsElapsed() / 1e9;
         pages = prepared.pageCount();
         lines = prepared.lineCount();
+        if (!pdfTo.isEmpty()) {
+            QElapsedTimer t;
+            t.start();
+            if (!reportengine::writePdf(prepared, pdfTo))
+                return false;
+            pdfSeconds = t.nsecsElapsed() / 1e9;
+        }
         if (exportTo.isEmpty())
             return true;
         QElapsedTimer t;
@@ -55,9 +65,10 @@ struct Figure {
     int lines = 0;
     long long memory = 0;
     double exportSeconds = 0;
+    double pdfSeconds = 0;
 };
 
-Figure run(const QString& root, const QString& programFolder, int vouchers, int runs, bool exports)
+Figure run(const QString& root, const QString& programFolder, int vouchers, int runs, bool exports, bool pdf)
 {
     const QString project = root + QStringLiteral("/p%1/").arg(vouchers);
     sample::SampleOptions options;
@@ -89,6 +100,8 @@ Figure run(const QString& root, const QString& programFolder, int vouchers, int 
     output.timer = &timer;
     if (exports)
         output.exportTo = root;
+    if (pdf)
+        output.pdfTo = root + QStringLiteral("/out%1.pdf").arg(vouchers);
     reports::ReportRun report({ app, dm, session, dialogs, definition });
     report.output = &output;
     reports::registerReportBuilders(report);
@@ -105,7 +118,10 @@ Figure run(const QString& root, const QString& programFolder, int vouchers, int 
             return {};
         }
         if (r > 0) { // the first run warms the page cache
-            f.seconds = std::min(f.seconds, output.seconds);
+            if (output.seconds + output.pdfSeconds < f.seconds + f.pdfSeconds) {
+                f.seconds = output.seconds;
+                f.pdfSeconds = output.pdfSeconds;
+            }
             f.exportSeconds = output.exportSeconds;
         }
         f.memory = std::max(f.memory, grown);
@@ -124,6 +140,7 @@ int main(int argc, char** argv)
     int runs = 2;
     bool large = true;
     bool exports = false;
+    bool pdf = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runs = std::atoi(argv[++i]);
@@ -131,6 +148,8 @@ int main(int argc, char** argv)
             large = false;
         else if (std::strcmp(argv[i], "--export") == 0)
             exports = true;
+        else if (std::strcmp(argv[i], "--pdf") == 0)
+            pdf = true;
     }
     const QString programFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     QTemporaryDir root;
@@ -143,10 +162,15 @@ int main(int argc, char** argv)
     int pagesAtMillion = 0;
     bool ok = true;
     std::vector<int> sizes { 10000, 100000 };
+    if (pdf) {
+        sizes = { 1, 100000 }; // the PDF of 100,000 beside that of one voucher
+        large = false;
+    }
     if (large)
         sizes.push_back(1000000);
+    double wholeAtOne = 0, wholeAt100k = 0, pdfAt100k = 0;
     for (int n : sizes) {
-        const Figure f = run(root.path(), programFolder, n, runs, exports);
+        const Figure f = run(root.path(), programFolder, n, runs, exports, pdf);
         if (f.pages == 0) {
             ok = false;
             continue;
@@ -155,7 +179,15 @@ int main(int argc, char** argv)
             double(f.memory) / std::max(1, f.lines));
         if (exports)
             std::printf("   CSV and XLSX written in %.2f s", f.exportSeconds);
+        if (pdf)
+            std::printf("   PDF written in %.3f s (%.2f ms a page)", f.pdfSeconds, 1000 * f.pdfSeconds / f.pages);
         std::printf("\n");
+        if (n == 1)
+            wholeAtOne = f.seconds + f.pdfSeconds;
+        if (n == 100000) {
+            wholeAt100k = f.seconds + f.pdfSeconds;
+            pdfAt100k = f.pdfSeconds;
+        }
         if (n == 100000) {
             at100k = f.seconds;
             memoryAt100k = f.memory;
@@ -165,6 +197,12 @@ int main(int argc, char** argv)
             memoryAtMillion = f.memory;
             pagesAtMillion = f.pages;
         }
+    }
+    if (pdf) {
+        const double beyond = wholeAt100k - wholeAtOne;
+        std::printf("goal: 100,000 vouchers to PDF within 2 s beyond one voucher: %.3f s (of it the PDF %.3f s)  %s\n",
+            beyond, pdfAt100k, wholeAt100k > 0 && beyond <= 2 ? "PASS" : "MISS");
+        return ok ? 0 : 1;
     }
     std::printf("goal: 100,000 vouchers within 2 s: %.3f s  %s\n", at100k, at100k > 0 && at100k <= 2 ? "PASS" : "MISS");
     if (memoryAtMillion > 0) {

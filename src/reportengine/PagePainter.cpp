@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -66,9 +67,14 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
         return;
     const double margin = report.margin();
     std::vector<QFont> fonts;
+    std::vector<QFontMetricsF> metrics;
     fonts.reserve(report.fonts().size());
-    for (const FontSpec& font : report.fonts())
+    for (const FontSpec& font : report.fonts()) {
         fonts.push_back(qtFont(font, painter, devicePerUnit));
+        metrics.emplace_back(fonts.back(), painter.device());
+    }
+    // the widths of texts met before on the page, by font
+    std::vector<QHash<QString, qreal>> widths(fonts.size());
     auto toDevice = [&](const QRectF& r) {
         return QRectF((r.left() + margin) * devicePerUnit, (r.top() + margin) * devicePerUnit, r.width() * devicePerUnit,
             r.height() * devicePerUnit);
@@ -106,9 +112,27 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
         }
         const int flags = int(qtAlignment(item.alignment)) | Qt::AlignTop | (item.wordWrap ? Qt::TextWordWrap : 0);
         // a text wider than its control is cut at the control's edge
-        const bool fits = !item.wordWrap && QFontMetricsF(painter.font()).horizontalAdvance(text) <= rect.width();
-        if (fits) {
-            painter.drawText(rect, flags | Qt::TextDontClip, text);
+        qreal width = 0;
+        if (!item.wordWrap) {
+            auto known = widths[size_t(item.font)].constFind(text);
+            if (known == widths[size_t(item.font)].constEnd())
+                known = widths[size_t(item.font)].insert(text, metrics[size_t(item.font)].horizontalAdvance(text));
+            width = *known;
+        }
+        if (!item.wordWrap && width <= rect.width()) {
+            // one line that fits: drawn at its baseline, placed as the
+            // layout of a rectangle places it (trailing blanks hang out)
+            qreal x = rect.left();
+            if (item.alignment != HAlign::Left) {
+                qsizetype used = text.size();
+                while (used > 0 && text.at(used - 1).isSpace())
+                    --used;
+                const qreal shown = used == text.size()
+                    ? width
+                    : metrics[size_t(item.font)].horizontalAdvance(text.left(used));
+                x = item.alignment == HAlign::Right ? rect.right() - shown : rect.left() + (rect.width() - shown) / 2;
+            }
+            painter.drawText(QPointF(x, rect.top() + metrics[size_t(item.font)].ascent()), text);
         } else {
             painter.save();
             painter.setClipRect(rect);
