@@ -26,7 +26,7 @@ size_t keyLength(const FieldDef& f)
     case 'M':
         return static_cast<size_t>(f.length);
     case 'D':
-        return 4;
+        return 3;
     case 'L':
         return 1;
     default:
@@ -39,6 +39,23 @@ struct Entry {
     std::uint32_t record;
 };
 static_assert(sizeof(Entry) == 12);
+
+// The days from 1 March of year 0 to a date key YYYYMMDD, plus one (0 for
+// no date): in three bytes, in the dates' order.
+std::uint32_t dayNumber(int key)
+{
+    if (key == 0)
+        return 0;
+    int y = key / 10000;
+    const int m = key / 100 % 100;
+    const int d = key % 100;
+    y -= m <= 2 ? 1 : 0;
+    const int era = y / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return static_cast<std::uint32_t>(era * 146097 + dayOfEra + 1);
+}
 
 bool prefixLess(const Entry& a, const Entry& b)
 {
@@ -85,11 +102,10 @@ void SortKeyEncoder::encode(const char* record, unsigned char* out) const
             break;
         }
         case 'D': {
-            const auto key = static_cast<std::uint32_t>(DateText::fieldKey(p));
-            out[0] = static_cast<unsigned char>(key >> 24);
-            out[1] = static_cast<unsigned char>(key >> 16);
-            out[2] = static_cast<unsigned char>(key >> 8);
-            out[3] = static_cast<unsigned char>(key);
+            const std::uint32_t day = dayNumber(DateText::fieldKey(p));
+            out[0] = static_cast<unsigned char>(day >> 16);
+            out[1] = static_cast<unsigned char>(day >> 8);
+            out[2] = static_cast<unsigned char>(day);
             break;
         }
         case 'L': {

@@ -15,7 +15,7 @@ namespace kyo::engine::sql
 
 // Byte strings of the ORDER BY fields of a record whose byte order is the
 // order SQLite gives the values: ranks of the code page's characters for
-// C (trailing blanks gone), the day for D, an order-preserving form of the
+// C (trailing blanks gone), the day's number for D (3 bytes), an order-preserving form of the
 // number for N and F, and null first; DESC keys are inverted, so nulls come
 // last as SQLite puts them.
 class SortKeyEncoder
