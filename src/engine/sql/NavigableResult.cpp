@@ -165,6 +165,10 @@ std::optional<std::int64_t> NavigableResult::findRow(
     // every record of the table tested once, in stored order and in
     // blocks; then the first row that is one of the hits
     const std::uint32_t count = file_->recordCount();
+    // a row read on its own costs about what sixteen records in a block do:
+    // a result of few rows of a large table is quicker walked
+    if (rows_.size() < count / 16)
+        return std::nullopt;
     const auto length = static_cast<size_t>(file_->recordLength());
     const auto perBlock = static_cast<std::uint32_t>(std::max<size_t>(1, kReadAheadBytes * 4 / length));
     std::vector<char> block(perBlock * length);

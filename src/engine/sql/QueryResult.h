@@ -30,7 +30,7 @@ public:
     virtual std::int64_t recordNumber(std::int64_t) const { return -1; }
     // The first row whose values of the columns the test accepts, found by
     // reading the table's records in blocks rather than row by row: -1 for
-    // none, nullopt for a result that cannot search so.
+    // none, nullopt for a result that cannot search so or is quicker walked.
     virtual std::optional<std::int64_t> findRow(
         const std::vector<int>&, const std::function<bool(const std::vector<Value>&)>&)
     {
