@@ -293,7 +293,7 @@ TEST(ReportDialog, CrosstabTicksIncomeOrExpenseNeverBoth)
         if (c.family != open) {
             open = c.family;
             ReportDialog& d = f.open(QString(QLatin1Char(c.family)) + QStringLiteral("00110000EURSC01-01-0501-01-05  \\vh/"));
-            ASSERT_EQ(d.view.typEnabled[0] && d.view.typEnabled[2], true) << c.family;
+            ASSERT_TRUE(d.view.typEnabled[0] && d.view.typEnabled[2]) << c.family;
             ASSERT_EQ(d.view.typChecked, (std::array<bool, 3> { true, false, false })) << c.family;
         }
         f.dialog->ChkTypClick(c.box, true);
