@@ -548,7 +548,7 @@ TEST(VoucherReport, EmptyPeriodPrintsOnlyTheRules)
 namespace {
 
 // A sort on any credit-side field (accounts and their names, series 0 to 4)
-// or a filter naming one ("VouA4C", "VouB0C", in that case) brings every
+// or a filter naming one ("VouA4C", "VOUB0C", in any case) brings every
 // voucher in a second time, mirrored; nothing else does.
 TEST(VoucherReport, MirrorPassForCreditSortsAndFilters)
 {
@@ -574,7 +574,8 @@ TEST(VoucherReport, MirrorPassForCreditSortsAndFilters)
         { '@', "VouA4C <> 'x'", true },
         { '@', "VouB0C <> 'x'", true },
         { '@', "VouA4D <> 'x'", false },
-        { '@', "VOUA4C <> 'x'", false }, // the test is on the name as the dialog writes it
+        { '@', "VOUA4C <> 'x'", true }, // as the filter builder writes it
+        { '@', "vouB2c <> 'x'", true },
     };
     for (const Case& c : cases) {
         f.definition = definition(c.sort, '@', "00100", QStringLiteral("ad"), QString::fromLatin1(c.filter));
