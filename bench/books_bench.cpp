@@ -21,6 +21,8 @@
 #include "support/ScriptedDialogs.h"
 #include "tools/sample/SampleProject.h"
 
+#include "Measure.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -95,6 +97,7 @@ struct Figures {
     double seconds = 0;
     int pages = 0;
     int accounts = 0;
+    long long memory = 0; // the largest growth of the peak resident set over a run
 };
 
 Figures measure(int accounts, int vouchers)
@@ -135,10 +138,13 @@ Figures measure(int accounts, int vouchers)
     Figures best;
     for (int pass = 0; pass < 4; ++pass) {
         definition = d.text();
+        bench::Memory::resetPeak();
+        const long long before = bench::Memory::resident();
         QElapsedTimer t;
         t.start();
         run.RunReport();
         const double s = double(t.nsecsElapsed()) / 1e9;
+        best.memory = std::max(best.memory, bench::Memory::peak() - before);
         if (out.pages == 0) {
             std::fprintf(stderr, "no report: %s\n", qPrintable(run.failure()));
             return {};
@@ -160,13 +166,25 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication qapp(argc, argv);
     int vouchers = 100000;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--vouchers") == 0)
+    bool million = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--vouchers") == 0 && i + 1 < argc)
             vouchers = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--million") == 0)
+            million = true;
+    }
     const Figures half = measure(1000, vouchers / 2);
     const Figures full = measure(2000, vouchers);
-    std::printf("books, 1,000 accounts, %d vouchers: %.3f s, %d pages\n", vouchers / 2, half.seconds, half.pages);
-    std::printf("books, 2,000 accounts, %d vouchers: %.3f s, %d pages (goal <= 2 s)\n", vouchers, full.seconds, full.pages);
+    std::printf("books, 1,000 accounts, %d vouchers: %.3f s, %d pages, %.1f MB more at the peak\n", vouchers / 2,
+        half.seconds, half.pages, half.memory / 1048576.0);
+    std::printf("books, 2,000 accounts, %d vouchers: %.3f s, %d pages (goal <= 2 s), %.1f MB more at the peak\n",
+        vouchers, full.seconds, full.pages, full.memory / 1048576.0);
+    if (million) {
+        const Figures large = measure(2000, 1000000);
+        std::printf("books, 2,000 accounts, 1000000 vouchers: %.3f s, %d pages, %.1f MB more at the peak "
+                    "(goal <= 100 MB, as at 100,000) %s\n",
+            large.seconds, large.pages, large.memory / 1048576.0, large.memory <= 100ll << 20 ? "PASS" : "MISS");
+    }
     if (half.seconds > 0)
         std::printf("twice the accounts and vouchers: %.2fx the time (linear: about 2x)\n", full.seconds / half.seconds);
     return full.seconds > 0 ? 0 : 1;

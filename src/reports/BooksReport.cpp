@@ -187,6 +187,7 @@ public:
             writeChanges(total_, kyo::tr(N_("Total change in Balance")), mask_);
         flushRows();
         lines_.reset();
+        vouchersFile_.reset();
 
         // 4. The page
         engine::Table& out = flat_.table();
@@ -309,42 +310,70 @@ private:
         });
     }
 
+    // The period's vouchers stay in their scratch table: only each one's
+    // record number and currency are held, and the book series' accounts
+    // index them; a book reads its vouchers back as it writes them.
     void readVouchers()
     {
-        auto file = engine::DbfFile::open(store::scratchPath(folder_, QString::fromLatin1(store::Scratch::kNix1)));
-        auto f = [&](const char* name) { return file->fieldIndex(QString::fromLatin1(name)); };
-        const int fNum = f("VOUNUM"), fDat = f("VOUDAT"), fCur = f("VOUCUR"), fAmt = f("VOUAMT"), fWho = f("VOUWHO"),
-                  fDes = f("VOUDES"), fRfd = f("VOURFD"), fRfc = f("VOURFC"), fVal = f("VOUVAL"), fUsr = f("VOUUSR");
-        int fAcc[5][2];
+        vouchersFile_ = engine::DbfFile::open(store::scratchPath(folder_, QString::fromLatin1(store::Scratch::kNix1)));
+        engine::DbfFile& file = *vouchersFile_;
+        auto f = [&](const char* name) { return file.fieldIndex(QString::fromLatin1(name)); };
+        fNum_ = f("VOUNUM"), fDat_ = f("VOUDAT"), fCur_ = f("VOUCUR"), fAmt_ = f("VOUAMT"), fWho_ = f("VOUWHO"),
+        fDes_ = f("VOUDES"), fRfd_ = f("VOURFD"), fRfc_ = f("VOURFC"), fVal_ = f("VOUVAL"), fUsr_ = f("VOUUSR");
         for (int s = 0; s < 5; ++s)
             for (int side = 0; side < 2; ++side)
-                fAcc[s][side] = f(("VOUA" + std::to_string(s) + (side == 0 ? "D" : "C")).c_str());
-        readAll(*file, [&](const char* rec, std::uint32_t) {
-            Voucher v;
-            v.number = trimmedText(*file, rec, fNum);
-            v.date = file->value(rec, fDat).toDate();
-            v.valueDate = fVal < 0 ? v.date : file->value(rec, fVal).toDate();
-            v.currency = trimmedText(*file, rec, fCur).toUpper();
-            v.amount = file->value(rec, fAmt).toDouble();
-            v.units = std::llround(v.amount * 10000.0);
-            v.payer = trimmedText(*file, rec, fWho);
-            v.description = trimmedText(*file, rec, fDes);
-            v.refDebit = trimmedText(*file, rec, fRfd);
-            v.refCredit = trimmedText(*file, rec, fRfc);
-            if (fUsr >= 0)
-                v.user = file->value(rec, fUsr);
-            for (int s = 0; s < 5; ++s)
-                for (int side = 0; side < 2; ++side)
-                    v.account[s][side] = trimmedText(*file, rec, fAcc[s][side]).toUpper();
-            const int index = int(vouchers_.size());
+                fAcc_[s][side] = f(("VOUA" + std::to_string(s) + (side == 0 ? "D" : "C")).c_str());
+        readAll(file, [&](const char* rec, std::uint32_t n) {
+            const QString currency = trimmedText(file, rec, fCur_).toUpper();
+            auto known = std::find(voucherCurrencies_.begin(), voucherCurrencies_.end(), currency);
+            if (known == voucherCurrencies_.end())
+                known = voucherCurrencies_.insert(voucherCurrencies_.end(), currency);
+            const QString debit = trimmedText(file, rec, fAcc_[series_][0]).toUpper();
+            const QString credit = trimmedText(file, rec, fAcc_[series_][1]).toUpper();
+            const int index = int(voucherRecords_.size());
+            voucherRecords_.push_back(n);
+            voucherCurrency_.push_back(int(known - voucherCurrencies_.begin()));
             // one index of the book series' accounts over all vouchers: each
             // book looks its vouchers up instead of reading them all again
-            if (!v.account[series_][0].isEmpty())
-                debits_[v.account[series_][0]].push_back(index);
-            if (!v.account[series_][1].isEmpty() && v.account[series_][1] != v.account[series_][0])
-                credits_[v.account[series_][1]].push_back(index);
-            vouchers_.push_back(std::move(v));
+            if (!debit.isEmpty())
+                debits_[debit].push_back(index);
+            if (!credit.isEmpty() && credit != debit)
+                credits_[credit].push_back(index);
         });
+    }
+
+    // Voucher index of the period as the books read it; next is the one the
+    // book reads after it (-1 for none), so neighbours come in one read.
+    void loadVoucher(int index, int next, Voucher& v)
+    {
+        engine::DbfFile& file = *vouchersFile_;
+        const std::uint32_t n = voucherRecords_[std::size_t(index)];
+        const std::size_t length = std::size_t(file.recordLength());
+        if (n < blockFirst_ || n - blockFirst_ >= blockCount_) {
+            constexpr std::uint32_t kNear = 32;
+            const std::uint32_t upTo = next < 0 ? n : voucherRecords_[std::size_t(next)];
+            const std::uint32_t want = upTo > n && upTo - n < kNear ? kNear : 1;
+            block_.resize(want * length);
+            blockFirst_ = n;
+            blockCount_ = file.readRecords(n, want, block_.data());
+            if (blockCount_ == 0)
+                throw engine::EngineError(QStringLiteral("a voucher of the period cannot be read back"), file.path());
+        }
+        const char* rec = block_.data() + std::size_t(n - blockFirst_) * length;
+        v.number = trimmedText(file, rec, fNum_);
+        v.date = file.value(rec, fDat_).toDate();
+        v.valueDate = fVal_ < 0 ? v.date : file.value(rec, fVal_).toDate();
+        v.currency = voucherCurrencies_[std::size_t(voucherCurrency_[std::size_t(index)])];
+        v.amount = file.value(rec, fAmt_).toDouble();
+        v.units = std::llround(v.amount * 10000.0);
+        v.payer = trimmedText(file, rec, fWho_);
+        v.description = trimmedText(file, rec, fDes_);
+        v.refDebit = trimmedText(file, rec, fRfd_);
+        v.refCredit = trimmedText(file, rec, fRfc_);
+        v.user = fUsr_ >= 0 ? file.value(rec, fUsr_) : Value();
+        for (int s = 0; s < 5; ++s)
+            for (int side = 0; side < 2; ++side)
+                v.account[s][side] = trimmedText(file, rec, fAcc_[s][side]).toUpper();
     }
 
     // The selected accounts in the statement's order.
@@ -441,7 +470,9 @@ private:
         found.erase(std::unique(found.begin(), found.end()), found.end());
         if (mode_ == QLatin1Char('S'))
             found.erase(std::remove_if(found.begin(), found.end(),
-                            [&](int i) { return vouchers_[std::size_t(i)].currency != bookCurrency; }),
+                            [&](int i) {
+                                return voucherCurrencies_[std::size_t(voucherCurrency_[std::size_t(i)])] != bookCurrency;
+                            }),
                 found.end());
         auto listed = [&](const QString& code) { return std::find(codes.begin(), codes.end(), code) != codes.end(); };
 
@@ -460,8 +491,9 @@ private:
 
         // 7. The vouchers
         int n = 0;
-        for (int i : found) {
-            const Voucher& v = vouchers_[std::size_t(i)];
+        Voucher v;
+        for (std::size_t k = 0; k < found.size(); ++k) {
+            loadVoucher(found[k], k + 1 < found.size() ? found[k + 1] : -1, v);
             row(cNumber, v.number);
             row(cDate, byValue_ ? v.valueDate : v.date);
             row(cCurrency, v.currency);
@@ -684,7 +716,15 @@ private:
     std::map<std::uint32_t, int> byRecord_;
     std::unordered_map<QString, int> byCode_;
     std::unordered_map<QString, std::vector<int>> children_;
-    std::vector<Voucher> vouchers_;
+    std::unique_ptr<engine::DbfFile> vouchersFile_;
+    int fNum_ = -1, fDat_ = -1, fCur_ = -1, fAmt_ = -1, fWho_ = -1, fDes_ = -1, fRfd_ = -1, fRfc_ = -1, fVal_ = -1,
+        fUsr_ = -1;
+    int fAcc_[5][2] {};
+    std::vector<std::uint32_t> voucherRecords_; // by voucher index: its record in the scratch table
+    std::vector<int> voucherCurrency_; // by voucher index: into voucherCurrencies_
+    std::vector<QString> voucherCurrencies_; // upper case
+    std::vector<char> block_; // records read back
+    std::uint32_t blockFirst_ = 0, blockCount_ = 0;
     std::unordered_map<QString, std::vector<int>> debits_, credits_;
 
     std::unique_ptr<engine::DbfFile> lines_;
