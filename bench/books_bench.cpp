@@ -12,6 +12,7 @@
 //   ninja -C build books_bench && build/bin/books_bench [--vouchers N]
 #include "core/AppState.h"
 #include "engine/DbfFile.h"
+#include "reportengine/PagePainter.h"
 #include "reportengine/PreparedReport.h"
 #include "reports/ReportBuilders.h"
 #include "reports/ReportRun.h"
@@ -37,12 +38,15 @@ namespace {
 
 struct PageCount : reports::ReportOutput {
     int pages = 0;
+    QString pdf; // with --pdf: the file the pages are written to
     bool deliver(reportengine::Report&, reportengine::PreparedReport& prepared, const QString&, int) override
     {
         pages = prepared.pageCount();
-        return true;
+        return pdf.isEmpty() || reportengine::writePdf(prepared, pdf);
     }
 };
+
+bool withPdf = false;
 
 // A sample project with extra series-0 expense accounts under 6500 up to
 // the count, and the vouchers' series-0 accounts spread over all of them.
@@ -127,6 +131,8 @@ Figures measure(int accounts, int vouchers)
     QString definition;
     reports::ReportRun run({ app, dm, session, dialogs, definition });
     PageCount out;
+    if (withPdf)
+        out.pdf = root.path() + QStringLiteral("/books.pdf");
     run.output = &out;
     reports::registerReportBuilders(run);
     reports::ReportDefinition d;
@@ -172,6 +178,16 @@ int main(int argc, char** argv)
             vouchers = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--million") == 0)
             million = true;
+        if (std::strcmp(argv[i], "--pdf") == 0)
+            withPdf = true;
+    }
+    if (withPdf) {
+        // the books of 2,000 accounts over 100,000 vouchers, from the definition to the written PDF
+        const Figures pdf = measure(2000, vouchers);
+        std::printf("books to PDF, 2,000 accounts, %d vouchers: %.3f s, %d pages, %.2f ms a page (goal <= 3 s) %s\n",
+            vouchers, pdf.seconds, pdf.pages, 1000 * pdf.seconds / std::max(1, pdf.pages),
+            pdf.seconds > 0 && pdf.seconds <= 3 ? "PASS" : "MISS");
+        return pdf.seconds > 0 ? 0 : 1;
     }
     const Figures half = measure(1000, vouchers / 2);
     const Figures full = measure(2000, vouchers);
