@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kyo::engine::sql
@@ -293,28 +294,36 @@ void sortRows(unsigned char* rows, size_t count, size_t width, size_t depth, uns
     }
 }
 
-void putBigEndian(std::uint32_t v, unsigned char* p)
-{
-    p[0] = static_cast<unsigned char>(v >> 24);
-    p[1] = static_cast<unsigned char>(v >> 16);
-    p[2] = static_cast<unsigned char>(v >> 8);
-    p[3] = static_cast<unsigned char>(v);
-}
-
-RecordNumbers sortWholeKeys(const RowFeed& rows, const SortKeyEncoder& encoder, size_t capacity)
+// The record number after the key in numberBytes bytes (3 or 4), big-endian.
+// nullopt when a record number does not fit them.
+std::optional<RecordNumbers> sortWholeKeys(
+    const RowFeed& rows, const SortKeyEncoder& encoder, size_t capacity, size_t numberBytes)
 {
     const size_t length = encoder.length();
-    const size_t width = length + sizeof(std::uint32_t);
+    const size_t width = length + numberBytes;
+    const std::uint64_t limit = std::uint64_t(1) << (8 * numberBytes);
     GrowingBlock<unsigned char> block(capacity, width);
+    bool fits = true;
     rows([&](std::uint32_t record, const char* bytes) {
+        if (record >= limit) {
+            fits = false;
+            return;
+        }
         unsigned char* row = block.add();
         encoder.encode(bytes, row);
-        putBigEndian(record, row + length);
+        for (size_t i = 0; i < numberBytes; ++i)
+            row[length + i] = static_cast<unsigned char>(record >> (8 * (numberBytes - 1 - i)));
     });
+    if (!fits)
+        return std::nullopt;
     std::vector<unsigned char> spare(width);
     sortRows(block.data(), block.count(), width, 0, spare.data());
-    return block.toRecordNumbers([length](const char* row) {
-        return bigEndian(reinterpret_cast<const unsigned char*>(row) + length);
+    return block.toRecordNumbers([length, numberBytes](const char* row) {
+        const auto* p = reinterpret_cast<const unsigned char*>(row) + length;
+        std::uint32_t n = 0;
+        for (size_t i = 0; i < numberBytes; ++i)
+            n = n << 8 | p[i];
+        return n;
     });
 }
 
@@ -345,8 +354,14 @@ RecordNumbers sortPrefixes(const RowFeed& rows, const SortKeyEncoder& encoder, D
 RecordNumbers sortedRecordNumbers(const RowFeed& rows, const SortKeyEncoder& encoder, DbfFile& file)
 {
     const size_t capacity = std::max<size_t>(1024, file.knownRecordCount()); // untouched, it costs no memory
-    if (encoder.length() <= kWholeKeyBytes)
-        return sortWholeKeys(rows, encoder, capacity);
+    if (encoder.length() <= kWholeKeyBytes) {
+        // a table of fewer than 2^23 records numbers its rows in 3 bytes;
+        // one that has grown past 2^24 meanwhile is sorted again with 4
+        if (file.knownRecordCount() < (1u << 23))
+            if (auto sorted = sortWholeKeys(rows, encoder, capacity, 3))
+                return std::move(*sorted);
+        return std::move(*sortWholeKeys(rows, encoder, capacity, 4));
+    }
     return sortPrefixes(rows, encoder, file, capacity);
 }
 

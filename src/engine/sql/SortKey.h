@@ -36,8 +36,9 @@ private:
 using RowFeed = std::function<void(const std::function<void(std::uint32_t, const char*)>&)>;
 
 // Sorts the rows by the keys, ties in record order. A key of up to 64 bytes
-// is sorted whole in memory, its record number beside it (the key and 4
-// bytes a row); a longer one in 12 bytes a row: an 8-byte prefix of each
+// is sorted whole in memory, its record number beside it (the key and 3
+// bytes a row for tables of fewer than 2^23 records, else 4); a longer one
+// in 12 bytes a row: an 8-byte prefix of each
 // row's key and its record number, rows whose prefixes tie settled by
 // reading the next 8 bytes of their keys from the file, in the same entries.
 // The record numbers then move to the front of the same block, which
