@@ -2,6 +2,7 @@
 
 #include "app/BalanceCommand.h"
 
+#include "app/ChartCommand.h"
 #include "app/KyoApplication.h"
 
 #include "core/Settings.h"
@@ -181,6 +182,10 @@ void printUsage()
         + kyo::tr("run a report without a window; the password comes from KYO_PASSWORD or is asked for")
         + QStringLiteral("\n             ")
         + kyo::tr("NAME of a listing: accounts, lists, currencies, predefined or imports")
+        + QStringLiteral("\n  --chart FOLDER --user NAME --kind budget|balances|rates [--definition TEXT | --predefined LETTER]\n"
+                         "           [--accounts CODES [--stacked]] [--from YYYY-MM-DD --until YYYY-MM-DD]\n"
+                         "           (--pdf FILE | --svg FILE | --csv FILE | --xlsx FILE)\n             ")
+        + kyo::tr("draw a chart without a window; CODES are account codes (balances) or currency codes (rates)")
         + QStringLiteral("\n  --balance FOLDER --user NAME [--currency CUR] [--mode C|S|A] [--dates voucher|value]\n"
                          "            [--from YYYY-MM-DD --until YYYY-MM-DD]\n             ")
         + kyo::tr("print every account's balance over the period as CSV; the password comes from KYO_PASSWORD or the terminal")
@@ -223,7 +228,7 @@ int answerOnTerminal(int argc, char** argv)
     QString archiveCommand;
     QStringList archiveArguments;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--report") == 0) {
+        if (std::strcmp(argv[i], "--report") == 0 || std::strcmp(argv[i], "--chart") == 0) {
             // painting pages needs a GUI application, never a screen
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
                 qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -233,6 +238,8 @@ int answerOnTerminal(int argc, char** argv)
             QStringList arguments;
             for (int k = 1; k < argc; ++k)
                 arguments << QString::fromLocal8Bit(argv[k]);
+            if (std::strcmp(argv[i], "--chart") == 0)
+                return chartOnTerminal(folder, arguments);
             return reportOnTerminal(folder, arguments);
         }
     }

@@ -3,6 +3,7 @@
 #include "core/Translation.h"
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
+#include "reportengine/Drawing.h"
 #include "reportengine/Expression.h"
 
 #include <QFile>
@@ -86,6 +87,10 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
             const double y = rect.top() + rect.height() / 2;
             painter.drawLine(QPointF(rect.left(), y), QPointF(rect.right(), y));
             painter.setPen(Qt::black);
+            continue;
+        }
+        if (item.kind == PrintedItem::Kind::Drawing) {
+            paintDrawing(painter, rect, devicePerUnit, item.text);
             continue;
         }
         if (item.kind == PrintedItem::Kind::Frame) {
