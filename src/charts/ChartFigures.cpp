@@ -324,16 +324,18 @@ bool Computation::balances(ChartOutcome& out)
         out.error = kyo::tr(N_("At most ten accounts are drawn"));
         return false;
     }
-    // every account of a line's tree adds to the line
-    QHash<QString, int> lineOf;
+    // every account of a line's tree adds to the line (an account may stand
+    // in several lines: a parent and one of its children)
+    QHash<QString, QList<int>> lineOf;
     for (int l = 0; l < lines.size(); ++l) {
         QStringList todo { lines.at(l) };
-        int guard = 0;
-        while (!todo.isEmpty() && guard++ < 100000) {
+        QSet<QString> seen;
+        while (!todo.isEmpty()) {
             const QString c = todo.takeLast();
-            if (lineOf.contains(c))
+            if (seen.contains(c))
                 continue;
-            lineOf.insert(c, l);
+            seen.insert(c);
+            lineOf[c] << l;
             todo << children.value(c);
         }
     }
@@ -357,12 +359,10 @@ bool Computation::balances(ChartOutcome& out)
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].series != series)
             continue;
-        const auto l = lineOf.constFind(rows[i].code);
-        if (l == lineOf.constEnd())
-            continue;
         const std::vector<double>& b = figures[i].buckets;
-        for (size_t k = 0; k < b.size() && k < sums[size_t(*l)].size(); ++k)
-            sums[size_t(*l)][k] += b[k];
+        for (int l : lineOf.value(rows[i].code))
+            for (size_t k = 0; k < b.size() && k < sums[size_t(l)].size(); ++k)
+                sums[size_t(l)][k] += b[k];
     }
     for (int l = 0; l < lines.size(); ++l) {
         BalanceLine line;
