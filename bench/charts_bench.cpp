@@ -83,6 +83,7 @@ int main(int argc, char** argv)
     periods::calculateBalances(job); // warm the page cache
     double calcBest = 1e9, chartBest = 1e9;
     size_t months = 0;
+    int walked = 0;
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;
         t.start();
@@ -96,9 +97,10 @@ int main(int argc, char** argv)
             return 1;
         }
         months = chart.figures.monthEnds.size();
+        walked = result.vouchers;
     }
-    std::printf("%d vouchers: balances chart of %d accounts over %zu month ends %.3f s; one balance calculation %.3f s; "
+    std::printf("%d vouchers (%d in the window): balances chart of %d accounts over %zu month ends %.3f s; one balance calculation %.3f s; "
                 "ratio %.2f (goal <= 1.5)\n",
-        vouchers, int(request.codes.size()), months, chartBest, calcBest, chartBest / calcBest);
+        vouchers, walked, int(request.codes.size()), months, chartBest, calcBest, chartBest / calcBest);
     return 0;
 }

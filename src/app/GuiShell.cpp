@@ -3,6 +3,8 @@
 #include "app/BalanceCommand.h"
 
 #include "app/ChartCommand.h"
+#include "charts/InstallCharts.h"
+#include "charts/TFrmChr.h"
 #include "app/KyoApplication.h"
 
 #include "core/Settings.h"
@@ -98,6 +100,9 @@ GuiShell::GuiShell(const QString& programFolder, const QString& configHome)
         [this](periods::BalanceJob& job) { return periods_->runBalances(job); }}, hooks_, mainWindow_.get()});
     // the reports' balance calculations show the progress window
     reports_->run().runBalances = [this](periods::BalanceJob job) { return periods_->runBalances(std::move(job)); };
+    charts_ = charts::installCharts(
+        {state_, store_->dm(), store_->session(), currency_->currencies(), dialogs_, hooks_, mainWindow_.get()});
+    charts_->window().runBalances = [this](const periods::BalanceJob& job) { return periods_->runBalances(job); };
     import_ = import::installImport({state_, store_->dm(), store_->session(), currency_->currencies(), dialogs_,
         [this](const QString& first) { vouchers_->printing().PrintQueue(first); }}, hooks_, mainWindow_.get());
     mainWindow_->setProgramEnd([this] { endProgram(true); });
@@ -126,6 +131,7 @@ GuiShell::~GuiShell()
     // subsystem that owns its window deletes it before the main window
     // (its parent) would.
     import_.reset();
+    charts_.reset();
     periods_.reset();
     reports_.reset();
     vouchers_.reset();

@@ -194,7 +194,7 @@ void ChartReport::legend(Band& band, double left, double top, double right, cons
     for (const auto& [style, text] : entries) {
         const double swatch = bars ? 16 : 26;
         const QString shown = fit(text, 300, kLabelPoints);
-        const double width = swatch + 4 + textWidth(shown, kLabelPoints) + 2;
+        const double width = swatch + 4 + textWidth(shown, kLabelPoints) * 1.1 + 4;
         if (x > left && x + width > right) {
             x = left;
             y += h + 2;
@@ -232,7 +232,7 @@ void ChartReport::valueAxis(Band& band, const Ticks& t, double plotLeft, double 
         const double share = (v - t.first) / (t.last() - t.first);
         if (horizontal) {
             const double x = plotLeft + share * plotWidth;
-            const double w = textWidth(text, kTickLabelPoints) + 4;
+            const double w = textWidth(text, kTickLabelPoints) * 1.1 + 4;
             label(band, text, x - w / 2, plotTop + plotHeight + 4, w, kTickLabelPoints, HAlign::Center);
         } else {
             const double y = plotTop + plotHeight - share * plotHeight;
@@ -296,7 +296,7 @@ void ChartReport::budgetPanels(const ChartFigures& f)
             ticks = roundTicks(low, high, n);
             double widest = 0;
             for (int i = 0; i < ticks.count; ++i)
-                widest = std::max(widest, textWidth(number(ticks.first + i * ticks.step, ticks.decimals), kTickLabelPoints) + 4);
+                widest = std::max(widest, textWidth(number(ticks.first + i * ticks.step, ticks.decimals), kTickLabelPoints) * 1.1 + 4);
             if (widest + 8 <= plotWidth / std::max(1, ticks.count - 1))
                 break;
         }
@@ -423,13 +423,13 @@ void ChartReport::balancesPanel(const ChartFigures& f)
     const QLocale locale = localeOf(language_);
     double widest = 0;
     for (const QDate& d : f.monthEnds)
-        widest = std::max(widest, textWidth(locale.toString(d, QStringLiteral("MMM yy")), kTickLabelPoints) + 4);
+        widest = std::max(widest, textWidth(locale.toString(d, QStringLiteral("MMM yy")), kTickLabelPoints) * 1.1 + 4);
     const size_t every = std::max<size_t>(1, size_t(std::ceil((widest + 8) / slot)));
     for (size_t m = 0; m < n; ++m) {
         if (m % every != 0)
             continue;
         const QString text = locale.toString(f.monthEnds[m], QStringLiteral("MMM yy"));
-        const double lw = textWidth(text, kTickLabelPoints) + 4;
+        const double lw = textWidth(text, kTickLabelPoints) * 1.1 + 4;
         label(band, text, plotLeft + x(m) - lw / 2, plotTop + plotHeight + 4, lw, kTickLabelPoints, HAlign::Center);
         shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kAxis, { { x(m), plotHeight - 4 }, { x(m), plotHeight } }, 0.5));
     }
@@ -513,7 +513,7 @@ void ChartReport::ratesPanel(const ChartFigures& f)
         }
         double needed = 0;
         for (const QDate& day : days)
-            needed = std::max(needed, textWidth(locale.toString(day, format), kTickLabelPoints) + 12);
+            needed = std::max(needed, textWidth(locale.toString(day, format), kTickLabelPoints) * 1.1 + 12);
         double closest = plotWidth;
         for (size_t i = 1; i < days.size(); ++i)
             closest = std::min(closest, x(days[i]) - x(days[i - 1]));
@@ -521,7 +521,7 @@ void ChartReport::ratesPanel(const ChartFigures& f)
             continue;
         for (const QDate& day : days) {
             const QString text = locale.toString(day, format);
-            const double lw = textWidth(text, kTickLabelPoints) + 4;
+            const double lw = textWidth(text, kTickLabelPoints) * 1.1 + 4;
             if (plotLeft + x(day) - lw / 2 < plotLeft - 8 || x(day) + lw / 2 > plotWidth + 8)
                 continue;
             label(band, text, plotLeft + x(day) - lw / 2, plotTop + plotHeight + 4, lw, kTickLabelPoints, HAlign::Center);
