@@ -5,6 +5,8 @@
 #include "core/Settings.h"
 #include "core/Translation.h"
 #include "currency/Currencies.h"
+#include "engine/EngineError.h"
+#include "reports/PredefinedReports.h"
 #include "reports/ReportDefinition.h"
 #include "store/ProjectSession.h"
 #include "store/TDM1.h"
@@ -46,6 +48,14 @@ QStringList ChartSelection::currencyCodes() const
     return codes;
 }
 
+QString ChartSelection::dateFormat() const
+{
+    QString format = c_.app.dateFormats.shortFormat;
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
 QStringList ChartSelection::seriesNames() const
 {
     QStringList names;
@@ -64,8 +74,14 @@ void ChartSelection::activate()
     view.currency = c_.currencies.SelCur.trimmed();
     view.from = c_.session.period.firstDay;
     view.until = c_.session.period.lastDay;
-    if (s.definition.size() >= 30) {
-        const reports::ReportDefinition d(s.definition);
+    applyDefinition(s.definition);
+    check();
+}
+
+void ChartSelection::applyDefinition(const QString& definition)
+{
+    if (definition.size() >= 30) {
+        const reports::ReportDefinition d(definition);
         view.series = d.verticalSeries();
         view.income = d.includesType(QLatin1Char('I'));
         view.expense = d.includesType(QLatin1Char('E'));
@@ -80,11 +96,38 @@ void ChartSelection::activate()
             view.from = d.from(c_.app.today);
             view.until = d.until(c_.app.today);
         }
-        const QString selection = d.verticalText();
-        if (!selection.startsWith(QLatin1String("@T")))
-            view.filter = selection.trimmed();
+        view.filter = d.verticalText().trimmed();
     }
+}
+
+std::vector<std::pair<QChar, QString>> ChartSelection::predefined() const
+{
+    std::vector<std::pair<QChar, QString>> out;
+    try {
+        for (const reports::PredefinedReports::Entry& e : reports::PredefinedReports::listed(c_.dm.TblPre)) {
+            const QChar family = e.definition.isEmpty() ? QChar() : e.definition.at(0);
+            if (QStringLiteral("SALO").contains(family))
+                out.push_back({ e.letter, e.description.trimmed() });
+        }
+    } catch (const engine::EngineError&) {
+        // no predefined reports to offer
+    }
+    return out;
+}
+
+bool ChartSelection::takePredefined(QChar letter)
+{
+    std::optional<QString> d;
+    try {
+        d = reports::PredefinedReports::definition(c_.dm.TblPre, letter);
+    } catch (const engine::EngineError&) {
+        return false;
+    }
+    if (!d || d->size() < 30)
+        return false;
+    applyDefinition(*d);
     check();
+    return true;
 }
 
 bool ChartSelection::check()

@@ -32,7 +32,12 @@ struct ChartView {
     QDate until;
     QString accounts; // balances: account codes; rates: currency codes; comma separated
     bool stacked = false;
-    QString filter; // an account filter (budget), as the reports take one
+    // the accounts of a budget chart, as the summary reports take them: an
+    // account filter, or a tag list ("@TAG" and eight characters an account)
+    // taken from a predefined report
+    QString filter;
+    bool tagged() const { return filter.startsWith(QLatin1String("@T")); }
+    int taggedCount() const { return tagged() ? int((filter.size() - 4) / 8) : 0; }
     QString error; // why the chart cannot be drawn; empty when it can
 };
 
@@ -76,9 +81,17 @@ public:
     ChartOutcome compute(const std::function<periods::BalanceResult(const periods::BalanceJob&)>& runBalances = {}) const;
     ChartHeader header(const ChartFigures& figures) const;
     QStringList currencyCodes() const;
+    // The user's short date format with the year in full, for the date fields.
+    QString dateFormat() const;
+    // The predefined summary reports (families S, A, L, O): letter and description.
+    std::vector<std::pair<QChar, QString>> predefined() const;
+    // Takes the selection of the predefined report under the letter; false
+    // when there is none.
+    bool takePredefined(QChar letter);
     QStringList seriesNames() const; // "0 name" ... for the series that hold accounts
 
 private:
+    void applyDefinition(const QString& definition);
     Context c_;
 };
 

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,6 +95,10 @@ void TFrmChr::build()
     LblFlt = named<QLabel>(this, "LblFlt");
     EdtFlt = named<QLineEdit>(this, "EdtFlt");
     line(LblFlt, EdtFlt);
+    LblPre = named<QLabel>(this, "LblPre");
+    CmbPre = named<QComboBox>(this, "CmbPre");
+    LblTgs = named<QLabel>(this, "LblTgs");
+    line(LblPre, CmbPre, LblTgs);
     LblErr = named<QLabel>(this, "LblErr");
     LblErr->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold"));
     LblErr->setWordWrap(true);
@@ -137,6 +142,13 @@ void TFrmChr::build()
     connect(CmcUnt, &QDateEdit::dateChanged, this, changed);
     connect(EdtAcc, &QLineEdit::textEdited, this, changed);
     connect(EdtFlt, &QLineEdit::textEdited, this, changed);
+    connect(CmbPre, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        if (refreshing_ || index <= 0)
+            return;
+        readControls();
+        selection_.takePredefined(CmbPre->itemData(index).toChar());
+        refresh();
+    });
     connect(BtnOK1, &QPushButton::clicked, this, [this] { preview(1); });
     connect(BtnOK2, &QPushButton::clicked, this, [this] { preview(2); });
     connect(BtnSvg, &QPushButton::clicked, this, [this] { saveSvg(); });
@@ -162,6 +174,7 @@ void TFrmChr::retranslate()
     LblAcc->setText(kyo::tr(N_("&Accounts")));
     ChkStk->setText(kyo::tr(N_("S&tacked: the sub accounts of the first account")));
     LblFlt->setText(kyo::tr(N_("Account filt&er")));
+    LblPre->setText(kyo::tr(N_("Predefined rep&ort")));
     BtnOK1->setText(kyo::tr(N_("Pre&view")));
     BtnOK2->setText(kyo::tr(N_("&Print")));
     BtnSvg->setText(kyo::tr(N_("Save as &SVG...")));
@@ -184,6 +197,10 @@ void TFrmChr::retranslate()
     refreshing_ = was;
     if (!was && isVisible())
         refresh();
+    // the texts of another language take another room
+    if (layout())
+        layout()->activate();
+    adjustSize();
 }
 
 void TFrmChr::readControls()
@@ -203,7 +220,10 @@ void TFrmChr::readControls()
     }
     v.accounts = EdtAcc->text();
     v.stacked = ChkStk->isChecked();
-    v.filter = EdtFlt->text();
+    // a tag list stays until a filter is typed over it
+    if (!v.tagged() || EdtFlt->isModified())
+        v.filter = EdtFlt->text();
+    EdtFlt->setModified(false);
     selection_.check();
 }
 
@@ -224,17 +244,26 @@ void TFrmChr::refresh()
     CmbCur->setCurrentText(v.currency);
     CmbCua->setCurrentIndex(v.mode == QLatin1Char('S') ? 1 : 0);
     CmbDat->setCurrentIndex(v.dateKind);
+    CmcFrm->setDisplayFormat(selection_.dateFormat());
+    CmcUnt->setDisplayFormat(selection_.dateFormat());
     CmcFrm->setDate(v.from);
     CmcUnt->setDate(v.until);
     if (EdtAcc->text() != v.accounts)
         EdtAcc->setText(v.accounts);
     ChkStk->setChecked(v.stacked);
-    if (EdtFlt->text() != v.filter)
-        EdtFlt->setText(v.filter);
+    const QString filter = v.tagged() ? QString() : v.filter;
+    if (EdtFlt->text() != filter)
+        EdtFlt->setText(filter);
+    LblTgs->setText(v.tagged() ? kyo::tr(N_("Tagged accounts: ")) + QString::number(v.taggedCount()) : QString());
+    CmbPre->clear();
+    CmbPre->addItem(QString(), QChar());
+    for (const auto& [letter, description] : selection_.predefined())
+        CmbPre->addItem(QString(letter) + QStringLiteral("  ") + description, letter);
+    CmbPre->setCurrentIndex(0);
     // what each kind asks for
     const bool budget = v.kind == ChartKind::Budget;
     const bool rates = v.kind == ChartKind::Rates;
-    for (QWidget* w : std::initializer_list<QWidget*> { LblTyp, ChkInc, ChkExp, LblLvV, EdtLvV, LblFlt, EdtFlt })
+    for (QWidget* w : std::initializer_list<QWidget*> { LblTyp, ChkInc, ChkExp, LblLvV, EdtLvV, LblFlt, EdtFlt, LblTgs })
         w->setEnabled(budget);
     for (QWidget* w : std::initializer_list<QWidget*> { LblSrV, CmbSerV, LblCur, CmbCur, CmbCua })
         w->setEnabled(!rates);

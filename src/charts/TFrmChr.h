@@ -85,6 +85,9 @@ private:
     QCheckBox* ChkStk;
     QLabel* LblFlt;
     QLineEdit* EdtFlt;
+    QLabel* LblPre;
+    QComboBox* CmbPre;
+    QLabel* LblTgs;
     QLabel* LblErr;
     QPushButton* BtnOK1;
     QPushButton* BtnOK2;

@@ -509,6 +509,26 @@ TEST(ChartTest, TheFiguresGoToCsvAndTheRequestsThatCannotBeMetSayWhy)
     EXPECT_FALSE(QFile::exists(fx.root.path() + QStringLiteral("/no/such/x.xlsx")));
 }
 
+TEST(ChartTest, ATagListDrawsTheTaggedAccountsAlone)
+{
+    ChartFixture fx;
+    reports::ReportDefinition d(fx.definition(9));
+    const QChar tag(0xBB);
+    d.setText(33, QStringLiteral("@TAG") + tag + QStringLiteral("04110  ") + tag + QStringLiteral("06110  ") + tag
+            + QStringLiteral("06210  "));
+    charts::ChartRequest request;
+    request.definition = d.text();
+    const charts::ChartOutcome out = charts::computeChart(fx.source(), request);
+    ASSERT_TRUE(out.completed) << out.error.toStdString();
+    ASSERT_EQ(out.figures.income.size(), 1u);
+    ASSERT_EQ(out.figures.expense.size(), 2u);
+    EXPECT_EQ(out.figures.income[0].code, QStringLiteral("4110"));
+    EXPECT_EQ(out.figures.expense[0].code, QStringLiteral("6110"));
+    EXPECT_EQ(out.figures.expense[1].code, QStringLiteral("6210"));
+    EXPECT_NEAR(out.figures.expense[1].actual,
+        fx.moved({ QStringLiteral("6210") }, fx.session->period.firstDay, fx.session->period.lastDay, QStringLiteral("EUR")), 0.01);
+}
+
 TEST(ChartTest, TicksAreRound)
 {
     struct Case {

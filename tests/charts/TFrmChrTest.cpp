@@ -89,6 +89,22 @@ TEST(TFrmChr, EachKindInTheWindowAndInThePreviewAtTheSmallScreen)
         ASSERT_TRUE(f.window.chart());
         EXPECT_GE(f.window.chart()->panels(), 1);
     }
+    // a predefined summary gives its selection: series, filter
+    kind->setCurrentIndex(0);
+    emit kind->activated(0);
+    auto* pre = f.window.findChild<QComboBox*>(QStringLiteral("CmbPre"));
+    ASSERT_TRUE(pre);
+    const int expenses = pre->findData(QChar(u'F'));
+    ASSERT_GT(expenses, 0);
+    pre->setCurrentIndex(expenses);
+    emit pre->activated(expenses);
+    EXPECT_EQ(f.window.findChild<QLineEdit*>(QStringLiteral("EdtFlt"))->text(), QStringLiteral("AccTyp = 'E'"));
+    EXPECT_EQ(f.window.findChild<QComboBox*>(QStringLiteral("CmbSerV"))->currentIndex(), 1);
+    EXPECT_EQ(f.selection.view.series, 1);
+    test::saveScreenshot(&f.window, QStringLiteral("TFrmChr-predefined"));
+    kind->setCurrentIndex(2);
+    emit kind->activated(2);
+
     // the last chart is kept in the user's settings
     const charts::ChartSettings kept = charts::readChartSettings(f.app.settingsFile);
     EXPECT_EQ(kept.kind, QStringLiteral("rates"));
