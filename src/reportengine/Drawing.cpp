@@ -106,6 +106,78 @@ std::vector<QPointF> markerOutline(int marker, QPointF c, double size)
     }
 }
 
+namespace {
+
+// A fill pattern drawn as lines (vectors in a PDF, as the SVG's patterns are)
+// inside the polygon: one family of parallel lines per direction.
+void hatch(QPainter& painter, const QPolygonF& area, Qt::BrushStyle pattern, double devicePerUnit)
+{
+    struct Family {
+        double dx, dy; // the lines' direction
+    };
+    std::vector<Family> families;
+    double spacing = 6;
+    switch (pattern) {
+    case Qt::BDiagPattern:
+        families = { { 1, -1 } };
+        break;
+    case Qt::FDiagPattern:
+        families = { { 1, 1 } };
+        break;
+    case Qt::CrossPattern:
+        families = { { 1, 0 }, { 0, 1 } };
+        break;
+    case Qt::HorPattern:
+        families = { { 1, 0 } };
+        break;
+    case Qt::VerPattern:
+        families = { { 0, 1 } };
+        break;
+    case Qt::DiagCrossPattern:
+        families = { { 1, 1 }, { 1, -1 } };
+        break;
+    case Qt::Dense5Pattern:
+        families = { { 1, 0 }, { 0, 1 } };
+        spacing = 3;
+        break;
+    case Qt::Dense3Pattern:
+        families = { { 2, 1 } };
+        spacing = 4;
+        break;
+    default:
+        families = { { 1, 2 } };
+        break;
+    }
+    painter.save();
+    QPainterPath clip;
+    clip.addPolygon(area);
+    clip.closeSubpath();
+    painter.setClipPath(clip, Qt::IntersectClip);
+    QPen pen(Qt::black);
+    pen.setWidthF(0.35 * kUnitsPerPoint * devicePerUnit);
+    painter.setPen(pen);
+    const QRectF box = area.boundingRect();
+    const double step = spacing * devicePerUnit;
+    const double reach = box.width() + box.height();
+    for (const Family& f : families) {
+        const double length = std::hypot(f.dx, f.dy);
+        const QPointF along(f.dx / length, f.dy / length);
+        const QPointF across(-along.y(), along.x());
+        // lines through the box, spaced across the direction, from the box's
+        // centre out, so they stay put when the box moves on the page grid
+        const QPointF centre = box.center();
+        const double origin = std::floor((centre.x() * across.x() + centre.y() * across.y()) / step) * step;
+        for (double d = -reach; d <= reach; d += step) {
+            const double offset = origin + d - (centre.x() * across.x() + centre.y() * across.y());
+            const QPointF p = centre + across * offset;
+            painter.drawLine(p - along * reach, p + along * reach);
+        }
+    }
+    painter.restore();
+}
+
+} // namespace
+
 void paintDrawing(QPainter& painter, const QRectF& rect, double devicePerUnit, QStringView text)
 {
     painter.save();
@@ -143,12 +215,8 @@ void paintDrawing(QPainter& painter, const QRectF& rect, double devicePerUnit, Q
             painter.setPen(Qt::NoPen);
             painter.setBrush(pale);
             painter.drawPolygon(poly);
-            if (style.pattern != Qt::SolidPattern && s.style >= 0) {
-                QBrush hatch(Qt::black, style.pattern);
-                hatch.setTransform(QTransform::fromScale(devicePerUnit * 0.8, devicePerUnit * 0.8));
-                painter.setBrush(hatch);
-                painter.drawPolygon(poly);
-            }
+            if (style.pattern != Qt::SolidPattern && s.style >= 0)
+                hatch(painter, poly, style.pattern, devicePerUnit);
             pen.setColor(Qt::black);
             painter.setPen(pen);
             painter.setBrush(Qt::NoBrush);

@@ -529,6 +529,36 @@ TEST(ChartTest, ATagListDrawsTheTaggedAccountsAlone)
         fx.moved({ QStringLiteral("6210") }, fx.session->period.firstDay, fx.session->period.lastDay, QStringLiteral("EUR")), 0.01);
 }
 
+TEST(ChartTest, AnAccountOverItsBudgetIsMarkedAtTheBudgetAndInItsShare)
+{
+    guiApplication();
+    charts::ChartFigures f;
+    f.kind = charts::ChartKind::Budget;
+    f.currency = QStringLiteral("EUR");
+    f.from = QDate(2025, 1, 1);
+    f.until = QDate(2025, 3, 31);
+    f.expense = { { QStringLiteral("6110"), QStringLiteral("Salaries"), 1500, 1000 },
+        { QStringLiteral("6120"), QStringLiteral("Rent"), 400, 1000 }, { QStringLiteral("6130"), QStringLiteral("Refunds"), -200, 0 } };
+    const Svg svg = readSvg(svgOf(f));
+    ASSERT_EQ(svg.plots.size(), 1u);
+    const auto [a, b] = checkPlot(svg, svg.plots[0], true, QLocale(QLocale::English, QLocale::UnitedKingdom));
+    std::vector<const SvgShape*> marks;
+    for (const SvgShape& s : svg.plots[0].shapes)
+        if (s.cls == QLatin1String("line over"))
+            marks.push_back(&s);
+    ASSERT_EQ(marks.size(), 1u); // the one over its budget
+    EXPECT_NEAR(a + b * marks[0]->points[0].x(), 1000, std::abs(b) * 0.6);
+    bool share = false, plain = false;
+    for (const SvgText& t : svg.texts) {
+        share = share || t.text == QStringLiteral("150 % over");
+        plain = plain || t.text == QStringLiteral("40 %");
+    }
+    EXPECT_TRUE(share);
+    EXPECT_TRUE(plain);
+    // a negative actual runs left of zero, within the axis
+    EXPECT_LE(a + b * svg.plots[0].box.left(), -200 + 1e-6);
+}
+
 TEST(ChartTest, TicksAreRound)
 {
     struct Case {
