@@ -8,6 +8,7 @@
 #include "platform/Named.h"
 #include "reportengine/PagePainter.h"
 #include "reportengine/PreparedReport.h"
+#include "reportengine/PreviewWindow.h"
 #include "reportengine/SvgExport.h"
 #include "reports/QtReportOutput.h"
 
@@ -152,7 +153,7 @@ void TFrmChr::build()
     connect(BtnOK1, &QPushButton::clicked, this, [this] { preview(1); });
     connect(BtnOK2, &QPushButton::clicked, this, [this] { preview(2); });
     connect(BtnSvg, &QPushButton::clicked, this, [this] { saveSvg(); });
-    connect(BtnExp, &QPushButton::clicked, this, [this] { exportFigures(); });
+    connect(BtnExp, &QPushButton::clicked, this, [this] { exportFigures(nullptr); });
     connect(BtnEsc, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -324,11 +325,22 @@ bool TFrmChr::prepare(ChartFigures* figures)
 
 void TFrmChr::preview(int mode)
 {
-    if (!prepare())
+    ChartFigures figures;
+    if (!prepare(&figures))
         return;
     try {
         reportengine::PreparedReport prepared = reportengine::Prepare(chart_->report());
-        output_.deliver(chart_->report(), prepared, kyo::tr(N_("Preview")) + QStringLiteral(" : ") + chart_->report().title, mode);
+        if (mode == 2) {
+            output_.print(prepared);
+            return;
+        }
+        // the preview's export writes the chart's figures
+        reportengine::PreviewWindow preview(prepared,
+            { dialogs_, [this](reportengine::PreparedReport& r) { output_.print(r); },
+                [this, &figures] { exportFigures(&figures); } },
+            this);
+        preview.setWindowTitle(kyo::tr(N_("Preview")) + QStringLiteral(" : ") + chart_->report().title);
+        preview.exec();
     } catch (const std::exception& e) {
         dialogs_.error(QString::fromLocal8Bit(e.what()));
     }
@@ -358,10 +370,12 @@ void TFrmChr::saveSvg()
     }
 }
 
-void TFrmChr::exportFigures()
+void TFrmChr::exportFigures(const ChartFigures* shown)
 {
     ChartFigures figures;
-    if (!prepare(&figures))
+    if (shown)
+        figures = *shown;
+    else if (!prepare(&figures))
         return;
     platform::FileRequest request;
     request.title = kyo::tr(N_("Export to spreadsheet"));

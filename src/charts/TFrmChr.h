@@ -53,7 +53,8 @@ private:
     void readControls();
     void preview(int mode);
     void saveSvg();
-    void exportFigures();
+    // the figures shown, or (null) the figures of the window's selection
+    void exportFigures(const ChartFigures* shown);
 
     ChartSelection& selection_;
     platform::Dialogs& dialogs_;

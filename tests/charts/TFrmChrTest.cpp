@@ -82,10 +82,20 @@ TEST(TFrmChr, EachKindInTheWindowAndInThePreviewAtTheSmallScreen)
             QTest::qWait(20);
             pages = window->findChild<QLabel*>(QStringLiteral("LblPage")) ? 1 : 0;
             test::saveScreenshot(window, QStringLiteral("TFrmChr-preview-") + c.name);
+            // the preview's export writes the chart's figures
+            if (c.kind == 0) {
+                f.dialogs.answerFile(f.root.path() + QStringLiteral("/from-preview.csv"));
+                window->findChild<QPushButton*>(QStringLiteral("BtnExport"))->click();
+            }
             window->accept();
         });
         preview->click();
         EXPECT_EQ(pages, 1) << f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
+        if (c.kind == 0) {
+            QFile csv(f.root.path() + QStringLiteral("/from-preview.csv"));
+            ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(csv.readLine().startsWith("Section,Account,Description,Actual,Budget"));
+        }
         ASSERT_TRUE(f.window.chart());
         EXPECT_GE(f.window.chart()->panels(), 1);
     }
