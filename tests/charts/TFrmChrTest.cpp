@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -80,6 +81,25 @@ TEST(TFrmChr, EachKindInTheWindowAndInThePreviewAtTheSmallScreen)
             }
             window->resize(1366, 768);
             QTest::qWait(20);
+            window->findChild<QPushButton*>(QStringLiteral("BtnFit"))->click();
+            // at the scale the small screen shows the page, every text fits
+            // the room its label has (the labels' rooms never meet: see ChartTest)
+            const double devicePerUnit = window->zoom() * 72.0 / reportengine::kUnitsPerInch;
+            EXPECT_GT(devicePerUnit, 0.3);
+            const reportengine::PreparedReport shown = reportengine::Prepare(f.window.chart()->report());
+            for (int p = 0; p < shown.pageCount(); ++p)
+                for (const reportengine::PrintedItem& item : shown.page(p).items) {
+                    if (item.kind != reportengine::PrintedItem::Kind::Text || item.text.isEmpty())
+                        continue;
+                    const reportengine::FontSpec& spec = shown.fonts().at(item.font);
+                    QFont font(spec.family);
+                    font.setPixelSize(std::max(1, int(spec.pointSize * reportengine::kUnitsPerPoint * devicePerUnit + 0.5)));
+                    font.setBold(spec.bold);
+                    font.setKerning(false);
+                    font.setHintingPreference(QFont::PreferNoHinting);
+                    EXPECT_LE(QFontMetricsF(font).horizontalAdvance(item.text), item.rect.width() * devicePerUnit + 1)
+                        << item.text.toStdString();
+                }
             pages = window->findChild<QLabel*>(QStringLiteral("LblPage")) ? 1 : 0;
             test::saveScreenshot(window, QStringLiteral("TFrmChr-preview-") + c.name);
             // the preview's export writes the chart's figures
