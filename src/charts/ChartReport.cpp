@@ -469,25 +469,67 @@ void ChartReport::ratesPanel(const ChartFigures& f)
 {
     if (f.rates.empty())
         return;
-    Band& band = newPanel();
+    // currencies whose rates lie far apart get plots of their own, so that
+    // each one's steps show; up to three plots a page
+    struct Range {
+        size_t line;
+        double low, high;
+    };
+    std::vector<Range> ranges;
+    for (size_t i = 0; i < f.rates.size(); ++i) {
+        Range r { i, std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest() };
+        for (const RateStep& s : f.rates[i].steps) {
+            r.low = std::min(r.low, s.rate);
+            r.high = std::max(r.high, s.rate);
+        }
+        ranges.push_back(r);
+    }
+    std::vector<Range> sorted = ranges;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Range& a, const Range& b) { return a.high > b.high; });
+    std::vector<std::vector<size_t>> groups;
+    double groupLow = 0;
+    for (const Range& r : sorted) {
+        const double low = std::min(groupLow, r.low);
+        if (groups.empty() || low <= 0 || sorted.front().high <= 0 || r.high <= 0
+            || ranges[groups.back().front()].high / std::max(low, 1e-12) > 20) {
+            groups.push_back({ r.line });
+            groupLow = r.low;
+        } else {
+            groups.back().push_back(r.line);
+            groupLow = low;
+        }
+    }
+    for (size_t first = 0; first < groups.size(); first += 3) {
+        const size_t count = std::min<size_t>(3, groups.size() - first);
+        Band& band = newPanel();
+        const double w = report_.usableWidth();
+        std::vector<std::pair<int, QString>> entries;
+        for (size_t g = first; g < first + count; ++g)
+            for (size_t line : groups[g])
+                entries.push_back({ int(line), f.rates[line].code });
+        legend(band, 0, 0, w, entries, false);
+        double legendBottom = 0;
+        for (const Control& c : band.controls)
+            legendBottom = std::max(legendBottom, c.top + c.height);
+        const double slice = (band.height - legendBottom) / double(count);
+        for (size_t g = 0; g < count; ++g)
+            ratesPlot(band, f, groups[first + g], legendBottom + double(g) * slice, slice);
+    }
+}
+
+void ChartReport::ratesPlot(Band& band, const ChartFigures& f, const std::vector<size_t>& lines, double top, double height)
+{
     const double w = report_.usableWidth();
-    std::vector<std::pair<int, QString>> entries;
-    for (size_t i = 0; i < f.rates.size(); ++i)
-        entries.push_back({ int(i), f.rates[i].code });
-    legend(band, 0, 0, w, entries, false);
-    double legendBottom = 0;
-    for (const Control& c : band.controls)
-        legendBottom = std::max(legendBottom, c.top + c.height);
     double low = std::numeric_limits<double>::max(), high = std::numeric_limits<double>::lowest();
-    for (const RateLine& r : f.rates)
-        for (const RateStep& s : r.steps) {
+    for (size_t l : lines)
+        for (const RateStep& s : f.rates[l].steps) {
             low = std::min(low, s.rate);
             high = std::max(high, s.rate);
         }
     const double plotLeft = kAxisRoom;
-    const double plotTop = legendBottom + 14;
+    const double plotTop = top + 14;
     const double plotWidth = w - plotLeft - 10;
-    const double plotHeight = band.height - plotTop - kTickRoom;
+    const double plotHeight = height - 14 - kTickRoom;
     const int maxTicks = std::max(2, int(plotHeight / (labelHeight(kTickLabelPoints) * 2.5)));
     const Ticks t = roundTicks(low, high, std::min(10, maxTicks));
     const double span = std::max<qint64>(1, f.from.daysTo(f.until));
@@ -529,7 +571,7 @@ void ChartReport::ratesPanel(const ChartFigures& f)
         }
         break;
     }
-    for (size_t l = 0; l < f.rates.size(); ++l) {
+    for (size_t l : lines) {
         const RateLine& r = f.rates[l];
         std::vector<QPointF> line;
         for (size_t i = 0; i < r.steps.size(); ++i) {

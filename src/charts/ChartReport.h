@@ -59,6 +59,7 @@ private:
         int page, int pages);
     void balancesPanel(const ChartFigures& f);
     void ratesPanel(const ChartFigures& f);
+    void ratesPlot(reportengine::Band& band, const ChartFigures& f, const std::vector<size_t>& lines, double top, double height);
     reportengine::Band& newPanel();
     reportengine::Control& label(reportengine::Band& band, const QString& text, double left, double top, double width,
         double points = 8, reportengine::HAlign align = reportengine::HAlign::Left, bool bold = false);

@@ -265,8 +265,10 @@ std::vector<std::pair<double, double>> ticks(const Svg& svg, const SvgPlot& plot
         if (horizontal && t.top > plot.box.bottom() && t.top < plot.box.bottom() + 20 && mid >= plot.box.left() - 1
             && mid <= plot.box.right() + 1)
             out.push_back({ mid, v });
-        if (!horizontal && t.x + t.width <= plot.box.left() && t.x + t.width > plot.box.left() - 12)
-            out.push_back({ t.top + t.height * 0.6, v });
+        const double middle = t.top + t.height * 0.6;
+        if (!horizontal && t.x + t.width <= plot.box.left() && t.x + t.width > plot.box.left() - 12
+            && middle >= plot.box.top() - 10 && middle <= plot.box.bottom() + 10)
+            out.push_back({ middle, v });
     }
     return out;
 }
@@ -471,9 +473,25 @@ TEST(ChartTest, RatesStepAtEachDatedRateOfTheCurrencyTable)
             EXPECT_NEAR(shown, fx.rate(line.code, d), 1e-9) << line.code.toStdString() << " " << d.toString().toStdString();
         }
     }
+    // rates far apart (the yen beside the euro) each get a plot of their own,
+    // and every step sits where its plot's axis puts the rate
     const Svg svg = readSvg(svgOf(out.figures));
-    ASSERT_EQ(svg.plots.size(), 1u);
-    checkPlot(svg, svg.plots[0], false, QLocale(QLocale::English, QLocale::UnitedKingdom));
+    ASSERT_GE(svg.plots.size(), 2u);
+    size_t steps = 0;
+    for (const SvgPlot& plot : svg.plots) {
+        const auto [a, b] = checkPlot(svg, plot, false, QLocale(QLocale::English, QLocale::UnitedKingdom));
+        for (const SvgShape& s : plot.shapes) {
+            if (!s.cls.startsWith(QLatin1String("polyline s")))
+                continue;
+            const charts::RateLine& line = out.figures.rates[size_t(s.cls.mid(10).toInt())];
+            // the step line: a point at each change, then across to the end
+            ASSERT_EQ(s.points.size(), 2 * line.steps.size());
+            for (size_t i = 0; i < line.steps.size(); ++i)
+                EXPECT_NEAR(a + b * s.points[i == 0 ? 0 : 2 * i].y(), line.steps[i].rate, std::abs(b) * 0.6) << line.code.toStdString();
+            ++steps;
+        }
+    }
+    EXPECT_EQ(steps, out.figures.rates.size());
 }
 
 TEST(ChartTest, TheFiguresGoToCsvAndTheRequestsThatCannotBeMetSayWhy)
