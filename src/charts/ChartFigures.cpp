@@ -480,7 +480,8 @@ std::vector<QDate> monthEnds(const QDate& from, const QDate& until)
         return ends;
     QDate month(from.year(), from.month(), 1);
     while (month <= until) {
-        ends.push_back(month.addMonths(1).addDays(-1));
+        // the last point is the period's last day, wherever in its month
+        ends.push_back(std::min(month.addMonths(1).addDays(-1), until));
         month = month.addMonths(1);
     }
     return ends;

@@ -119,7 +119,8 @@ struct ChartOutcome {
 };
 ChartOutcome computeChart(const ChartSource& source, const ChartRequest& request);
 
-// The last day of each month from the month of from to that of until.
+// The last day of each month from the month of from to that of until;
+// the last one is until itself.
 std::vector<QDate> monthEnds(const QDate& from, const QDate& until);
 
 } // namespace kyo::charts

@@ -577,6 +577,14 @@ TEST(ChartTest, AnAccountOverItsBudgetIsMarkedAtTheBudgetAndInItsShare)
     EXPECT_LE(a + b * svg.plots[0].box.left(), -200 + 1e-6);
 }
 
+TEST(ChartTest, MonthEndsRunToTheLastDayOfThePeriod)
+{
+    const std::vector<QDate> ends = charts::monthEnds(QDate(2024, 1, 15), QDate(2024, 4, 10));
+    EXPECT_EQ(ends, (std::vector<QDate> { QDate(2024, 1, 31), QDate(2024, 2, 29), QDate(2024, 3, 31), QDate(2024, 4, 10) }));
+    EXPECT_TRUE(charts::monthEnds(QDate(2024, 5, 1), QDate(2024, 4, 1)).empty());
+    EXPECT_EQ(charts::monthEnds(QDate(2024, 12, 31), QDate(2024, 12, 31)), std::vector<QDate> { QDate(2024, 12, 31) });
+}
+
 TEST(ChartTest, TicksAreRound)
 {
     struct Case {
