@@ -99,7 +99,8 @@ int main(int argc, char** argv)
         months = chart.figures.monthEnds.size();
         walked = result.vouchers;
     }
-    std::printf("%d vouchers (%d in the window): balances chart of %d accounts over %zu month ends %.3f s; one balance calculation %.3f s; "
+    std::printf("%d vouchers (%d in the window): balances chart of %d accounts over %zu month ends %.3f s; one balance "
+                "calculation %.3f s; "
                 "ratio %.2f (goal <= 1.5)\n",
         vouchers, walked, int(request.codes.size()), months, chartBest, calcBest, chartBest / calcBest);
     return 0;

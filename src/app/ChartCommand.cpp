@@ -22,9 +22,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace kyo::app {
+namespace kyo::app
+{
 
-namespace {
+namespace
+{
 
 QString readPassword()
 {
@@ -189,7 +191,7 @@ int runChartCommand(const QString& programFolder, const ChartCommandRequest& req
         return form.ok() == users::PasswordForm::Outcome::CloseOk;
     };
     if (!session.OpenProject())
-        return fail(refused ? kyo::tr(N_("the project has no users yet"))
+        return fail(refused                ? kyo::tr(N_("the project has no users yet"))
                 : firstMessage().isEmpty() ? kyo::tr(N_("wrong user name or password"))
                                            : firstMessage());
     // the reports' level rule: a user below level 1 runs none
@@ -249,7 +251,8 @@ int runChartCommand(const QString& programFolder, const ChartCommandRequest& req
         in.today = app.today;
         in.currencyMode = reports::ReportDefinition(definition).currencyMode();
         QString why;
-        if (!charts::writeChart(outcome.figures, charts::chartHeader(outcome.figures, in), request.format, request.output, &why))
+        if (!charts::writeChart(
+                outcome.figures, charts::chartHeader(outcome.figures, in), request.format, request.output, &why))
             status = fail(why.isEmpty() ? kyo::tr(N_("The file cannot be written: ")) + request.output : why);
     }
     session.CloseProject();
@@ -261,7 +264,8 @@ int chartOnTerminal(const QString& programFolder, const QStringList& arguments)
     QString error;
     auto request = parseChartArguments(arguments, &error);
     if (request) {
-        request->password = qEnvironmentVariableIsSet("KYO_PASSWORD") ? qEnvironmentVariable("KYO_PASSWORD") : readPassword();
+        request->password
+            = qEnvironmentVariableIsSet("KYO_PASSWORD") ? qEnvironmentVariable("KYO_PASSWORD") : readPassword();
         if (runChartCommand(programFolder, *request, &error) == 0)
             return 0;
     }

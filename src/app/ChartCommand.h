@@ -8,7 +8,8 @@
 #include <QStringList>
 #include <optional>
 
-namespace kyo::app {
+namespace kyo::app
+{
 
 // kyo --chart FOLDER --user NAME --kind budget|balances|rates
 //     [--definition TEXT | --predefined LETTER] [--accounts CODES] [--stacked]

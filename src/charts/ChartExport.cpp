@@ -10,9 +10,11 @@
 #include <set>
 #include <xlsxwriter.h>
 
-namespace kyo::charts {
+namespace kyo::charts
+{
 
-namespace {
+namespace
+{
 
 using Cell = FigureTable::Cell;
 
@@ -42,7 +44,8 @@ Cell date(const QDate& d)
 
 QString csvField(const QString& t)
 {
-    if (!t.contains(QLatin1Char(',')) && !t.contains(QLatin1Char('"')) && !t.contains(QLatin1Char('\n')) && !t.contains(QLatin1Char('\r')))
+    if (!t.contains(QLatin1Char(',')) && !t.contains(QLatin1Char('"')) && !t.contains(QLatin1Char('\n'))
+        && !t.contains(QLatin1Char('\r')))
         return t;
     QString q = t;
     q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
@@ -65,13 +68,15 @@ FigureTable figureTable(const ChartFigures& f)
         t.captions = { kyo::tr(N_("Section")), kyo::tr(N_("Account ")).trimmed(), kyo::tr(N_("Description")),
             kyo::tr(N_("Actual")), kyo::tr(N_("Budget")), kyo::tr(N_("Used")) + QStringLiteral(" %"),
             kyo::tr(N_("over budget")) };
-        for (const auto& [section, bars] : { std::pair { kyo::tr(N_("Income")), &f.income }, std::pair { kyo::tr(N_("Expense")), &f.expense } }) {
+        for (const auto& [section, bars] :
+            { std::pair { kyo::tr(N_("Income")), &f.income }, std::pair { kyo::tr(N_("Expense")), &f.expense } }) {
             if (bars->empty())
                 continue;
             t.sections.push_back({ int(t.rows.size()), int(bars->size()) });
             for (const BudgetBar& b : *bars)
                 t.rows.push_back({ text(section), text(b.code), text(b.description), number(b.actual), number(b.budget),
-                    b.share() >= 0 ? number(b.share(), 1) : text({}), text(b.over() ? QStringLiteral("1") : QStringLiteral("0")) });
+                    b.share() >= 0 ? number(b.share(), 1) : text({}),
+                    text(b.over() ? QStringLiteral("1") : QStringLiteral("0")) });
         }
         break;
     }
@@ -231,7 +236,8 @@ bool writeFigureXlsx(const ChartFigures& figures, const QString& title, const QS
                 lxw_chart_series* budget = series(chart, a, b, 2, 4);
                 lxw_chart_pattern hatch { LXW_COLOR_BLACK, LXW_COLOR_WHITE, LXW_CHART_PATTERN_WIDE_UPWARD_DIAGONAL };
                 chart_series_set_pattern(budget, &hatch);
-                const QByteArray sectionTitle = (title + QStringLiteral(": ") + table.rows[size_t(first)][0].text).toUtf8();
+                const QByteArray sectionTitle
+                    = (title + QStringLiteral(": ") + table.rows[size_t(first)][0].text).toUtf8();
                 chart_title_set_name(chart, sectionTitle.constData());
                 worksheet_insert_chart(sheet, lxw_row_t(place), chartColumn, chart);
                 place += 20;

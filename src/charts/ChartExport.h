@@ -6,7 +6,8 @@
 #include <QStringList>
 #include <vector>
 
-namespace kyo::charts {
+namespace kyo::charts
+{
 
 // A chart's figures as a table: the captions, then one row per bar pair,
 // month end or rate date. Cells are numbers, dates (ISO) or texts.

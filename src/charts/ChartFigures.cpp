@@ -18,9 +18,11 @@
 #include <cmath>
 #include <map>
 
-namespace kyo::charts {
+namespace kyo::charts
+{
 
-namespace {
+namespace
+{
 
 // The chart's copy of the accounts, which the calculation runs on.
 constexpr const char* kChartAccounts = "NixCh.dbf";
@@ -79,10 +81,13 @@ QSet<QString> taggedAccounts(const QString& selection)
     return tagged;
 }
 
-class Computation {
+class Computation
+{
 public:
     Computation(const ChartSource& source, const ChartRequest& request)
-        : s_(source), r_(request), def_(request.definition)
+        : s_(source)
+        , r_(request)
+        , def_(request.definition)
     {
     }
     ChartOutcome run();
@@ -168,7 +173,8 @@ bool Computation::calculate(const QDate& from, const QDate& until, const std::ve
     job.seriesCount = s_.seriesCount;
     job.currencyCount = s_.currencies ? s_.currencies->CurCount() : 1;
     currency::Currencies* currencies = s_.currencies;
-    job.rate = [currencies](QStringView code, QDate date) { return currencies ? currencies->CurRate(code, date) : 1.0; };
+    job.rate
+        = [currencies](QStringView code, QDate date) { return currencies ? currencies->CurRate(code, date) : 1.0; };
     job.budgetDate = s_.header ? store::dateOfDayNumber(s_.header->budgetRateDate) : QDate();
     job.today = s_.today;
     job.from = from;
@@ -203,7 +209,8 @@ bool Computation::budget(ChartOutcome& out)
     const bool tags = selection.startsWith(QLatin1String("@T"));
     if (!tags && selection.trimmed().size() > 1)
         condition = QLatin1Char('(') + condition + QStringLiteral(") AND (") + selection + QLatin1Char(')');
-    store::copyTemplateToScratch(s_.programFolder, QStringLiteral("KyoAcc.dbf"), folder, QString::fromLatin1(kChartAccounts));
+    store::copyTemplateToScratch(
+        s_.programFolder, QStringLiteral("KyoAcc.dbf"), folder, QString::fromLatin1(kChartAccounts));
     {
         engine::Table copy;
         copy.setFolder(folder);
@@ -346,8 +353,8 @@ bool Computation::balances(ChartOutcome& out)
     std::vector<QDate> starts;
     for (const QDate& e : ends)
         starts.push_back(QDate(e.year(), e.month(), 1));
-    store::copyToScratch(engine::FolderPath::resolve(folder, QStringLiteral("KyoAcc.dbf")), folder,
-        QString::fromLatin1(kChartAccounts));
+    store::copyToScratch(
+        engine::FolderPath::resolve(folder, QStringLiteral("KyoAcc.dbf")), folder, QString::fromLatin1(kChartAccounts));
     std::vector<periods::AccountFigures> figures;
     const QDate first = starts.front().addDays(-10000);
     if (!calculate(first, ends.back(), starts, figures, out.error))

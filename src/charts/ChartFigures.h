@@ -9,14 +9,17 @@
 #include <functional>
 #include <vector>
 
-namespace kyo::currency {
+namespace kyo::currency
+{
 class Currencies;
 }
-namespace kyo::store {
+namespace kyo::store
+{
 struct ProjectHeader;
 }
 
-namespace kyo::charts {
+namespace kyo::charts
+{
 
 enum class ChartKind { Budget, Balances, Rates };
 

@@ -7,7 +7,8 @@
 #include "reportengine/PreparedReport.h"
 #include "reportengine/SvgExport.h"
 
-namespace kyo::charts {
+namespace kyo::charts
+{
 
 ChartHeader chartHeader(const ChartFigures& f, const HeaderInput& in)
 {
@@ -33,8 +34,8 @@ ChartHeader chartHeader(const ChartFigures& f, const HeaderInput& in)
     return h;
 }
 
-bool writeChart(const ChartFigures& figures, const ChartHeader& header, ChartFormat format, const QString& path,
-    QString* error)
+bool writeChart(
+    const ChartFigures& figures, const ChartHeader& header, ChartFormat format, const QString& path, QString* error)
 {
     if (format == ChartFormat::Csv)
         return writeFigureCsv(figures, path, error);

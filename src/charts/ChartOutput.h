@@ -6,7 +6,8 @@
 #include <QString>
 #include <array>
 
-namespace kyo::charts {
+namespace kyo::charts
+{
 
 enum class ChartFormat { Pdf, Svg, Csv, Xlsx };
 

@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kyo::charts {
+namespace kyo::charts
+{
 
 using reportengine::Band;
 using reportengine::BandKind;
@@ -18,7 +19,8 @@ using reportengine::ControlKind;
 using reportengine::DrawingShape;
 using reportengine::HAlign;
 
-namespace {
+namespace
+{
 
 constexpr double kHeaderHeight = 64;
 constexpr double kTickLabelPoints = 7.5;
@@ -41,8 +43,9 @@ DrawingShape shape(DrawingShape::Kind kind, int style, std::vector<QPointF> poin
 
 QLocale localeOf(const QString& language)
 {
-    return language.compare(QLatin1String("DE"), Qt::CaseInsensitive) == 0 ? QLocale(QLocale::German, QLocale::Germany)
-                                                                          : QLocale(QLocale::English, QLocale::UnitedKingdom);
+    return language.compare(QLatin1String("DE"), Qt::CaseInsensitive) == 0
+        ? QLocale(QLocale::German, QLocale::Germany)
+        : QLocale(QLocale::English, QLocale::UnitedKingdom);
 }
 
 } // namespace
@@ -127,8 +130,8 @@ QString ChartReport::fit(const QString& text, double width, double points, bool 
     return cut.isEmpty() ? QString() : cut.trimmed() + ellipsis;
 }
 
-Control& ChartReport::label(Band& band, const QString& text, double left, double top, double width, double points,
-    HAlign align, bool bold)
+Control& ChartReport::label(
+    Band& band, const QString& text, double left, double top, double width, double points, HAlign align, bool bold)
 {
     Control c;
     c.name = QStringLiteral("ChrL") + QString::number(++names_);
@@ -160,7 +163,8 @@ void ChartReport::header(const ChartFigures& f, const ChartHeader& h)
     pages.height = labelHeight(kLabelPoints);
     pages.font.pointSize = kLabelPoints;
     pages.alignment = HAlign::Right;
-    pages.expression = QStringLiteral("'") + kyo::tr(N_("Page ")) + QStringLiteral("' + Str(PageNumber) + ' / ' + Str(PageCount)");
+    pages.expression
+        = QStringLiteral("'") + kyo::tr(N_("Page ")) + QStringLiteral("' + Str(PageNumber) + ' / ' + Str(PageCount)");
     page.add(pages);
     label(page, chartTitle(f.kind), 0, 18, 420, 11, HAlign::Left, true);
     label(page, h.series, 430, 20, 360);
@@ -185,8 +189,8 @@ Band& ChartReport::newPanel()
     return b;
 }
 
-void ChartReport::legend(Band& band, double left, double top, double right, const std::vector<std::pair<int, QString>>& entries,
-    bool bars)
+void ChartReport::legend(
+    Band& band, double left, double top, double right, const std::vector<std::pair<int, QString>>& entries, bool bars)
 {
     double x = left;
     double y = top;
@@ -201,11 +205,13 @@ void ChartReport::legend(Band& band, double left, double top, double right, cons
         }
         std::vector<DrawingShape> shapes;
         if (style == DrawingShape::kOver)
-            shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kOver, { { swatch / 2, 0 }, { swatch / 2, h - 2 } }, 1));
+            shapes.push_back(
+                shape(DrawingShape::Kind::Line, DrawingShape::kOver, { { swatch / 2, 0 }, { swatch / 2, h - 2 } }, 1));
         else if (bars)
             shapes.push_back(shape(DrawingShape::Kind::Rect, style, { { 0.5, 2 }, { swatch - 0.5, h - 3 } }, 0.5));
         else {
-            shapes.push_back(shape(DrawingShape::Kind::Polyline, style, { { 0, (h - 1) / 2 }, { swatch, (h - 1) / 2 } }, 1.25));
+            shapes.push_back(
+                shape(DrawingShape::Kind::Polyline, style, { { 0, (h - 1) / 2 }, { swatch, (h - 1) / 2 } }, 1.25));
             shapes.push_back(shape(DrawingShape::Kind::Marker, style, { { swatch / 2, (h - 1) / 2 } }, 0.5));
         }
         Control d;
@@ -222,8 +228,8 @@ void ChartReport::legend(Band& band, double left, double top, double right, cons
     }
 }
 
-void ChartReport::valueAxis(Band& band, const Ticks& t, double plotLeft, double plotTop, double plotWidth, double plotHeight,
-    bool horizontal)
+void ChartReport::valueAxis(
+    Band& band, const Ticks& t, double plotLeft, double plotTop, double plotWidth, double plotHeight, bool horizontal)
 {
     const double h = labelHeight(kTickLabelPoints);
     for (int i = 0; i < t.count; ++i) {
@@ -268,7 +274,8 @@ void ChartReport::build(const ChartFigures& f, const ChartHeader& h)
 
 // ---- Budget against actual --------------------------------------------
 
-namespace {
+namespace
+{
 constexpr double kBudgetNames = 330; // the account column
 constexpr double kBudgetShare = 110; // the share column on the right
 constexpr double kRow = 26;
@@ -282,7 +289,8 @@ void ChartReport::budgetPanels(const ChartFigures& f)
     const double plotHeight = panelHeight - kPlotTopBudget - kTickRoom;
     const size_t rowsPerPage = std::max<size_t>(1, size_t(plotHeight / kRow));
     const double plotWidth = report_.usableWidth() - kBudgetNames - 10 - kBudgetShare;
-    for (const auto& [title, bars] : { std::pair { kyo::tr(N_("Income")), &f.income }, std::pair { kyo::tr(N_("Expense")), &f.expense } }) {
+    for (const auto& [title, bars] :
+        { std::pair { kyo::tr(N_("Income")), &f.income }, std::pair { kyo::tr(N_("Expense")), &f.expense } }) {
         if (bars->empty())
             continue;
         double low = 0, high = 0;
@@ -296,14 +304,15 @@ void ChartReport::budgetPanels(const ChartFigures& f)
             ticks = roundTicks(low, high, n);
             double widest = 0;
             for (int i = 0; i < ticks.count; ++i)
-                widest = std::max(widest, textWidth(number(ticks.first + i * ticks.step, ticks.decimals), kTickLabelPoints) * 1.1 + 4);
+                widest = std::max(widest,
+                    textWidth(number(ticks.first + i * ticks.step, ticks.decimals), kTickLabelPoints) * 1.1 + 4);
             if (widest + 8 <= plotWidth / std::max(1, ticks.count - 1))
                 break;
         }
         const int pages = int((bars->size() + rowsPerPage - 1) / rowsPerPage);
         for (int p = 0; p < pages; ++p)
-            budgetPanel(title, *bars, size_t(p) * rowsPerPage, std::min(rowsPerPage, bars->size() - size_t(p) * rowsPerPage),
-                ticks, p, pages);
+            budgetPanel(title, *bars, size_t(p) * rowsPerPage,
+                std::min(rowsPerPage, bars->size() - size_t(p) * rowsPerPage), ticks, p, pages);
     }
 }
 
@@ -314,11 +323,15 @@ void ChartReport::budgetPanel(const QString& title, const std::vector<BudgetBar>
     const double w = report_.usableWidth();
     QString heading = title;
     if (pages > 1)
-        heading += QStringLiteral(" (") + QString::number(page + 1) + QStringLiteral("/") + QString::number(pages) + QLatin1Char(')');
+        heading += QStringLiteral(" (") + QString::number(page + 1) + QStringLiteral("/") + QString::number(pages)
+            + QLatin1Char(')');
     label(band, heading, 0, 0, kBudgetNames, 10, HAlign::Left, true);
     legend(band, kBudgetNames + 10, 2, w,
-        { { 0, kyo::tr(N_("Actual")) }, { 1, kyo::tr(N_("Budget")) }, { DrawingShape::kOver, kyo::tr(N_("over budget")) } }, true);
-    label(band, kyo::tr(N_("Used")), w - kBudgetShare, kPlotTopBudget - 18, kBudgetShare, kLabelPoints, HAlign::Right, true);
+        { { 0, kyo::tr(N_("Actual")) }, { 1, kyo::tr(N_("Budget")) },
+            { DrawingShape::kOver, kyo::tr(N_("over budget")) } },
+        true);
+    label(band, kyo::tr(N_("Used")), w - kBudgetShare, kPlotTopBudget - 18, kBudgetShare, kLabelPoints, HAlign::Right,
+        true);
 
     const double plotLeft = kBudgetNames + 10;
     const double plotWidth = w - plotLeft - kBudgetShare;
@@ -334,23 +347,29 @@ void ChartReport::budgetPanel(const QString& title, const std::vector<BudgetBar>
     for (size_t r = 0; r < count; ++r) {
         const BudgetBar& b = bars[first + r];
         const double top = double(r) * kRow;
-        label(band, b.code + QStringLiteral("  ") + b.description, 0, plotTop + top + (kRow - lh) / 2, kBudgetNames, kLabelPoints);
+        label(band, b.code + QStringLiteral("  ") + b.description, 0, plotTop + top + (kRow - lh) / 2, kBudgetNames,
+            kLabelPoints);
         const double zero = x(0);
-        shapes.push_back(shape(DrawingShape::Kind::Rect, 0, { { std::min(zero, x(b.actual)), top + 3 }, { std::max(zero, x(b.actual)), top + 12 } }, 0.5));
-        shapes.push_back(shape(DrawingShape::Kind::Rect, 1, { { std::min(zero, x(b.budget)), top + 13 }, { std::max(zero, x(b.budget)), top + 22 } }, 0.5));
+        shapes.push_back(shape(DrawingShape::Kind::Rect, 0,
+            { { std::min(zero, x(b.actual)), top + 3 }, { std::max(zero, x(b.actual)), top + 12 } }, 0.5));
+        shapes.push_back(shape(DrawingShape::Kind::Rect, 1,
+            { { std::min(zero, x(b.budget)), top + 13 }, { std::max(zero, x(b.budget)), top + 22 } }, 0.5));
         if (b.over())
-            shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kOver, { { x(b.budget), top + 1 }, { x(b.budget), top + 24 } }, 1));
+            shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kOver,
+                { { x(b.budget), top + 1 }, { x(b.budget), top + 24 } }, 1));
         const double share = b.share();
         if (share >= 0) {
             QString text = number(share, 0) + QStringLiteral(" %");
             if (b.over())
                 text += QLatin1Char(' ') + kyo::tr(N_("over"));
-            label(band, text, w - kBudgetShare, plotTop + top + (kRow - lh) / 2, kBudgetShare, kLabelPoints, HAlign::Right, b.over());
+            label(band, text, w - kBudgetShare, plotTop + top + (kRow - lh) / 2, kBudgetShare, kLabelPoints,
+                HAlign::Right, b.over());
         }
     }
     // the axes: the zero line and the foot
     shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kAxis, { { x(0), 0 }, { x(0), plotHeight } }));
-    shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kAxis, { { 0, plotHeight - 0.4 }, { plotWidth, plotHeight - 0.4 } }));
+    shapes.push_back(shape(
+        DrawingShape::Kind::Line, DrawingShape::kAxis, { { 0, plotHeight - 0.4 }, { plotWidth, plotHeight - 0.4 } }));
     Control plot;
     plot.name = QStringLiteral("ChrPlot") + QString::number(panels_);
     plot.kind = ControlKind::Drawing;
@@ -365,7 +384,8 @@ void ChartReport::budgetPanel(const QString& title, const std::vector<BudgetBar>
 
 // ---- Balances over time -----------------------------------------------
 
-namespace {
+namespace
+{
 constexpr double kAxisRoom = 110; // the value labels left of the plot
 }
 
@@ -431,7 +451,8 @@ void ChartReport::balancesPanel(const ChartFigures& f)
         const QString text = locale.toString(f.monthEnds[m], QStringLiteral("MMM yy"));
         const double lw = textWidth(text, kTickLabelPoints) * 1.1 + 4;
         label(band, text, plotLeft + x(m) - lw / 2, plotTop + plotHeight + 4, lw, kTickLabelPoints, HAlign::Center);
-        shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kAxis, { { x(m), plotHeight - 4 }, { x(m), plotHeight } }, 0.5));
+        shapes.push_back(shape(
+            DrawingShape::Kind::Line, DrawingShape::kAxis, { { x(m), plotHeight - 4 }, { x(m), plotHeight } }, 0.5));
     }
     const size_t markEvery = std::max<size_t>(1, (n + 35) / 36);
     for (size_t l = 0; l < f.lines.size(); ++l) {
@@ -517,7 +538,8 @@ void ChartReport::ratesPanel(const ChartFigures& f)
     }
 }
 
-void ChartReport::ratesPlot(Band& band, const ChartFigures& f, const std::vector<size_t>& lines, double top, double height)
+void ChartReport::ratesPlot(
+    Band& band, const ChartFigures& f, const std::vector<size_t>& lines, double top, double height)
 {
     const double w = report_.usableWidth();
     double low = std::numeric_limits<double>::max(), high = std::numeric_limits<double>::lowest();
@@ -566,8 +588,10 @@ void ChartReport::ratesPlot(Band& band, const ChartFigures& f, const std::vector
             const double lw = textWidth(text, kTickLabelPoints) * 1.1 + 4;
             if (plotLeft + x(day) - lw / 2 < plotLeft - 8 || x(day) + lw / 2 > plotWidth + 8)
                 continue;
-            label(band, text, plotLeft + x(day) - lw / 2, plotTop + plotHeight + 4, lw, kTickLabelPoints, HAlign::Center);
-            shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kAxis, { { x(day), plotHeight - 4 }, { x(day), plotHeight } }, 0.5));
+            label(
+                band, text, plotLeft + x(day) - lw / 2, plotTop + plotHeight + 4, lw, kTickLabelPoints, HAlign::Center);
+            shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kAxis,
+                { { x(day), plotHeight - 4 }, { x(day), plotHeight } }, 0.5));
         }
         break;
     }
@@ -584,10 +608,12 @@ void ChartReport::ratesPlot(Band& band, const ChartFigures& f, const std::vector
         shapes.push_back(shape(DrawingShape::Kind::Polyline, int(l), line, 1.25));
         const size_t markEvery = std::max<size_t>(1, (r.steps.size() + 35) / 36);
         for (size_t i = 0; i < r.steps.size(); i += markEvery)
-            shapes.push_back(shape(DrawingShape::Kind::Marker, int(l), { QPointF(x(r.steps[i].date), y(r.steps[i].rate)) }, 0.5));
+            shapes.push_back(
+                shape(DrawingShape::Kind::Marker, int(l), { QPointF(x(r.steps[i].date), y(r.steps[i].rate)) }, 0.5));
     }
     shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kAxis, { { 0.4, 0 }, { 0.4, plotHeight } }));
-    shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kAxis, { { 0, plotHeight - 0.4 }, { plotWidth, plotHeight - 0.4 } }));
+    shapes.push_back(shape(
+        DrawingShape::Kind::Line, DrawingShape::kAxis, { { 0, plotHeight - 0.4 }, { plotWidth, plotHeight - 0.4 } }));
     Control plot;
     plot.name = QStringLiteral("ChrPlot") + QString::number(panels_);
     plot.kind = ControlKind::Drawing;

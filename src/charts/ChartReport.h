@@ -6,7 +6,8 @@
 #include <QString>
 #include <vector>
 
-namespace kyo::charts {
+namespace kyo::charts
+{
 
 // The header every chart page prints, as the reports print theirs.
 struct ChartHeader {
@@ -39,7 +40,8 @@ Ticks roundTicks(double low, double high, int maxTicks);
 // area) with its axes, tick labels, legend and captions as labels. A budget
 // chart draws income and expense apart, as many pages as their accounts
 // need on one scale each.
-class ChartReport {
+class ChartReport
+{
 public:
     ChartReport();
     ChartReport(const ChartReport&) = delete;
@@ -55,11 +57,12 @@ public:
 private:
     void header(const ChartFigures& figures, const ChartHeader& h);
     void budgetPanels(const ChartFigures& f);
-    void budgetPanel(const QString& title, const std::vector<BudgetBar>& bars, size_t first, size_t count, const Ticks& ticks,
-        int page, int pages);
+    void budgetPanel(const QString& title, const std::vector<BudgetBar>& bars, size_t first, size_t count,
+        const Ticks& ticks, int page, int pages);
     void balancesPanel(const ChartFigures& f);
     void ratesPanel(const ChartFigures& f);
-    void ratesPlot(reportengine::Band& band, const ChartFigures& f, const std::vector<size_t>& lines, double top, double height);
+    void ratesPlot(
+        reportengine::Band& band, const ChartFigures& f, const std::vector<size_t>& lines, double top, double height);
     reportengine::Band& newPanel();
     reportengine::Control& label(reportengine::Band& band, const QString& text, double left, double top, double width,
         double points = 8, reportengine::HAlign align = reportengine::HAlign::Left, bool bold = false);

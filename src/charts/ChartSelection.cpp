@@ -11,9 +11,11 @@
 #include "store/ProjectSession.h"
 #include "store/TDM1.h"
 
-namespace kyo::charts {
+namespace kyo::charts
+{
 
-namespace {
+namespace
+{
 const QString kSection = QStringLiteral("Kyo");
 }
 
@@ -35,10 +37,14 @@ bool writeChartSettings(const QString& settingsFile, const ChartSettings& s, QSt
     return app::settings::writeValue(settingsFile, QStringLiteral("sChrKnd"), s.kind, error)
         && app::settings::writeValue(settingsFile, QStringLiteral("sChrDef"), s.definition, error)
         && app::settings::writeValue(settingsFile, QStringLiteral("sChrAcc"), s.codes, error)
-        && app::settings::writeValue(settingsFile, QStringLiteral("sChrStk"), s.stacked ? QStringLiteral("1") : QStringLiteral("0"), error);
+        && app::settings::writeValue(
+            settingsFile, QStringLiteral("sChrStk"), s.stacked ? QStringLiteral("1") : QStringLiteral("0"), error);
 }
 
-ChartSelection::ChartSelection(const Context& context) : c_(context) {}
+ChartSelection::ChartSelection(const Context& context)
+    : c_(context)
+{
+}
 
 QStringList ChartSelection::currencyCodes() const
 {
@@ -163,7 +169,16 @@ QString ChartSelection::definition() const
     const bool current = view.dateKind == 0;
     d.setPeriod(kinds[std::clamp(view.dateKind, 0, 2)], current ? c_.session.period.firstDay : view.from,
         current ? c_.session.period.lastDay : view.until);
-    d.setText(31, QStringLiteral("  ") + view.filter.trimmed());
+    // a budget chart of accounts named: those accounts tagged, as the
+    // definition window tags them
+    QString selection = view.filter.trimmed();
+    if (view.kind == ChartKind::Budget && !view.accounts.trimmed().isEmpty()) {
+        selection = QStringLiteral("@TAG");
+        for (const QString& code : view.accounts.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            selection += QChar(0xBB) + QChar(u'0' + std::clamp(view.series, 0, 4))
+                + code.trimmed().leftJustified(6, QLatin1Char(' '), true);
+    }
+    d.setText(31, QStringLiteral("  ") + selection);
     return d.text();
 }
 
@@ -193,7 +208,8 @@ bool ChartSelection::save(QString* error) const
     return writeChartSettings(c_.app.settingsFile, s, error);
 }
 
-ChartOutcome ChartSelection::compute(const std::function<periods::BalanceResult(const periods::BalanceJob&)>& runBalances) const
+ChartOutcome ChartSelection::compute(
+    const std::function<periods::BalanceResult(const periods::BalanceJob&)>& runBalances) const
 {
     ChartSource source;
     source.projectFolder = c_.app.projectFolder;

@@ -7,15 +7,18 @@
 #include <QString>
 #include <functional>
 
-namespace kyo::app {
+namespace kyo::app
+{
 struct AppState;
 }
-namespace kyo::store {
+namespace kyo::store
+{
 class TDM1;
 class ProjectSession;
 } // namespace kyo::store
 
-namespace kyo::charts {
+namespace kyo::charts
+{
 
 // What the Charts window shows and the user sets: the kind and a summary
 // report's selection.
@@ -55,7 +58,8 @@ bool writeChartSettings(const QString& settingsFile, const ChartSettings& settin
 // The Charts window's rules, without widgets: the view filled from the
 // settings and the open project, checked on every change, turned into a
 // request, computed and laid out.
-class ChartSelection {
+class ChartSelection
+{
 public:
     struct Context {
         app::AppState& app;
@@ -78,7 +82,8 @@ public:
     // Keeps the view in the user's settings.
     bool save(QString* error = nullptr) const;
     // The figures; the calculation through runBalances when it is set.
-    ChartOutcome compute(const std::function<periods::BalanceResult(const periods::BalanceJob&)>& runBalances = {}) const;
+    ChartOutcome compute(
+        const std::function<periods::BalanceResult(const periods::BalanceJob&)>& runBalances = {}) const;
     ChartHeader header(const ChartFigures& figures) const;
     QStringList currencyCodes() const;
     // The user's short date format with the year in full, for the date fields.

@@ -4,12 +4,14 @@
 #include "core/CommandRouter.h"
 #include "reports/QtReportOutput.h"
 
-namespace kyo::charts {
+namespace kyo::charts
+{
 
 ChartsSubsystem::ChartsSubsystem(const ChartsContext& c)
     : selection_({ c.app, c.dm, c.session, c.currencies })
     , output_(std::make_unique<reports::QtReportOutput>(c.app, c.dialogs, c.mainWindow))
-    , window_(std::make_unique<platform::OwnedWindow<TFrmChr>>(new TFrmChr(selection_, c.dialogs, *output_, c.mainWindow)))
+    , window_(
+          std::make_unique<platform::OwnedWindow<TFrmChr>>(new TFrmChr(selection_, c.dialogs, *output_, c.mainWindow)))
 {
 }
 

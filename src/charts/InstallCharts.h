@@ -7,17 +7,21 @@
 
 class QWidget;
 
-namespace kyo::app {
+namespace kyo::app
+{
 struct ShellHooks;
 }
-namespace kyo::platform {
+namespace kyo::platform
+{
 class Dialogs;
 }
-namespace kyo::reports {
+namespace kyo::reports
+{
 class QtReportOutput;
 }
 
-namespace kyo::charts {
+namespace kyo::charts
+{
 
 class TFrmChr;
 
@@ -33,7 +37,8 @@ struct ChartsContext {
 
 // The charts' objects, alive as long as the program: the selection's rules,
 // the output and the window (last, so it goes first).
-class ChartsSubsystem {
+class ChartsSubsystem
+{
 public:
     explicit ChartsSubsystem(const ChartsContext& context);
     ~ChartsSubsystem();

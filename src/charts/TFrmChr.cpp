@@ -16,18 +16,23 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace kyo::charts {
+namespace kyo::charts
+{
 
-TFrmChr::TFrmChr(ChartSelection& selection, platform::Dialogs& dialogs, reports::QtReportOutput& output, QWidget* parent)
-    : QDialog(parent), selection_(selection), dialogs_(dialogs), output_(output)
+TFrmChr::TFrmChr(
+    ChartSelection& selection, platform::Dialogs& dialogs, reports::QtReportOutput& output, QWidget* parent)
+    : QDialog(parent)
+    , selection_(selection)
+    , dialogs_(dialogs)
+    , output_(output)
 {
     setObjectName(QStringLiteral("TFrmChr"));
     build();
@@ -264,12 +269,13 @@ void TFrmChr::refresh()
     // what each kind asks for
     const bool budget = v.kind == ChartKind::Budget;
     const bool rates = v.kind == ChartKind::Rates;
-    for (QWidget* w : std::initializer_list<QWidget*> { LblTyp, ChkInc, ChkExp, LblLvV, EdtLvV, LblFlt, EdtFlt, LblTgs })
+    for (QWidget* w :
+        std::initializer_list<QWidget*> { LblTyp, ChkInc, ChkExp, LblLvV, EdtLvV, LblFlt, EdtFlt, LblTgs })
         w->setEnabled(budget);
     for (QWidget* w : std::initializer_list<QWidget*> { LblSrV, CmbSerV, LblCur, CmbCur, CmbCua })
         w->setEnabled(!rates);
-    LblAcc->setEnabled(!budget);
-    EdtAcc->setEnabled(!budget);
+    LblAcc->setEnabled(true);
+    EdtAcc->setEnabled(true);
     ChkStk->setEnabled(v.kind == ChartKind::Balances);
     LblAcc->setText(rates ? kyo::tr(N_("Curre&ncies")) : kyo::tr(N_("&Accounts")));
     if (rates)
@@ -388,7 +394,8 @@ void TFrmChr::exportFigures(const ChartFigures* shown)
         return;
     QString error;
     const bool csv = path->endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
-    if (!(csv ? writeFigureCsv(figures, *path, &error) : writeFigureXlsx(figures, chartTitle(figures.kind), *path, &error)))
+    if (!(csv ? writeFigureCsv(figures, *path, &error)
+              : writeFigureXlsx(figures, chartTitle(figures.kind), *path, &error)))
         dialogs_.error(error);
 }
 

@@ -14,19 +14,23 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
-namespace kyo::platform {
+namespace kyo::platform
+{
 class Dialogs;
 }
-namespace kyo::reports {
+namespace kyo::reports
+{
 class QtReportOutput;
 }
 
-namespace kyo::charts {
+namespace kyo::charts
+{
 
 // "Charts": the kind of chart and a summary report's selection; Preview and
 // Print show the chart through the report engine, Save as SVG and Export
 // figures write it to a file. Thin: the rules are ChartSelection's.
-class TFrmChr : public QDialog {
+class TFrmChr : public QDialog
+{
     Q_OBJECT
 public:
     TFrmChr(ChartSelection& selection, platform::Dialogs& dialogs, reports::QtReportOutput& output,

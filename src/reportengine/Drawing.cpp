@@ -9,7 +9,8 @@
 #include <array>
 #include <cmath>
 
-namespace kyo::reportengine {
+namespace kyo::reportengine
+{
 
 SeriesStyle seriesStyle(int style)
 {
@@ -38,7 +39,8 @@ QString encodeDrawing(const std::vector<DrawingShape>& shapes)
         out += QChar(QLatin1Char(static_cast<char>(s.kind)));
         out += QLatin1Char(' ') + QString::number(s.style) + QLatin1Char(' ') + QString::number(s.pen, 'f', 2);
         for (const QPointF& p : s.points)
-            out += QLatin1Char(' ') + QString::number(p.x(), 'f', 2) + QLatin1Char(' ') + QString::number(p.y(), 'f', 2);
+            out += QLatin1Char(' ') + QString::number(p.x(), 'f', 2) + QLatin1Char(' ')
+                + QString::number(p.y(), 'f', 2);
         out += QLatin1Char(';');
     }
     return out;
@@ -72,7 +74,8 @@ std::vector<QPointF> markerOutline(int marker, QPointF c, double size)
     const double h = size / 2;
     switch (marker % 8) {
     case 1:
-        return { { c.x() - h, c.y() - h }, { c.x() + h, c.y() - h }, { c.x() + h, c.y() + h }, { c.x() - h, c.y() + h } };
+        return { { c.x() - h, c.y() - h }, { c.x() + h, c.y() - h }, { c.x() + h, c.y() + h },
+            { c.x() - h, c.y() + h } };
     case 2:
         return { { c.x(), c.y() - h }, { c.x() + h, c.y() + h }, { c.x() - h, c.y() + h } };
     case 3:
@@ -106,7 +109,8 @@ std::vector<QPointF> markerOutline(int marker, QPointF c, double size)
     }
 }
 
-namespace {
+namespace
+{
 
 // A fill pattern drawn as lines (vectors in a PDF, as the SVG's patterns are)
 // inside the polygon: one family of parallel lines per direction.
@@ -183,10 +187,14 @@ void paintDrawing(QPainter& painter, const QRectF& rect, double devicePerUnit, Q
     painter.save();
     painter.setClipRect(rect);
     painter.setRenderHint(QPainter::Antialiasing);
-    const auto at = [&](const QPointF& p) { return QPointF(rect.left() + p.x() * devicePerUnit, rect.top() + p.y() * devicePerUnit); };
+    const auto at = [&](const QPointF& p) {
+        return QPointF(rect.left() + p.x() * devicePerUnit, rect.top() + p.y() * devicePerUnit);
+    };
     for (const DrawingShape& s : decodeDrawing(text)) {
         const SeriesStyle style = seriesStyle(s.style);
-        QPen pen(s.style == DrawingShape::kGrid ? QColor(0xb0, 0xb0, 0xb0) : s.style < 0 ? QColor(Qt::black) : style.colour);
+        QPen pen(s.style == DrawingShape::kGrid ? QColor(0xb0, 0xb0, 0xb0)
+                : s.style < 0                   ? QColor(Qt::black)
+                                                : style.colour);
         pen.setWidthF(s.pen * kUnitsPerPoint * devicePerUnit);
         pen.setCapStyle(Qt::FlatCap);
         pen.setJoinStyle(Qt::MiterJoin);
@@ -195,7 +203,9 @@ void paintDrawing(QPainter& painter, const QRectF& rect, double devicePerUnit, Q
             poly << at(p);
         switch (s.kind) {
         case DrawingShape::Kind::Line:
-            pen.setStyle(s.style == DrawingShape::kGrid ? Qt::DotLine : s.style == DrawingShape::kOver ? Qt::DashLine : Qt::SolidLine);
+            pen.setStyle(s.style == DrawingShape::kGrid ? Qt::DotLine
+                    : s.style == DrawingShape::kOver    ? Qt::DashLine
+                                                        : Qt::SolidLine);
             painter.setPen(pen);
             painter.drawLine(poly.at(0), poly.at(1));
             break;

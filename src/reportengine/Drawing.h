@@ -9,7 +9,8 @@
 
 class QPainter;
 
-namespace kyo::reportengine {
+namespace kyo::reportengine
+{
 
 // A vector drawing printed by a control of kind Drawing: shapes in layout
 // units from the control's top-left corner. The control's caption holds

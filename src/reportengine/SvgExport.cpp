@@ -9,9 +9,11 @@
 #include <QFont>
 #include <QFontMetricsF>
 
-namespace kyo::reportengine {
+namespace kyo::reportengine
+{
 
-namespace {
+namespace
+{
 
 // Text is measured at ten times its size in layout units, then scaled back.
 constexpr double kMeasureScale = 10;
@@ -106,7 +108,8 @@ void drawing(QString& out, const PrintedItem& item, QPointF origin, int& clips)
     const QString clip = QStringLiteral("c") + QString::number(++clips);
     out += QStringLiteral("<clipPath id=\"%1\"><rect x=\"%2\" y=\"%3\" width=\"%4\" height=\"%5\"/></clipPath>\n")
                .arg(clip, n(r.left()), n(r.top()), n(r.width()), n(r.height()));
-    out += QStringLiteral("<g class=\"drawing\" data-x=\"%1\" data-y=\"%2\" data-width=\"%3\" data-height=\"%4\" clip-path=\"url(#%5)\">\n")
+    out += QStringLiteral("<g class=\"drawing\" data-x=\"%1\" data-y=\"%2\" data-width=\"%3\" data-height=\"%4\" "
+                          "clip-path=\"url(#%5)\">\n")
                .arg(n(r.left()), n(r.top()), n(r.width()), n(r.height()), clip);
     const QPointF at = r.topLeft();
     for (const DrawingShape& s : decodeDrawing(item.text)) {
@@ -119,19 +122,23 @@ void drawing(QString& out, const PrintedItem& item, QPointF origin, int& clips)
         switch (s.kind) {
         case DrawingShape::Kind::Line: {
             const QString dash = s.style == DrawingShape::kGrid ? dashArray(Qt::DotLine, width)
-                : s.style == DrawingShape::kOver               ? dashArray(Qt::DashLine, width)
-                                                               : QString();
-            out += QStringLiteral("<line class=\"line %1\" x1=\"%2\" y1=\"%3\" x2=\"%4\" y2=\"%5\" stroke=\"%6\" stroke-width=\"%7\"%8/>\n")
+                : s.style == DrawingShape::kOver                ? dashArray(Qt::DashLine, width)
+                                                                : QString();
+            out += QStringLiteral("<line class=\"line %1\" x1=\"%2\" y1=\"%3\" x2=\"%4\" y2=\"%5\" stroke=\"%6\" "
+                                  "stroke-width=\"%7\"%8/>\n")
                        .arg(cls, n(s.points[0].x() + at.x()), n(s.points[0].y() + at.y()), n(s.points[1].x() + at.x()),
                            n(s.points[1].y() + at.y()), stroke, n(width),
-                           dash.isEmpty() ? QString() : QStringLiteral(" stroke-dasharray=\"") + dash + QLatin1Char('"'));
+                           dash.isEmpty() ? QString()
+                                          : QStringLiteral(" stroke-dasharray=\"") + dash + QLatin1Char('"'));
             break;
         }
         case DrawingShape::Kind::Polyline: {
             const QString dash = dashArray(style.dash, width);
-            out += QStringLiteral("<polyline class=\"polyline %1\" points=\"%2\" fill=\"none\" stroke=\"%3\" stroke-width=\"%4\"%5/>\n")
+            out += QStringLiteral(
+                "<polyline class=\"polyline %1\" points=\"%2\" fill=\"none\" stroke=\"%3\" stroke-width=\"%4\"%5/>\n")
                        .arg(cls, points(s.points, at), stroke, n(width),
-                           dash.isEmpty() ? QString() : QStringLiteral(" stroke-dasharray=\"") + dash + QLatin1Char('"'));
+                           dash.isEmpty() ? QString()
+                                          : QStringLiteral(" stroke-dasharray=\"") + dash + QLatin1Char('"'));
             break;
         }
         case DrawingShape::Kind::Rect:
@@ -146,7 +153,9 @@ void drawing(QString& out, const PrintedItem& item, QPointF origin, int& clips)
                 shape = QStringLiteral("<polygon class=\"area %1\" points=\"%2\"").arg(cls, points(s.points, at));
             }
             const QString fill = s.style >= 0 ? colour(style.colour) : QStringLiteral("none");
-            out += shape + QStringLiteral(" fill=\"%1\" fill-opacity=\"0.45\" stroke=\"#000000\" stroke-width=\"%2\"/>\n").arg(fill, n(width));
+            out += shape
+                + QStringLiteral(" fill=\"%1\" fill-opacity=\"0.45\" stroke=\"#000000\" stroke-width=\"%2\"/>\n")
+                      .arg(fill, n(width));
             if (!pattern.isEmpty())
                 out += shape.replace(QStringLiteral("class=\"rect "), QStringLiteral("class=\"hatch rect "))
                            .replace(QStringLiteral("class=\"area "), QStringLiteral("class=\"hatch area "))
@@ -154,9 +163,11 @@ void drawing(QString& out, const PrintedItem& item, QPointF origin, int& clips)
             break;
         }
         case DrawingShape::Kind::Marker:
-            out += QStringLiteral("<polygon class=\"marker %1\" data-cx=\"%2\" data-cy=\"%3\" points=\"%4\" fill=\"%5\" stroke=\"#000000\" stroke-width=\"%6\"/>\n")
+            out += QStringLiteral("<polygon class=\"marker %1\" data-cx=\"%2\" data-cy=\"%3\" points=\"%4\" "
+                                  "fill=\"%5\" stroke=\"#000000\" stroke-width=\"%6\"/>\n")
                        .arg(cls, n(s.points[0].x() + at.x()), n(s.points[0].y() + at.y()),
-                           points(markerOutline(style.marker, s.points[0], kMarkerSize), at), colour(style.colour), n(width));
+                           points(markerOutline(style.marker, s.points[0], kMarkerSize), at), colour(style.colour),
+                           n(width));
             break;
         }
     }
@@ -173,13 +184,15 @@ QByteArray svgText(const PreparedReport& report)
     const double height = page.height() * pages;
     QString out;
     out += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    out += QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%1mm\" height=\"%2mm\" viewBox=\"0 0 %3 %4\">\n")
-               .arg(n(page.width() / kUnitsPerInch * kMillimetresPerInch), n(height / kUnitsPerInch * kMillimetresPerInch),
-                   n(page.width()), n(height));
+    out += QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%1mm\" height=\"%2mm\" "
+                          "viewBox=\"0 0 %3 %4\">\n")
+               .arg(n(page.width() / kUnitsPerInch * kMillimetresPerInch),
+                   n(height / kUnitsPerInch * kMillimetresPerInch), n(page.width()), n(height));
     out += QStringLiteral("<title>") + report.report().title.toHtmlEscaped() + QStringLiteral("</title>\n<defs>\n");
     for (Qt::BrushStyle p : { Qt::BDiagPattern, Qt::FDiagPattern, Qt::CrossPattern, Qt::HorPattern, Qt::VerPattern,
              Qt::DiagCrossPattern, Qt::Dense5Pattern, Qt::Dense3Pattern, Qt::Dense6Pattern })
-        out += QStringLiteral("<pattern id=\"h%1\" patternUnits=\"userSpaceOnUse\" width=\"6\" height=\"6\"><path d=\"%2\" stroke=\"#000000\" stroke-width=\"0.6\" fill=\"none\"/></pattern>\n")
+        out += QStringLiteral("<pattern id=\"h%1\" patternUnits=\"userSpaceOnUse\" width=\"6\" height=\"6\"><path "
+                              "d=\"%2\" stroke=\"#000000\" stroke-width=\"0.6\" fill=\"none\"/></pattern>\n")
                    .arg(int(p))
                    .arg(patternPath(p));
     out += QStringLiteral("</defs>\n");
@@ -204,13 +217,16 @@ QByteArray svgText(const PreparedReport& report)
             switch (item.kind) {
             case PrintedItem::Kind::Line: {
                 const double y = r.top() + r.height() / 2;
-                out += QStringLiteral("<line class=\"rule\" x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\" stroke=\"#000000\" stroke-width=\"%4\"/>\n")
+                out += QStringLiteral("<line class=\"rule\" x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\" stroke=\"#000000\" "
+                                      "stroke-width=\"%4\"/>\n")
                            .arg(n(r.left()), n(y), n(r.right()), n(item.penWidth * kUnitsPerPoint));
                 continue;
             }
             case PrintedItem::Kind::Frame:
-                out += QStringLiteral("<rect class=\"frame\" x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"none\" stroke=\"#000000\" stroke-width=\"%5\"/>\n")
-                           .arg(n(r.left()), n(r.top()), n(r.width()), n(r.height()), n(item.penWidth * kUnitsPerPoint));
+                out += QStringLiteral("<rect class=\"frame\" x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" "
+                                      "fill=\"none\" stroke=\"#000000\" stroke-width=\"%5\"/>\n")
+                           .arg(
+                               n(r.left()), n(r.top()), n(r.width()), n(r.height()), n(item.penWidth * kUnitsPerPoint));
                 continue;
             case PrintedItem::Kind::Drawing:
                 drawing(out, item, origin, clips);
@@ -219,7 +235,8 @@ QByteArray svgText(const PreparedReport& report)
             case PrintedItem::Kind::PageExpression:
                 break;
             }
-            const QString text = item.kind == PrintedItem::Kind::PageExpression ? pageExpressionText(report, item, p) : item.text;
+            const QString text
+                = item.kind == PrintedItem::Kind::PageExpression ? pageExpressionText(report, item, p) : item.text;
             if (text.trimmed().isEmpty())
                 continue;
             const FontSpec& spec = report.fonts().at(item.font);
@@ -236,10 +253,12 @@ QByteArray svgText(const PreparedReport& report)
                 x = r.right();
             }
             const double baseline = r.top() + metrics.ascent() / kMeasureScale;
-            out += QStringLiteral("<text x=\"%1\" y=\"%2\" font-family=\"%3\" font-size=\"%4\"%5%6 text-anchor=\"%7\" textLength=\"%8\" lengthAdjust=\"spacingAndGlyphs\" data-top=\"%9\">")
+            out += QStringLiteral("<text x=\"%1\" y=\"%2\" font-family=\"%3\" font-size=\"%4\"%5%6 text-anchor=\"%7\" "
+                                  "textLength=\"%8\" lengthAdjust=\"spacingAndGlyphs\" data-top=\"%9\">")
                        .arg(n(x), n(baseline), spec.family.toHtmlEscaped(), n(spec.pointSize * kUnitsPerPoint),
                            spec.bold ? QStringLiteral(" font-weight=\"bold\"") : QString(),
-                           spec.italic ? QStringLiteral(" font-style=\"italic\"") : QString(), anchor, n(length), n(r.top()))
+                           spec.italic ? QStringLiteral(" font-style=\"italic\"") : QString(), anchor, n(length),
+                           n(r.top()))
                 + text.toHtmlEscaped() + QStringLiteral("</text>\n");
         }
         out += QStringLiteral("</g>\n");

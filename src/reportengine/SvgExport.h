@@ -5,7 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
-namespace kyo::reportengine {
+namespace kyo::reportengine
+{
 
 // The pages of a prepared report as one SVG picture, the pages one below the
 // other, in layout units (the picture's size is the paper's in millimetres).

@@ -22,8 +22,10 @@
 #include <gtest/gtest.h>
 #include <map>
 
-namespace kyo::test {
-namespace {
+namespace kyo::test
+{
+namespace
+{
 
 struct RateRow {
     QString code;
@@ -43,7 +45,8 @@ struct ChartFixture : RunFixture {
     std::vector<RateRow> rates;
     std::vector<Booking> vouchers;
 
-    ChartFixture() : RunFixture(400)
+    ChartFixture()
+        : RunFixture(400)
     {
         guiApplication();
         currencies.LoadCurList();
@@ -60,11 +63,14 @@ struct ChartFixture : RunFixture {
             v.setFileName(QString::fromLatin1(file));
             v.open();
             for (v.first(); !v.eof(); v.next()) {
-                Booking b { v.value(v.fieldIndex(u"VOUDAT")).toDate(), v.value(v.fieldIndex(u"VOUVAL")).toDate(), v.value(v.fieldIndex(u"VOUCUR")).toString().trimmed(),
-                    v.value(v.fieldIndex(u"VOUAMT")).toDouble(), {} };
+                Booking b { v.value(v.fieldIndex(u"VOUDAT")).toDate(), v.value(v.fieldIndex(u"VOUVAL")).toDate(),
+                    v.value(v.fieldIndex(u"VOUCUR")).toString().trimmed(), v.value(v.fieldIndex(u"VOUAMT")).toDouble(),
+                    {} };
                 for (int s = 0; s < 5; ++s) {
-                    b.accounts[size_t(2 * s)] = v.value(v.fieldIndex(QStringLiteral("VOUA%1D").arg(s))).toString().trimmed();
-                    b.accounts[size_t(2 * s + 1)] = v.value(v.fieldIndex(QStringLiteral("VOUA%1C").arg(s))).toString().trimmed();
+                    b.accounts[size_t(2 * s)]
+                        = v.value(v.fieldIndex(QStringLiteral("VOUA%1D").arg(s))).toString().trimmed();
+                    b.accounts[size_t(2 * s + 1)]
+                        = v.value(v.fieldIndex(QStringLiteral("VOUA%1C").arg(s))).toString().trimmed();
                 }
                 vouchers.push_back(b);
             }
@@ -253,7 +259,8 @@ bool isRound(double step)
 }
 
 // The tick labels under or left of a plot: (position along the axis, value).
-std::vector<std::pair<double, double>> ticks(const Svg& svg, const SvgPlot& plot, bool horizontal, const QLocale& locale)
+std::vector<std::pair<double, double>> ticks(
+    const Svg& svg, const SvgPlot& plot, bool horizontal, const QLocale& locale)
 {
     std::vector<std::pair<double, double>> out;
     for (const SvgText& t : svg.texts) {
@@ -288,8 +295,8 @@ std::pair<double, double> checkPlot(const Svg& svg, const SvgPlot& plot, bool ho
         for (size_t j = i + 1; j < svg.texts.size(); ++j) {
             const SvgText& a = svg.texts[i];
             const SvgText& b = svg.texts[j];
-            const bool apart = a.x + a.width <= b.x + 0.01 || b.x + b.width <= a.x + 0.01 || a.top + a.height <= b.top + 0.01
-                || b.top + b.height <= a.top + 0.01;
+            const bool apart = a.x + a.width <= b.x + 0.01 || b.x + b.width <= a.x + 0.01
+                || a.top + a.height <= b.top + 0.01 || b.top + b.height <= a.top + 0.01;
             EXPECT_TRUE(apart) << a.text.toStdString() << " meets " << b.text.toStdString();
         }
     const auto t = ticks(svg, plot, horizontal, locale);
@@ -311,7 +318,8 @@ TEST(ChartTest, BudgetBarsAreThePeriodsFiguresAtTheirLevelAndStandWhereTheAxisPu
 {
     ChartFixture fx;
     const QDate budgetDate = store::dateOfDayNumber(fx.session->header.budgetRateDate);
-    std::map<QString, std::tuple<QChar, QString, double, QString, int, QString>> accounts; // code: type, currency, budget, sub, level, desc
+    std::map<QString, std::tuple<QChar, QString, double, QString, int, QString>>
+        accounts; // code: type, currency, budget, sub, level, desc
     {
         engine::Table t;
         t.setFolder(fx.demo);
@@ -319,9 +327,10 @@ TEST(ChartTest, BudgetBarsAreThePeriodsFiguresAtTheirLevelAndStandWhereTheAxisPu
         t.open();
         for (t.first(); !t.eof(); t.next())
             if (t.value(0).toString() == QLatin1String("0"))
-                accounts[t.value(3).toString().trimmed()] = { t.value(1).toString().at(0), t.value(t.fieldIndex(u"ACCCUR")).toString().trimmed(),
-                    t.value(t.fieldIndex(u"ACCBUD")).toDouble(), t.value(4).toString().trimmed(), int(t.value(5).toInt()),
-                    t.value(t.fieldIndex(u"ACCDES")).toString().trimmed() };
+                accounts[t.value(3).toString().trimmed()]
+                    = { t.value(1).toString().at(0), t.value(t.fieldIndex(u"ACCCUR")).toString().trimmed(),
+                          t.value(t.fieldIndex(u"ACCBUD")).toDouble(), t.value(4).toString().trimmed(),
+                          int(t.value(5).toInt()), t.value(t.fieldIndex(u"ACCDES")).toString().trimmed() };
         t.close();
     }
     for (int level : { 9, 2 }) {
@@ -346,8 +355,12 @@ TEST(ChartTest, BudgetBarsAreThePeriodsFiguresAtTheirLevelAndStandWhereTheAxisPu
                     budget += accBudget * fx.rate(currency, budgetDate) / fx.rate(QStringLiteral("EUR"), budgetDate);
                 }
                 const double sign = std::get<0>(accounts[bar.code]) == QLatin1Char('I') ? -1 : 1;
-                EXPECT_NEAR(bar.actual, sign * fx.moved(members, fx.session->period.firstDay, fx.session->period.lastDay,
-                    QStringLiteral("EUR")), 0.01) << bar.code.toStdString();
+                EXPECT_NEAR(bar.actual,
+                    sign
+                        * fx.moved(
+                            members, fx.session->period.firstDay, fx.session->period.lastDay, QStringLiteral("EUR")),
+                    0.01)
+                    << bar.code.toStdString();
                 EXPECT_NEAR(bar.budget, budget, 0.01) << bar.code.toStdString();
                 EXPECT_EQ(bar.over(), bar.actual > bar.budget && bar.budget > 0);
                 ++checked;
@@ -408,9 +421,11 @@ TEST(ChartTest, BalancesAreEachMonthsEndBalanceAndThePointsSitOnTheAxis)
     const charts::ChartOutcome out = charts::computeChart(fx.source(), request);
     ASSERT_TRUE(out.completed) << out.error.toStdString();
     ASSERT_EQ(out.figures.lines.size(), 3u);
-    const int months = (request.until.year() - request.from.year()) * 12 + request.until.month() - request.from.month() + 1;
+    const int months
+        = (request.until.year() - request.from.year()) * 12 + request.until.month() - request.from.month() + 1;
     ASSERT_EQ(out.figures.monthEnds.size(), size_t(months));
-    EXPECT_EQ(out.figures.monthEnds.front(), QDate(request.from.year(), request.from.month(), 1).addMonths(1).addDays(-1));
+    EXPECT_EQ(
+        out.figures.monthEnds.front(), QDate(request.from.year(), request.from.month(), 1).addMonths(1).addDays(-1));
     EXPECT_EQ(out.figures.monthEnds.back(), request.until);
     const QDate first = QDate(request.from.year(), request.from.month(), 1).addDays(-10000);
     for (const charts::BalanceLine& line : out.figures.lines) {
@@ -470,7 +485,8 @@ TEST(ChartTest, RatesStepAtEachDatedRateOfTheCurrencyTable)
             for (const charts::RateStep& s : line.steps)
                 if (s.date <= d)
                     shown = s.rate;
-            EXPECT_NEAR(shown, fx.rate(line.code, d), 1e-9) << line.code.toStdString() << " " << d.toString().toStdString();
+            EXPECT_NEAR(shown, fx.rate(line.code, d), 1e-9)
+                << line.code.toStdString() << " " << d.toString().toStdString();
         }
     }
     // rates far apart (the yen beside the euro) each get a plot of their own,
@@ -487,7 +503,8 @@ TEST(ChartTest, RatesStepAtEachDatedRateOfTheCurrencyTable)
             // the step line: a point at each change, then across to the end
             ASSERT_EQ(s.points.size(), 2 * line.steps.size());
             for (size_t i = 0; i < line.steps.size(); ++i)
-                EXPECT_NEAR(a + b * s.points[i == 0 ? 0 : 2 * i].y(), line.steps[i].rate, std::abs(b) * 0.6) << line.code.toStdString();
+                EXPECT_NEAR(a + b * s.points[i == 0 ? 0 : 2 * i].y(), line.steps[i].rate, std::abs(b) * 0.6)
+                    << line.code.toStdString();
             ++steps;
         }
     }
@@ -510,10 +527,12 @@ TEST(ChartTest, TheFiguresGoToCsvAndTheRequestsThatCannotBeMetSayWhy)
     request.kind = charts::ChartKind::Budget;
     out = charts::computeChart(fx.source(), request);
     ASSERT_TRUE(out.completed);
-    const QStringList csv = QString::fromUtf8(charts::figureCsv(charts::figureTable(out.figures))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList csv = QString::fromUtf8(charts::figureCsv(charts::figureTable(out.figures)))
+                                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(csv.size(), int(out.figures.income.size() + out.figures.expense.size()) + 1);
     const charts::BudgetBar& bar = out.figures.expense.front();
-    EXPECT_TRUE(csv.at(int(out.figures.income.size()) + 1).startsWith(QStringLiteral("Expense,") + bar.code + QLatin1Char(',')));
+    EXPECT_TRUE(csv.at(int(out.figures.income.size()) + 1)
+                    .startsWith(QStringLiteral("Expense,") + bar.code + QLatin1Char(',')));
     EXPECT_TRUE(csv.at(int(out.figures.income.size()) + 1).contains(QString::number(bar.actual, 'f', 2)));
 
     // an XLSX with its chart; a folder that does not exist leaves nothing
@@ -523,7 +542,8 @@ TEST(ChartTest, TheFiguresGoToCsvAndTheRequestsThatCannotBeMetSayWhy)
     QFile file(xlsx);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("xl/charts/chart1.xml"));
-    EXPECT_FALSE(charts::writeFigureXlsx(out.figures, QStringLiteral("Budget"), fx.root.path() + QStringLiteral("/no/such/x.xlsx"), &error));
+    EXPECT_FALSE(charts::writeFigureXlsx(
+        out.figures, QStringLiteral("Budget"), fx.root.path() + QStringLiteral("/no/such/x.xlsx"), &error));
     EXPECT_FALSE(QFile::exists(fx.root.path() + QStringLiteral("/no/such/x.xlsx")));
 }
 
@@ -532,7 +552,8 @@ TEST(ChartTest, ATagListDrawsTheTaggedAccountsAlone)
     ChartFixture fx;
     reports::ReportDefinition d(fx.definition(9));
     const QChar tag(0xBB);
-    d.setText(33, QStringLiteral("@TAG") + tag + QStringLiteral("04110  ") + tag + QStringLiteral("06110  ") + tag
+    d.setText(33,
+        QStringLiteral("@TAG") + tag + QStringLiteral("04110  ") + tag + QStringLiteral("06110  ") + tag
             + QStringLiteral("06210  "));
     charts::ChartRequest request;
     request.definition = d.text();
@@ -544,7 +565,9 @@ TEST(ChartTest, ATagListDrawsTheTaggedAccountsAlone)
     EXPECT_EQ(out.figures.expense[0].code, QStringLiteral("6110"));
     EXPECT_EQ(out.figures.expense[1].code, QStringLiteral("6210"));
     EXPECT_NEAR(out.figures.expense[1].actual,
-        fx.moved({ QStringLiteral("6210") }, fx.session->period.firstDay, fx.session->period.lastDay, QStringLiteral("EUR")), 0.01);
+        fx.moved(
+            { QStringLiteral("6210") }, fx.session->period.firstDay, fx.session->period.lastDay, QStringLiteral("EUR")),
+        0.01);
 }
 
 TEST(ChartTest, AnAccountOverItsBudgetIsMarkedAtTheBudgetAndInItsShare)
@@ -556,7 +579,8 @@ TEST(ChartTest, AnAccountOverItsBudgetIsMarkedAtTheBudgetAndInItsShare)
     f.from = QDate(2025, 1, 1);
     f.until = QDate(2025, 3, 31);
     f.expense = { { QStringLiteral("6110"), QStringLiteral("Salaries"), 1500, 1000 },
-        { QStringLiteral("6120"), QStringLiteral("Rent"), 400, 1000 }, { QStringLiteral("6130"), QStringLiteral("Refunds"), -200, 0 } };
+        { QStringLiteral("6120"), QStringLiteral("Rent"), 400, 1000 },
+        { QStringLiteral("6130"), QStringLiteral("Refunds"), -200, 0 } };
     const Svg svg = readSvg(svgOf(f));
     ASSERT_EQ(svg.plots.size(), 1u);
     const auto [a, b] = checkPlot(svg, svg.plots[0], true, QLocale(QLocale::English, QLocale::UnitedKingdom));
@@ -580,7 +604,8 @@ TEST(ChartTest, AnAccountOverItsBudgetIsMarkedAtTheBudgetAndInItsShare)
 TEST(ChartTest, MonthEndsRunToTheLastDayOfThePeriod)
 {
     const std::vector<QDate> ends = charts::monthEnds(QDate(2024, 1, 15), QDate(2024, 4, 10));
-    EXPECT_EQ(ends, (std::vector<QDate> { QDate(2024, 1, 31), QDate(2024, 2, 29), QDate(2024, 3, 31), QDate(2024, 4, 10) }));
+    EXPECT_EQ(
+        ends, (std::vector<QDate> { QDate(2024, 1, 31), QDate(2024, 2, 29), QDate(2024, 3, 31), QDate(2024, 4, 10) }));
     EXPECT_TRUE(charts::monthEnds(QDate(2024, 5, 1), QDate(2024, 4, 1)).empty());
     EXPECT_EQ(charts::monthEnds(QDate(2024, 12, 31), QDate(2024, 12, 31)), std::vector<QDate> { QDate(2024, 12, 31) });
 }

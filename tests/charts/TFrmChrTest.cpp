@@ -2,8 +2,8 @@
 // chart in the preview at 1366x768, the language switch, and kyo --chart
 // into every format without changing the project.
 #define KYO_GUI_TEST
-#include "support/GuiTestSupport.h"
 #include "RunFixture.h"
+#include "support/GuiTestSupport.h"
 
 #include "charts/ChartReport.h"
 #include "charts/TFrmChr.h"
@@ -26,14 +26,19 @@
 
 using namespace kyo;
 
-namespace {
+namespace
+{
 
 struct WindowFixture : test::RunFixture {
     currency::Currencies currencies { dm->TblCur, session->header.currency };
     charts::ChartSelection selection { { app, *dm, *session, currencies } };
     reports::QtReportOutput output { app, dialogs, nullptr };
     charts::TFrmChr window { selection, dialogs, output };
-    WindowFixture() : RunFixture(300) { currencies.LoadCurList(); }
+    WindowFixture()
+        : RunFixture(300)
+    {
+        currencies.LoadCurList();
+    }
 };
 
 TEST(TFrmChr, EachKindInTheWindowAndInThePreviewAtTheSmallScreen)
@@ -48,7 +53,20 @@ TEST(TFrmChr, EachKindInTheWindowAndInThePreviewAtTheSmallScreen)
     auto* preview = f.window.findChild<QPushButton*>(QStringLiteral("BtnOK1"));
     auto* error = f.window.findChild<QLabel*>(QStringLiteral("LblErr"));
     ASSERT_TRUE(kind && accounts && preview && error);
-    EXPECT_FALSE(accounts->isEnabled()); // the budget chart takes the summary's selection
+    // a budget chart of named accounts: those tagged
+    accounts->setText(QStringLiteral("6110, 6210"));
+    emit accounts->textEdited(accounts->text());
+    ASSERT_TRUE(f.window.prepare());
+    EXPECT_TRUE(f.selection.definition().contains(
+        QStringLiteral("@TAG") + QChar(0xBB) + QStringLiteral("06110  ") + QChar(0xBB) + QStringLiteral("06210  ")));
+    {
+        charts::ChartFigures shown;
+        ASSERT_TRUE(f.window.prepare(&shown));
+        ASSERT_EQ(shown.expense.size(), 2u);
+        EXPECT_TRUE(shown.income.empty());
+    }
+    accounts->clear();
+    emit accounts->textEdited(QString());
     test::saveScreenshot(&f.window, QStringLiteral("TFrmChr-budget"));
 
     struct Case {
@@ -56,7 +74,8 @@ TEST(TFrmChr, EachKindInTheWindowAndInThePreviewAtTheSmallScreen)
         QString codes;
         QString name;
     };
-    for (const Case& c : { Case { 0, {}, QStringLiteral("budget") }, Case { 1, QStringLiteral("1110,1510,1610"), QStringLiteral("balances") },
+    for (const Case& c : { Case { 0, {}, QStringLiteral("budget") },
+             Case { 1, QStringLiteral("1110,1510,1610"), QStringLiteral("balances") },
              Case { 2, {}, QStringLiteral("rates") } }) {
         SCOPED_TRACE(c.name.toStdString());
         kind->setCurrentIndex(c.kind);
@@ -93,7 +112,8 @@ TEST(TFrmChr, EachKindInTheWindowAndInThePreviewAtTheSmallScreen)
                         continue;
                     const reportengine::FontSpec& spec = shown.fonts().at(item.font);
                     QFont font(spec.family);
-                    font.setPixelSize(std::max(1, int(spec.pointSize * reportengine::kUnitsPerPoint * devicePerUnit + 0.5)));
+                    font.setPixelSize(
+                        std::max(1, int(spec.pointSize * reportengine::kUnitsPerPoint * devicePerUnit + 0.5)));
                     font.setBold(spec.bold);
                     font.setKerning(false);
                     font.setHintingPreference(QFont::PreferNoHinting);
@@ -148,7 +168,8 @@ TEST(TFrmChr, FollowsTheLanguageSwitch)
     f.window.start();
     ASSERT_TRUE(translation::selectLanguage(folder.path(), QStringLiteral("DE")));
     EXPECT_EQ(f.window.windowTitle(), QStringLiteral("Diagramme"));
-    EXPECT_EQ(f.window.findChild<QComboBox*>(QStringLiteral("CmbKnd"))->itemText(1), QStringLiteral("Salden im Zeitverlauf"));
+    EXPECT_EQ(
+        f.window.findChild<QComboBox*>(QStringLiteral("CmbKnd"))->itemText(1), QStringLiteral("Salden im Zeitverlauf"));
     test::saveScreenshot(&f.window, QStringLiteral("TFrmChr-german"));
     ASSERT_TRUE(translation::selectLanguage(folder.path(), QStringLiteral("EN")));
     EXPECT_EQ(f.window.windowTitle(), QStringLiteral("Charts"));
@@ -195,7 +216,8 @@ TEST(TFrmChr, WithoutAWindowIntoEveryFormat)
     sample::writeSampleProject(folder, options);
     const auto before = digest(folder);
     for (const QString& kind : { QStringLiteral("budget"), QStringLiteral("balances"), QStringLiteral("rates") })
-        for (const QString& format : { QStringLiteral("pdf"), QStringLiteral("svg"), QStringLiteral("csv"), QStringLiteral("xlsx") }) {
+        for (const QString& format :
+            { QStringLiteral("pdf"), QStringLiteral("svg"), QStringLiteral("csv"), QStringLiteral("xlsx") }) {
             const QString target = root.path() + QLatin1Char('/') + kind + QLatin1Char('.') + format;
             QStringList args { QStringLiteral("--chart"), folder, QStringLiteral("--user"), QStringLiteral("BOSS"),
                 QStringLiteral("--kind"), kind, QStringLiteral("--") + format, target };
@@ -214,13 +236,14 @@ TEST(TFrmChr, WithoutAWindowIntoEveryFormat)
 
     // what cannot be drawn fails with one line and writes nothing
     const QString none = root.path() + QStringLiteral("/none.pdf");
-    Outcome r = kyoRun({ QStringLiteral("--chart"), folder, QStringLiteral("--user"), QStringLiteral("BOSS"), QStringLiteral("--kind"),
-        QStringLiteral("balances"), QStringLiteral("--accounts"), QStringLiteral("XX99"), QStringLiteral("--pdf"), none });
+    Outcome r = kyoRun({ QStringLiteral("--chart"), folder, QStringLiteral("--user"), QStringLiteral("BOSS"),
+        QStringLiteral("--kind"), QStringLiteral("balances"), QStringLiteral("--accounts"), QStringLiteral("XX99"),
+        QStringLiteral("--pdf"), none });
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("XX99"))) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(none));
-    r = kyoRun({ QStringLiteral("--chart"), folder, QStringLiteral("--user"), QStringLiteral("BOSS"), QStringLiteral("--kind"),
-        QStringLiteral("pie"), QStringLiteral("--pdf"), none });
+    r = kyoRun({ QStringLiteral("--chart"), folder, QStringLiteral("--user"), QStringLiteral("BOSS"),
+        QStringLiteral("--kind"), QStringLiteral("pie"), QStringLiteral("--pdf"), none });
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("--kind")));
 }

@@ -15,7 +15,8 @@
 
 using namespace kyo::reportengine;
 
-namespace {
+namespace
+{
 
 std::vector<DrawingShape> sample()
 {
@@ -87,7 +88,8 @@ TEST(Drawing, ThroughThePagesOntoPaperPdfAndSvgWithinItsControl)
         for (int x = 0; x < image.width(); ++x) {
             if (image.pixel(x, y) == qRgb(255, 255, 255))
                 continue;
-            const bool in = x >= int(m + 100) - 1 && x <= int(m + 200) + 1 && y >= int(m + 50) - 1 && y <= int(m + 130) + 1;
+            const bool in
+                = x >= int(m + 100) - 1 && x <= int(m + 200) + 1 && y >= int(m + 50) - 1 && y <= int(m + 130) + 1;
             (in ? inside : outside)++;
         }
     EXPECT_GT(inside, 200);
