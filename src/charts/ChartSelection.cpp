@@ -27,6 +27,12 @@ ChartSettings readChartSettings(const QString& settingsFile)
         return s;
     s.kind = ini.value(kSection, QStringLiteral("sChrKnd"), {}).trimmed();
     s.definition = ini.value(kSection, QStringLiteral("sChrDef"), {});
+    // the file keeps no trailing blanks: a tag list's last code gets its padding back
+    if (s.definition.mid(32).startsWith(QLatin1String("@T"))) {
+        const qsizetype tags = s.definition.size() - 36;
+        if (tags > 0 && tags % 8 != 0)
+            s.definition = s.definition.leftJustified(36 + (tags + 7) / 8 * 8, QLatin1Char(' '));
+    }
     s.codes = ini.value(kSection, QStringLiteral("sChrAcc"), {}).trimmed();
     s.stacked = ini.value(kSection, QStringLiteral("sChrStk"), {}).trimmed() == QLatin1String("1");
     return s;
@@ -34,11 +40,11 @@ ChartSettings readChartSettings(const QString& settingsFile)
 
 bool writeChartSettings(const QString& settingsFile, const ChartSettings& s, QString* error)
 {
-    return app::settings::writeValue(settingsFile, QStringLiteral("sChrKnd"), s.kind, error)
-        && app::settings::writeValue(settingsFile, QStringLiteral("sChrDef"), s.definition, error)
-        && app::settings::writeValue(settingsFile, QStringLiteral("sChrAcc"), s.codes, error)
-        && app::settings::writeValue(
-            settingsFile, QStringLiteral("sChrStk"), s.stacked ? QStringLiteral("1") : QStringLiteral("0"), error);
+    return app::settings::writeKeys(settingsFile,
+        { { QStringLiteral("sChrKnd"), s.kind }, { QStringLiteral("sChrDef"), s.definition },
+            { QStringLiteral("sChrAcc"), s.codes },
+            { QStringLiteral("sChrStk"), s.stacked ? QStringLiteral("1") : QStringLiteral("0") } },
+        error);
 }
 
 ChartSelection::ChartSelection(const Context& context)

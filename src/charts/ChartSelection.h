@@ -40,7 +40,7 @@ struct ChartView {
     // taken from a predefined report
     QString filter;
     bool tagged() const { return filter.startsWith(QLatin1String("@T")); }
-    int taggedCount() const { return tagged() ? int((filter.size() - 4) / 8) : 0; }
+    int taggedCount() const { return tagged() ? int((filter.size() - 4 + 7) / 8) : 0; } // the last code may lack its padding
     QString error; // why the chart cannot be drawn; empty when it can
 };
 

@@ -9,6 +9,7 @@
 #include "charts/ChartFigures.h"
 #include "charts/ChartOutput.h"
 #include "charts/ChartReport.h"
+#include "charts/ChartSelection.h"
 #include "currency/Currencies.h"
 #include "engine/Table.h"
 #include "reportengine/PreparedReport.h"
@@ -17,6 +18,7 @@
 #include "store/ProjectHeader.h"
 
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -608,6 +610,42 @@ TEST(ChartTest, MonthEndsRunToTheLastDayOfThePeriod)
         ends, (std::vector<QDate> { QDate(2024, 1, 31), QDate(2024, 2, 29), QDate(2024, 3, 31), QDate(2024, 4, 10) }));
     EXPECT_TRUE(charts::monthEnds(QDate(2024, 5, 1), QDate(2024, 4, 1)).empty());
     EXPECT_EQ(charts::monthEnds(QDate(2024, 12, 31), QDate(2024, 12, 31)), std::vector<QDate> { QDate(2024, 12, 31) });
+}
+
+TEST(ChartTest, TheSettingsKeepTheSelectionAsItWasAndTheOtherKeys)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("Kyo.ini"));
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Kyo]\r\nsLang=DE\r\nsChrKnd=rates\r\n[Prjs]\r\nDemo=/x/\r\n");
+    file.close();
+    charts::ChartSettings s;
+    s.kind = QStringLiteral("balances");
+    reports::ReportDefinition d(QStringLiteral("S10010190EURC"));
+    d.setPeriod(QLatin1Char('T'), QDate(2025, 1, 1), QDate(2025, 3, 31));
+    d.setText(33, QStringLiteral("@TAG") + QChar(0xBB) + QStringLiteral("06110  "));
+    s.definition = d.text();
+    s.codes = QStringLiteral("1110,1510");
+    s.stacked = true;
+    QString error;
+    ASSERT_TRUE(charts::writeChartSettings(ini, s, &error)) << error.toStdString();
+    const charts::ChartSettings back = charts::readChartSettings(ini);
+    EXPECT_EQ(back.kind, s.kind);
+    EXPECT_EQ(back.definition, s.definition);
+    EXPECT_EQ(back.codes, s.codes);
+    EXPECT_TRUE(back.stacked);
+    d.setText(33, QStringLiteral("AccTyp = 'E' AND AccCod >= \"6\""));
+    s.definition = d.text().trimmed();
+    ASSERT_TRUE(charts::writeChartSettings(ini, s, &error));
+    EXPECT_EQ(charts::readChartSettings(ini).definition, s.definition);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("sLang=DE"));
+    EXPECT_TRUE(text.contains("Demo=/x/"));
+    EXPECT_EQ(text.count("sChrKnd="), 1);
+    // a file that is none reads as no settings
+    EXPECT_TRUE(charts::readChartSettings(dir.filePath(QStringLiteral("none.ini"))).kind.isEmpty());
 }
 
 TEST(ChartTest, TicksAreRound)
