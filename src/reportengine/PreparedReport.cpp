@@ -243,7 +243,7 @@ private:
             return *it;
         ExportColumn col;
         col.control = c.name;
-        col.caption = c.name;
+        col.caption = c.exportCaption;
         col.left = c.left;
         if (!c.headerLabel.isEmpty())
             if (const Control* header = r_.find(c.headerLabel)) {
@@ -256,10 +256,29 @@ private:
         return index;
     }
 
+    static LineKind defaultKind(BandKind kind)
+    {
+        switch (kind) {
+        case BandKind::GroupHeader:
+        case BandKind::ColumnHeader:
+        case BandKind::PageHeader:
+            return LineKind::Heading;
+        case BandKind::GroupFooter:
+            return LineKind::Subtotal;
+        case BandKind::Summary:
+            return LineKind::Total;
+        default:
+            return LineKind::Detail;
+        }
+    }
+
     void snapshot(const Band& b)
     {
         PreparedPage& page = page_;
         const int line = b.exported ? out_.lineCount_++ : -1;
+        if (line >= 0)
+            out_.lineKinds_.push_back(static_cast<unsigned char>(r_.lineKindSet_ ? r_.lineKind_ : defaultKind(b.kind)));
+        r_.lineKindSet_ = false;
         for (const Control& c : b.controls) {
             if (!c.visible || c.width <= 0)
                 continue;
@@ -340,25 +359,26 @@ private:
             item.text = rightTrimmed(valueText(v, c.dateFormat));
             item.value = engine::Value(item.text);
             if (c.exportsNumber)
-                readAmount(item);
+                takeAmount(c, item);
         }
     }
 
-    // A formatted amount in a text: the number and the decimals it shows.
-    static void readAmount(PrintedItem& item)
+    // A text field's amount in machine form: printed through the mask, kept
+    // as the number for an export.
+    static void takeAmount(const Control& c, PrintedItem& item)
     {
-        QString t = item.text.trimmed();
-        bool negative = false;
-        if (t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')'))) {
-            negative = true;
-            t = t.mid(1, t.size() - 2).trimmed();
-        }
-        const std::optional<double> n = platform::parseNumber(t);
+        int decimals = 0;
+        const std::optional<double> n = readAmountText(item.text, &decimals);
         if (!n)
             return;
-        const qsizetype point = t.lastIndexOf(QLatin1Char('.'));
-        item.value = engine::Value(negative ? -*n : *n);
-        item.decimals = static_cast<signed char>(point < 0 ? 0 : t.size() - point - 1);
+        item.value = engine::Value(*n);
+        if (c.mask.isEmpty()) {
+            item.text = applyMask(*n, amountMask(decimals));
+            item.decimals = static_cast<signed char>(decimals);
+        } else {
+            item.text = applyMask(*n, c.mask);
+            item.decimals = static_cast<signed char>(maskDecimals(c.mask));
+        }
     }
 
     Report& r_;

@@ -184,7 +184,7 @@ public:
         for (int a : books)
             writeBook(accounts_[std::size_t(a)]);
         if (books.size() > 1)
-            writeChanges(total_, kyo::tr(N_("Total change in Balance")), mask_);
+            writeChanges(total_, kyo::tr(N_("Total change in Balance")), decimals_, true);
         flushRows();
         lines_.reset();
 
@@ -380,7 +380,9 @@ private:
         return at == byCode_.end() ? nullptr : &accounts_[std::size_t(at->second)];
     }
 
-    QString money(double value) const { return reportengine::applyMask(value, mask_); }
+    // amounts go into the text columns in machine form: they print grouped
+    // and go out to a spreadsheet as the numbers they are
+    QString money(double value) const { return reportengine::amountText(value, decimals_); }
 
     void writeBook(const Account& book)
     {
@@ -396,7 +398,7 @@ private:
         // 2. Currency and mask, 3. the accounts booked and the opening
         const QString bookCurrency = book.currency;
         const currency::CurrencyEntry* entry = currencies_->find(bookCurrency);
-        mask_ = entry && entry->decimals == QLatin1Char('2') ? QStringLiteral("#,##0.00") : QStringLiteral("#,##0");
+        decimals_ = entry && entry->decimals == QLatin1Char('2') ? 2 : 0;
         std::vector<std::int64_t> change(codes_.size(), 0);
         bool foreign = false;
 
@@ -447,11 +449,13 @@ private:
 
         // 6. Headings and the balance brought forward
         if (!found.empty()) {
+            row(cMarker, QStringLiteral("{H"));
             row(cDebit, kyo::tr(N_("Debit")) + QStringLiteral(" (") + bookCurrency + QLatin1Char(')'));
             row(cCredit, kyo::tr(N_("Credit")) + QStringLiteral(" (") + bookCurrency + QLatin1Char(')'));
             emitRow();
             row(cMarker, QStringLiteral("{l"));
             emitRow();
+            row(cMarker, QStringLiteral("{S"));
             row(cDate, from_);
             row(cDescription, kyo::tr(N_("BALANCE BROUGHT FORWARD")));
             row(side ? cCredit : cDebit, money(double(std::fabs(opening))));
@@ -525,6 +529,7 @@ private:
         // 8. The balance carried forward
         if (found.empty())
             row(cSecond, kyo::tr(N_("No Vouchers!")));
+        row(cMarker, QStringLiteral("{S"));
         row(cDate, until_);
         row(cDescription, kyo::tr(N_("BALANCE CARRIED FORWARD")));
         row(debit < credit ? cDebit : cCredit, money(double(std::fabs(debit - credit))));
@@ -534,6 +539,7 @@ private:
         if (!found.empty()) {
             row(cMarker, QStringLiteral("{l"));
             emitRow();
+            row(cMarker, QStringLiteral("{T"));
             row(cNumber, kyo::tr(N_("Total")));
             const QString larger = money(double(std::max(debit, credit)));
             row(cDebit, larger);
@@ -542,7 +548,7 @@ private:
             row(cMarker, QStringLiteral("{L"));
             emitRow();
             if (foreign)
-                writeChanges(change, kyo::tr(N_("Change in Balance")), mask_);
+                writeChanges(change, kyo::tr(N_("Change in Balance")), decimals_);
         }
         if (total_.size() < change.size())
             total_.resize(change.size(), 0);
@@ -550,7 +556,7 @@ private:
             total_[c] += change[c];
     }
 
-    void writeChanges(const std::vector<std::int64_t>& change, const QString& label, const QString& mask)
+    void writeChanges(const std::vector<std::int64_t>& change, const QString& label, int decimals, bool total = false)
     {
         bool first = true;
         for (std::size_t c = 0; c < change.size() && c < codes_.size(); ++c) {
@@ -559,7 +565,8 @@ private:
             if (first)
                 row(cDescription, label);
             first = false;
-            row(cCredit, reportengine::applyMask(double(change[c]) / 10000.0, mask));
+            row(cMarker, total ? QStringLiteral("{T") : QStringLiteral("{S"));
+            row(cCredit, reportengine::amountText(double(change[c]) / 10000.0, decimals));
             row(cOtherReference, codes_[c]);
             emitRow();
         }
@@ -678,7 +685,7 @@ private:
     std::unique_ptr<currency::Currencies> currencies_;
     std::vector<QString> codes_; // currencies of the net change, CurList first
     std::vector<std::int64_t> total_;
-    QString mask_ = QStringLiteral("#,##0");
+    int decimals_ = 0;
 
     std::vector<Account> accounts_;
     std::map<std::uint32_t, int> byRecord_;

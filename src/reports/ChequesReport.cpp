@@ -133,11 +133,11 @@ void ChequesReport(ReportRun& run)
     const QString accountCurrency = acc.field(u"ACCCUR").asString().trimmed();
     const QString filterText = code + QLatin1Char(' ') + acc.field(u"ACCDES").asString().trimmed()
         + QStringLiteral(" - ") + accountCurrency;
-    QString mask = QStringLiteral("#,##0");
+    int decimals = 0;
     if (run.currencies)
         if (const currency::CurrencyEntry* c = run.currencies->find(accountCurrency))
             if (c->decimals == QLatin1Char('2'))
-                mask += QStringLiteral(".00");
+                decimals = 2;
 
     // 2. the account's vouchers of the period
     const QString voucherTemplate = QStringLiteral("KyoVou.dbf");
@@ -185,6 +185,7 @@ void ChequesReport(ReportRun& run)
     }
     detail.height = lineHeight;
     flat.data(5).alignment = reportengine::HAlign::Right;
+    flat.data(5).exportsNumber = true; // the amounts, in machine form
     // the 80 units of the date column hold a date with a two-digit year
     if (!ctx.app.dateFormats.shortFormat.isEmpty())
         flat.data(1).dateFormat = ctx.app.dateFormats.shortFormat;
@@ -261,18 +262,18 @@ void ChequesReport(ReportRun& run)
             for (; !vouchers.eof() && referenceKey(vouchers.value(VOURFD)) == key; vouchers.next()) {
                 for (int i = 0; i <= VOURFD; ++i)
                     row[std::size_t(i)] = vouchers.value(i);
-                row[5] = reportengine::applyMask(vouchers.value(VOUAMT).toDouble(), mask);
+                row[5] = reportengine::amountText(vouchers.value(VOUAMT).toDouble(), decimals);
                 lines.write();
                 ++printed;
             }
             if (printed > 1) {
-                row[5] = reportengine::applyMask(fromFixed4(total), mask);
+                row[5] = reportengine::amountText(fromFixed4(total), decimals);
                 lines.write();
             }
             row[TFrmQ1V::kMarkerField] = QStringLiteral("{E");
             lines.write();
         } else {
-            row[5] = reportengine::applyMask(fromFixed4(total), mask);
+            row[5] = reportengine::amountText(fromFixed4(total), decimals);
             row[VOURFD] = reference;
             lines.write();
         }
@@ -283,7 +284,7 @@ void ChequesReport(ReportRun& run)
 
     // 8. the grand total
     if (otherTotals) {
-        row[5] = reportengine::applyMask(fromFixed4(grand), mask);
+        row[5] = reportengine::amountText(fromFixed4(grand), decimals);
         row[VOURFD] = kyo::tr(N_("Total"));
         lines.write();
     }

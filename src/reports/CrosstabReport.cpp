@@ -266,7 +266,6 @@ void CrosstabReport(ReportRun& run, TFrmQ1C& layout)
     if (run.currencies)
         if (const currency::CurrencyEntry* c = run.currencies->find(target))
             decimals = c->decimals == QLatin1Char('2') ? 2 : 0;
-    const QString mask = decimals == 2 ? QStringLiteral("#,##0.00") : QStringLiteral("#,##0");
     const int n = int(columns.size());
     const CrosstabGeometry g = crosstabGeometry(n, decimals);
     layout.setGeometry(g);
@@ -309,7 +308,7 @@ void CrosstabReport(ReportRun& run, TFrmQ1C& layout)
                     continue;
                 auto cell = totals.constFind(row->code + QLatin1Char('|') + codes[std::size_t(k)]);
                 if (cell != totals.constEnd())
-                    cells[std::size_t(k)] = engine::Value(reportengine::applyMask(double(*cell) / 100.0, mask));
+                    cells[std::size_t(k)] = engine::Value(reportengine::amountText(double(*cell) / 100.0, decimals));
             }
             cells[kSlice] = engine::Value(j);
             out.appendRecord(cells);

@@ -833,6 +833,7 @@ void Builder::preparePage()
     Control& pages = r.control(QStringLiteral("XprPag"));
     pages.expression = QStringLiteral("''");
     engine::Table& out = layout_.table();
+    layout_.startLines();
     reportengine::PreparedReport prepared = reportengine::Prepare(r);
     pages.expression = ReportRun::PageCountExpr(prepared.pageCount());
     {

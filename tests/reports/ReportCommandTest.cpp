@@ -157,7 +157,7 @@ TEST(ReportCommand, RunsTheBuilderAndWritesTheFile)
     EXPECT_TRUE(ranWith.startsWith(QStringLiteral("V0@@00100EURST01-01-2430-06-24"))) << ranWith.toStdString();
     QFile csv(request.output);
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    EXPECT_EQ(csv.readAll(), QByteArray("No,Amount\r\n00001,1.50\r\n00002,3.00\r\n00003,4.50\r\n"));
+    EXPECT_EQ(csv.readAll(), QByteArray("Kind,No,Amount\r\ndetail,00001,1.50\r\ndetail,00002,3.00\r\ndetail,00003,4.50\r\n"));
     EXPECT_EQ(project.digest(), before);
 
     // a wrong password never reaches the builder
@@ -183,7 +183,7 @@ TEST(ReportCommand, VouchersReportAndListingsWithoutAWindow)
     QFile vouchers(csv);
     ASSERT_TRUE(vouchers.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(vouchers.readAll());
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Voucher,Date,Cur,Amount,"))) << text.left(200).toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Kind,Voucher,Date,Cur,Amount,"))) << text.left(200).toStdString();
     EXPECT_GT(text.count(QStringLiteral("\r\n")), 10);
 
     const QString rates = project.root.path() + QStringLiteral("/rates.csv");
@@ -193,8 +193,8 @@ TEST(ReportCommand, VouchersReportAndListingsWithoutAWindow)
     QFile listing(rates);
     ASSERT_TRUE(listing.open(QIODevice::ReadOnly));
     const QString rows = QString::fromUtf8(listing.readAll());
-    EXPECT_TRUE(rows.startsWith(QStringLiteral("Cur,Deci,Date,Rate\r\n"))) << rows.left(200).toStdString();
-    EXPECT_TRUE(rows.contains(QRegularExpression(QStringLiteral(R"(,"?[\d,]+\.\d{8}"?\r\n)"))));
+    EXPECT_TRUE(rows.startsWith(QStringLiteral("Kind,Cur,Deci,Date,Rate\r\n"))) << rows.left(200).toStdString();
+    EXPECT_TRUE(rows.contains(QRegularExpression(QStringLiteral(R"(,\d+\.\d{8}\r\n)"))));
 
     // an empty import history prints nothing and says so
     const QString none = project.root.path() + QStringLiteral("/imports.pdf");

@@ -386,9 +386,10 @@ TEST(VoucherReport, TwoLevelsWithHeadingsSubtotalsAndTotalsPerCurrency)
         { QStringLiteral("-c"),
             QStringLiteral("import openpyxl,sys\n"
                            "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
-                           "head=[c.value for c in ws[1]]\n"
+                           "top=int(ws.auto_filter.ref.split(':')[0][1:])\n"
+                           "head=[c.value for c in ws[top]]\n"
                            "col=head.index('Amount')\n"
-                           "vals=[r[col].value for r in ws.iter_rows(min_row=2)]\n"
+                           "vals=[r[col].value for r in ws.iter_rows(min_row=top+1)]\n"
                            "nums=[v for v in vals if v is not None]\n"
                            "print(all(isinstance(v,(int,float)) for v in nums))\n"
                            "print(len(nums))\n"
