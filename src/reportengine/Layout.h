@@ -124,6 +124,9 @@ public:
     Orientation orientation = Orientation::Portrait;
     double marginMillimetres = 12.7;
     QSizeF paperMillimetres { 210, 297 }; // A4, portrait
+    // Preparing takes the paper from the printer set-up, or the language's
+    // usual paper (core/PaperSize.h); false keeps paperMillimetres.
+    bool paperFromSetup = true;
 
     Band& addBand(const QString& bandName, BandKind kind, double height);
     Band* band(const QString& bandName);

@@ -3,6 +3,7 @@
 #include "engine/Dataset.h"
 #include "reportengine/DisplayMask.h"
 #include "core/NumberFormat.h"
+#include "core/PaperSize.h"
 #include "reportengine/Expression.h"
 #include "reportengine/PageStore.h"
 
@@ -409,6 +410,11 @@ PreparedPage PreparedReport::page(int index) const
 
 PreparedReport Prepare(Report& report)
 {
+    if (report.paperFromSetup) {
+        const QSizeF paper = platform::defaultPageSize().size(QPageSize::Millimeter);
+        if (paper.width() > 0 && paper.height() > 0)
+            report.paperMillimetres = paper;
+    }
     PreparedReport out;
     Paginator(report, out).run();
     return out;

@@ -1,10 +1,16 @@
 #include "reportengine/SpreadsheetExport.h"
 
+#include "core/OutputFile.h"
 #include "core/Translation.h"
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
 
 #include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -220,9 +226,16 @@ QByteArray csvText(const ExportTable& table)
 
 bool writeCsv(const PreparedReport& report, const QString& path, QString* error)
 {
-    try {
-        const ExportColumns columns = exportColumns(report);
-        engine::AtomicFile::write(path, [&](int fd) {
+    return platform::OutputFile::write(path, [&](const QString& written, QString& failure) {
+        try {
+            const ExportColumns columns = exportColumns(report);
+            const int fd = ::open(QFile::encodeName(written).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (fd < 0)
+                throw engine::EngineError(QString::fromLocal8Bit(std::strerror(errno)), path);
+            struct Closer {
+                int fd;
+                ~Closer() { ::close(fd); }
+            } closer { fd };
             QByteArray chunk = csvHeader(columns.captions);
             long long offset = 0;
             auto flush = [&] {
@@ -236,13 +249,12 @@ bool writeCsv(const PreparedReport& report, const QString& path, QString* error)
                     flush();
             });
             flush();
-        });
-        return true;
-    } catch (const engine::EngineError& e) {
-        if (error)
-            *error = e.message() + QLatin1String(": ") + path;
-    }
-    return false;
+            return true;
+        } catch (const engine::EngineError& e) {
+            failure = e.message() + QLatin1String(": ") + path;
+        }
+        return false;
+    }, error);
 }
 
 namespace {
@@ -281,7 +293,15 @@ bool writeXlsx(const PreparedReport& report, const QString& path, QString* error
             *error = e.message();
         return false;
     }
-    const QString temp = engine::AtomicFile::besideName(path);
+    std::optional<platform::OutputFile> target;
+    try {
+        target.emplace(path);
+    } catch (const engine::EngineError& e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+    const QString temp = target->writePath();
     const QByteArray tempName = QFile::encodeName(temp);
     // rows go out one by one and leave memory as they do
     lxw_workbook_options options {};
@@ -390,11 +410,11 @@ bool writeXlsx(const PreparedReport& report, const QString& path, QString* error
         return false;
     }
     try {
-        engine::AtomicFile::commit(temp, path);
+        target->commit();
         return true;
     } catch (const engine::EngineError& e) {
         if (error)
-            *error = e.message() + QLatin1String(": ") + path;
+            *error = e.message();
     }
     return false;
 }
