@@ -1,4 +1,5 @@
 #include "filter/FilterBuilder.h"
+#include "engine/TextCase.h"
 
 #include "core/Translation.h"
 #include "engine/EngineError.h"
@@ -105,7 +106,7 @@ QString assistedCondition(const FilterField& field, FilterOperator op, const QSt
         break;
     }
     default: {
-        QString literal = folded ? v.toUpper() : v;
+        QString literal = folded ? engine::upperText(v) : v;
         literal.replace(QLatin1Char('\''), QStringLiteral("''"));
         text += QLatin1Char('\'') + literal + QLatin1Char('\'');
         break;

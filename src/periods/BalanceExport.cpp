@@ -1,4 +1,5 @@
 #include "periods/BalanceExport.h"
+#include "engine/TextCase.h"
 
 #include "core/DateFormats.h"
 #include "core/Periods.h"
@@ -98,7 +99,7 @@ BalanceExport exportBalances(const BalanceExportOptions& o)
         QString selected = header.currency;
         currency::Currencies currencies(rates, selected);
         currencies.LoadCurList();
-        const QString target = o.currency.isEmpty() ? currencies.SelCur : o.currency.toUpper();
+        const QString target = o.currency.isEmpty() ? currencies.SelCur : engine::upperText(o.currency);
         if (!currencies.find(target)) {
             out.error = kyo::tr("The project has no currency ") + target;
             return out;

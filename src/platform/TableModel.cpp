@@ -1,4 +1,5 @@
 #include "platform/TableModel.h"
+#include "engine/TextCase.h"
 
 #include "core/DateFormats.h"
 #include "core/Translation.h"
@@ -565,13 +566,13 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
             v = Value(date);
         }
     } else if (def.type == 'L') {
-        const QString t = text.trimmed().toUpper();
+        const QString t = engine::upperText(text.trimmed());
         if (!t.isEmpty())
             v = Value(t == QLatin1String("T") || t == QLatin1String("Y") || t == QLatin1String("TRUE")
                 || t == QLatin1String("1"));
     } else {
         if (maskUpperCases(c.editMask))
-            text = text.toUpper();
+            text = engine::upperText(text);
         const int limit = data(index, MaxLengthRole).toInt();
         if (limit > 0 && text.size() > limit)
             text = text.left(limit);

@@ -1,4 +1,5 @@
 #include "reportengine/Expression.h"
+#include "engine/TextCase.h"
 
 #include "core/NumberFormat.h"
 #include "reportengine/DisplayMask.h"
@@ -368,7 +369,7 @@ Value eval(const Node& n, const ExpressionContext& ctx)
         if (n.name == QLatin1String("trim"))
             return Value(valueText(a).trimmed());
         if (n.name == QLatin1String("upper"))
-            return Value(valueText(a).toUpper());
+            return Value(engine::upperText(valueText(a)));
         return Value(platform::formatNumber(a.toDouble(), QString()));
     }
     }

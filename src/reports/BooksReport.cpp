@@ -1,4 +1,5 @@
 #include "reports/BooksReport.h"
+#include "engine/TextCase.h"
 
 #include "core/AppState.h"
 #include "core/Translation.h"
@@ -242,7 +243,7 @@ private:
         currencies_ = std::make_unique<currency::Currencies>(curTable_, selectedCurrency_);
         currencies_->LoadCurList();
         for (const currency::CurrencyEntry& e : currencies_->CurList)
-            codes_.push_back(e.code.trimmed().toUpper());
+            codes_.push_back(engine::upperText(e.code.trimmed()));
     }
 
     double rate(const QString& code, QDate date)
@@ -295,10 +296,10 @@ private:
             Account a;
             a.series = trimmedText(*file, rec, fSer).toInt();
             a.code = trimmedText(*file, rec, fCod);
-            a.key = a.code.toUpper();
-            a.sub = trimmedText(*file, rec, fSub).toUpper();
+            a.key = engine::upperText(a.code);
+            a.sub = engine::upperText(trimmedText(*file, rec, fSub));
             a.description = trimmedText(*file, rec, fDes);
-            a.currency = trimmedText(*file, rec, fCur).toUpper();
+            a.currency = engine::upperText(trimmedText(*file, rec, fCur));
             a.period = fPer < 0 ? 0 : file->value(rec, fPer).toDouble();
             const int index = int(accounts_.size());
             byRecord_[n] = index;
@@ -324,7 +325,7 @@ private:
             v.number = trimmedText(*file, rec, fNum);
             v.date = file->value(rec, fDat).toDate();
             v.valueDate = fVal < 0 ? v.date : file->value(rec, fVal).toDate();
-            v.currency = trimmedText(*file, rec, fCur).toUpper();
+            v.currency = engine::upperText(trimmedText(*file, rec, fCur));
             v.amount = file->value(rec, fAmt).toDouble();
             v.units = std::llround(v.amount * 10000.0);
             v.payer = trimmedText(*file, rec, fWho);
@@ -335,7 +336,7 @@ private:
                 v.user = file->value(rec, fUsr);
             for (int s = 0; s < 5; ++s)
                 for (int side = 0; side < 2; ++side)
-                    v.account[s][side] = trimmedText(*file, rec, fAcc[s][side]).toUpper();
+                    v.account[s][side] = engine::upperText(trimmedText(*file, rec, fAcc[s][side]));
             const int index = int(vouchers_.size());
             // one index of the book series' accounts over all vouchers: each
             // book looks its vouchers up instead of reading them all again
@@ -366,7 +367,7 @@ private:
                 continue;
             }
             const auto byCode = byCode_.find(keyOf(q.value(fSer).toString().trimmed().toInt(),
-                q.value(fCod).toString().trimmed().toUpper()));
+                engine::upperText(q.value(fCod).toString().trimmed())));
             if (byCode != byCode_.end())
                 out.push_back(byCode->second);
         }
