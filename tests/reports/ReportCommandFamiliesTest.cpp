@@ -67,7 +67,8 @@ TEST(ReportCommandFamilies, ChequesAndCrosstabWriteTheirFigures)
     const QDate from(2024, 1, 1), until(2025, 12, 31);
 
     // cheques of the bank account 1110 without details: the grand total is
-    // every movement of the account, money credited to it negative
+    // every movement of the account, money taken out of it (the account
+    // "From", on the debit side) negative
     const QStringList cheques = c.run(QStringLiteral("Q00011000EURST01-01-2431-12-25  @TAG") + QChar(0xBB)
         + QStringLiteral("01110  "));
     ASSERT_GT(cheques.size(), 2);
@@ -78,7 +79,7 @@ TEST(ReportCommandFamilies, ChequesAndCrosstabWriteTheirFigures)
             continue;
         const bool debit = v.debit[0] == QLatin1String("1110"), credit = v.credit[0] == QLatin1String("1110");
         if (debit != credit)
-            expected += (credit ? -1 : 1) * std::llround(v.amount * 100);
+            expected += (debit ? -1 : 1) * std::llround(v.amount * 100); // money out of the bank negative
     }
     ASSERT_TRUE(cheques.last().startsWith(QStringLiteral("detail,Total,")));
     EXPECT_EQ(cents(lastField(cheques.last())), expected) << cheques.last().toStdString();
