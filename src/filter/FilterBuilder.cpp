@@ -1,4 +1,5 @@
 #include "filter/FilterBuilder.h"
+#include "core/NumberFormat.h"
 #include "engine/TextCase.h"
 
 #include "core/Translation.h"
@@ -100,8 +101,14 @@ QString assistedCondition(const FilterField& field, FilterOperator op, const QSt
         text += logicalValue ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         break;
     case 'N': {
+        // typed with the language's separators, written with a point
         QString digits = v;
         digits.remove(QLatin1Char(' '));
+        const platform::NumberSeparators marks = platform::numberSeparators();
+        if (marks.decimal != QLatin1Char('.')) {
+            digits.remove(marks.group);
+            digits.replace(marks.decimal, QLatin1Char('.'));
+        }
         text += digits;
         break;
     }

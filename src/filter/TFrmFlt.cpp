@@ -283,7 +283,7 @@ void TFrmFlt::prepareValueInput()
         const int w = std::max(field->width, 1);
         edtVal_->setMaxLength(w);
         edtVal_->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(field->decimals > 0 ? QStringLiteral("[-+ ]?[0-9 ]*(\\.[0-9]*)?")
+            QRegularExpression(field->decimals > 0 ? QStringLiteral("[-+ ]?[0-9 .]*([.,][0-9]*)?")
                                                    : QStringLiteral("[-+ ]?[0-9 ]*")),
             edtVal_));
         break;

@@ -103,7 +103,7 @@ QString formatValue(const Value& v, const engine::FieldDef& def, const QString& 
             def.decimals > 0 ? QStringLiteral("0.") + QString(def.decimals, QLatin1Char('0')) : QString());
     }
     if (def.type == 'D' && v.isDate())
-        return v.toDate().toString(format.isEmpty() ? QStringLiteral("dd.MM.yyyy") : format);
+        return app::formatDate(v.toDate(), format.isEmpty() ? QStringLiteral("dd.MM.yyyy") : format);
     if (def.type == 'L' && v.isBool())
         return v.toBool() ? QStringLiteral("T") : QStringLiteral("F");
     QString text = v.toString();

@@ -1,4 +1,5 @@
 #include "reportengine/Expression.h"
+#include "core/DateFormats.h"
 #include "engine/TextCase.h"
 
 #include "core/NumberFormat.h"
@@ -409,7 +410,7 @@ QString valueText(const Value& value, const QString& dateFormat)
     if (value.isNull())
         return {};
     if (value.isDate())
-        return value.toDate().toString(dateFormat);
+        return app::formatDate(value.toDate(), dateFormat);
     if (value.isBool())
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     if (value.isInt())

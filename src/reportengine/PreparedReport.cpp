@@ -1,4 +1,5 @@
 #include "reportengine/PreparedReport.h"
+#include "core/DateFormats.h"
 
 #include "engine/Dataset.h"
 #include "reportengine/DisplayMask.h"
@@ -354,7 +355,7 @@ private:
             }
             item.value = v;
         } else if (v.isDate()) {
-            item.text = v.toDate().toString(c.dateFormat);
+            item.text = app::formatDate(v.toDate(), c.dateFormat);
             item.value = v;
         } else {
             item.text = rightTrimmed(valueText(v, c.dateFormat));

@@ -1,4 +1,5 @@
 #include "reports/Listings.h"
+#include "core/DateFormats.h"
 
 #include "core/AppState.h"
 #include "core/Translation.h"
@@ -84,7 +85,7 @@ void Listings::shape(int tag)
     reportengine::Report& r = l.report();
     r.title = kyo::tr(N_("Listing"));
     r.control(QStringLiteral("LblDat")).caption
-        = kyo::tr(N_("Print Date ")) + ctx_.app.today.toString(ctx_.app.dateFormats.longFormat).trimmed();
+        = kyo::tr(N_("Print Date ")) + app::formatDate(ctx_.app.today, ctx_.app.dateFormats.longFormat).trimmed();
     r.control(QStringLiteral("LblCmp")).caption = ctx_.app.companyName;
 
     const ListingSpec& listing = kSpecs[tag - 1];

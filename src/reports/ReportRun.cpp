@@ -1,4 +1,5 @@
 #include "reports/ReportRun.h"
+#include "core/DateFormats.h"
 
 #include "core/AppState.h"
 #include "core/Translation.h"
@@ -90,7 +91,7 @@ QString ReportRun::PeriodText() const
         QString format = ctx_.app.dateFormats.shortFormat;
         if (!format.contains(QLatin1String("yyyy")))
             format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-        text += d.from(ctx_.app.today).toString(format) + kyo::tr(N_(" to ")) + d.until(ctx_.app.today).toString(format);
+        text += app::formatDate(d.from(ctx_.app.today), format) + kyo::tr(N_(" to ")) + app::formatDate(d.until(ctx_.app.today), format);
     }
     if (kind == QLatin1Char('V'))
         text += QStringLiteral(" Val");
@@ -264,7 +265,7 @@ void ReportRun::StartReport()
 
 void ReportRun::RunReport()
 {
-    printDate_ = kyo::tr(N_("Print Date ")) + ctx_.app.today.toString(ctx_.app.dateFormats.longFormat).trimmed();
+    printDate_ = kyo::tr(N_("Print Date ")) + app::formatDate(ctx_.app.today, ctx_.app.dateFormats.longFormat).trimmed();
     const QChar family = def().family();
     if (family == QLatin1Char('P')) {
         RunPredefined();

@@ -1,4 +1,5 @@
 #include "reports/VoucherReport.h"
+#include "core/DateFormats.h"
 
 #include "core/AppState.h"
 #include "core/Translation.h"
@@ -493,7 +494,7 @@ private:
     QString sortValue(engine::Query& q, int k) const
     {
         const engine::Value v = q.value(sort_[k]);
-        return v.isDate() ? v.toDate().toString(dateFormat_) : v.toString();
+        return v.isDate() ? app::formatDate(v.toDate(), dateFormat_) : v.toString();
     }
 
     void writeHeading(engine::Query& q, int k)

@@ -439,7 +439,7 @@ QString TFrmVou::dateText(const engine::Value& v, bool editing) const
 {
     if (v.isNull())
         return {};
-    return editing ? v.toDate().toString(app_.dateFormats.shortFormat)
+    return editing ? app::formatDate(v.toDate(), app_.dateFormats.shortFormat)
                    : app::formatDate(v.toDate(), app_.dateFormats.longFormat).trimmed();
 }
 
