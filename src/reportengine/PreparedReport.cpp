@@ -194,10 +194,13 @@ private:
     void place(Band& b)
     {
         bool print = true;
+        r_.lineKindSet_ = false;
         if (b.beforePrint)
             b.beforePrint(b, print);
         if (!print)
             return;
+        // taken now: the bands of a page break print before this one
+        const LineKind kind = r_.lineKindSet_ ? r_.lineKind_ : defaultKind(b.kind);
         const bool breakAsked = r_.newPageRequested_ || b.forceNewPage;
         const double needed = b.height + (b.keepWithNext ? detailHeight_ : 0);
         if (bodyOnPage_ && (breakAsked || y_ + needed > limit_)) {
@@ -206,7 +209,7 @@ private:
         }
         r_.newPageRequested_ = false;
         bodyOnPage_ = true;
-        snapshot(b);
+        snapshot(b, kind);
         y_ += b.height;
         if (b.afterPrint)
             b.afterPrint(b);
@@ -216,11 +219,12 @@ private:
     void placeHere(Band& b)
     {
         bool print = true;
+        r_.lineKindSet_ = false;
         if (b.beforePrint)
             b.beforePrint(b, print);
         if (!print)
             return;
-        snapshot(b);
+        snapshot(b, r_.lineKindSet_ ? r_.lineKind_ : defaultKind(b.kind));
         y_ += b.height;
         if (b.afterPrint)
             b.afterPrint(b);
@@ -274,13 +278,12 @@ private:
         }
     }
 
-    void snapshot(const Band& b)
+    void snapshot(const Band& b, LineKind kind)
     {
         PreparedPage& page = page_;
         const int line = b.exported ? out_.lineCount_++ : -1;
         if (line >= 0)
-            out_.lineKinds_.push_back(static_cast<unsigned char>(r_.lineKindSet_ ? r_.lineKind_ : defaultKind(b.kind)));
-        r_.lineKindSet_ = false;
+            out_.lineKinds_.push_back(static_cast<unsigned char>(kind));
         for (const Control& c : b.controls) {
             if (!c.visible || c.width <= 0)
                 continue;

@@ -508,7 +508,7 @@ private:
         emitRow();
     }
 
-    void writeAmounts(const Amounts& amounts, const QString& label, double left)
+    void writeAmounts(const Amounts& amounts, const QString& label, double left, bool total = false)
     {
         bool first = true;
         for (std::size_t i = 0; i < amounts.size(); ++i) {
@@ -519,7 +519,8 @@ private:
             if (first)
                 run_.row[kDescriptionField] = engine::Value(label);
             first = false;
-            run_.row[TFrmQ1V::kMarkerField] = engine::Value(QStringLiteral("{n") + fourDigits(left) + fourDigits(20 * g()));
+            run_.row[TFrmQ1V::kMarkerField] = engine::Value(QStringLiteral("{n") + fourDigits(left) + fourDigits(20 * g())
+                + (total ? QStringLiteral("T") : QString()));
             emitRow();
         }
     }
@@ -611,7 +612,7 @@ private:
         q.close();
         if (plan_.amount) {
             writeMarker("{L");
-            writeAmounts(grand_, kyo::tr(N_("Total")), (plan_.labelAt + 3) * g());
+            writeAmounts(grand_, kyo::tr(N_("Total")), (plan_.labelAt + 3) * g(), true);
         }
         writeMarker("{L");
     }
