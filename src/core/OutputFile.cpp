@@ -38,6 +38,15 @@ bool isStandardOutput(const QString& target)
     return target == QLatin1String("-");
 }
 
+// /dev/stdout, /dev/fd/3, /proc/self/fd/1: a stream the process was given,
+// whatever is behind it (a file a shell redirected it to is written, not
+// replaced, so ">>" keeps what it held)
+bool isGivenStream(const QString& target)
+{
+    const QString path = QFileInfo(target).absoluteFilePath();
+    return path.startsWith(QLatin1String("/dev/")) || path.startsWith(QLatin1String("/proc/"));
+}
+
 // The last target of a chain of symbolic links, which does not exist.
 QString danglingTarget(const QString& link)
 {
@@ -61,7 +70,8 @@ bool OutputFile::writesDirectly(const QString& target)
     if (isStandardOutput(target))
         return true;
     struct stat st {};
-    return ::stat(native(target).constData(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
+    return ::stat(native(target).constData(), &st) == 0
+        && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || (S_ISREG(st.st_mode) && isGivenStream(target)));
 }
 
 OutputFile::OutputFile(const QString& target)
@@ -74,7 +84,7 @@ OutputFile::OutputFile(const QString& target)
         stream_ = true;
         finalPath_ = target;
     } else if (::stat(native(target).constData(), &st) == 0) {
-        if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
+        if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || (S_ISREG(st.st_mode) && isGivenStream(target))) {
             stream_ = true;
             finalPath_ = target;
         } else if (S_ISREG(st.st_mode)) {
@@ -136,7 +146,7 @@ void OutputFile::commit()
         return;
     }
     const int out = isStandardOutput(target_) ? ::dup(STDOUT_FILENO)
-                                              : ::open(native(finalPath_).constData(), O_WRONLY | O_CLOEXEC);
+                                              : ::open(native(finalPath_).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (out < 0) {
         const int error = errno;
         ::close(in);

@@ -12,8 +12,10 @@ namespace kyo::platform {
 //     and renamed over it, so a failure leaves the old file as it was;
 //   - a symbolic link is followed (to its last target, which need not exist
 //     yet) and that target replaced, the link staying a link;
-//   - a FIFO, a character device (a terminal, /dev/stdout on a pipe) or "-"
-//     (standard output) is written directly: the bytes are copied into it;
+//   - a FIFO, a character device (a terminal, /dev/stdout on a pipe), "-"
+//     (standard output) or a stream the process was given by name
+//     (/dev/stdout, /proc/self/fd/N, whatever is behind it) is written
+//     directly: the bytes are copied into it, after what it holds;
 //   - anything else (a folder, a socket, a block device) is refused with a
 //     message when the OutputFile is made.
 // An OutputFile that is destroyed without commit() leaves no file behind.

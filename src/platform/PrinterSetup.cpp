@@ -50,6 +50,12 @@ QString runPrinterSetup(QWidget* parent, const QString& currentPrinter)
         shown.elapsed(), confirmed, printer.printerName(), currentPrinter, QPrinterInfo::defaultPrinterName());
 }
 
+void usePrinterPaper(const QString& printerName)
+{
+    const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
+    setPaperSize(!printerName.isEmpty() && !info.isNull() ? info.defaultPageSize() : QPageSize());
+}
+
 app::PrinterList installedPrinters()
 {
     return { QPrinterInfo::availablePrinterNames(), QPrinterInfo::defaultPrinterName() };

@@ -138,6 +138,24 @@ TEST(OutputFile, ACharacterDeviceAndStandardOutputAreWrittenDirectly)
     EXPECT_FALSE(QFile::exists(QStringLiteral("-")));
 }
 
+// A stream the process was given by name, as "kyo --csv /dev/stdout >> log"
+// gives it: the file behind it is written after what it holds, not replaced.
+TEST(OutputFile, AGivenStreamKeepsWhatTheFileBehindItHeld)
+{
+    Folder f;
+    const QString log = f.path("log.csv");
+    QFile held(log);
+    ASSERT_TRUE(held.open(QIODevice::WriteOnly | QIODevice::Append));
+    held.write("earlier\n");
+    held.flush();
+    const QString given = QStringLiteral("/proc/self/fd/%1").arg(held.handle());
+    EXPECT_TRUE(OutputFile::writesDirectly(given));
+    ASSERT_TRUE(writeThrough(given, "report\n"));
+    held.close();
+    EXPECT_EQ(readAll(log), QByteArray("earlier\nreport\n"));
+    EXPECT_EQ(entries(f.dir.path()), QStringList { QStringLiteral("log.csv") });
+}
+
 TEST(OutputFile, AnythingElseIsRefusedWithAMessage)
 {
     Folder f;
