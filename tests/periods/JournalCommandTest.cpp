@@ -24,11 +24,11 @@ struct Outcome {
     QString err;
 };
 
-Outcome run(const QString& program, const QStringList& args)
+Outcome run(const QString& program, const QStringList& args, const QString& password = QStringLiteral("demo"))
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KYO_PASSWORD"), QStringLiteral("demo"));
+    env.insert(QStringLiteral("KYO_PASSWORD"), password);
     p.setProcessEnvironment(env);
     p.start(program, args);
     p.waitForFinished(120000);
@@ -123,6 +123,12 @@ TEST(JournalCommand, LedgerAndHledgerFindTheBalancesOfKyo)
         QStringLiteral("--until"), until };
 
     const QString journal = root.path() + QStringLiteral("/books.journal");
+    // a wrong password writes nothing and says so in one line
+    const Outcome refused = run(QStringLiteral(KYO_BINARY),
+        QStringList { QStringLiteral("--journal"), folder } + window + QStringList { journal }, QStringLiteral("nope"));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err.count(QLatin1Char('\n')), 1) << refused.err.toStdString();
+    EXPECT_FALSE(QFile::exists(journal));
     const Outcome written = run(QStringLiteral(KYO_BINARY), QStringList { QStringLiteral("--journal"), folder } + window + QStringList { journal });
     ASSERT_EQ(written.status, 0) << written.err.toStdString();
     // "-" writes the same to standard output
