@@ -1,4 +1,5 @@
 #include "app/GuiShell.h"
+#include "app/JournalCommand.h"
 
 #include "app/BalanceCommand.h"
 
@@ -195,6 +196,8 @@ void printUsage()
         + QStringLiteral("\n  --balance FOLDER --user NAME [--currency CUR] [--mode C|S|A] [--dates voucher|value]\n"
                          "            [--from YYYY-MM-DD --until YYYY-MM-DD]\n             ")
         + kyo::tr("print every account's balance over the period as CSV; the password comes from KYO_PASSWORD or the terminal")
+        + QStringLiteral("\n  --journal FOLDER --user NAME [--from YYYY-MM-DD --until YYYY-MM-DD] FILE\n             ")
+        + kyo::tr("write the period's vouchers as a journal ledger and hledger read (FILE - for standard output)")
         + QLatin1Char('\n');
     std::fputs(text.toLocal8Bit().constData(), stdout);
 }
@@ -247,6 +250,14 @@ int answerOnTerminal(int argc, char** argv)
             if (std::strcmp(argv[i], "--chart") == 0)
                 return chartOnTerminal(folder, arguments);
             return reportOnTerminal(folder, arguments);
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--journal") == 0) {
+            QCoreApplication core(argc, argv);
+            const QString folder = programFolderOf(QCoreApplication::applicationFilePath());
+            translation::selectLanguage(folder, settings::readLanguage(settings::locateSettingsFile(folder)));
+            return journalOnTerminal(QCoreApplication::arguments().mid(1), folder);
         }
     }
     for (int i = 1; i < argc; ++i) {

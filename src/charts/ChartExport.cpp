@@ -2,7 +2,7 @@
 
 #include "charts/ChartReport.h"
 #include "core/Translation.h"
-#include "engine/AtomicFile.h"
+#include "core/OutputFile.h"
 #include "engine/EngineError.h"
 
 #include <QFile>
@@ -146,26 +146,39 @@ QByteArray figureCsv(const FigureTable& table)
 
 bool writeFigureCsv(const ChartFigures& figures, const QString& path, QString* error)
 {
-    try {
-        engine::AtomicFile::writeBytes(path, figureCsv(figureTable(figures)));
+    return platform::OutputFile::write(path, [&](const QString& written, QString& failure) {
+        const QByteArray bytes = figureCsv(figureTable(figures));
+        QFile file(written);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+            failure = kyo::tr(N_("The file cannot be written: ")) + path;
+            return false;
+        }
         return true;
-    } catch (const engine::EngineError& e) {
-        if (error)
-            *error = e.message() + QLatin1String(": ") + path;
-    }
-    return false;
+    }, error);
+}
+
+namespace {
+bool writeBook(const FigureTable& table, const ChartFigures& figures, const QString& title, const QString& written,
+    const QString& path, QString& failure);
 }
 
 bool writeFigureXlsx(const ChartFigures& figures, const QString& title, const QString& path, QString* error)
 {
     const FigureTable table = figureTable(figures);
-    const QString temp = engine::AtomicFile::besideName(path);
-    const QByteArray tempName = QFile::encodeName(temp);
+    return platform::OutputFile::write(path, [&](const QString& written, QString& failure) {
+        return writeBook(table, figures, title, written, path, failure);
+    }, error);
+}
+
+namespace {
+
+bool writeBook(const FigureTable& table, const ChartFigures& figures, const QString& title, const QString& written,
+    const QString& path, QString& failure)
+{
+    const QByteArray tempName = QFile::encodeName(written);
     lxw_workbook* book = workbook_new(tempName.constData());
     auto fail = [&](const QString& why) {
-        if (error)
-            *error = why;
-        QFile::remove(temp);
+        failure = why;
         return false;
     };
     if (!book)
@@ -269,12 +282,9 @@ bool writeFigureXlsx(const ChartFigures& figures, const QString& title, const QS
     if (result != LXW_NO_ERROR)
         return fail(kyo::tr(N_("The spreadsheet cannot be written: ")) + path + QLatin1String(" (")
             + QString::fromUtf8(lxw_strerror(result)) + QLatin1Char(')'));
-    try {
-        engine::AtomicFile::commit(temp, path);
-        return true;
-    } catch (const engine::EngineError& e) {
-        return fail(e.message() + QLatin1String(": ") + path);
-    }
+    return true;
 }
+
+} // namespace
 
 } // namespace kyo::charts

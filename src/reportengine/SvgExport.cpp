@@ -1,11 +1,12 @@
 #include "reportengine/SvgExport.h"
 
 #include "core/Translation.h"
-#include "engine/AtomicFile.h"
+#include "core/OutputFile.h"
 #include "engine/EngineError.h"
 #include "reportengine/Drawing.h"
 #include "reportengine/PagePainter.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 
@@ -102,9 +103,10 @@ QString points(const std::vector<QPointF>& pts, QPointF origin)
     return out.join(QLatin1Char(' '));
 }
 
-void drawing(QString& out, const PrintedItem& item, QPointF origin, int& clips)
+void drawing(QString& out, const PrintedItem& item, QPointF origin, double k, int& clips)
 {
-    const QRectF r = item.rect.translated(origin);
+    const QRectF r(origin.x() + item.rect.left() * k, origin.y() + item.rect.top() * k, item.rect.width() * k,
+        item.rect.height() * k);
     const QString clip = QStringLiteral("c") + QString::number(++clips);
     out += QStringLiteral("<clipPath id=\"%1\"><rect x=\"%2\" y=\"%3\" width=\"%4\" height=\"%5\"/></clipPath>\n")
                .arg(clip, n(r.left()), n(r.top()), n(r.width()), n(r.height()));
@@ -112,7 +114,11 @@ void drawing(QString& out, const PrintedItem& item, QPointF origin, int& clips)
                           "clip-path=\"url(#%5)\">\n")
                .arg(n(r.left()), n(r.top()), n(r.width()), n(r.height()), clip);
     const QPointF at = r.topLeft();
-    for (const DrawingShape& s : decodeDrawing(item.text)) {
+    for (DrawingShape s : decodeDrawing(item.text)) {
+        // on paper narrower than the layouts' A4 the page is drawn smaller
+        for (QPointF& p : s.points)
+            p *= k;
+        s.pen *= k;
         const SeriesStyle style = seriesStyle(s.style);
         const QString cls = styleClass(s.style);
         const QString stroke = s.style == DrawingShape::kGrid ? QStringLiteral("#b0b0b0")
@@ -207,29 +213,31 @@ QByteArray svgText(const PreparedReport& report)
         fonts.push_back(font);
     }
     int clips = 0;
+    const double k = contentScale(report);
     for (int p = 0; p < report.pageCount(); ++p) {
         const QPointF origin(margin, margin + p * page.height());
         out += QStringLiteral("<g class=\"page\" data-page=\"%1\">\n").arg(p + 1);
         out += QStringLiteral("<rect class=\"paper\" x=\"0\" y=\"%1\" width=\"%2\" height=\"%3\" fill=\"#ffffff\"/>\n")
                    .arg(n(p * page.height()), n(page.width()), n(page.height()));
         for (const PrintedItem& item : report.page(p).items) {
-            const QRectF r = item.rect.translated(origin);
+            const QRectF r(origin.x() + item.rect.left() * k, origin.y() + item.rect.top() * k, item.rect.width() * k,
+                item.rect.height() * k);
             switch (item.kind) {
             case PrintedItem::Kind::Line: {
                 const double y = r.top() + r.height() / 2;
                 out += QStringLiteral("<line class=\"rule\" x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\" stroke=\"#000000\" "
                                       "stroke-width=\"%4\"/>\n")
-                           .arg(n(r.left()), n(y), n(r.right()), n(item.penWidth * kUnitsPerPoint));
+                           .arg(n(r.left()), n(y), n(r.right()), n(item.penWidth * kUnitsPerPoint * k));
                 continue;
             }
             case PrintedItem::Kind::Frame:
                 out += QStringLiteral("<rect class=\"frame\" x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" "
                                       "fill=\"none\" stroke=\"#000000\" stroke-width=\"%5\"/>\n")
                            .arg(
-                               n(r.left()), n(r.top()), n(r.width()), n(r.height()), n(item.penWidth * kUnitsPerPoint));
+                               n(r.left()), n(r.top()), n(r.width()), n(r.height()), n(item.penWidth * kUnitsPerPoint * k));
                 continue;
             case PrintedItem::Kind::Drawing:
-                drawing(out, item, origin, clips);
+                drawing(out, item, origin, k, clips);
                 continue;
             case PrintedItem::Kind::Text:
             case PrintedItem::Kind::PageExpression:
@@ -241,7 +249,7 @@ QByteArray svgText(const PreparedReport& report)
                 continue;
             const FontSpec& spec = report.fonts().at(item.font);
             const QFontMetricsF metrics(fonts.at(item.font));
-            const double advance = metrics.horizontalAdvance(text) / kMeasureScale;
+            const double advance = metrics.horizontalAdvance(text) / kMeasureScale * k;
             const double length = std::min(advance, r.width());
             QString anchor = QStringLiteral("start");
             double x = r.left();
@@ -252,10 +260,10 @@ QByteArray svgText(const PreparedReport& report)
                 anchor = QStringLiteral("end");
                 x = r.right();
             }
-            const double baseline = r.top() + metrics.ascent() / kMeasureScale;
+            const double baseline = r.top() + metrics.ascent() / kMeasureScale * k;
             out += QStringLiteral("<text x=\"%1\" y=\"%2\" font-family=\"%3\" font-size=\"%4\"%5%6 text-anchor=\"%7\" "
                                   "textLength=\"%8\" lengthAdjust=\"spacingAndGlyphs\" data-top=\"%9\">")
-                       .arg(n(x), n(baseline), spec.family.toHtmlEscaped(), n(spec.pointSize * kUnitsPerPoint),
+                       .arg(n(x), n(baseline), spec.family.toHtmlEscaped(), n(spec.pointSize * kUnitsPerPoint * k),
                            spec.bold ? QStringLiteral(" font-weight=\"bold\"") : QString(),
                            spec.italic ? QStringLiteral(" font-style=\"italic\"") : QString(), anchor, n(length),
                            n(r.top()))
@@ -269,14 +277,15 @@ QByteArray svgText(const PreparedReport& report)
 
 bool writeSvg(const PreparedReport& report, const QString& path, QString* error)
 {
-    try {
-        engine::AtomicFile::writeBytes(path, svgText(report));
+    return platform::OutputFile::write(path, [&](const QString& written, QString& failure) {
+        const QByteArray bytes = svgText(report);
+        QFile file(written);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+            failure = kyo::tr(N_("The file cannot be written: ")) + path;
+            return false;
+        }
         return true;
-    } catch (const engine::EngineError& e) {
-        if (error)
-            *error = e.message() + QLatin1String(": ") + path;
-    }
-    return false;
+    }, error);
 }
 
 } // namespace kyo::reportengine

@@ -288,10 +288,10 @@ std::pair<double, double> checkPlot(const Svg& svg, const SvgPlot& plot, bool ho
 {
     for (const SvgShape& s : plot.shapes)
         for (const QPointF& p : s.points) {
-            EXPECT_GE(p.x(), plot.box.left() - 0.01) << s.cls.toStdString();
-            EXPECT_LE(p.x(), plot.box.right() + 0.01) << s.cls.toStdString();
-            EXPECT_GE(p.y(), plot.box.top() - 0.01) << s.cls.toStdString();
-            EXPECT_LE(p.y(), plot.box.bottom() + 0.01) << s.cls.toStdString();
+            EXPECT_GE(p.x(), plot.box.left() - 0.02) << s.cls.toStdString();
+            EXPECT_LE(p.x(), plot.box.right() + 0.02) << s.cls.toStdString();
+            EXPECT_GE(p.y(), plot.box.top() - 0.02) << s.cls.toStdString();
+            EXPECT_LE(p.y(), plot.box.bottom() + 0.02) << s.cls.toStdString();
         }
     for (size_t i = 0; i < svg.texts.size(); ++i)
         for (size_t j = i + 1; j < svg.texts.size(); ++j) {

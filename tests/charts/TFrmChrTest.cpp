@@ -9,6 +9,7 @@
 #include "charts/TFrmChr.h"
 #include "core/Translation.h"
 #include "currency/Currencies.h"
+#include "reportengine/PagePainter.h"
 #include "reportengine/PreviewWindow.h"
 #include "reports/QtReportOutput.h"
 
@@ -103,9 +104,11 @@ TEST(TFrmChr, EachKindInTheWindowAndInThePreviewAtTheSmallScreen)
             window->findChild<QPushButton*>(QStringLiteral("BtnFit"))->click();
             // at the scale the small screen shows the page, every text fits
             // the room its label has (the labels' rooms never meet: see ChartTest)
-            const double devicePerUnit = window->zoom() * 72.0 / reportengine::kUnitsPerInch;
-            EXPECT_GT(devicePerUnit, 0.3);
             const reportengine::PreparedReport shown = reportengine::Prepare(f.window.chart()->report());
+            // as the preview draws it: on paper narrower than A4 a little smaller
+            const double devicePerUnit
+                = window->zoom() * 72.0 / reportengine::kUnitsPerInch * reportengine::contentScale(shown);
+            EXPECT_GT(devicePerUnit, 0.3);
             for (int p = 0; p < shown.pageCount(); ++p)
                 for (const reportengine::PrintedItem& item : shown.page(p).items) {
                     if (item.kind != reportengine::PrintedItem::Kind::Text || item.text.isEmpty())
