@@ -29,7 +29,7 @@ FigureTable figureTable(const ChartFigures& figures);
 // The table as CSV (RFC 4180, UTF-8, CRLF), numbers plainly.
 QByteArray figureCsv(const FigureTable& table);
 
-// Writes the figures beside the target and renames them into place; a
+// Writes the figures through the output writer (core/OutputFile.h); a
 // failure leaves no file. The XLSX holds the table with typed cells and a
 // native chart of the same kind beside it (bars per section, lines or a
 // stacked area, rate steps). The message of a failure in error.

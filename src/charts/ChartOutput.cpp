@@ -1,6 +1,7 @@
 #include "charts/ChartOutput.h"
 
 #include "charts/ChartExport.h"
+#include "core/DateFormats.h"
 #include "core/Translation.h"
 #include "engine/EngineError.h"
 #include "reportengine/PagePainter.h"
@@ -20,8 +21,10 @@ ChartHeader chartHeader(const ChartFigures& f, const HeaderInput& in)
     QString format = in.shortDateFormat;
     if (!format.contains(QLatin1String("yyyy")))
         format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    h.printDate = kyo::tr(N_("Printed ")) + in.today.toString(format);
-    h.period = kyo::tr(N_("over period ")) + f.from.toString(format) + QStringLiteral(" - ") + f.until.toString(format);
+    const QLocale locale(in.language.toLower());
+    h.printDate = kyo::tr(N_("Printed ")) + app::formatDate(in.today, format, locale);
+    h.period = kyo::tr(N_("over period ")) + app::formatDate(f.from, format, locale) + QStringLiteral(" - ")
+        + app::formatDate(f.until, format, locale);
     if (f.kind != ChartKind::Rates) {
         h.currency = kyo::tr(N_("Currency")) + QStringLiteral(" = ") + f.currency
             + (in.currencyMode == QLatin1Char('S') ? kyo::tr(N_(" (Selected)")) : kyo::tr(N_(" (Converted)")));

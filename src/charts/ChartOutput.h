@@ -24,8 +24,8 @@ struct HeaderInput {
 ChartHeader chartHeader(const ChartFigures& figures, const HeaderInput& input);
 
 // Writes the chart: PDF and SVG as the report engine draws it (vectors),
-// CSV and XLSX its figures (the XLSX with a native chart). Written beside
-// the target and renamed into place: a failure leaves no file.
+// CSV and XLSX its figures (the XLSX with a native chart). Written through
+// the output writer (core/OutputFile.h): a failure leaves no file.
 bool writeChart(const ChartFigures& figures, const ChartHeader& header, ChartFormat format, const QString& path,
     QString* error = nullptr);
 

@@ -1,5 +1,7 @@
 #include "charts/ChartReport.h"
 
+#include "core/DateFormats.h"
+#include "core/NumberFormat.h"
 #include "core/Translation.h"
 #include "reportengine/Drawing.h"
 
@@ -105,7 +107,9 @@ QString ChartReport::number(double value, int decimals) const
 {
     if (std::abs(value) < 0.5 * std::pow(10.0, -decimals))
         value = 0;
-    return localeOf(language_).toString(value, 'f', decimals);
+    // the language's separators, as the reports print amounts
+    const QString picture = decimals > 0 ? QStringLiteral("#,##0.") + QString(decimals, QLatin1Char('0')) : QStringLiteral("#,##0");
+    return platform::formatNumber(value, picture, platform::NumberSeparators::forLanguage(language_));
 }
 
 double ChartReport::textWidth(const QString& text, double points, bool bold) const
@@ -443,12 +447,12 @@ void ChartReport::balancesPanel(const ChartFigures& f)
     const QLocale locale = localeOf(language_);
     double widest = 0;
     for (const QDate& d : f.monthEnds)
-        widest = std::max(widest, textWidth(locale.toString(d, QStringLiteral("MMM yy")), kTickLabelPoints) * 1.1 + 4);
+        widest = std::max(widest, textWidth(app::formatDate(d, QStringLiteral("MMM yy"), locale), kTickLabelPoints) * 1.1 + 4);
     const size_t every = std::max<size_t>(1, size_t(std::ceil((widest + 8) / slot)));
     for (size_t m = 0; m < n; ++m) {
         if (m % every != 0)
             continue;
-        const QString text = locale.toString(f.monthEnds[m], QStringLiteral("MMM yy"));
+        const QString text = app::formatDate(f.monthEnds[m], QStringLiteral("MMM yy"), locale);
         const double lw = textWidth(text, kTickLabelPoints) * 1.1 + 4;
         label(band, text, plotLeft + x(m) - lw / 2, plotTop + plotHeight + 4, lw, kTickLabelPoints, HAlign::Center);
         shapes.push_back(shape(
@@ -577,14 +581,14 @@ void ChartReport::ratesPlot(
         }
         double needed = 0;
         for (const QDate& day : days)
-            needed = std::max(needed, textWidth(locale.toString(day, format), kTickLabelPoints) * 1.1 + 12);
+            needed = std::max(needed, textWidth(app::formatDate(day, format, locale), kTickLabelPoints) * 1.1 + 12);
         double closest = plotWidth;
         for (size_t i = 1; i < days.size(); ++i)
             closest = std::min(closest, x(days[i]) - x(days[i - 1]));
         if (closest < needed && months != 120)
             continue;
         for (const QDate& day : days) {
-            const QString text = locale.toString(day, format);
+            const QString text = app::formatDate(day, format, locale);
             const double lw = textWidth(text, kTickLabelPoints) * 1.1 + 4;
             if (plotLeft + x(day) - lw / 2 < plotLeft - 8 || x(day) + lw / 2 > plotWidth + 8)
                 continue;
