@@ -110,7 +110,7 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
             continue;
         }
         if (item.kind == PrintedItem::Kind::Drawing) {
-            paintDrawing(painter, rect, devicePerUnit, item.text);
+            paintDrawing(painter, rect, unit, item.text);
             continue;
         }
         if (item.kind == PrintedItem::Kind::Frame) {

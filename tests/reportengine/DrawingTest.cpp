@@ -58,6 +58,11 @@ TEST(Drawing, ThroughThePagesOntoPaperPdfAndSvgWithinItsControl)
     kyo::test::guiApplication();
     Report report;
     report.title = QStringLiteral("Drawing");
+    // Letter in landscape, narrower than the A4 the layouts are made for: the
+    // page is drawn smaller, the drawing with it
+    report.orientation = Orientation::Landscape;
+    report.paperFromSetup = false;
+    report.paperMillimetres = QSizeF(215.9, 279.4);
     Band& band = report.addBand(QStringLiteral("Sum"), BandKind::Summary, 200);
     Control c;
     c.name = QStringLiteral("Plot");
@@ -83,17 +88,34 @@ TEST(Drawing, ThroughThePagesOntoPaperPdfAndSvgWithinItsControl)
         paintPage(painter, prepared, 0, 1.0);
     }
     const double m = prepared.margin();
-    int inside = 0, outside = 0;
+    const double k = contentScale(prepared);
+    EXPECT_LT(k, 0.99);
+    int inside = 0, outside = 0, lowRight = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             if (image.pixel(x, y) == qRgb(255, 255, 255))
                 continue;
-            const bool in
-                = x >= int(m + 100) - 1 && x <= int(m + 200) + 1 && y >= int(m + 50) - 1 && y <= int(m + 130) + 1;
+            const bool in = x >= int(m + 100 * k) - 1 && x <= int(m + 200 * k) + 1 && y >= int(m + 50 * k) - 1
+                && y <= int(m + 130 * k) + 1;
             (in ? inside : outside)++;
+            // near the polyline's last point (90, 60) of the drawing, scaled with it
+            if (in && x > int(m + 175 * k) && y > int(m + 100 * k))
+                ++lowRight;
         }
     EXPECT_GT(inside, 200);
     EXPECT_EQ(outside, 0);
+    EXPECT_GT(lowRight, 0);
+    // larger: the marker (centred on (50, 20) of the drawing, red) where the
+    // scaled drawing puts it
+    QImage large(int(prepared.pageSize().width() * 4), int(prepared.pageSize().height() * 4), QImage::Format_RGB32);
+    large.fill(Qt::white);
+    {
+        QPainter painter(&large);
+        paintPage(painter, prepared, 0, 4.0);
+    }
+    const QColor marker = large.pixelColor(int((m + (100 + 50) * k) * 4), int((m + (50 + 20) * k) * 4));
+    EXPECT_GT(marker.red(), 150) << marker.name().toStdString();
+    EXPECT_LT(marker.green(), 100) << marker.name().toStdString();
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("d.pdf"));
