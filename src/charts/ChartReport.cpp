@@ -557,7 +557,9 @@ void ChartReport::ratesPlot(
     const double plotWidth = w - plotLeft - 10;
     const double plotHeight = height - 14 - kTickRoom;
     const int maxTicks = std::max(2, int(plotHeight / (labelHeight(kTickLabelPoints) * 2.5)));
-    const Ticks t = roundTicks(low, high, std::min(10, maxTicks));
+    // a little room above and below, so that no step runs along an axis
+    const double pad = (high - low) * 0.03;
+    const Ticks t = roundTicks(low - pad, high + pad, std::min(10, maxTicks));
     const double span = std::max<qint64>(1, f.from.daysTo(f.until));
     const auto x = [&](const QDate& d) { return double(f.from.daysTo(d)) / span * plotWidth; };
     const auto y = [&](double v) { return plotHeight - (v - t.first) / (t.last() - t.first) * plotHeight; };
