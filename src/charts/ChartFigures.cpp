@@ -201,8 +201,9 @@ bool Computation::budget(ChartOutcome& out)
     reports::ReportDefinition d = def_;
     d.setAt(6, QLatin1Char('0'));
     if (!d.includesType(QLatin1Char('I')) && !d.includesType(QLatin1Char('E'))) {
-        d.setAt(5, QLatin1Char('1'));
-        d.setAt(7, QLatin1Char('1'));
+        // as the window refuses it
+        out.error = kyo::tr(N_("no account type is chosen"));
+        return false;
     }
     QString condition = reports::summaryAccountCondition(d.text());
     const QString selection = def_.verticalText();

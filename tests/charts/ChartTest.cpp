@@ -527,6 +527,13 @@ TEST(ChartTest, TheFiguresGoToCsvAndTheRequestsThatCannotBeMetSayWhy)
     EXPECT_FALSE(charts::computeChart(fx.source(), request).error.isEmpty());
 
     request.kind = charts::ChartKind::Budget;
+    reports::ReportDefinition transfers(request.definition);
+    transfers.setText(5, QStringLiteral("010")); // transfer accounts alone: no budget chart
+    charts::ChartRequest none = request;
+    none.definition = transfers.text();
+    out = charts::computeChart(fx.source(), none);
+    EXPECT_FALSE(out.completed);
+    EXPECT_FALSE(out.error.isEmpty());
     out = charts::computeChart(fx.source(), request);
     ASSERT_TRUE(out.completed);
     const QStringList csv = QString::fromUtf8(charts::figureCsv(charts::figureTable(out.figures)))
