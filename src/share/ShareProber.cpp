@@ -1,0 +1,616 @@
+#include "share/ShareAdvice.h"
+#include "share/ShareCheck.h"
+#include "share/ShareFiles.h"
+
+#include "core/Translation.h"
+#include "engine/AtomicFile.h"
+#include "engine/DbfFile.h"
+#include "engine/EngineError.h"
+#include "engine/FileLock.h"
+#include "engine/FolderPath.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSysInfo>
+#include <QThread>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace kyo::share {
+
+using engine::DbfFile;
+using engine::EngineError;
+using engine::FileLock::Kind;
+using engine::OpenMode;
+using files::Step;
+
+bool ShareReport::allHeld() const
+{
+    if (!error.isEmpty() || guarantees.empty())
+        return false;
+    for (const Guarantee& g : guarantees)
+        if (!g.held)
+            return false;
+    return true;
+}
+
+const Guarantee* ShareReport::find(const QString& id) const
+{
+    for (const Guarantee& g : guarantees)
+        if (g.id == id)
+            return &g;
+    return nullptr;
+}
+
+namespace {
+
+constexpr int kPollMs = 5;
+constexpr qint64 kClockToleranceMs = 3000;  // FAT and some servers keep file times to 2 seconds
+constexpr int kRenameReadMs = 1500;
+constexpr int kRenameReadsAtLeast = 50;
+
+// A file opened for its byte-range locks alone.
+class RawFile {
+public:
+    explicit RawFile(const QString& path) : fd_(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC))
+    {
+        if (fd_ < 0)
+            throw EngineError(QStringLiteral("cannot open"), path);
+    }
+    ~RawFile() { ::close(fd_); }
+    RawFile(const RawFile&) = delete;
+    RawFile& operator=(const RawFile&) = delete;
+
+    // true when granted; a granted lock is given back at once
+    bool grants(long long offset, Kind kind) const
+    {
+        if (!engine::FileLock::tryLock(fd_, offset, kind))
+            return false;
+        engine::FileLock::unlock(fd_, offset);
+        return true;
+    }
+
+private:
+    int fd_;
+};
+
+class Prober {
+public:
+    Prober(const ProberOptions& options, const Say& say)
+        : o_(options), say_(say), folder_(engine::FolderPath::withSlash(QFileInfo(options.folder).absoluteFilePath()))
+    {
+        report_.folder = folder_;
+        mount_ = files::mountOf(folder_);
+        report_.fileSystem = mount_.type;
+        report_.mountOptions = mount_.options;
+    }
+    ~Prober() { stopHolder(); }
+
+    ShareReport run();
+
+private:
+    QString file(const QString& name) const { return folder_ + name; }
+    bool cancelled() const { return o_.cancel && o_.cancel->load(); }
+    bool findHolder();
+    bool startHolder();
+    void stopHolder();
+    bool tokenLive(const files::KeyValues& seen);
+    bool awaitStep(Step step);
+    void answer(Step step);
+    void add(const QString& id, bool held, const QString& detail, bool betweenMachines = true);
+    bool lockRefused(const QString& id, const std::function<QString()>& probe);
+
+    void checkHolderNames();
+    void checkOwnNames(QString* failure);
+    void checkWrites();
+    void checkRename();
+    void checkClock();
+    void checkDeadCopy();
+    // Polls until ready() holds or boundMs passes; the time taken, or -1.
+    qint64 within(int boundMs, const std::function<bool()>& ready);
+
+    const ProberOptions& o_;
+    const Say& say_;
+    QString folder_;
+    files::MountInfo mount_;
+    ShareReport report_;
+    files::KeyValues token_;
+    QString session_;
+    std::unique_ptr<QProcess> holder_;
+    std::unique_ptr<DbfFile> reader_;  // opened before the holder writes, as a copy at work has it
+    QByteArray cachedData_;
+};
+
+void Prober::add(const QString& id, bool held, const QString& detail, bool betweenMachines)
+{
+    Guarantee g;
+    g.id = id;
+    g.title = guaranteeTitle(id);
+    g.held = held;
+    g.detail = detail;
+    g.advice = held ? QString() : adviceFor(id, mount_);
+    g.needsSecondMachine = betweenMachines && report_.sameMachine;
+    report_.guarantees.push_back(g);
+    say_((held ? kyo::tr("held") : kyo::tr("not held")) + QStringLiteral(": ") + g.title);
+}
+
+qint64 Prober::within(int boundMs, const std::function<bool()>& ready)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        if (ready())
+            return timer.elapsed();
+        if (timer.elapsed() > boundMs || cancelled())
+            return -1;
+        QThread::msleep(kPollMs);
+    }
+}
+
+bool Prober::tokenLive(const files::KeyValues& seen)
+{
+    // a holder at work beats its token several times a second
+    return within(o_.staleAfterMs, [&] {
+        files::KeyValues now;
+        return files::readKeyValues(file(files::kToken), &now) && now != seen;
+    }) >= 0;
+}
+
+bool Prober::startHolder()
+{
+    holder_ = std::make_unique<QProcess>();
+    holder_->setProgram(o_.holderProgram);
+    holder_->setArguments(o_.holderArguments
+                          + QStringList{QStringLiteral("--check-share"), folder_, QStringLiteral("--hold")});
+    holder_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder_->setStandardOutputFile(QProcess::nullDevice());
+    holder_->start();
+    if (!holder_->waitForStarted(10000)) {
+        report_.error = kyo::tr("The holder could not be started: ") + holder_->errorString();
+        return false;
+    }
+    return true;
+}
+
+void Prober::stopHolder()
+{
+    if (!holder_)
+        return;
+    if (holder_->state() != QProcess::NotRunning && !holder_->waitForFinished(5000)) {
+        holder_->kill();
+        holder_->waitForFinished(5000);
+    }
+    holder_.reset();
+}
+
+bool Prober::findHolder()
+{
+    files::KeyValues seen;
+    if (files::readKeyValues(file(files::kToken), &seen)) {
+        if (tokenLive(seen)) {
+            files::readKeyValues(file(files::kToken), &token_);
+        } else {
+            say_(kyo::tr("The token of a check that ended without clearing up was removed."));
+            files::removeCheckFiles(folder_);
+        }
+    }
+    if (token_.isEmpty()) {
+        if (o_.holderProgram.isEmpty()) {
+            report_.error = kyo::tr("No holder is at work on this folder.");
+            return false;
+        }
+        say_(kyo::tr("No holder is at work on this folder: this machine runs both roles, in two processes."));
+        if (!startHolder())
+            return false;
+        report_.ranAlone = true;
+        const qint64 found = within(o_.stepTimeoutMs, [&] {
+            return files::readKeyValues(file(files::kToken), &token_) && !token_.value(QStringLiteral("session")).isEmpty();
+        });
+        if (found < 0) {
+            report_.error = kyo::tr("The holder started by this check did not begin.");
+            return false;
+        }
+    }
+    session_ = token_.value(QStringLiteral("session"));
+    report_.holderHost = token_.value(QStringLiteral("host"));
+    report_.sameMachine = report_.holderHost == QSysInfo::machineHostName();
+    if (!report_.ranAlone)
+        say_(kyo::tr("The holder is at work on %1.").arg(report_.holderHost));
+    return !session_.isEmpty();
+}
+
+bool Prober::awaitStep(Step step)
+{
+    const QString name = files::stepName(step);
+    const qint64 found = within(o_.stepTimeoutMs, [&] {
+        files::KeyValues now;
+        if (!files::readKeyValues(file(files::kToken), &now) || now.value(QStringLiteral("session")) != session_)
+            return false;
+        if (now.value(QStringLiteral("step")) != name)
+            return false;
+        token_ = now;
+        return true;
+    });
+    if (found >= 0)
+        return true;
+    if (report_.error.isEmpty())
+        report_.error = cancelled() ? kyo::tr("The check was cancelled.")
+                                    : kyo::tr("The holder stopped answering before the step: ") + name;
+    return false;
+}
+
+void Prober::answer(Step step)
+{
+    files::writeKeyValues(file(files::kAnswer), {{QStringLiteral("session"), session_},
+                                                 {QStringLiteral("step"), files::stepName(step)},
+                                                 {QStringLiteral("host"), QSysInfo::machineHostName()}});
+}
+
+// probe returns an empty text when the lock was refused as it must be, else
+// what was seen instead.
+bool Prober::lockRefused(const QString& id, const std::function<QString()>& probe)
+{
+    QString seen;
+    try {
+        seen = probe();
+    } catch (const EngineError& e) {
+        seen = e.message();
+    }
+    add(id, seen.isEmpty(), seen.isEmpty() ? kyo::tr("refused to this side while the holder has it") : seen);
+    return seen.isEmpty();
+}
+
+// An open that must be refused: empty when it was.
+QString refusedOpen(const QString& table, OpenMode mode)
+{
+    try {
+        auto granted = DbfFile::open(table, mode);
+        return mode == OpenMode::Exclusive ? kyo::tr("an exclusive open was granted to this side as well")
+                                           : kyo::tr("a shared open was granted to this side as well");
+    } catch (const EngineError& e) {
+        if (e.kind() == EngineError::Kind::Locked)
+            return {};
+        return e.message();
+    }
+}
+
+void Prober::checkHolderNames()
+{
+    const QStringList listed = QDir(folder_).entryList(QDir::Files | QDir::Hidden);
+    const QStringList written = token_.value(QStringLiteral("names")).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QStringList missing;
+    for (const QString& name : files::nameProbes()) {
+        if (!written.contains(name))
+            missing << kyo::tr("the holder could not write %1").arg(name);
+        else if (!listed.contains(files::kHolderNames + name))
+            missing << kyo::tr("%1 of the holder is not listed as written").arg(name);
+    }
+    QString own;
+    checkOwnNames(&own);
+    if (!own.isEmpty())
+        missing << own;
+    add(QStringLiteral("names"), missing.isEmpty(),
+        missing.isEmpty() ? kyo::tr("%1 names, each listed as it was written on both sides").arg(files::nameProbes().size())
+                          : missing.join(QStringLiteral("; ")),
+        false);
+}
+
+void Prober::checkOwnNames(QString* failure)
+{
+    QStringList problems;
+    for (const QString& name : files::nameProbes()) {
+        const QString path = file(files::kProberNames + name);
+        QFile probe(path);
+        if (!probe.open(QIODevice::WriteOnly) || probe.write(name.toUtf8()) < 0 || !probe.flush()) {
+            problems << kyo::tr("%1 cannot be written here").arg(name);
+            continue;
+        }
+        probe.close();
+        if (!QDir(folder_).entryList(QDir::Files | QDir::Hidden).contains(files::kProberNames + name))
+            problems << kyo::tr("%1 is listed in another spelling").arg(name);
+    }
+    // a table written in another case is still the same table to KYO
+    const QString other = engine::FolderPath::resolve(folder_, files::kProberNames + QStringLiteral("KyoVou.Dbf").toUpper());
+    if (!QFileInfo::exists(other))
+        problems << kyo::tr("a name in another letter case is not found");
+    files::removeCheckFiles(folder_, files::kProberNames);
+    *failure = problems.join(QStringLiteral("; "));
+}
+
+void Prober::checkWrites()
+{
+    const std::uint32_t count = token_.value(QStringLiteral("count")).toUInt();
+    const QString first = token_.value(QStringLiteral("first"));
+    const QString last = token_.value(QStringLiteral("last"));
+    const QString dataHash = token_.value(QStringLiteral("data"));
+    QString seen;
+    const qint64 took = within(o_.visibilityBoundMs, [&] {
+        try {
+            std::vector<char> record(static_cast<size_t>(reader_->recordLength()));
+            const std::uint32_t now = reader_->recordCount();
+            if (now != count) {
+                seen = kyo::tr("%1 records seen of %2").arg(now).arg(count);
+                return false;
+            }
+            reader_->readRecord(0, record.data());
+            if (reader_->value(record.data(), 0).toString() != first) {
+                seen = kyo::tr("the edited record is seen as it was before");
+                return false;
+            }
+            reader_->readRecord(count - 1, record.data());
+            if (reader_->value(record.data(), 0).toString() != last) {
+                seen = kyo::tr("the appended record is seen blank or torn");
+                return false;
+            }
+            QFile data(file(files::kData));
+            if (!data.open(QIODevice::ReadOnly) || files::hashOf(data.readAll()) != dataHash) {
+                seen = kyo::tr("a file written in place is seen as it was before or torn");
+                return false;
+            }
+            return true;
+        } catch (const EngineError& e) {
+            seen = e.message();
+            return false;
+        }
+    });
+    add(QStringLiteral("writes"), took >= 0,
+        took >= 0 ? kyo::tr("seen whole after %1 ms").arg(took)
+                  : kyo::tr("not seen within %1 ms: ").arg(o_.visibilityBoundMs) + seen);
+    reader_.reset();
+}
+
+void Prober::checkRename()
+{
+    int reads = 0;
+    int torn = 0;
+    int missing = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while ((timer.elapsed() < kRenameReadMs || reads < kRenameReadsAtLeast) && !cancelled()) {
+        QFile replaced(file(files::kRename));
+        ++reads;
+        if (!replaced.open(QIODevice::ReadOnly))
+            ++missing;
+        else if (!files::renameContentWhole(replaced.readAll()))
+            ++torn;
+    }
+    // and a replacement made on this side
+    QString own;
+    try {
+        const QString target = file(files::kProberNames + QStringLiteral("rename.tmp"));
+        engine::AtomicFile::writeBytes(target, files::renameContent(1));
+        engine::AtomicFile::writeBytes(target, files::renameContent(2));
+        QFile back(target);
+        if (!back.open(QIODevice::ReadOnly) || back.readAll() != files::renameContent(2))
+            own = kyo::tr("a file replaced on this side is not read as the new one");
+        back.close();
+        QFile::remove(target);
+    } catch (const EngineError& e) {
+        own = e.message();
+    }
+    const bool held = torn == 0 && missing == 0 && own.isEmpty();
+    QString detail = kyo::tr("%1 reads while the holder replaced the file: %2 torn, %3 missing").arg(reads).arg(torn).arg(missing);
+    if (!own.isEmpty())
+        detail += QStringLiteral("; ") + own;
+    add(QStringLiteral("rename"), held, detail);
+}
+
+void Prober::checkClock()
+{
+    const QString probe = file(files::kClockProbe);
+    QString detail;
+    bool held = false;
+    try {
+        const qint64 before = o_.clock();
+        engine::AtomicFile::writeBytes(probe, QByteArray("clock\n"));
+        const qint64 after = o_.clock();
+        const qint64 mine = QFileInfo(probe).lastModified().toMSecsSinceEpoch() - (before + after) / 2;
+        QFile::remove(probe);
+        bool known = false;
+        const qint64 holders = token_.value(QStringLiteral("clock-offset")).toLongLong(&known);
+        // tenths of a second, never "-0.0"
+        const auto seconds = [](qint64 ms) {
+            const qint64 tenths = (ms >= 0 ? ms + 50 : ms - 50) / 100;
+            return QString::number(static_cast<double>(tenths) / 10.0, 'f', 1);
+        };
+        detail = kyo::tr("the share's clock is %1 s off this machine's").arg(seconds(mine));
+        if (known)
+            detail += kyo::tr(", %1 s off the holder's").arg(seconds(holders));
+        held = std::llabs(mine) <= kClockToleranceMs && (!known || std::llabs(holders) <= kClockToleranceMs);
+    } catch (const EngineError& e) {
+        detail = e.message();
+    }
+    add(QStringLiteral("clock"), held, detail);
+}
+
+void Prober::checkDeadCopy()
+{
+    QString detail;
+    bool held = false;
+    try {
+        RawFile op(file(files::kDeadCopy));
+        const bool seen = !op.grants(engine::FileLock::kOpenLockOffset, Kind::Exclusive);
+        answer(Step::DeadCopyAlive);
+        if (!awaitStep(Step::DeadCopyGone))
+            return;
+        if (!seen) {
+            detail = kyo::tr("the lock of the live copy was not seen, so its release cannot be seen either");
+        } else {
+            const qint64 took = within(o_.releaseBoundMs, [&] {
+                return op.grants(engine::FileLock::kOpenLockOffset, Kind::Exclusive);
+            });
+            held = took >= 0;
+            detail = held ? kyo::tr("released %1 ms after the copy was killed").arg(took)
+                          : kyo::tr("still held %1 ms after the copy was killed").arg(o_.releaseBoundMs);
+        }
+    } catch (const EngineError& e) {
+        detail = e.message();
+        answer(Step::DeadCopyAlive);
+        if (!awaitStep(Step::DeadCopyGone))
+            return;
+    }
+    add(QStringLiteral("dead-copy"), held, detail);
+}
+
+ShareReport Prober::run()
+{
+    if (!QFileInfo(folder_).isDir()) {
+        report_.error = kyo::tr("The folder does not exist: ") + folder_;
+        return report_;
+    }
+    say_(kyo::tr("Checking the share of %1 (%2).").arg(folder_, mount_.type.isEmpty() ? kyo::tr("unknown file system") : mount_.type));
+    if (!findHolder())
+        return report_;
+    const QString table = file(files::kTable);
+    try {
+        if (!awaitStep(Step::SharedOpen))
+            return report_;
+        checkHolderNames();
+        lockRefused(QStringLiteral("shared-open"), [&]() -> QString {
+            const QString exclusive = refusedOpen(table, OpenMode::Exclusive);
+            if (!exclusive.isEmpty())
+                return exclusive;
+            try {
+                auto shared = DbfFile::open(table, OpenMode::Shared);
+            } catch (const EngineError& e) {
+                return kyo::tr("a shared open was refused as well: ") + e.message();
+            }
+            return QString();
+        });
+        answer(Step::SharedOpen);
+
+        if (!awaitStep(Step::ExclusiveOpen))
+            return report_;
+        lockRefused(QStringLiteral("exclusive-open"), [&]() -> QString { return refusedOpen(table, OpenMode::Shared); });
+        answer(Step::ExclusiveOpen);
+
+        if (!awaitStep(Step::AppendLock))
+            return report_;
+        lockRefused(QStringLiteral("append-lock"), [&]() -> QString {
+            RawFile raw(table);
+            if (raw.grants(engine::FileLock::kHeaderLockOffset, Kind::Exclusive))
+                return kyo::tr("the header lock was granted to this side as well");
+            if (raw.grants(engine::FileLock::kHeaderLockOffset, Kind::Shared))
+                return kyo::tr("a backup's read lock was granted to this side during the append");
+            return QString();
+        });
+        answer(Step::AppendLock);
+
+        if (!awaitStep(Step::ReadLock))
+            return report_;
+        lockRefused(QStringLiteral("read-lock"), [&]() -> QString {
+            RawFile raw(table);
+            if (raw.grants(engine::FileLock::kHeaderLockOffset, Kind::Exclusive))
+                return kyo::tr("the header lock of an append was granted to this side during the backup");
+            if (!raw.grants(engine::FileLock::kHeaderLockOffset, Kind::Shared))
+                return kyo::tr("a second read lock was refused");
+            return QString();
+        });
+        answer(Step::ReadLock);
+
+        if (!awaitStep(Step::RecordLock))
+            return report_;
+        // the table as a copy at work has it open: read, so its pages are in this side's cache
+        reader_ = DbfFile::open(table, OpenMode::Shared);
+        {
+            std::vector<char> record(static_cast<size_t>(reader_->recordLength()));
+            for (std::uint32_t n = 0; n < reader_->recordCount(); ++n)
+                reader_->readRecord(n, record.data());
+            QFile data(file(files::kData));
+            if (data.open(QIODevice::ReadOnly))
+                cachedData_ = data.readAll();
+        }
+        lockRefused(QStringLiteral("record-lock"), [&]() -> QString {
+            if (reader_->tryLockRecord(1)) {
+                reader_->unlockRecord(1);
+                return kyo::tr("the record's edit lock was granted to this side as well");
+            }
+            if (!reader_->tryLockRecord(2))
+                return kyo::tr("the edit lock of another record was refused too");
+            reader_->unlockRecord(2);
+            return QString();
+        });
+        answer(Step::RecordLock);
+
+        if (!awaitStep(Step::Writes))
+            return report_;
+        checkWrites();
+        answer(Step::Writes);
+
+        if (!awaitStep(Step::Rename))
+            return report_;
+        checkRename();
+        answer(Step::Rename);
+
+        checkClock();
+
+        if (!awaitStep(Step::DeadCopyAlive))
+            return report_;
+        checkDeadCopy();
+        if (!report_.error.isEmpty())
+            return report_;
+        answer(Step::DeadCopyGone);
+
+        if (awaitStep(Step::Done))
+            answer(Step::Done);
+    } catch (const EngineError& e) {
+        report_.error = kyo::tr("The check could not go on: ") + e.message();
+    }
+    reader_.reset();
+    stopHolder();
+    return report_;
+}
+
+} // namespace
+
+ShareReport runProber(const ProberOptions& options, const Say& say)
+{
+    Prober prober(options, say);
+    return prober.run();
+}
+
+QStringList reportLines(const ShareReport& report)
+{
+    QStringList lines;
+    lines << kyo::tr("Share: %1").arg(report.folder);
+    lines << kyo::tr("File system: %1 (%2)").arg(report.fileSystem, report.mountOptions);
+    if (!report.holderHost.isEmpty())
+        lines << (report.ranAlone ? kyo::tr("Holder: a second process on this machine")
+                                  : kyo::tr("Holder: %1").arg(report.holderHost));
+    lines << QString();
+    bool oneMachineOnly = false;
+    for (const Guarantee& g : report.guarantees) {
+        QString mark = g.held ? kyo::tr("held") : kyo::tr("not held");
+        if (g.held && g.needsSecondMachine) {
+            mark += QLatin1Char('*');
+            oneMachineOnly = true;
+        }
+        lines << QStringLiteral("%1  %2").arg(mark, -10).arg(g.title);
+        lines << QStringLiteral("            ") + g.detail;
+        if (!g.advice.isEmpty())
+            lines << QStringLiteral("            ") + kyo::tr("Advice: ") + g.advice;
+    }
+    lines << QString();
+    if (!report.error.isEmpty())
+        lines << report.error;
+    int notHeld = 0;
+    for (const Guarantee& g : report.guarantees)
+        notHeld += g.held ? 0 : 1;
+    if (report.allHeld())
+        lines << kyo::tr("Every guarantee holds.");
+    else if (notHeld > 0)
+        lines << kyo::tr("%1 of %2 guarantees do not hold: the project must not be used from several machines on this share.")
+                     .arg(notHeld)
+                     .arg(static_cast<int>(report.guarantees.size()));
+    if (oneMachineOnly)
+        lines << kyo::tr("* Seen between two processes of this machine only. Locks, flushed writes, rename, the "
+                         "clock and a dead copy's locks between machines need a second machine: run "
+                         "kyo --check-share FOLDER --hold on one machine and kyo --check-share FOLDER on another.");
+    return lines;
+}
+
+} // namespace kyo::share
