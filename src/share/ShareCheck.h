@@ -69,7 +69,8 @@ struct ProberOptions {
     // The program that runs the holder when no holder is at work: it is
     // started as holderProgram holderArguments --check-share FOLDER --hold.
     QString holderProgram;
-    QStringList holderArguments;
+    // a holder this check starts gives up soon when this side is gone
+    QStringList holderArguments{QStringLiteral("--timeout"), QStringLiteral("60")};
     // How long a flushed write may take to show on this side, and how long
     // the locks of a dead copy may take to go.
     int visibilityBoundMs = 5000;

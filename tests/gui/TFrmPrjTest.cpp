@@ -7,12 +7,17 @@
 #include "store/ProjectSession.h"
 #include "store/TDM1.h"
 #include "store/TFrmPrj.h"
+#include "share/TFrmShr.h"
 #include "tools/sample/SampleProject.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -78,4 +83,39 @@ TEST(TFrmPrj, DeleteModeRemovesTheEntryAfterAskingAndStaysOpen)
     EXPECT_FALSE(window.run(store::ProjectPicker::Delete));
     EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Delete [Foundation] from the Projects List?")});
     EXPECT_EQ(store::ProjectList::read(f.app.settingsFile).size(), 2);
+}
+
+TEST(TFrmPrj, ChecksTheShareOfTheSelectedProjectFromItsMenu)
+{
+    ProjectWindowFixture f;
+    store::TFrmPrj window(*f.picker);
+    share::TFrmShr::setHolderProgram(QStringLiteral(KYO_PROGRAM_DIR "kyo"));
+    test::whenModalShown([&](QWidget* modal) {
+        auto* list = modal->findChild<QListWidget*>(QStringLiteral("LstPrj"));
+        list->setCurrentRow(1);
+        auto* entry = modal->findChild<QAction*>(QStringLiteral("MnuShr"));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->text(), QStringLiteral("Check the &share..."));
+        entry->trigger();
+        auto* check = modal->findChild<share::TFrmShr*>(QStringLiteral("TFrmShr"));
+        ASSERT_TRUE(check);
+        EXPECT_TRUE(check->isVisible());
+        auto* report = check->findChild<QPlainTextEdit*>(QStringLiteral("MemRep"));
+        auto* run = check->findChild<QPushButton*>(QStringLiteral("BtnChk"));
+        ASSERT_TRUE(report && run);
+        EXPECT_TRUE(check->findChild<QLabel*>(QStringLiteral("LblFol"))->text().endsWith(f.demo));
+        QTest::mouseClick(run, Qt::LeftButton);
+        EXPECT_FALSE(run->isEnabled());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return run->isEnabled(); }, 60000));
+        const QString text = report->toPlainText();
+        EXPECT_TRUE(text.contains(QStringLiteral("Every guarantee holds."))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("need a second machine")));
+        test::saveScreenshot(check, QStringLiteral("TFrmShr"));
+        QTest::mouseClick(check->findChild<QPushButton*>(QStringLiteral("BtnCls")), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return modal->findChild<share::TFrmShr*>() == nullptr; }, 5000));
+        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("BtnCn1")), Qt::LeftButton);
+    });
+    EXPECT_FALSE(window.run(store::ProjectPicker::Open));
+    // the check leaves nothing of its own in the project
+    EXPECT_TRUE(QDir(f.demo).entryList({QStringLiteral("KyoShare*")}, QDir::Files).isEmpty());
 }
