@@ -2,6 +2,7 @@
 #include "SampleProjectFixture.h"
 
 #include "core/AppState.h"
+#include "core/Translation.h"
 #include "support/ScriptedDialogs.h"
 #include "store/ProjectPicker.h"
 #include "store/ProjectSession.h"
@@ -111,6 +112,14 @@ TEST(TFrmPrj, ChecksTheShareOfTheSelectedProjectFromItsMenu)
         EXPECT_TRUE(text.contains(QStringLiteral("Every guarantee holds."))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("need a second machine")));
         test::saveScreenshot(check, QStringLiteral("TFrmShr"));
+        ASSERT_TRUE(translation::selectLanguage(QStringLiteral(KYO_PROGRAM_DIR), QStringLiteral("DE")));
+        EXPECT_EQ(check->windowTitle(), QStringLiteral("Freigabe prüfen"));
+        EXPECT_EQ(run->text(), QStringLiteral("&Prüfen"));
+        EXPECT_EQ(entry->text(), QStringLiteral("Freigabe &prüfen..."));
+        QCoreApplication::processEvents();  // the buttons take their new widths
+        test::saveScreenshot(check, QStringLiteral("TFrmShr-German"));
+        ASSERT_TRUE(translation::selectLanguage(QStringLiteral(KYO_PROGRAM_DIR), QStringLiteral("EN")));
+        EXPECT_EQ(check->windowTitle(), QStringLiteral("Check the share"));
         QTest::mouseClick(check->findChild<QPushButton*>(QStringLiteral("BtnCls")), Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([&] { return modal->findChild<share::TFrmShr*>() == nullptr; }, 5000));
         QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("BtnCn1")), Qt::LeftButton);
