@@ -82,7 +82,7 @@ int checkShareOnTerminal(const QStringList& arguments, const QString& program)
         const ShareReport report = runProber(o, [](const QString&) {});
         for (const QString& line : reportLines(report))
             print(stdout, line);
-        status = !report.error.isEmpty() && report.guarantees.empty() ? 2 : report.allHeld() ? 0 : 1;
+        status = !report.error.isEmpty() ? 2 : report.allHeld() ? 0 : 1;
     }
     std::signal(SIGINT, previous);
     std::signal(SIGTERM, previousTerm);

@@ -98,6 +98,8 @@ private:
     bool findHolder();
     bool startHolder();
     void stopHolder();
+    // The holder this check started has ended (its output then is the error).
+    bool holderEnded();
     bool tokenLive(const files::KeyValues& seen);
     bool awaitStep(Step step);
     void answer(Step step);
@@ -166,13 +168,22 @@ bool Prober::startHolder()
     holder_->setProgram(o_.holderProgram);
     holder_->setArguments(o_.holderArguments
                           + QStringList{QStringLiteral("--check-share"), folder_, QStringLiteral("--hold")});
-    holder_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    holder_->setStandardOutputFile(QProcess::nullDevice());
+    holder_->setProcessChannelMode(QProcess::MergedChannels);
     holder_->start();
     if (!holder_->waitForStarted(10000)) {
         report_.error = kyo::tr("The holder could not be started: ") + holder_->errorString();
         return false;
     }
+    return true;
+}
+
+bool Prober::holderEnded()
+{
+    if (!holder_ || (holder_->state() != QProcess::NotRunning && !holder_->waitForFinished(0)))
+        return false;
+    if (report_.error.isEmpty())
+        report_.error = kyo::tr("The holder started by this check has ended: ")
+            + QString::fromLocal8Bit(holder_->readAll()).trimmed();
     return true;
 }
 
@@ -211,8 +222,11 @@ bool Prober::findHolder()
             return false;
         report_.ranAlone = true;
         const qint64 found = within(o_.stepTimeoutMs, [&] {
-            return files::readKeyValues(file(files::kToken), &token_) && !token_.value(QStringLiteral("session")).isEmpty();
+            return holderEnded()
+                || (files::readKeyValues(file(files::kToken), &token_) && !token_.value(QStringLiteral("session")).isEmpty());
         });
+        if (!report_.error.isEmpty())
+            return false;
         if (found < 0) {
             report_.error = kyo::tr("The holder started by this check did not begin.");
             return false;
@@ -229,7 +243,12 @@ bool Prober::findHolder()
 bool Prober::awaitStep(Step step)
 {
     const QString name = files::stepName(step);
+    bool ended = false;
     const qint64 found = within(o_.stepTimeoutMs, [&] {
+        if (holderEnded()) {
+            ended = true;
+            return true;
+        }
         files::KeyValues now;
         if (!files::readKeyValues(file(files::kToken), &now) || now.value(QStringLiteral("session")) != session_)
             return false;
@@ -238,7 +257,7 @@ bool Prober::awaitStep(Step step)
         token_ = now;
         return true;
     });
-    if (found >= 0)
+    if (found >= 0 && !ended)
         return true;
     if (report_.error.isEmpty())
         report_.error = cancelled() ? kyo::tr("The check was cancelled.")
@@ -427,7 +446,8 @@ void Prober::checkClock()
     } catch (const EngineError& e) {
         detail = e.message();
     }
-    add(QStringLiteral("clock"), held, detail);
+    // the share's clock against this machine's is known from one machine
+    add(QStringLiteral("clock"), held, detail, false);
 }
 
 void Prober::checkDeadCopy()
@@ -610,8 +630,8 @@ QStringList reportLines(const ShareReport& report)
                      .arg(notHeld)
                      .arg(static_cast<int>(report.guarantees.size()));
     if (oneMachineOnly)
-        lines << kyo::tr("* Seen between two processes of this machine only. Locks, flushed writes, rename, the "
-                         "clock and a dead copy's locks between machines need a second machine: run "
+        lines << kyo::tr("* Seen between two processes of this machine only. Locks, flushed writes, rename and a "
+                         "dead copy's locks between machines need a second machine: run "
                          "kyo --check-share FOLDER --hold on one machine and kyo --check-share FOLDER on another.");
     return lines;
 }

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -185,6 +186,7 @@ TEST(ShareCheck, AloneOnOneMachineItRunsBothRolesAndEveryGuaranteeHolds)
     for (const char* id : kLockIds)
         EXPECT_TRUE(report.find(QString::fromLatin1(id))->needsSecondMachine) << id;
     EXPECT_FALSE(report.find(QStringLiteral("names"))->needsSecondMachine);
+    EXPECT_FALSE(report.find(QStringLiteral("clock"))->needsSecondMachine);
     const QString text = reportLines(report).join(QLatin1Char('\n'));
     EXPECT_TRUE(text.contains(QStringLiteral("need a second machine")));
     EXPECT_TRUE(text.contains(QStringLiteral("Every guarantee holds.")));
@@ -296,6 +298,19 @@ TEST(ShareCheck, TheTokenOfAKilledCheckIsClearedAndTheCheckRunsAlone)
     EXPECT_TRUE(report.allHeld()) << reportLines(report).join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(said.join(QLatin1Char('\n')).contains(QStringLiteral("ended without clearing up")));
     EXPECT_EQ(checkFilesIn(folderOf(dir)), QStringList());
+}
+
+TEST(ShareCheck, AHolderThatEndsAtOnceEndsTheCheckAtOnce)
+{
+    QTemporaryDir dir;
+    ProberOptions o = quickProber(folderOf(dir));
+    o.holderProgram = QStringLiteral("/bin/false");
+    QElapsedTimer timer;
+    timer.start();
+    const ShareReport report = runProber(o, [](const QString&) {});
+    EXPECT_LT(timer.elapsed(), o.stepTimeoutMs);
+    EXPECT_TRUE(report.error.contains(QStringLiteral("has ended"))) << report.error.toStdString();
+    EXPECT_FALSE(report.allHeld());
 }
 
 TEST(ShareCheck, AHolderNobodyAnswersGivesUpAndClearsUp)
