@@ -222,8 +222,11 @@ bool Prober::findHolder()
             return false;
         report_.ranAlone = true;
         const qint64 found = within(o_.stepTimeoutMs, [&] {
+            // the token of the holder this check started, not of one that began meanwhile
             return holderEnded()
-                || (files::readKeyValues(file(files::kToken), &token_) && !token_.value(QStringLiteral("session")).isEmpty());
+                || (files::readKeyValues(file(files::kToken), &token_)
+                    && token_.value(QStringLiteral("pid")) == QString::number(holder_->processId())
+                    && !token_.value(QStringLiteral("session")).isEmpty());
         });
         if (!report_.error.isEmpty())
             return false;

@@ -90,7 +90,6 @@ void TFrmShr::start(bool hold)
     MemRep->clear();
     BtnChk->setEnabled(false);
     BtnHol->setEnabled(false);
-    retranslate();
     const Say say = [this](const QString& line) {
         QMetaObject::invokeMethod(this, [this, line] { said(line); }, Qt::QueuedConnection);
     };
@@ -112,6 +111,7 @@ void TFrmShr::start(bool hold)
         }
         QMetaObject::invokeMethod(this, [this, lines] { ended(lines); }, Qt::QueuedConnection);
     });
+    retranslate();
 }
 
 void TFrmShr::said(const QString& line)

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -127,4 +128,52 @@ TEST(TFrmPrj, ChecksTheShareOfTheSelectedProjectFromItsMenu)
     EXPECT_FALSE(window.run(store::ProjectPicker::Open));
     // the check leaves nothing of its own in the project
     EXPECT_TRUE(QDir(f.demo).entryList({QStringLiteral("KyoShare*")}, QDir::Files).isEmpty());
+}
+
+namespace {
+
+// The share check window on a folder of its own, outside any project list.
+struct ShareWindow {
+    QTemporaryDir dir;
+    share::TFrmShr window{dir.path() + QLatin1Char('/')};
+    QPushButton* button(const char* name) { return window.findChild<QPushButton*>(QString::fromLatin1(name)); }
+    QString text() { return window.findChild<QPlainTextEdit*>(QStringLiteral("MemRep"))->toPlainText(); }
+    QStringList checkFiles() { return QDir(dir.path()).entryList({QStringLiteral("KyoShare*")}, QDir::Files); }
+};
+
+} // namespace
+
+TEST(TFrmShr, HoldsForAProberOfAnotherCopyAndSaysWhenItHasEnded)
+{
+    ShareWindow w;
+    w.window.show();
+    QTest::mouseClick(w.button("BtnHol"), Qt::LeftButton);
+    EXPECT_FALSE(w.button("BtnChk")->isEnabled());
+    EXPECT_EQ(w.button("BtnCls")->text(), QStringLiteral("S&top"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.checkFiles().contains(QStringLiteral("KyoShare-token.ini")); }, 10000));
+    // the other copy: kyo itself, probing the same folder
+    QProcess prober;
+    prober.start(QStringLiteral(KYO_PROGRAM_DIR "kyo"), {QStringLiteral("--check-share"), w.dir.path()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prober.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(prober.exitCode(), 0) << prober.readAll().toStdString() << w.text().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.button("BtnChk")->isEnabled(); }, 10000));
+    EXPECT_TRUE(w.text().contains(QStringLiteral("The holder has ended."))) << w.text().toStdString();
+    EXPECT_EQ(w.button("BtnCls")->text(), QStringLiteral("Close"));
+    EXPECT_EQ(w.checkFiles(), QStringList());
+}
+
+TEST(TFrmShr, StopEndsAHoldThatNobodyAnswersAndClearsUp)
+{
+    ShareWindow w;
+    w.window.show();
+    QTest::mouseClick(w.button("BtnHol"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.text().contains(QStringLiteral("Holding: ")); }, 10000));
+    // Escape stops the hold first; the window stays until it has stopped
+    QTest::keyClick(&w.window, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.button("BtnChk")->isEnabled(); }, 10000));
+    EXPECT_TRUE(w.window.isVisible());
+    EXPECT_TRUE(w.text().contains(QStringLiteral("without a whole check"))) << w.text().toStdString();
+    EXPECT_EQ(w.checkFiles(), QStringList());
+    QTest::keyClick(&w.window, Qt::Key_Escape);
+    EXPECT_FALSE(w.window.isVisible());
 }
