@@ -51,9 +51,11 @@ bool stepFromName(const QString& name, Step* step)
 
 QStringList nameProbes()
 {
-    return {QStringLiteral("KYOVOU.DBF"),
-            QStringLiteral("kyovou.dbf"),
-            QStringLiteral("KyoVou.Dbf"),
+    // no two alike but for letter case: a share that ignores case (as SMB
+    // does, and as KYO's own lookups do) keeps them apart
+    return {QStringLiteral("KYOACC.DBF"),
+            QStringLiteral("kyocur.dbf"),
+            QStringLiteral("KyoPre.Dbf"),
             QStringLiteral("KyoVou.dbf.kyo12345-6.tmp"),
             QStringLiteral("KyoVou.dbf-journal"),
             QStringLiteral("KyoOp-period-close-host-12345-1.ini"),

@@ -34,7 +34,7 @@ QString stepName(Step step);
 bool stepFromName(const QString& name, Step* step);
 
 // The kinds of names KYO writes into a project folder: tables in upper,
-// lower and mixed case, a file written beside a table, a rollback journal,
+// lower and mixed case (no two the same but for case), a file written beside a table, a rollback journal,
 // an operation's intent file, a backup with a project name of spaces and
 // non-ASCII letters, and a long name. Each is appended to a prefix.
 QStringList nameProbes();

@@ -339,7 +339,7 @@ void Prober::checkOwnNames(QString* failure)
             problems << kyo::tr("%1 is listed in another spelling").arg(name);
     }
     // a table written in another case is still the same table to KYO
-    const QString other = engine::FolderPath::resolve(folder_, files::kProberNames + QStringLiteral("KyoVou.Dbf").toUpper());
+    const QString other = engine::FolderPath::resolve(folder_, files::kProberNames + QStringLiteral("KYOPRE.DBF"));
     if (!QFileInfo::exists(other))
         problems << kyo::tr("a name in another letter case is not found");
     files::removeCheckFiles(folder_, files::kProberNames);
