@@ -77,8 +77,9 @@ struct ProberOptions {
     int releaseBoundMs = 10000;
     // How long to wait for each step of the holder.
     int stepTimeoutMs = 60 * 1000;
-    // How long a token must stay unchanged to count as a dead holder's.
-    int staleAfterMs = 3000;
+    // How long a token must stay unchanged to count as a dead holder's: long
+    // enough for a share whose clients cache a folder's names for seconds.
+    int staleAfterMs = 10000;
     Clock clock = systemClock;
     const std::atomic<bool>* cancel = nullptr;
 };

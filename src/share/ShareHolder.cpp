@@ -133,7 +133,8 @@ bool Holder::anotherCheckAtWork()
         return false;
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 4 * kBeatMs + 500) {
+    // as long as a prober waits before it takes a token for a dead holder's
+    while (timer.elapsed() < ProberOptions().staleAfterMs) {
         files::KeyValues now;
         if (files::readKeyValues(file(files::kToken), &now) && now != seen)
             return true;
