@@ -135,7 +135,10 @@ private:
 
     void round()
     {
-        const QStringList names = checkFilesIn(a_);
+        QStringList names = checkFilesIn(a_);
+        // the token last, so b never hears of a file it does not have yet
+        if (names.removeAll(files::kToken) > 0)
+            names << files::kToken;
         for (const QString& name : names) {
             if (name == files::kAnswer || name.startsWith(files::kProberNames) || name.endsWith(QLatin1String(".keeper"))
                 || (!name.startsWith(files::kHolderNames) && name.contains(QLatin1String(".kyo"))))
@@ -225,6 +228,9 @@ TEST(ShareCheck, TwoCopiesKeptInStepDoNotShareTheirLocksAndTheCheckExitsNonZero)
     EXPECT_EQ(prober.exitCode(), 1) << out.toStdString();
     for (const char* id : kLockIds)
         EXPECT_EQ(markOf(out, QString::fromLatin1(id)), QStringLiteral("not held")) << id << out.toStdString();
+    // refused for the right reason: the other copy was granted what the holder held
+    EXPECT_TRUE(out.contains(QStringLiteral("an exclusive open was granted to this side as well")));
+    EXPECT_TRUE(out.contains(QStringLiteral("the record's edit lock was granted to this side as well")));
     EXPECT_TRUE(out.contains(QStringLiteral("Advice: ")));
     // what the copies do pass on still holds
     EXPECT_EQ(markOf(out, QStringLiteral("writes")), QStringLiteral("held*"));
