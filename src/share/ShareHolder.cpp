@@ -19,6 +19,7 @@
 #include <QThread>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +55,10 @@ public:
             return;
         pid_ = ::fork();
         if (pid_ == 0) {
+            // never outlives the holder, even one that is killed
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() == 1)
+                ::_exit(1);
             ::close(ready[0]);
             const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
             bool locked = false;
