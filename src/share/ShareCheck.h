@@ -1,5 +1,7 @@
 #pragma once
 
+#include "share/ShareText.h"
+
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -21,13 +23,13 @@ namespace kyo::share {
 // One thing KYO needs of the share, as the prober found it.
 struct Guarantee {
     QString id;        // "shared-open", "writes", ... (stable, for tests and scripts)
-    QString title;     // translated
     bool held = false;
-    QString detail;    // translated: what was seen
-    QString advice;    // translated, for this file system; empty when held
+    Text detail;       // what was seen
     // Seen between two processes of one machine only: another machine may
     // still break it.
     bool needsSecondMachine = false;
+
+    QString title() const;  // translated
 };
 
 struct ShareReport {
@@ -37,18 +39,21 @@ struct ShareReport {
     QString holderHost;
     bool sameMachine = false;  // the holder ran on this machine
     bool ranAlone = false;     // this check started the holder itself
-    QString error;             // translated; set when the check could not run to its end
+    Text error;                // set when the check could not run to its end
     std::vector<Guarantee> guarantees;
 
     bool allHeld() const;
     const Guarantee* find(const QString& id) const;
+    // What to change on this file system for a guarantee that does not hold
+    // (translated); empty for one that holds.
+    QString advice(const Guarantee& g) const;
 };
 
 // Milliseconds since the epoch; tests put a clock that is off in its place.
 using Clock = std::function<qint64()>;
 qint64 systemClock();
 
-using Say = std::function<void(const QString& line)>;
+using Say = std::function<void(const Text& line)>;
 
 struct HolderOptions {
     QString folder;
@@ -86,7 +91,8 @@ struct ProberOptions {
 
 ShareReport runProber(const ProberOptions& options, const Say& say);
 
-// The report as the lines the terminal and the window show.
+// The report as the lines the terminal and the window show, in the
+// language of the moment.
 QStringList reportLines(const ShareReport& report);
 
 } // namespace kyo::share

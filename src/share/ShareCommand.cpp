@@ -61,7 +61,7 @@ int checkShareOnTerminal(const QStringList& arguments, const QString& program)
     g_interrupted.store(false);
     const auto previous = std::signal(SIGINT, interrupt);
     const auto previousTerm = std::signal(SIGTERM, interrupt);
-    const Say say = [](const QString& line) { print(stdout, line); };
+    const Say say = [](const Text& line) { print(stdout, line.toString()); };
     int status = 0;
     if (hold) {
         HolderOptions o;
@@ -79,7 +79,7 @@ int checkShareOnTerminal(const QStringList& arguments, const QString& program)
         // a holder this check starts waits no longer for it than it for the holder
         o.holderArguments = {QStringLiteral("--timeout"), QString::number(o.stepTimeoutMs / 1000)};
         o.cancel = &g_interrupted;
-        const ShareReport report = runProber(o, [](const QString&) {});
+        const ShareReport report = runProber(o, [](const Text&) {});
         for (const QString& line : reportLines(report))
             print(stdout, line);
         status = !report.error.isEmpty() ? 2 : report.allHeld() ? 0 : 1;

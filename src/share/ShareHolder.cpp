@@ -119,7 +119,7 @@ private:
     // Waits for the prober's answer to step, beating the token meanwhile and
     // calling meanwhile() on every round.
     bool awaitAnswer(Step step, int timeoutMs, const std::function<void()>& meanwhile = {});
-    bool hold(Step step, const QString& what, const std::function<void()>& meanwhile = {});
+    bool hold(Step step, const Text& what, const std::function<void()>& meanwhile = {});
     bool anotherCheckAtWork();
 
     const HolderOptions& o_;
@@ -225,49 +225,49 @@ bool Holder::awaitAnswer(Step step, int timeoutMs, const std::function<void()>& 
     return false;
 }
 
-bool Holder::hold(Step step, const QString& what, const std::function<void()>& meanwhile)
+bool Holder::hold(Step step, const Text& what, const std::function<void()>& meanwhile)
 {
     publish(step);
     if (!what.isEmpty())
-        say_(kyo::tr("Holding: ") + what);
+        say_(Text(N_("Holding: ")) + what);
     const int timeout = step == Step::SharedOpen ? o_.startTimeoutMs : o_.stepTimeoutMs;
     if (awaitAnswer(step, timeout, meanwhile))
         return true;
     if (!cancelled())
-        say_(kyo::tr("No prober answered within %1 seconds.").arg(timeout / 1000));
+        say_(Text(N_("No prober answered within %1 seconds.")).arg(timeout / 1000));
     return false;
 }
 
 int Holder::run()
 {
     if (!QFileInfo(folder_).isDir()) {
-        say_(kyo::tr("The folder does not exist: ") + folder_);
+        say_(Text(N_("The folder does not exist: ")) + folder_);
         return 2;
     }
     if (anotherCheckAtWork()) {
-        say_(kyo::tr("Another check of this folder is at work; wait until it has ended."));
+        say_(Text(N_("Another check of this folder is at work; wait until it has ended.")));
         return 2;
     }
     try {
         prepare();
-        say_(kyo::tr("Waiting for the prober: run kyo --check-share on another machine with this folder as it mounts it."));
+        say_(Text(N_("Waiting for the prober: run kyo --check-share on another machine with this folder as it mounts it.")));
         const QString table = file(files::kTable);
         bool ok = false;
         [&] {
             {
                 auto shared = DbfFile::open(table, OpenMode::Shared);
-                if (!hold(Step::SharedOpen, kyo::tr("a table's shared open")))
+                if (!hold(Step::SharedOpen, Text(N_("a table's shared open"))))
                     return;
             }
             {
                 auto exclusive = DbfFile::open(table, OpenMode::Exclusive);
-                if (!hold(Step::ExclusiveOpen, kyo::tr("a table's exclusive open")))
+                if (!hold(Step::ExclusiveOpen, Text(N_("a table's exclusive open"))))
                     return;
             }
             {
                 auto shared = DbfFile::open(table, OpenMode::Shared);
                 DbfFile::Change append(*shared);  // holds the header lock throughout
-                if (!hold(Step::AppendLock, kyo::tr("the header lock of an append")))
+                if (!hold(Step::AppendLock, Text(N_("the header lock of an append"))))
                     return;
             }
             {
@@ -276,7 +276,7 @@ int Holder::run()
                 if (fd < 0)
                     throw engine::EngineError(QStringLiteral("cannot open"), table);
                 engine::FileLock::lockWait(fd, engine::FileLock::kHeaderLockOffset, Kind::Shared);
-                const bool answered = hold(Step::ReadLock, kyo::tr("the read lock of a backup"));
+                const bool answered = hold(Step::ReadLock, Text(N_("the read lock of a backup")));
                 ::close(fd);
                 if (!answered)
                     return;
@@ -285,7 +285,7 @@ int Holder::run()
             {
                 if (!shared->tryLockRecord(1))
                     throw engine::EngineError(QStringLiteral("cannot lock record 2"), table);
-                const bool answered = hold(Step::RecordLock, kyo::tr("the edit lock of a record"));
+                const bool answered = hold(Step::RecordLock, Text(N_("the edit lock of a record")));
                 shared->unlockRecord(1);
                 if (!answered)
                     return;
@@ -322,35 +322,35 @@ int Holder::run()
                 token_[QStringLiteral("first")] = QStringLiteral("edited ") + session;
                 token_[QStringLiteral("last")] = QStringLiteral("appended ") + session;
                 token_[QStringLiteral("data")] = files::hashOf(data);
-                if (!hold(Step::Writes, kyo::tr("an edit and an append, written and flushed")))
+                if (!hold(Step::Writes, Text(N_("an edit and an append, written and flushed"))))
                     return;
             }
             int version = 0;
             const auto replace = [&] {
                 engine::AtomicFile::writeBytes(file(files::kRename), files::renameContent(++version));
             };
-            if (!hold(Step::Rename, kyo::tr("a file replaced by rename again and again"), replace))
+            if (!hold(Step::Rename, Text(N_("a file replaced by rename again and again")), replace))
                 return;
             {
                 DyingCopy dying(file(files::kDeadCopy));
                 if (!dying.locked())
                     throw engine::EngineError(QStringLiteral("the dying copy could not lock its file"), file(files::kDeadCopy));
-                if (!hold(Step::DeadCopyAlive, kyo::tr("a lock of another copy, which is then killed")))
+                if (!hold(Step::DeadCopyAlive, Text(N_("a lock of another copy, which is then killed"))))
                     return;
                 dying.kill();
-                if (!hold(Step::DeadCopyGone, QString()))
+                if (!hold(Step::DeadCopyGone, Text()))
                     return;
             }
-            ok = hold(Step::Done, QString());
+            ok = hold(Step::Done, Text());
         }();
         files::removeCheckFiles(folder_);
         if (!ok)
             return 1;
-        say_(kyo::tr("The prober on %1 has seen every lock; its report says which guarantees hold.").arg(proberHost_));
+        say_(Text(N_("The prober on %1 has seen every lock; its report says which guarantees hold.")).arg(proberHost_));
         return 0;
     } catch (const engine::EngineError& e) {
         files::removeCheckFiles(folder_);
-        say_(kyo::tr("The check could not go on: ") + e.message() + QStringLiteral(" (") + e.file() + QLatin1Char(')'));
+        say_(Text(N_("The check could not go on: ")) + QString(e.message() + QStringLiteral(" (") + e.file() + QLatin1Char(')')));
         return 2;
     }
 }

@@ -28,6 +28,16 @@ using engine::FileLock::Kind;
 using engine::OpenMode;
 using files::Step;
 
+QString Guarantee::title() const
+{
+    return guaranteeTitle(id);
+}
+
+QString ShareReport::advice(const Guarantee& g) const
+{
+    return g.held ? QString() : adviceFor(g.id, files::MountInfo{fileSystem, mountOptions, QString()});
+}
+
 bool ShareReport::allHeld() const
 {
     if (!error.isEmpty() || guarantees.empty())
@@ -103,11 +113,13 @@ private:
     bool tokenLive(const files::KeyValues& seen);
     bool awaitStep(Step step);
     void answer(Step step);
-    void add(const QString& id, bool held, const QString& detail, bool betweenMachines = true);
-    bool lockRefused(const QString& id, const std::function<QString()>& probe);
+    void add(const QString& id, bool held, const Text& detail, bool betweenMachines = true);
+    // probe gives an empty text when the lock was refused as it must be,
+    // else what was seen instead.
+    bool lockRefused(const QString& id, const std::function<Text()>& probe);
 
     void checkHolderNames();
-    void checkOwnNames(QString* failure);
+    std::vector<Text> checkOwnNames();
     void checkWrites();
     void checkRename();
     void checkClock();
@@ -127,17 +139,15 @@ private:
     QByteArray cachedData_;
 };
 
-void Prober::add(const QString& id, bool held, const QString& detail, bool betweenMachines)
+void Prober::add(const QString& id, bool held, const Text& detail, bool betweenMachines)
 {
     Guarantee g;
     g.id = id;
-    g.title = guaranteeTitle(id);
     g.held = held;
     g.detail = detail;
-    g.advice = held ? QString() : adviceFor(id, mount_);
     g.needsSecondMachine = betweenMachines && report_.sameMachine;
     report_.guarantees.push_back(g);
-    say_((held ? kyo::tr("held") : kyo::tr("not held")) + QStringLiteral(": ") + g.title);
+    say_((held ? Text(N_("held")) : Text(N_("not held"))) + QStringLiteral(": ") + g.title());
 }
 
 qint64 Prober::within(int boundMs, const std::function<bool()>& ready)
@@ -171,7 +181,7 @@ bool Prober::startHolder()
     holder_->setProcessChannelMode(QProcess::MergedChannels);
     holder_->start();
     if (!holder_->waitForStarted(10000)) {
-        report_.error = kyo::tr("The holder could not be started: ") + holder_->errorString();
+        report_.error = Text(N_("The holder could not be started: ")) + holder_->errorString();
         return false;
     }
     return true;
@@ -182,7 +192,7 @@ bool Prober::holderEnded()
     if (!holder_ || (holder_->state() != QProcess::NotRunning && !holder_->waitForFinished(0)))
         return false;
     if (report_.error.isEmpty())
-        report_.error = kyo::tr("The holder started by this check has ended: ")
+        report_.error = Text(N_("The holder started by this check has ended: "))
             + QString::fromLocal8Bit(holder_->readAll()).trimmed();
     return true;
 }
@@ -208,16 +218,16 @@ bool Prober::findHolder()
         if (tokenLive(seen)) {
             files::readKeyValues(file(files::kToken), &token_);
         } else {
-            say_(kyo::tr("The token of a check that ended without clearing up was removed."));
+            say_(Text(N_("The token of a check that ended without clearing up was removed.")));
             files::removeCheckFiles(folder_);
         }
     }
     if (token_.isEmpty()) {
         if (o_.holderProgram.isEmpty()) {
-            report_.error = kyo::tr("No holder is at work on this folder.");
+            report_.error = Text(N_("No holder is at work on this folder."));
             return false;
         }
-        say_(kyo::tr("No holder is at work on this folder: this machine runs both roles, in two processes."));
+        say_(Text(N_("No holder is at work on this folder: this machine runs both roles, in two processes.")));
         if (!startHolder())
             return false;
         report_.ranAlone = true;
@@ -231,7 +241,7 @@ bool Prober::findHolder()
         if (!report_.error.isEmpty())
             return false;
         if (found < 0) {
-            report_.error = kyo::tr("The holder started by this check did not begin.");
+            report_.error = Text(N_("The holder started by this check did not begin."));
             return false;
         }
     }
@@ -239,7 +249,7 @@ bool Prober::findHolder()
     report_.holderHost = token_.value(QStringLiteral("host"));
     report_.sameMachine = report_.holderHost == QSysInfo::machineHostName();
     if (!report_.ranAlone)
-        say_(kyo::tr("The holder is at work on %1.").arg(report_.holderHost));
+        say_(Text(N_("The holder is at work on %1.")).arg(report_.holderHost));
     return !session_.isEmpty();
 }
 
@@ -263,8 +273,8 @@ bool Prober::awaitStep(Step step)
     if (found >= 0 && !ended)
         return true;
     if (report_.error.isEmpty())
-        report_.error = cancelled() ? kyo::tr("The check was cancelled.")
-                                    : kyo::tr("The holder stopped answering before the step: ") + name;
+        report_.error = cancelled() ? Text(N_("The check was cancelled."))
+                                    : Text(N_("The holder stopped answering before the step: ")) + name;
     return false;
 }
 
@@ -275,31 +285,29 @@ void Prober::answer(Step step)
                                                  {QStringLiteral("host"), QSysInfo::machineHostName()}});
 }
 
-// probe returns an empty text when the lock was refused as it must be, else
-// what was seen instead.
-bool Prober::lockRefused(const QString& id, const std::function<QString()>& probe)
+bool Prober::lockRefused(const QString& id, const std::function<Text()>& probe)
 {
-    QString seen;
+    Text seen;
     try {
         seen = probe();
     } catch (const EngineError& e) {
-        seen = e.message();
+        seen = Text::verbatim(e.message());
     }
-    add(id, seen.isEmpty(), seen.isEmpty() ? kyo::tr("refused to this side while the holder has it") : seen);
+    add(id, seen.isEmpty(), seen.isEmpty() ? Text(N_("refused to this side while the holder has it")) : seen);
     return seen.isEmpty();
 }
 
 // An open that must be refused: empty when it was.
-QString refusedOpen(const QString& table, OpenMode mode)
+Text refusedOpen(const QString& table, OpenMode mode)
 {
     try {
         auto granted = DbfFile::open(table, mode);
-        return mode == OpenMode::Exclusive ? kyo::tr("an exclusive open was granted to this side as well")
-                                           : kyo::tr("a shared open was granted to this side as well");
+        return mode == OpenMode::Exclusive ? Text(N_("an exclusive open was granted to this side as well"))
+                                           : Text(N_("a shared open was granted to this side as well"));
     } catch (const EngineError& e) {
         if (e.kind() == EngineError::Kind::Locked)
             return {};
-        return e.message();
+        return Text::verbatim(e.message());
     }
 }
 
@@ -307,43 +315,41 @@ void Prober::checkHolderNames()
 {
     const QStringList listed = QDir(folder_).entryList(QDir::Files | QDir::Hidden);
     const QStringList written = token_.value(QStringLiteral("names")).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QStringList missing;
+    std::vector<Text> missing;
     for (const QString& name : files::nameProbes()) {
         if (!written.contains(name))
-            missing << kyo::tr("the holder could not write %1").arg(name);
+            missing.push_back(Text(N_("the holder could not write %1")).arg(name));
         else if (!listed.contains(files::kHolderNames + name))
-            missing << kyo::tr("%1 of the holder is not listed as written").arg(name);
+            missing.push_back(Text(N_("%1 of the holder is not listed as written")).arg(name));
     }
-    QString own;
-    checkOwnNames(&own);
-    if (!own.isEmpty())
-        missing << own;
-    add(QStringLiteral("names"), missing.isEmpty(),
-        missing.isEmpty() ? kyo::tr("%1 names, each listed as it was written on both sides").arg(files::nameProbes().size())
-                          : missing.join(QStringLiteral("; ")),
+    const std::vector<Text> own = checkOwnNames();
+    missing.insert(missing.end(), own.begin(), own.end());
+    add(QStringLiteral("names"), missing.empty(),
+        missing.empty() ? Text(N_("%1 names, each listed as it was written on both sides")).arg(files::nameProbes().size())
+                          : Text::join(missing, QStringLiteral("; ")),
         false);
 }
 
-void Prober::checkOwnNames(QString* failure)
+std::vector<Text> Prober::checkOwnNames()
 {
-    QStringList problems;
+    std::vector<Text> problems;
     for (const QString& name : files::nameProbes()) {
         const QString path = file(files::kProberNames + name);
         QFile probe(path);
         if (!probe.open(QIODevice::WriteOnly) || probe.write(name.toUtf8()) < 0 || !probe.flush()) {
-            problems << kyo::tr("%1 cannot be written here").arg(name);
+            problems.push_back(Text(N_("%1 cannot be written here")).arg(name));
             continue;
         }
         probe.close();
         if (!QDir(folder_).entryList(QDir::Files | QDir::Hidden).contains(files::kProberNames + name))
-            problems << kyo::tr("%1 is listed in another spelling").arg(name);
+            problems.push_back(Text(N_("%1 is listed in another spelling")).arg(name));
     }
     // a table written in another case is still the same table to KYO
     const QString other = engine::FolderPath::resolve(folder_, files::kProberNames + QStringLiteral("KYOPRE.DBF"));
     if (!QFileInfo::exists(other))
-        problems << kyo::tr("a name in another letter case is not found");
+        problems.push_back(Text(N_("a name in another letter case is not found")));
     files::removeCheckFiles(folder_, files::kProberNames);
-    *failure = problems.join(QStringLiteral("; "));
+    return problems;
 }
 
 void Prober::checkWrites()
@@ -352,39 +358,39 @@ void Prober::checkWrites()
     const QString first = token_.value(QStringLiteral("first"));
     const QString last = token_.value(QStringLiteral("last"));
     const QString dataHash = token_.value(QStringLiteral("data"));
-    QString seen;
+    Text seen;
     const qint64 took = within(o_.visibilityBoundMs, [&] {
         try {
             std::vector<char> record(static_cast<size_t>(reader_->recordLength()));
             const std::uint32_t now = reader_->recordCount();
             if (now != count) {
-                seen = kyo::tr("%1 records seen of %2").arg(now).arg(count);
+                seen = Text(N_("%1 records seen of %2")).arg(now).arg(count);
                 return false;
             }
             reader_->readRecord(0, record.data());
             if (reader_->value(record.data(), 0).toString() != first) {
-                seen = kyo::tr("the edited record is seen as it was before");
+                seen = Text(N_("the edited record is seen as it was before"));
                 return false;
             }
             reader_->readRecord(count - 1, record.data());
             if (reader_->value(record.data(), 0).toString() != last) {
-                seen = kyo::tr("the appended record is seen blank or torn");
+                seen = Text(N_("the appended record is seen blank or torn"));
                 return false;
             }
             QFile data(file(files::kData));
             if (!data.open(QIODevice::ReadOnly) || files::hashOf(data.readAll()) != dataHash) {
-                seen = kyo::tr("a file written in place is seen as it was before or torn");
+                seen = Text(N_("a file written in place is seen as it was before or torn"));
                 return false;
             }
             return true;
         } catch (const EngineError& e) {
-            seen = e.message();
+            seen = Text::verbatim(e.message());
             return false;
         }
     });
     add(QStringLiteral("writes"), took >= 0,
-        took >= 0 ? kyo::tr("seen whole after %1 ms").arg(took)
-                  : kyo::tr("not seen within %1 ms: ").arg(o_.visibilityBoundMs) + seen);
+        took >= 0 ? Text(N_("seen whole after %1 ms")).arg(took)
+                  : Text(N_("not seen within %1 ms: ")).arg(o_.visibilityBoundMs) + seen);
     reader_.reset();
 }
 
@@ -404,30 +410,30 @@ void Prober::checkRename()
             ++torn;
     }
     // and a replacement made on this side
-    QString own;
+    Text own;
     try {
         const QString target = file(files::kProberNames + QStringLiteral("rename.tmp"));
         engine::AtomicFile::writeBytes(target, files::renameContent(1));
         engine::AtomicFile::writeBytes(target, files::renameContent(2));
         QFile back(target);
         if (!back.open(QIODevice::ReadOnly) || back.readAll() != files::renameContent(2))
-            own = kyo::tr("a file replaced on this side is not read as the new one");
+            own = Text(N_("a file replaced on this side is not read as the new one"));
         back.close();
         QFile::remove(target);
     } catch (const EngineError& e) {
-        own = e.message();
+        own = Text::verbatim(e.message());
     }
     const bool held = torn == 0 && missing == 0 && own.isEmpty();
-    QString detail = kyo::tr("%1 reads while the holder replaced the file: %2 torn, %3 missing").arg(reads).arg(torn).arg(missing);
+    Text detail = Text(N_("%1 reads while the holder replaced the file: %2 torn, %3 missing")).arg(reads).arg(torn).arg(missing);
     if (!own.isEmpty())
-        detail += QStringLiteral("; ") + own;
+        detail += Text::verbatim(QStringLiteral("; ")) + own;
     add(QStringLiteral("rename"), held, detail);
 }
 
 void Prober::checkClock()
 {
     const QString probe = file(files::kClockProbe);
-    QString detail;
+    Text detail;
     bool held = false;
     try {
         const qint64 before = o_.clock();
@@ -442,12 +448,12 @@ void Prober::checkClock()
             const qint64 tenths = (ms >= 0 ? ms + 50 : ms - 50) / 100;
             return QString::number(static_cast<double>(tenths) / 10.0, 'f', 1);
         };
-        detail = kyo::tr("the share's clock is %1 s off this machine's").arg(seconds(mine));
+        detail = Text(N_("the share's clock is %1 s off this machine's")).arg(seconds(mine));
         if (known)
-            detail += kyo::tr(", %1 s off the holder's").arg(seconds(holders));
+            detail += Text(N_(", %1 s off the holder's")).arg(seconds(holders));
         held = std::llabs(mine) <= kClockToleranceMs && (!known || std::llabs(holders) <= kClockToleranceMs);
     } catch (const EngineError& e) {
-        detail = e.message();
+        detail = Text::verbatim(e.message());
     }
     // the share's clock against this machine's is known from one machine
     add(QStringLiteral("clock"), held, detail, false);
@@ -455,7 +461,7 @@ void Prober::checkClock()
 
 void Prober::checkDeadCopy()
 {
-    QString detail;
+    Text detail;
     bool held = false;
     try {
         RawFile op(file(files::kDeadCopy));
@@ -464,17 +470,17 @@ void Prober::checkDeadCopy()
         if (!awaitStep(Step::DeadCopyGone))
             return;
         if (!seen) {
-            detail = kyo::tr("the lock of the live copy was not seen, so its release cannot be seen either");
+            detail = Text(N_("the lock of the live copy was not seen, so its release cannot be seen either"));
         } else {
             const qint64 took = within(o_.releaseBoundMs, [&] {
                 return op.grants(engine::FileLock::kOpenLockOffset, Kind::Exclusive);
             });
             held = took >= 0;
-            detail = held ? kyo::tr("released %1 ms after the copy was killed").arg(took)
-                          : kyo::tr("still held %1 ms after the copy was killed").arg(o_.releaseBoundMs);
+            detail = held ? Text(N_("released %1 ms after the copy was killed")).arg(took)
+                          : Text(N_("still held %1 ms after the copy was killed")).arg(o_.releaseBoundMs);
         }
     } catch (const EngineError& e) {
-        detail = e.message();
+        detail = Text::verbatim(e.message());
         answer(Step::DeadCopyAlive);
         if (!awaitStep(Step::DeadCopyGone))
             return;
@@ -485,10 +491,10 @@ void Prober::checkDeadCopy()
 ShareReport Prober::run()
 {
     if (!QFileInfo(folder_).isDir()) {
-        report_.error = kyo::tr("The folder does not exist: ") + folder_;
+        report_.error = Text(N_("The folder does not exist: ")) + folder_;
         return report_;
     }
-    say_(kyo::tr("Checking the share of %1 (%2).").arg(folder_, mount_.type.isEmpty() ? kyo::tr("unknown file system") : mount_.type));
+    say_(Text(N_("Checking the share of %1 (%2).")).arg(folder_).arg(mount_.type.isEmpty() ? kyo::tr("unknown file system") : mount_.type));
     if (!findHolder())
         return report_;
     const QString table = file(files::kTable);
@@ -496,45 +502,45 @@ ShareReport Prober::run()
         if (!awaitStep(Step::SharedOpen))
             return report_;
         checkHolderNames();
-        lockRefused(QStringLiteral("shared-open"), [&]() -> QString {
-            const QString exclusive = refusedOpen(table, OpenMode::Exclusive);
+        lockRefused(QStringLiteral("shared-open"), [&]() -> Text {
+            const Text exclusive = refusedOpen(table, OpenMode::Exclusive);
             if (!exclusive.isEmpty())
                 return exclusive;
             try {
                 auto shared = DbfFile::open(table, OpenMode::Shared);
             } catch (const EngineError& e) {
-                return kyo::tr("a shared open was refused as well: ") + e.message();
+                return Text(N_("a shared open was refused as well: ")) + e.message();
             }
-            return QString();
+            return Text();
         });
         answer(Step::SharedOpen);
 
         if (!awaitStep(Step::ExclusiveOpen))
             return report_;
-        lockRefused(QStringLiteral("exclusive-open"), [&]() -> QString { return refusedOpen(table, OpenMode::Shared); });
+        lockRefused(QStringLiteral("exclusive-open"), [&]() -> Text { return refusedOpen(table, OpenMode::Shared); });
         answer(Step::ExclusiveOpen);
 
         if (!awaitStep(Step::AppendLock))
             return report_;
-        lockRefused(QStringLiteral("append-lock"), [&]() -> QString {
+        lockRefused(QStringLiteral("append-lock"), [&]() -> Text {
             RawFile raw(table);
             if (raw.grants(engine::FileLock::kHeaderLockOffset, Kind::Exclusive))
-                return kyo::tr("the header lock was granted to this side as well");
+                return Text(N_("the header lock was granted to this side as well"));
             if (raw.grants(engine::FileLock::kHeaderLockOffset, Kind::Shared))
-                return kyo::tr("a backup's read lock was granted to this side during the append");
-            return QString();
+                return Text(N_("a backup's read lock was granted to this side during the append"));
+            return Text();
         });
         answer(Step::AppendLock);
 
         if (!awaitStep(Step::ReadLock))
             return report_;
-        lockRefused(QStringLiteral("read-lock"), [&]() -> QString {
+        lockRefused(QStringLiteral("read-lock"), [&]() -> Text {
             RawFile raw(table);
             if (raw.grants(engine::FileLock::kHeaderLockOffset, Kind::Exclusive))
-                return kyo::tr("the header lock of an append was granted to this side during the backup");
+                return Text(N_("the header lock of an append was granted to this side during the backup"));
             if (!raw.grants(engine::FileLock::kHeaderLockOffset, Kind::Shared))
-                return kyo::tr("a second read lock was refused");
-            return QString();
+                return Text(N_("a second read lock was refused"));
+            return Text();
         });
         answer(Step::ReadLock);
 
@@ -550,15 +556,15 @@ ShareReport Prober::run()
             if (data.open(QIODevice::ReadOnly))
                 cachedData_ = data.readAll();
         }
-        lockRefused(QStringLiteral("record-lock"), [&]() -> QString {
+        lockRefused(QStringLiteral("record-lock"), [&]() -> Text {
             if (reader_->tryLockRecord(1)) {
                 reader_->unlockRecord(1);
-                return kyo::tr("the record's edit lock was granted to this side as well");
+                return Text(N_("the record's edit lock was granted to this side as well"));
             }
             if (!reader_->tryLockRecord(2))
-                return kyo::tr("the edit lock of another record was refused too");
+                return Text(N_("the edit lock of another record was refused too"));
             reader_->unlockRecord(2);
-            return QString();
+            return Text();
         });
         answer(Step::RecordLock);
 
@@ -584,7 +590,7 @@ ShareReport Prober::run()
         if (awaitStep(Step::Done))
             answer(Step::Done);
     } catch (const EngineError& e) {
-        report_.error = kyo::tr("The check could not go on: ") + e.message();
+        report_.error = Text(N_("The check could not go on: ")) + e.message();
     }
     reader_.reset();
     stopHolder();
@@ -615,14 +621,14 @@ QStringList reportLines(const ShareReport& report)
             mark += QLatin1Char('*');
             oneMachineOnly = true;
         }
-        lines << QStringLiteral("%1  %2").arg(mark, -10).arg(g.title);
-        lines << QStringLiteral("            ") + g.detail;
-        if (!g.advice.isEmpty())
-            lines << QStringLiteral("            ") + kyo::tr("Advice: ") + g.advice;
+        lines << QStringLiteral("%1  %2").arg(mark, -10).arg(g.title());
+        lines << QStringLiteral("            ") + g.detail.toString();
+        if (const QString advice = report.advice(g); !advice.isEmpty())
+            lines << QStringLiteral("            ") + kyo::tr("Advice: ") + advice;
     }
     lines << QString();
     if (!report.error.isEmpty())
-        lines << report.error;
+        lines << report.error.toString();
     int notHeld = 0;
     for (const Guarantee& g : report.guarantees)
         notHeld += g.held ? 0 : 1;

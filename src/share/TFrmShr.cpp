@@ -52,7 +52,7 @@ TFrmShr::TFrmShr(const QString& folder, QWidget* parent) : QDialog(parent), fold
     layout->addWidget(LblFol);
     layout->addWidget(MemRep, 1);
     layout->addLayout(buttons);
-    resize(760, 560);
+    resize(900, 600);
 
     connect(BtnChk, &QPushButton::clicked, this, [this] { start(false); });
     connect(BtnHol, &QPushButton::clicked, this, [this] { start(true); });
@@ -74,6 +74,8 @@ void TFrmShr::retranslate()
     BtnChk->setText(kyo::tr("&Check"));
     BtnHol->setText(kyo::tr("&Hold for another machine"));
     BtnCls->setText(running() ? kyo::tr("S&top") : kyo::tr("Close"));
+    if (report_ || !log_.empty())
+        showText();
     if (!running() && MemRep->document()->isEmpty())
         MemRep->setPlaceholderText(
             kyo::tr("Check tests this folder from this machine; on one machine alone it runs both roles. For a check "
@@ -87,50 +89,67 @@ void TFrmShr::start(bool hold)
     stop();
     cancel_.store(false);
     finished_ = false;
+    log_.clear();
+    report_.reset();
     MemRep->clear();
     BtnChk->setEnabled(false);
     BtnHol->setEnabled(false);
-    const Say say = [this](const QString& line) {
+    const Say say = [this](const Text& line) {
         QMetaObject::invokeMethod(this, [this, line] { said(line); }, Qt::QueuedConnection);
     };
     const QString program = holderProgram().isEmpty() ? QCoreApplication::applicationFilePath() : holderProgram();
     worker_ = std::thread([this, hold, say, program] {
-        QStringList lines;
+        std::optional<ShareReport> report;
+        Text last;
         if (hold) {
             HolderOptions o;
             o.folder = folder_;
             o.cancel = &cancel_;
-            const int status = runHolder(o, say);
-            lines << (status == 0 ? kyo::tr("The holder has ended.") : kyo::tr("The holder has ended without a whole check."));
+            last = runHolder(o, say) == 0 ? Text(N_("The holder has ended."))
+                                          : Text(N_("The holder has ended without a whole check."));
         } else {
             ProberOptions o;
             o.folder = folder_;
             o.holderProgram = program;
             o.cancel = &cancel_;
-            lines = reportLines(runProber(o, say));
+            report = runProber(o, say);
         }
-        QMetaObject::invokeMethod(this, [this, lines] { ended(lines); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, report, last] { ended(report, last); }, Qt::QueuedConnection);
     });
     retranslate();
 }
 
-void TFrmShr::said(const QString& line)
+void TFrmShr::said(const Text& line)
 {
-    MemRep->appendPlainText(line);
+    log_.push_back(line);
+    MemRep->appendPlainText(line.toString());
 }
 
-void TFrmShr::ended(const QStringList& lines)
+void TFrmShr::ended(const std::optional<ShareReport>& report, const Text& last)
 {
     finished_ = true;
     if (worker_.joinable())
         worker_.join();
-    // the progress gives way to the report
-    MemRep->clear();
-    for (const QString& line : lines)
-        MemRep->appendPlainText(line);
+    // a check's progress gives way to its report; a hold keeps its log
+    report_ = report;
+    if (!last.isEmpty())
+        log_.push_back(last);
+    showText();
     BtnChk->setEnabled(true);
     BtnHol->setEnabled(true);
     retranslate();
+}
+
+void TFrmShr::showText()
+{
+    QStringList lines;
+    if (report_) {
+        lines = reportLines(*report_);
+    } else {
+        for (const Text& line : log_)
+            lines << line.toString();
+    }
+    MemRep->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 void TFrmShr::stop()

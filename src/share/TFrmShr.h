@@ -1,8 +1,12 @@
 #pragma once
 
+#include "share/ShareCheck.h"
+
 #include <QDialog>
 #include <atomic>
+#include <optional>
 #include <thread>
+#include <vector>
 
 class QLabel;
 class QPlainTextEdit;
@@ -37,9 +41,11 @@ protected:
 
 private:
     void start(bool hold);
-    void said(const QString& line);
-    void ended(const QStringList& lines);
+    void said(const Text& line);
+    void ended(const std::optional<ShareReport>& report, const Text& last);
     void stop();
+    // The log of the run or its report, in the language of the moment.
+    void showText();
 
     QString folder_;
     int languageListener_ = 0;
@@ -48,6 +54,8 @@ private:
     QPushButton* BtnChk;
     QPushButton* BtnHol;
     QPushButton* BtnCls;
+    std::vector<Text> log_;
+    std::optional<ShareReport> report_;
     std::thread worker_;
     std::atomic<bool> cancel_{false};
     bool finished_ = true;

@@ -117,10 +117,15 @@ TEST(TFrmPrj, ChecksTheShareOfTheSelectedProjectFromItsMenu)
         EXPECT_EQ(check->windowTitle(), QStringLiteral("Freigabe prüfen"));
         EXPECT_EQ(run->text(), QStringLiteral("&Prüfen"));
         EXPECT_EQ(entry->text(), QStringLiteral("Freigabe &prüfen..."));
+        // the finished report is shown again in the new language
+        EXPECT_TRUE(report->toPlainText().contains(QStringLiteral("Jede Zusage gilt."))) << report->toPlainText().toStdString();
+        EXPECT_TRUE(report->toPlainText().contains(QStringLiteral("nach ")));
+        EXPECT_FALSE(report->toPlainText().contains(QStringLiteral("held")));
         QCoreApplication::processEvents();  // the buttons take their new widths
         test::saveScreenshot(check, QStringLiteral("TFrmShr-German"));
         ASSERT_TRUE(translation::selectLanguage(QStringLiteral(KYO_PROGRAM_DIR), QStringLiteral("EN")));
         EXPECT_EQ(check->windowTitle(), QStringLiteral("Check the share"));
+        EXPECT_EQ(report->toPlainText(), text);
         QTest::mouseClick(check->findChild<QPushButton*>(QStringLiteral("BtnCls")), Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([&] { return modal->findChild<share::TFrmShr*>() == nullptr; }, 5000));
         QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("BtnCn1")), Qt::LeftButton);

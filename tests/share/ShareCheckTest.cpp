@@ -179,8 +179,8 @@ TEST(ShareCheck, AloneOnOneMachineItRunsBothRolesAndEveryGuaranteeHolds)
     QTemporaryDir dir;
     ProberOptions o = quickProber(folderOf(dir));
     o.holderProgram = kProgram;
-    const ShareReport report = runProber(o, [](const QString&) {});
-    ASSERT_TRUE(report.error.isEmpty()) << report.error.toStdString();
+    const ShareReport report = runProber(o, [](const Text&) {});
+    ASSERT_TRUE(report.error.isEmpty()) << report.error.toString().toStdString();
     EXPECT_TRUE(report.ranAlone);
     EXPECT_TRUE(report.sameMachine);
     EXPECT_TRUE(report.allHeld()) << reportLines(report).join(QLatin1Char('\n')).toStdString();
@@ -259,13 +259,13 @@ TEST(ShareCheck, EachSpoiltShareBreaksTheGuaranteeThatSeesIt)
         auto holder = startHolder(folderOf(a));
         Keeper keeper(folderOf(a), folderOf(b), c.spoil);
         ASSERT_TRUE(waitForFile(folderOf(b) + files::kToken));
-        const ShareReport report = runProber(quickProber(folderOf(b)), [](const QString&) {});
-        ASSERT_TRUE(report.error.isEmpty()) << report.error.toStdString();
+        const ShareReport report = runProber(quickProber(folderOf(b)), [](const Text&) {});
+        ASSERT_TRUE(report.error.isEmpty()) << report.error.toString().toStdString();
         const Guarantee* g = report.find(QString::fromLatin1(c.broken));
         ASSERT_NE(g, nullptr);
         EXPECT_FALSE(g->held);
-        EXPECT_TRUE(g->detail.contains(QString::fromLatin1(c.seen))) << g->detail.toStdString();
-        EXPECT_FALSE(g->advice.isEmpty());
+        EXPECT_TRUE(g->detail.toString().contains(QString::fromLatin1(c.seen))) << g->detail.toString().toStdString();
+        EXPECT_FALSE(report.advice(*g).isEmpty());
         EXPECT_FALSE(report.allHeld());
         EXPECT_TRUE(holder->waitForFinished(60000));
     }
@@ -277,13 +277,13 @@ TEST(ShareCheck, AClockOffTheSharesIsNotHeld)
     ProberOptions o = quickProber(folderOf(dir));
     o.holderProgram = kProgram;
     o.clock = [] { return systemClock() - 90 * 1000; };
-    const ShareReport report = runProber(o, [](const QString&) {});
-    ASSERT_TRUE(report.error.isEmpty()) << report.error.toStdString();
+    const ShareReport report = runProber(o, [](const Text&) {});
+    ASSERT_TRUE(report.error.isEmpty()) << report.error.toString().toStdString();
     const Guarantee* clock = report.find(QStringLiteral("clock"));
     ASSERT_NE(clock, nullptr);
     EXPECT_FALSE(clock->held);
-    EXPECT_TRUE(clock->detail.contains(QStringLiteral("90.0 s"))) << clock->detail.toStdString();
-    EXPECT_TRUE(clock->advice.contains(QStringLiteral("NTP")));
+    EXPECT_TRUE(clock->detail.toString().contains(QStringLiteral("90.0 s"))) << clock->detail.toString().toStdString();
+    EXPECT_TRUE(report.advice(*clock).contains(QStringLiteral("NTP")));
     EXPECT_EQ(report.guarantees.size(), 10u);
     for (const Guarantee& g : report.guarantees)
         EXPECT_TRUE(g.held || g.id == QLatin1String("clock")) << g.id.toStdString();
@@ -299,7 +299,7 @@ TEST(ShareCheck, TheTokenOfAKilledCheckIsClearedAndTheCheckRunsAlone)
     o.holderProgram = kProgram;
     o.staleAfterMs = 300;
     QStringList said;
-    const ShareReport report = runProber(o, [&](const QString& line) { said << line; });
+    const ShareReport report = runProber(o, [&](const Text& line) { said << line.toString(); });
     EXPECT_TRUE(report.ranAlone);
     EXPECT_TRUE(report.allHeld()) << reportLines(report).join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(said.join(QLatin1Char('\n')).contains(QStringLiteral("ended without clearing up")));
@@ -313,9 +313,9 @@ TEST(ShareCheck, AHolderThatEndsAtOnceEndsTheCheckAtOnce)
     o.holderProgram = QStringLiteral("/bin/false");
     QElapsedTimer timer;
     timer.start();
-    const ShareReport report = runProber(o, [](const QString&) {});
+    const ShareReport report = runProber(o, [](const Text&) {});
     EXPECT_LT(timer.elapsed(), o.stepTimeoutMs);
-    EXPECT_TRUE(report.error.contains(QStringLiteral("has ended"))) << report.error.toStdString();
+    EXPECT_TRUE(report.error.toString().contains(QStringLiteral("has ended"))) << report.error.toString().toStdString();
     EXPECT_FALSE(report.allHeld());
 }
 
