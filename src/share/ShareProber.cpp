@@ -359,7 +359,8 @@ void Prober::checkWrites()
     const QString last = token_.value(QStringLiteral("last"));
     const QString dataHash = token_.value(QStringLiteral("data"));
     Text seen;
-    const qint64 took = within(o_.visibilityBoundMs, [&] {
+    // What this side reads now of what the holder wrote and flushed.
+    const auto whole = [&] {
         try {
             std::vector<char> record(static_cast<size_t>(reader_->recordLength()));
             const std::uint32_t now = reader_->recordCount();
@@ -387,10 +388,31 @@ void Prober::checkWrites()
             seen = Text::verbatim(e.message());
             return false;
         }
-    });
-    add(QStringLiteral("writes"), took >= 0,
-        took >= 0 ? Text(N_("seen whole after %1 ms")).arg(took)
-                  : Text(N_("not seen within %1 ms: ")).arg(o_.visibilityBoundMs) + seen);
+    };
+    // A copy of KYO reads a record it edits, and the count it appends after,
+    // under a lock: what a lock protects must be fresh at once, never served
+    // from this side's cache.
+    bool fresh = false;
+    Text underLock;
+    try {
+        if (reader_->tryLockRecord(0)) {
+            fresh = whole();
+            reader_->unlockRecord(0);
+            underLock = seen;
+        } else {
+            underLock = Text(N_("the record's edit lock was refused"));
+        }
+    } catch (const EngineError& e) {
+        underLock = Text::verbatim(e.message());
+    }
+    // Without a lock (a list being browsed) it may take a moment.
+    const qint64 took = within(o_.visibilityBoundMs, whole);
+    Text detail = fresh ? Text(N_("read whole under a lock at once"))
+                        : Text(N_("stale under a lock: ")) + underLock;
+    detail += Text::verbatim(QStringLiteral("; "))
+        + (took >= 0 ? Text(N_("seen whole after %1 ms")).arg(took)
+                     : Text(N_("not seen within %1 ms: ")).arg(o_.visibilityBoundMs) + seen);
+    add(QStringLiteral("writes"), fresh && took >= 0, detail);
     reader_.reset();
 }
 
