@@ -201,8 +201,8 @@ void Prober::stopHolder()
 {
     if (!holder_)
         return;
-    // a cancelled check ends its holder, which clears up on the signal
-    if (cancelled() && holder_->state() != QProcess::NotRunning)
+    // a check cancelled or cut short ends its holder, which clears up on the signal
+    if ((cancelled() || !report_.error.isEmpty()) && holder_->state() != QProcess::NotRunning)
         holder_->terminate();
     if (holder_->state() != QProcess::NotRunning && !holder_->waitForFinished(5000)) {
         holder_->kill();
