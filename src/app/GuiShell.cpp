@@ -1,4 +1,5 @@
 #include "app/GuiShell.h"
+#include "app/JournalCommand.h"
 
 #include "app/BalanceCommand.h"
 #include "app/CheckShareCommand.h"
@@ -185,6 +186,8 @@ void printUsage()
         + QStringLiteral("\n  --balance FOLDER --user NAME [--currency CUR] [--mode C|S|A] [--dates voucher|value]\n"
                          "            [--from YYYY-MM-DD --until YYYY-MM-DD]\n             ")
         + kyo::tr("print every account's balance over the period as CSV; the password comes from KYO_PASSWORD or the terminal")
+        + QStringLiteral("\n  --journal FOLDER --user NAME [--from YYYY-MM-DD --until YYYY-MM-DD] FILE\n             ")
+        + kyo::tr("write the period's vouchers as a journal ledger and hledger read (FILE - for standard output)")
         + QStringLiteral("\n  --check-share FOLDER [--hold] [--timeout SECONDS]\n             ")
         + kyo::tr("check that a folder shared between machines keeps KYO's locks and writes; --hold on one machine, "
                   "without it on another, or alone on one machine")
@@ -240,6 +243,14 @@ int answerOnTerminal(int argc, char** argv)
             for (int k = 1; k < argc; ++k)
                 arguments << QString::fromLocal8Bit(argv[k]);
             return reportOnTerminal(folder, arguments);
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--journal") == 0) {
+            QCoreApplication core(argc, argv);
+            const QString folder = programFolderOf(QCoreApplication::applicationFilePath());
+            translation::selectLanguage(folder, settings::readLanguage(settings::locateSettingsFile(folder)));
+            return journalOnTerminal(QCoreApplication::arguments().mid(1), folder);
         }
     }
     for (int i = 1; i < argc; ++i) {
