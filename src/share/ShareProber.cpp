@@ -2,6 +2,7 @@
 #include "share/ShareCheck.h"
 #include "share/ShareFiles.h"
 
+#include "core/NumberFormat.h"
 #include "core/Translation.h"
 #include "engine/AtomicFile.h"
 #include "engine/DbfFile.h"
@@ -468,7 +469,7 @@ void Prober::checkClock()
         // tenths of a second, never "-0.0"
         const auto seconds = [](qint64 ms) {
             const qint64 tenths = (ms >= 0 ? ms + 50 : ms - 50) / 100;
-            return QString::number(static_cast<double>(tenths) / 10.0, 'f', 1);
+            return platform::formatNumber(static_cast<double>(tenths) / 10.0, QStringLiteral("0.0"));
         };
         detail = Text(N_("the share's clock is %1 s off this machine's")).arg(seconds(mine));
         if (known)
