@@ -2,6 +2,7 @@
 #include "app/JournalCommand.h"
 
 #include "app/BalanceCommand.h"
+#include "app/CheckShareCommand.h"
 
 #include "app/ChartCommand.h"
 #include "charts/InstallCharts.h"
@@ -198,6 +199,9 @@ void printUsage()
         + kyo::tr("print every account's balance over the period as CSV; the password comes from KYO_PASSWORD or the terminal")
         + QStringLiteral("\n  --journal FOLDER --user NAME [--from YYYY-MM-DD --until YYYY-MM-DD] FILE\n             ")
         + kyo::tr("write the period's vouchers as a journal ledger and hledger read (FILE - for standard output)")
+        + QStringLiteral("\n  --check-share FOLDER [--hold] [--timeout SECONDS]\n             ")
+        + kyo::tr("check that a folder shared between machines keeps KYO's locks and writes; --hold on one machine, "
+                  "without it on another, or alone on one machine")
         + QLatin1Char('\n');
     std::fputs(text.toLocal8Bit().constData(), stdout);
 }
@@ -237,6 +241,8 @@ int answerOnTerminal(int argc, char** argv)
     QString archiveCommand;
     QStringList archiveArguments;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--check-share") == 0)
+            return checkShareEntry(argc, argv);
         if (std::strcmp(argv[i], "--report") == 0 || std::strcmp(argv[i], "--chart") == 0) {
             // painting pages needs a GUI application, never a screen
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
