@@ -1,4 +1,5 @@
 #include "reports/BooksReport.h"
+#include "engine/TextCase.h"
 
 #include "core/AppState.h"
 #include "core/Translation.h"
@@ -184,7 +185,7 @@ public:
         for (int a : books)
             writeBook(accounts_[std::size_t(a)]);
         if (books.size() > 1)
-            writeChanges(total_, kyo::tr(N_("Total change in Balance")), mask_);
+            writeChanges(total_, kyo::tr(N_("Total change in Balance")), decimals_, true);
         flushRows();
         lines_.reset();
         vouchersFile_.reset();
@@ -243,7 +244,7 @@ private:
         currencies_ = std::make_unique<currency::Currencies>(curTable_, selectedCurrency_);
         currencies_->LoadCurList();
         for (const currency::CurrencyEntry& e : currencies_->CurList)
-            codes_.push_back(e.code.trimmed().toUpper());
+            codes_.push_back(engine::upperText(e.code.trimmed()));
     }
 
     double rate(const QString& code, QDate date)
@@ -296,10 +297,10 @@ private:
             Account a;
             a.series = trimmedText(*file, rec, fSer).toInt();
             a.code = trimmedText(*file, rec, fCod);
-            a.key = a.code.toUpper();
-            a.sub = trimmedText(*file, rec, fSub).toUpper();
+            a.key = engine::upperText(a.code);
+            a.sub = engine::upperText(trimmedText(*file, rec, fSub));
             a.description = trimmedText(*file, rec, fDes);
-            a.currency = trimmedText(*file, rec, fCur).toUpper();
+            a.currency = engine::upperText(trimmedText(*file, rec, fCur));
             a.period = fPer < 0 ? 0 : file->value(rec, fPer).toDouble();
             const int index = int(accounts_.size());
             byRecord_[n] = index;
@@ -324,12 +325,12 @@ private:
             for (int side = 0; side < 2; ++side)
                 fAcc_[s][side] = f(("VOUA" + std::to_string(s) + (side == 0 ? "D" : "C")).c_str());
         readAll(file, [&](const char* rec, std::uint32_t n) {
-            const QString currency = trimmedText(file, rec, fCur_).toUpper();
+            const QString currency = engine::upperText(trimmedText(file, rec, fCur_));
             auto known = std::find(voucherCurrencies_.begin(), voucherCurrencies_.end(), currency);
             if (known == voucherCurrencies_.end())
                 known = voucherCurrencies_.insert(voucherCurrencies_.end(), currency);
-            const QString debit = trimmedText(file, rec, fAcc_[series_][0]).toUpper();
-            const QString credit = trimmedText(file, rec, fAcc_[series_][1]).toUpper();
+            const QString debit = engine::upperText(trimmedText(file, rec, fAcc_[series_][0]));
+            const QString credit = engine::upperText(trimmedText(file, rec, fAcc_[series_][1]));
             const int index = int(voucherRecords_.size());
             voucherRecords_.push_back(n);
             voucherCurrency_.push_back(int(known - voucherCurrencies_.begin()));
@@ -373,7 +374,7 @@ private:
         v.user = fUsr_ >= 0 ? file.value(rec, fUsr_) : Value();
         for (int s = 0; s < 5; ++s)
             for (int side = 0; side < 2; ++side)
-                v.account[s][side] = trimmedText(file, rec, fAcc_[s][side]).toUpper();
+                v.account[s][side] = engine::upperText(trimmedText(file, rec, fAcc_[s][side]));
     }
 
     // The selected accounts in the statement's order.
@@ -395,7 +396,7 @@ private:
                 continue;
             }
             const auto byCode = byCode_.find(keyOf(q.value(fSer).toString().trimmed().toInt(),
-                q.value(fCod).toString().trimmed().toUpper()));
+                engine::upperText(q.value(fCod).toString().trimmed())));
             if (byCode != byCode_.end())
                 out.push_back(byCode->second);
         }
@@ -409,7 +410,9 @@ private:
         return at == byCode_.end() ? nullptr : &accounts_[std::size_t(at->second)];
     }
 
-    QString money(double value) const { return reportengine::applyMask(value, mask_); }
+    // amounts go into the text columns in machine form: they print grouped
+    // and go out to a spreadsheet as the numbers they are
+    QString money(double value) const { return reportengine::amountText(value, decimals_); }
 
     void writeBook(const Account& book)
     {
@@ -425,7 +428,7 @@ private:
         // 2. Currency and mask, 3. the accounts booked and the opening
         const QString bookCurrency = book.currency;
         const currency::CurrencyEntry* entry = currencies_->find(bookCurrency);
-        mask_ = entry && entry->decimals == QLatin1Char('2') ? QStringLiteral("#,##0.00") : QStringLiteral("#,##0");
+        decimals_ = entry && entry->decimals == QLatin1Char('2') ? 2 : 0;
         std::vector<std::int64_t> change(codes_.size(), 0);
         bool foreign = false;
 
@@ -478,11 +481,13 @@ private:
 
         // 6. Headings and the balance brought forward
         if (!found.empty()) {
+            row(cMarker, QStringLiteral("{H"));
             row(cDebit, kyo::tr(N_("Debit")) + QStringLiteral(" (") + bookCurrency + QLatin1Char(')'));
             row(cCredit, kyo::tr(N_("Credit")) + QStringLiteral(" (") + bookCurrency + QLatin1Char(')'));
             emitRow();
             row(cMarker, QStringLiteral("{l"));
             emitRow();
+            row(cMarker, QStringLiteral("{S"));
             row(cDate, from_);
             row(cDescription, kyo::tr(N_("BALANCE BROUGHT FORWARD")));
             row(side ? cCredit : cDebit, money(double(std::fabs(opening))));
@@ -557,6 +562,7 @@ private:
         // 8. The balance carried forward
         if (found.empty())
             row(cSecond, kyo::tr(N_("No Vouchers!")));
+        row(cMarker, QStringLiteral("{S"));
         row(cDate, until_);
         row(cDescription, kyo::tr(N_("BALANCE CARRIED FORWARD")));
         row(debit < credit ? cDebit : cCredit, money(double(std::fabs(debit - credit))));
@@ -566,6 +572,7 @@ private:
         if (!found.empty()) {
             row(cMarker, QStringLiteral("{l"));
             emitRow();
+            row(cMarker, QStringLiteral("{T"));
             row(cNumber, kyo::tr(N_("Total")));
             const QString larger = money(double(std::max(debit, credit)));
             row(cDebit, larger);
@@ -574,7 +581,7 @@ private:
             row(cMarker, QStringLiteral("{L"));
             emitRow();
             if (foreign)
-                writeChanges(change, kyo::tr(N_("Change in Balance")), mask_);
+                writeChanges(change, kyo::tr(N_("Change in Balance")), decimals_);
         }
         if (total_.size() < change.size())
             total_.resize(change.size(), 0);
@@ -582,7 +589,7 @@ private:
             total_[c] += change[c];
     }
 
-    void writeChanges(const std::vector<std::int64_t>& change, const QString& label, const QString& mask)
+    void writeChanges(const std::vector<std::int64_t>& change, const QString& label, int decimals, bool total = false)
     {
         bool first = true;
         for (std::size_t c = 0; c < change.size() && c < codes_.size(); ++c) {
@@ -591,7 +598,8 @@ private:
             if (first)
                 row(cDescription, label);
             first = false;
-            row(cCredit, reportengine::applyMask(double(change[c]) / 10000.0, mask));
+            row(cMarker, total ? QStringLiteral("{T") : QStringLiteral("{S"));
+            row(cCredit, reportengine::amountText(double(change[c]) / 10000.0, decimals));
             row(cOtherReference, codes_[c]);
             emitRow();
         }
@@ -710,7 +718,7 @@ private:
     std::unique_ptr<currency::Currencies> currencies_;
     std::vector<QString> codes_; // currencies of the net change, CurList first
     std::vector<std::int64_t> total_;
-    QString mask_ = QStringLiteral("#,##0");
+    int decimals_ = 0;
 
     std::vector<Account> accounts_;
     std::map<std::uint32_t, int> byRecord_;
