@@ -15,7 +15,6 @@
 #include <memory>
 #include <sqlite3.h>
 #include <string>
-#include <unordered_map>
 
 namespace kyo::engine::sql
 {
@@ -383,12 +382,29 @@ void gather(Cursor* c, const std::vector<std::pair<int, bool>>& grouping, std::u
     const auto length = static_cast<size_t>(file->recordLength());
     const auto perBlock = static_cast<std::uint32_t>(std::max<size_t>(1, kBlockBytes / length));
     std::vector<char> block(perBlock * length);
-    std::unordered_map<std::string, size_t> index;
+    // each used field's place in the record and in the packed row
+    struct Move {
+        int from, to, length;
+    };
+    std::vector<Move> moves;
+    for (int f = 0; f < layout.fieldCount(); ++f)
+        if (const int j = g->packedColumn[static_cast<size_t>(f)]; j >= 0)
+            moves.push_back({ layout.fields()[static_cast<size_t>(f)].offset, packed[static_cast<size_t>(j)].offset,
+                layout.fields()[static_cast<size_t>(f)].length });
+    // the groups by key: open addressing on a hash of the key's bytes
+    std::vector<std::string> keys;
+    std::vector<std::int32_t> buckets(64, -1);
     std::string key;
+    auto slotOf = [&](std::uint64_t h) { return static_cast<size_t>(h) & (buckets.size() - 1); };
+    auto hashOf = [](const std::string& k) {
+        std::uint64_t h = 1469598103934665603ull;
+        for (const char ch : k)
+            h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+        return h ^ (h >> 29);
+    };
     // the groups come in the order SQLite's sorter gives them
     const SortKeyEncoder order(layout, grouping);
     std::vector<std::string> orderKeys;
-    std::vector<char> row(g->width);
     for (std::uint32_t first = 0; first < c->count;) {
         const std::uint32_t got = file->readRecords(first, std::min(perBlock, c->count - first), block.data());
         if (got == 0)
@@ -408,25 +424,36 @@ void gather(Cursor* c, const std::vector<std::pair<int, bool>>& grouping, std::u
             key.clear();
             for (const auto& [field, descending] : grouping)
                 appendGroupKey(layout.fields()[static_cast<size_t>(field)], record, layout, key);
-            auto found = index.find(key);
-            if (found == index.end()) {
-                found = index.emplace(key, g->rows.size()).first;
+            size_t slot = slotOf(hashOf(key));
+            while (buckets[slot] >= 0 && keys[static_cast<size_t>(buckets[slot])] != key)
+                slot = (slot + 1) & (buckets.size() - 1);
+            if (buckets[slot] < 0) {
+                buckets[slot] = static_cast<std::int32_t>(keys.size());
+                keys.push_back(key);
                 g->rows.emplace_back();
                 orderKeys.emplace_back(order.length(), '\0');
                 order.encode(record, reinterpret_cast<unsigned char*>(orderKeys.back().data()));
+                if (keys.size() * 2 > buckets.size()) {
+                    buckets.assign(buckets.size() * 2, -1);
+                    for (size_t k = 0; k < keys.size(); ++k) {
+                        size_t free = slotOf(hashOf(keys[k]));
+                        while (buckets[free] >= 0)
+                            free = (free + 1) & (buckets.size() - 1);
+                        buckets[free] = static_cast<std::int32_t>(k);
+                    }
+                    slot = slotOf(hashOf(key));
+                    while (keys[static_cast<size_t>(buckets[slot])] != key)
+                        slot = (slot + 1) & (buckets.size() - 1);
+                }
             }
-            std::vector<char>& rows = g->rows[found->second];
+            std::vector<char>& rows = g->rows[static_cast<size_t>(buckets[slot])];
+            const size_t end = rows.size();
+            rows.resize(end + g->width);
+            char* row = rows.data() + end;
             const std::uint32_t n = first + i;
-            std::memcpy(row.data(), &n, sizeof n);
-            for (int f = 0; f < layout.fieldCount(); ++f) {
-                const int j = g->packedColumn[static_cast<size_t>(f)];
-                if (j < 0)
-                    continue;
-                const FieldDef& from = layout.fields()[static_cast<size_t>(f)];
-                std::memcpy(row.data() + packed[static_cast<size_t>(j)].offset, record + from.offset,
-                    static_cast<size_t>(from.length));
-            }
-            rows.insert(rows.end(), row.begin(), row.end());
+            std::memcpy(row, &n, sizeof n);
+            for (const Move& m : moves)
+                std::memcpy(row + m.to, record + m.from, static_cast<size_t>(m.length));
         }
         first += got;
     }
