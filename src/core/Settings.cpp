@@ -52,13 +52,19 @@ bool loadForWriting(IniFile& ini, const QString& settingsFile, QString* errorMes
 
 } // namespace
 
+bool isPortable(const QString& programFolder)
+{
+    return QFileInfo::exists(
+        engine::FolderPath::resolve(engine::FolderPath::withSlash(programFolder), QString::fromLatin1(kPortableMarker)));
+}
+
 QString locateSettingsFile(const QString& programFolder, const QString& configHome)
 {
     const QString folder = engine::FolderPath::withSlash(programFolder);
     const QString beside = engine::FolderPath::resolve(folder, QString::fromLatin1(kFileName));
     const QFileInfo besideInfo(beside);
     // Replacing the file takes a new file beside it, so the folder must be writable too.
-    if (isWritableFolder(folder) && (!besideInfo.exists() || besideInfo.isWritable()))
+    if (isPortable(folder) && isWritableFolder(folder) && (!besideInfo.exists() || besideInfo.isWritable()))
         return beside;
 
     const QString userFolder = configFolder(configHome);
@@ -90,7 +96,10 @@ bool applyFirstRunSeed(const QString& programFolder, const QString& settingsFile
             return false;
         }
     }
-    QFile::remove(seed);
+    // an installed program folder is never written: its seed stays, read
+    // only while the user has no settings yet
+    if (isPortable(programFolder))
+        QFile::remove(seed);
     return true;
 }
 

@@ -15,6 +15,9 @@ namespace settings {
 
 inline constexpr const char* kFileName = "Kyo.ini";
 inline constexpr const char* kSeedFileName = "kyo3.ini";
+// In a program folder, this file says it is a portable copy (the build tree):
+// its settings live beside the executables.
+inline constexpr const char* kPortableMarker = "Kyo.portable";
 inline constexpr const char* kSection = "Kyo";
 inline constexpr const char* kLanguageSection = "Lang";
 inline constexpr const char* kProjectSection = "Prjs";
@@ -30,16 +33,22 @@ struct Values {
     QString companyName;                     // sComp (read only; at most 70 characters, trimmed)
 };
 
-// Where Kyo.ini lives: the program folder when the file there (or, without
-// one, the folder) is writable; otherwise $XDG_CONFIG_HOME/kyo/ (default
-// ~/.config/kyo/), created on demand. configHome overrides XDG_CONFIG_HOME
-// (tests).
+// Whether the program folder is a portable copy (it holds the marker).
+bool isPortable(const QString& programFolder);
+
+// Where Kyo.ini lives: $XDG_CONFIG_HOME/kyo/ (default ~/.config/kyo/),
+// created on demand, so an installed program never writes its program
+// folder; a Kyo.ini shipped in the program folder is where the user's own
+// copy starts from. A portable program folder whose file (or, without one,
+// the folder) is writable keeps its own. configHome overrides
+// XDG_CONFIG_HOME (tests).
 QString locateSettingsFile(const QString& programFolder, const QString& configHome = {});
 
 // The first-run seed: when the program folder holds kyo3.ini, copy it to
-// settingsFile unless that exists already, then delete kyo3.ini in any case.
-// Returns false when the copy was needed and failed (the start goes on with
-// defaults).
+// settingsFile unless that exists already. A portable copy then deletes its
+// seed in any case (the build puts it back); an installed program only
+// reads it. Returns false when the copy was needed and failed (the start
+// goes on with defaults).
 bool applyFirstRunSeed(const QString& programFolder, const QString& settingsFile);
 
 // A missing or unreadable file reads as all defaults.
