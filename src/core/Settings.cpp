@@ -127,6 +127,31 @@ QStringList readLanguageLines(const QString& settingsFile)
     return ini.sectionLines(QString::fromLatin1(kLanguageSection));
 }
 
+QStringList offeredLanguageLines(const QString& programFolder, const QString& settingsFile)
+{
+    const QStringList named = readLanguageLines(settingsFile);
+    const QStringList installed = translation::installedLanguages(programFolder);
+    if (installed.isEmpty())
+        return named;
+    // in the order section Lang lists them, then the others in code order
+    QStringList codes;
+    for (const QString& line : named)
+        if (installed.contains(line.left(2).toUpper()) && !codes.contains(line.left(2).toUpper()))
+            codes << line.left(2).toUpper();
+    for (const QString& code : installed)
+        if (!codes.contains(code))
+            codes << code;
+    QStringList lines;
+    for (const QString& code : codes) {
+        QString name;
+        for (const QString& line : named)
+            if (line.left(2).toUpper() == code && line.indexOf(QLatin1Char('=')) == 2)
+                name = line.mid(3).trimmed();
+        lines << code + QLatin1Char('=') + (name.isEmpty() ? translation::languageName(code) : name);
+    }
+    return lines;
+}
+
 bool writeValues(const QString& settingsFile, const Values& values, QString* errorMessage)
 {
     const QString path = engine::FolderPath::resolve(settingsFile);
@@ -167,7 +192,7 @@ void ReadSettings(AppState& state)
     state.projectName = values.project;
     state.dateFormats = SetupDateFormats(values.dateFormat);
     state.companyName = values.companyName;
-    state.languageLines = settings::readLanguageLines(state.settingsFile);
+    state.languageLines = settings::offeredLanguageLines(state.programFolder, state.settingsFile);
 }
 
 bool WriteSettings(const AppState& state, QString* errorMessage)

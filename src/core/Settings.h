@@ -57,6 +57,12 @@ Values readValues(const QString& settingsFile);
 QString readLanguage(const QString& settingsFile);
 // The lines of section Lang ("EN=English"), in file order.
 QStringList readLanguageLines(const QString& settingsFile);
+// The languages the preferences offer: one line "CODE=Name" for every
+// language whose catalog the program folder holds, named as section Lang
+// names it or else by the language's own name, in the order of section Lang
+// and then of the codes; section Lang as it stands
+// when the program folder holds no catalog at all.
+QStringList offeredLanguageLines(const QString& programFolder, const QString& settingsFile);
 
 // Writes sLang, sPrin, sUser, sProj and sYmdf, in this order; keys already in
 // the file keep their place. Returns false (with errorMessage set) when the
@@ -69,8 +75,8 @@ bool writeValue(const QString& settingsFile, const QString& key, const QString& 
 } // namespace settings
 
 // ReadSettings: fills the state's language, printer, user, project name, date
-// format (derived), company name and language list from the settings file
-// named in state.settingsFile.
+// format (derived) and company name from the settings file named in
+// state.settingsFile, and the language list from the installed catalogs.
 void ReadSettings(AppState& state);
 // WriteSettings: sLang, sPrin, sUser, sProj (the current project name) and
 // sYmdf (the short date format in effect), in this order.

@@ -219,7 +219,8 @@ void TFrmPrf::refresh()
     {
         const QSignalBlocker block(CmbLng);
         CmbLng->clear();
-        CmbLng->addItems(v.languageLines);
+        for (const QString& line : v.languageLines)
+            CmbLng->addItem(languageNameOf(line));
         CmbLng->setCurrentIndex(v.language);
     }
     {

@@ -1,6 +1,7 @@
 #include "core/IniFile.h"
 #include "core/Settings.h"
 #include "core/StartSequence.h"
+#include "core/Translation.h"
 
 #include <QDir>
 #include <QFile>
@@ -280,4 +281,28 @@ TEST(ProgramFolderOf, IsTheBuildTreeOrTheInstalledDataFolder)
     writeBytes(root + "usr/share/kyo/KyoDic.dbf", "x");
     EXPECT_EQ(programFolderOf(root + "build/bin/kyo"), root + "build/bin/");
     EXPECT_EQ(programFolderOf(root + "usr/bin/kyo"), root + "usr/share/kyo/");
+}
+
+TEST_F(ProgramFolder, TheLanguagesOfferedAreTheInstalledCatalogsByTheirOwnNames)
+{
+    // no catalog at all: the settings' own list, as it stands
+    writeBytes(kyoIni(), "[Lang]\r\nEN=English\r\nDE=Deutsch (Schweiz)\r\n");
+    EXPECT_EQ(settings::offeredLanguageLines(program(), kyoIni()), (QStringList{"EN=English", "DE=Deutsch (Schweiz)"}));
+
+    for (const char* code : {"DE", "EN", "FR"}) {
+        ASSERT_TRUE(QDir().mkpath(program() + "locale/" + code + "/LC_MESSAGES"));
+        writeBytes(program() + "locale/" + code + "/LC_MESSAGES/default.mo", "");
+    }
+    // a folder without KYO's catalog and one that is no language are not offered
+    ASSERT_TRUE(QDir().mkpath(program() + "locale/IT/help"));
+    ASSERT_TRUE(QDir().mkpath(program() + "locale/images/LC_MESSAGES"));
+    EXPECT_EQ(kyo::translation::installedLanguages(program()), (QStringList{"DE", "EN", "FR"}));
+    // named as the settings name them, else by the language's own name
+    EXPECT_EQ(settings::offeredLanguageLines(program(), kyoIni()),
+        (QStringList{"EN=English", "DE=Deutsch (Schweiz)", QString::fromUtf8("FR=Français")}));
+    QFile::remove(kyoIni());
+    EXPECT_EQ(settings::offeredLanguageLines(program(), kyoIni()),
+        (QStringList{"DE=Deutsch", "EN=English", QString::fromUtf8("FR=Français")}));
+    AppState state = started();
+    EXPECT_EQ(state.languageLines, (QStringList{"DE=Deutsch", "EN=English", QString::fromUtf8("FR=Français")}));
 }

@@ -5,7 +5,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed")
 endif()
 foreach(f bin/kyo bin/kyosql bin/kyo-sample share/kyo/KyoDic.dbf share/kyo/KyoVou.dbf share/kyo/KyoMem.ini
-          share/kyo/locale/DE/LC_MESSAGES/default.mo share/kyo/locale/EN/help
+          share/kyo/locale/DE/LC_MESSAGES/default.mo share/kyo/locale/EN/LC_MESSAGES/default.mo share/kyo/locale/EN/help
           share/applications/org.kyo.Kyo.desktop share/icons/hicolor/scalable/apps/org.kyo.Kyo.svg
           share/metainfo/org.kyo.Kyo.metainfo.xml share/man/man1/kyo.1.gz share/man/man1/kyosql.1.gz
           share/man/man1/kyo-sample.1.gz share/bash-completion/completions/kyo
