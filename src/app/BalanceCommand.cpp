@@ -90,7 +90,10 @@ int balanceOnTerminal(const cli::Invocation& call, const QString& programFolder)
     store::PendingRecovery recovery;
     addEveryRecovery(recovery, o.today);
     o.recovery = &recovery;
+    cli::TerminalProgress progress;
+    o.progress = [&progress](const QString& text) { progress.show(text); };
     const periods::BalanceExport result = periods::exportBalances(o);
+    progress.finish();
     for (const QString& note : result.notes)
         std::fprintf(stderr, "kyo: %s\n", note.toLocal8Bit().constData());
     if (!result.error.isEmpty())

@@ -1,4 +1,5 @@
 #include "app/ReportCommand.h"
+#include "core/EngineMessages.h"
 
 #include "app/KyoCommandLine.h"
 #include "app/Recoveries.h"
@@ -235,6 +236,20 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
     run.currencyCount = [&currencies] { return currencies.CurCount(); };
     run.currencies = &currencies;
     reports::registerReportBuilders(run);
+    if (request.progress) {
+        // the calculation as the builders run it without a window, telling
+        // how far it is
+        run.runBalances = [&request](periods::BalanceJob job) {
+            job.display = [&request](periods::DisplayStep step, const QString& text) {
+                if (step == periods::DisplayStep::Voucher)
+                    request.progress(kyo::tr("Processing voucher ") + text);
+            };
+            periods::BalanceResult result = periods::calculateBalances(job);
+            if (result.outcome != periods::Completed && !result.error.isEmpty())
+                throw engine::EngineError(result.error);
+            return result;
+        };
+    }
     if (registerBuilders)
         registerBuilders(run);
 
@@ -298,7 +313,7 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
             stored = reports::PredefinedReports::definition(dm.TblPre, request.predefined);
         } catch (const engine::EngineError& e) {
             session.CloseProject();
-            return fail(e.message());
+            return fail(platform::engineReason(e.message()));
         }
         if (!stored || stored->size() <= 30) {
             session.CloseProject();
@@ -342,9 +357,12 @@ int reportOnTerminal(const QString& programFolder, const cli::Invocation& call)
         return call.usageError(error);
     request->password = qEnvironmentVariableIsSet("KYO_PASSWORD") ? qEnvironmentVariable("KYO_PASSWORD")
                                                                   : readPasswordFromTerminal();
-    if (runReportCommand(programFolder, *request, &error) == 0)
-        return cli::kExitOk;
-    return call.failure(error);
+    cli::TerminalProgress progress;
+    if (progress.enabled())
+        request->progress = [&progress](const QString& text) { progress.show(text); };
+    const int status = runReportCommand(programFolder, *request, &error);
+    progress.finish();
+    return status == 0 ? cli::kExitOk : call.failure(error);
 }
 
 } // namespace kyo::app

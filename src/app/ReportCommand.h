@@ -25,6 +25,9 @@ struct ReportRequest {
     std::optional<QDate> from, until;
     enum class Format { Pdf, Csv, Xlsx } format = Format::Pdf;
     QString output;
+    // what the run is doing, for a progress line; may be called on the
+    // calculating threads
+    std::function<void(const QString& text)> progress;
 };
 
 // The request of a parsed --report command line; an error text when its

@@ -670,19 +670,23 @@ void TerminalProgress::show(const QString& label, long long done, long long tota
         text += QStringLiteral(" %1%").arg(std::clamp(done * 100 / total, 0LL, 100LL));
     else if (done > 0)
         text += QStringLiteral(" %1").arg(done);
-    if (text == shown_)
+    const std::lock_guard lock(mutex_);
+    if (text == shown_ || (sinceShown_.isValid() && sinceShown_.elapsed() < 100))
         return;
     // the old line is blanked first: the new one may be shorter
     write(stderr, QStringLiteral("\r\033[K") + text);
     shown_ = text;
+    sinceShown_.start();
 }
 
 void TerminalProgress::finish()
 {
+    const std::lock_guard lock(mutex_);
     if (!enabled_ || shown_.isEmpty())
         return;
     write(stderr, QStringLiteral("\r\033[K"));
     shown_.clear();
+    sinceShown_.invalidate();
 }
 
 } // namespace kyo::cli

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QCoreApplication;
@@ -172,8 +174,8 @@ public:
     TerminalProgress(const TerminalProgress&) = delete;
     TerminalProgress& operator=(const TerminalProgress&) = delete;
 
-    // done of total (total 0: only the label); redraws at most when the
-    // shown text changes.
+    // done of total (total 0: only the label); redraws when the shown text
+    // changes, at most ten times a second. Any thread may call it.
     void show(const QString& label, long long done = 0, long long total = 0);
     void finish();
     bool enabled() const { return enabled_; }
@@ -183,6 +185,8 @@ public:
 private:
     bool enabled_;
     QString shown_;
+    std::mutex mutex_;
+    QElapsedTimer sinceShown_;
 };
 
 } // namespace kyo::cli

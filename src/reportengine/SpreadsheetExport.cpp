@@ -1,4 +1,5 @@
 #include "reportengine/SpreadsheetExport.h"
+#include "core/EngineMessages.h"
 
 #include "core/Translation.h"
 #include "engine/AtomicFile.h"
@@ -183,7 +184,7 @@ bool writeCsv(const PreparedReport& report, const QString& path, QString* error)
         return true;
     } catch (const engine::EngineError& e) {
         if (error)
-            *error = e.message() + QLatin1String(": ") + path;
+            *error = platform::engineReason(e.message()) + QLatin1String(": ") + path;
     }
     return false;
 }
@@ -195,7 +196,7 @@ bool writeXlsx(const PreparedReport& report, const QString& path, QString* error
         columns = exportColumns(report);
     } catch (const engine::EngineError& e) {
         if (error)
-            *error = e.message();
+            *error = platform::engineReason(e.message());
         return false;
     }
     const QString temp = engine::AtomicFile::besideName(path);
@@ -250,7 +251,7 @@ bool writeXlsx(const PreparedReport& report, const QString& path, QString* error
             ++row;
         });
     } catch (const engine::EngineError& e) {
-        failure = e.message();
+        failure = platform::engineReason(e.message());
     }
     if (!failure.isEmpty()) {
         workbook_close(book);
@@ -272,7 +273,7 @@ bool writeXlsx(const PreparedReport& report, const QString& path, QString* error
         return true;
     } catch (const engine::EngineError& e) {
         if (error)
-            *error = e.message() + QLatin1String(": ") + path;
+            *error = platform::engineReason(e.message()) + QLatin1String(": ") + path;
     }
     return false;
 }

@@ -1,4 +1,5 @@
 #include "vouchers/TFrmVou.h"
+#include "core/EngineMessages.h"
 
 #include "core/AppState.h"
 #include "core/DateFormats.h"
@@ -1000,7 +1001,7 @@ void TFrmVou::setupBrowse(Mode mode)
     } catch (const engine::EngineError& e) {
         // a filter the table no longer takes: browse without it
         browse_->setFilter({});
-        browse_->setStatusMessage(kyo::tr(N_("Filter not valid")) + QStringLiteral(": ") + e.message());
+        browse_->setStatusMessage(kyo::tr(N_("Filter not valid")) + QStringLiteral(": ") + platform::engineReason(e.message()));
         browse_->setup(mode == Mode::Table);
     }
     BtnBrw->setText(mode == Mode::Table ? kyo::tr(N_("F&orm")) : kyo::tr(N_("&Table")));

@@ -241,3 +241,28 @@ TEST(CommandLine, RunRunsTheCommandOnlyWhenTheLineIsSound)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(TerminalProgress, OneLineThatUpdatesAndGoesAwayOnlyOnATerminal)
+{
+    testing::internal::CaptureStderr();
+    {
+        cli::TerminalProgress quiet(false);
+        quiet.show(QStringLiteral("Writing"), 1, 2);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    testing::internal::CaptureStderr();
+    {
+        cli::TerminalProgress line(true);
+        line.show(QStringLiteral("Writing"), 1, 4);
+        line.show(QStringLiteral("Writing"), 1, 4); // the same text is not drawn again
+        line.finish();
+        line.show(QStringLiteral("Checking"));
+    } // the end clears the line
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\r\033[KWriting 25%\r\033[K\r\033[KChecking\r\033[K");
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace
 {
@@ -43,6 +44,29 @@ struct Shell {
         return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
             QString::fromLocal8Bit(p.readAllStandardError()) };
     }
+#ifdef KYO_PROGRAM_DIR
+    // The program as installed under a prefix of the scratch folder:
+    // bin/NAME and the build's data in share/kyo, so its settings are the
+    // user's ($XDG_CONFIG_HOME), not the build tree's.
+    QString installed(const QString& binary) const
+    {
+        const QString prefix = dir.path() + QStringLiteral("/prefix/");
+        const QString data = prefix + QStringLiteral("share/kyo/");
+        if (!QFileInfo::exists(data)) {
+            QDir().mkpath(prefix + QStringLiteral("bin"));
+            QDir().mkpath(data);
+            const QDir built(QStringLiteral(KYO_PROGRAM_DIR));
+            for (const QString& name : built.entryList({ QStringLiteral("Kyo*.dbf"), QStringLiteral("KyoMem.ini"),
+                                                           QStringLiteral("locale") },
+                     QDir::AllEntries))
+                QFile::link(built.filePath(name), data + name);
+        }
+        const QString target = prefix + QStringLiteral("bin/") + QFileInfo(binary).fileName();
+        if (!QFileInfo::exists(target) && ::link(QFile::encodeName(binary).constData(), QFile::encodeName(target).constData()) != 0)
+            QFile::copy(binary, target);
+        return target;
+    }
+#endif
     QStringList entries() const
     {
         return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -204,6 +228,30 @@ TEST(Programs, KyoUsageErrorsFailuresAndNoWindow)
             EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
         }
     }
+}
+
+TEST(Programs, KyoSpeaksTheLanguageOfItsSettingsWithoutAWindow)
+{
+    Shell shell;
+    shell.language = QStringLiteral("DE");
+    const Outcome sample = shell.run(QStringLiteral(KYO_SAMPLE_BINARY), { QStringLiteral("p"), QStringLiteral("--vouchers"),
+                                                                           QStringLiteral("40") });
+    ASSERT_EQ(sample.status, 0) << sample.err.toStdString();
+    const QString kyo = shell.installed(QStringLiteral(KYO_BINARY));
+    const Outcome check = shell.run(kyo, { QStringLiteral("--check"), shell.dir.path() + QStringLiteral("/p") });
+    EXPECT_EQ(check.status, 0) << check.out.toStdString();
+    EXPECT_TRUE(check.out.startsWith(QStringLiteral("Ordner: alle Projektdateien sind vorhanden.\n"))) << check.out.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral("Kontenbaum der Reihe 0: in Ordnung")));
+    EXPECT_TRUE(check.out.endsWith(QStringLiteral("Das Projekt ist in Ordnung.\n")));
+    EXPECT_TRUE(check.err.isEmpty()) << check.err.toStdString();
+
+    const Outcome help = shell.run(kyo, { QStringLiteral("--help") });
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Aufruf:\n"))) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains(QStringLiteral("den Bericht als PDF schreiben")));
+    const Outcome usage = shell.run(kyo, { QStringLiteral("--report"), QStringLiteral("p"), QStringLiteral("--pdf"),
+                                              QStringLiteral("x") });
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_TRUE(usage.err.startsWith(QStringLiteral("kyo: --user NAME fehlt\nAufruf:\n"))) << usage.err.toStdString();
 }
 #endif
 
