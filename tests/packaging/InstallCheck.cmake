@@ -1,6 +1,6 @@
 # Installs the build into PREFIX and checks what a packager relies on.
 file(REMOVE_RECURSE ${PREFIX})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} RESULT_VARIABLE rc OUTPUT_QUIET)
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} --strip RESULT_VARIABLE rc OUTPUT_QUIET)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed")
 endif()
@@ -21,4 +21,13 @@ execute_process(COMMAND ${PREFIX}/bin/kyo-sample ${project} --vouchers 20 RESULT
 execute_process(COMMAND ${PREFIX}/bin/kyo --check ${project} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "installed kyo --check failed (${rc}): ${out}${err}")
+endif()
+# --strip gives programs without their debugging information
+file(SIZE ${PREFIX}/bin/kyo kyo_size)
+if(kyo_size GREATER 20000000)
+  message(FATAL_ERROR "kyo installs with --strip at ${kyo_size} bytes")
+endif()
+# the installed program wrote nothing into its program folder
+if(EXISTS ${PREFIX}/share/kyo/Kyo.ini OR EXISTS ${PREFIX}/share/kyo/Kyo.portable)
+  message(FATAL_ERROR "the installed program folder holds settings")
 endif()
