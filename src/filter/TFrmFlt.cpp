@@ -1,4 +1,6 @@
 #include "filter/TFrmFlt.h"
+#include "platform/HelpContext.h"
+#include "core/HelpContexts.h"
 
 #include "core/AppState.h"
 #include "core/Translation.h"
@@ -28,6 +30,7 @@ TFrmFlt::TFrmFlt(app::AppState& app, QWidget* parent)
     , app_(app)
 {
     setObjectName(QStringLiteral("TFrmFlt"));
+    platform::setHelpContext(this, app::help::kFilterBuilder);
     setWindowTitle(kyo::tr(N_("Filter")));
     auto* layout = new QVBoxLayout(this);
     buildEditPanel();

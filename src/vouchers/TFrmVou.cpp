@@ -1,4 +1,5 @@
 #include "vouchers/TFrmVou.h"
+#include "core/HelpContexts.h"
 #include "core/EngineMessages.h"
 
 #include "core/AppState.h"
@@ -467,7 +468,7 @@ int TFrmVou::showMode(int mode)
 void TFrmVou::prepare(int mode)
 {
     entry_.open(static_cast<Mode>(mode));
-    platform::setHelpContext(this, mode >= static_cast<int>(Mode::Form) ? 104 : 103);
+    platform::setHelpContext(this, mode >= static_cast<int>(Mode::Form) ? app::help::kVoucherBrowse : app::help::kVoucherEntry);
     if (parentWidget())
         move(parentWidget()->geometry().topLeft() + QPoint(20, 0));
     LblCom->setText(app_.companyName);
