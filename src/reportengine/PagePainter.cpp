@@ -1,4 +1,5 @@
 #include "reportengine/PagePainter.h"
+#include "core/EngineMessages.h"
 
 #include "core/Translation.h"
 #include "engine/AtomicFile.h"
@@ -163,6 +164,9 @@ bool writePdf(const PreparedReport& report, const QString& path, QString* error)
         try {
             engine::AtomicFile::commit(temp, path);
             return true;
+        } catch (const engine::EngineError& e) {
+            if (error)
+                *error = kyo::tr(N_("The PDF file cannot be written: ")) + platform::engineReason(e);
         } catch (const std::exception& e) {
             if (error)
                 *error = QString::fromLocal8Bit(e.what());
