@@ -22,11 +22,13 @@ execute_process(COMMAND ${PREFIX}/bin/kyo --check ${project} RESULT_VARIABLE rc 
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "installed kyo --check failed (${rc}): ${out}${err}")
 endif()
-# --strip gives programs without their debugging information
-file(SIZE ${PREFIX}/bin/kyo kyo_size)
-if(kyo_size GREATER 20000000)
-  message(FATAL_ERROR "kyo installs with --strip at ${kyo_size} bytes")
-endif()
+# --strip gives programs without their debugging information or symbols
+foreach(program kyo kyosql kyo-sample)
+  execute_process(COMMAND ${READELF} -S ${PREFIX}/bin/${program} OUTPUT_VARIABLE sections RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR sections MATCHES "\\.debug_|\\.symtab")
+    message(FATAL_ERROR "${program} is installed with --strip but keeps its symbols or debugging information")
+  endif()
+endforeach()
 # the installed program wrote nothing into its program folder
 if(EXISTS ${PREFIX}/share/kyo/Kyo.ini OR EXISTS ${PREFIX}/share/kyo/Kyo.portable)
   message(FATAL_ERROR "the installed program folder holds settings")
