@@ -13,11 +13,7 @@
 namespace kyo::app
 {
 
-namespace
-{
-
-// The password without echo from the controlling terminal.
-bool readPassword(QString& password)
+bool readCommandPassword(QString& password)
 {
     const QByteArray fromEnvironment = qgetenv("KYO_PASSWORD");
     if (!fromEnvironment.isNull()) {
@@ -47,8 +43,6 @@ bool readPassword(QString& password)
     password = QString::fromLocal8Bit(line).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
     return true;
 }
-
-} // namespace
 
 int balanceOnTerminal(const cli::Invocation& call, const QString& programFolder)
 {
@@ -84,7 +78,7 @@ int balanceOnTerminal(const cli::Invocation& call, const QString& programFolder)
         if (o.until < o.from)
             return call.usageError(kyo::tr("--until is before --from"));
     }
-    if (!readPassword(o.password))
+    if (!readCommandPassword(o.password))
         return call.failure(kyo::tr("no password: set KYO_PASSWORD or run on a terminal"));
 
     store::PendingRecovery recovery;

@@ -14,4 +14,8 @@ namespace kyo::app
 // usage error (status 2); any other failure gives status 1 with one line.
 int balanceOnTerminal(const cli::Invocation& call, const QString& programFolder);
 
+// The password of a window-less command: KYO_PASSWORD, else typed on the
+// controlling terminal without echo. False when there is neither.
+bool readCommandPassword(QString& password);
+
 } // namespace kyo::app

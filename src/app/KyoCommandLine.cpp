@@ -3,6 +3,7 @@
 #include "app/BackupOnTerminal.h"
 #include "app/BalanceCommand.h"
 #include "app/GuiShell.h"
+#include "app/JournalCommand.h"
 #include "app/KyoApplication.h"
 #include "app/ReportCommand.h"
 #include "core/Settings.h"
@@ -72,6 +73,11 @@ int runBalance(const Invocation& call)
     return passwordGiven(call) ? refusePassword(call) : balanceOnTerminal(call, runningProgramFolder());
 }
 
+int runJournal(const Invocation& call)
+{
+    return passwordGiven(call) ? refusePassword(call) : journalOnTerminal(call, runningProgramFolder());
+}
+
 int runWindows(const Invocation& call) { return runProgramWindow(call.argument(0)); }
 
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, Needs needs)
@@ -103,7 +109,7 @@ const char* const kDescription = (
     "environment variable KYO_PASSWORD or ask for it on the terminal; it is never an argument.");
 
 const char* const kEnvironment = (
-    "KYO_PASSWORD: the password of --user for --report and --balance.\n"
+    "KYO_PASSWORD: the password of --user for --report, --balance and --journal.\n"
     "\n"
     "XDG_CONFIG_HOME: the settings live in $XDG_CONFIG_HOME/kyo/Kyo.ini (by default ~/.config/kyo/Kyo.ini).");
 
@@ -114,6 +120,8 @@ const char* const kExamples = (
     "  KYO_PASSWORD=secret kyo --balance /srv/books/acme --user ANNA > balances.csv\n"
     "The predefined report B of January as a PDF:\n"
     "  KYO_PASSWORD=secret kyo --report /srv/books/acme --user ANNA --predefined B --from 2026-01-01 --until 2026-01-31 --pdf b.pdf\n"
+    "The vouchers of the current period for hledger:\n"
+    "  KYO_PASSWORD=secret kyo --journal /srv/books/acme --user ANNA - | hledger -f - balance\n"
     "A check of a project that will not open:\n"
     "  kyo --check /srv/books/acme");
 
@@ -131,6 +139,7 @@ cli::Program makeProgram()
         { "restore", "ARCHIVE", N_("restore a backup into FOLDER, creating it, and list the project"), Completion::File },
         { "report", "FOLDER", N_("run a report without a window"), Completion::Folder },
         { "balance", "FOLDER", N_("print every account's balance over the period as CSV"), Completion::Folder },
+        { "journal", "FOLDER", N_("write the period's vouchers as a journal for ledger and hledger"), Completion::Folder },
         { "user", "NAME", N_("the user who logs in") },
         { "definition", "TEXT", N_("the report definition to run") },
         { "predefined", "LETTER", N_("the predefined report to run"), Completion::Words,
@@ -167,6 +176,9 @@ cli::Program makeProgram()
             Needs::Gui, runReport },
         { "balance", N_("print every account's balance over the period as CSV on standard output"), { "user" }, {},
             { { "from", "until" } }, { "currency", "mode", "dates", "password" }, {}, Needs::Core, runBalance },
+        { "journal", N_("write the period's vouchers as a journal ledger and hledger read (FILE - for standard output)"),
+            { "user" }, {}, { { "from", "until" } }, { "password" }, { Argument { "FILE", false, Completion::File } },
+            Needs::Core, runJournal },
     };
     p.sections = {
         { "Environment", kEnvironment },

@@ -5,6 +5,7 @@
 #include "app/Recoveries.h"
 #include "store/PendingOperation.h"
 #include "core/AppState.h"
+#include "core/OutputFile.h"
 #include "core/Settings.h"
 #include "core/Translation.h"
 #include "currency/Currencies.h"
@@ -42,7 +43,9 @@ public:
     bool deliver(reportengine::Report&, reportengine::PreparedReport& prepared, const QString&, int) override
     {
         QString path = request_.output;
-        if (written > 0) {
+        // a batch's further reports go to files of their own, or one after
+        // another into a stream
+        if (written > 0 && !platform::OutputFile::writesDirectly(path)) {
             const QFileInfo info(path);
             path = info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('-') + QString::number(written + 1)
                 + QLatin1Char('.') + info.suffix();
@@ -153,7 +156,8 @@ std::optional<ReportRequest> reportRequest(const cli::Invocation& call, QString*
             continue;
         if (call.value(name).isEmpty())
             return fail(QStringLiteral("--") + QLatin1String(name) + kyo::tr(N_(" needs a file name")));
-        r.output = QFileInfo(call.value(name)).absoluteFilePath();
+        // "-": standard output
+        r.output = call.value(name) == QLatin1String("-") ? call.value(name) : QFileInfo(call.value(name)).absoluteFilePath();
         r.format = format;
     }
     return r;

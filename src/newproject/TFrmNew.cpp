@@ -1,5 +1,6 @@
 #include "newproject/TFrmNew.h"
 #include "core/HelpContexts.h"
+#include "engine/TextCase.h"
 
 #include <functional>
 
@@ -43,7 +44,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         QLineEdit::keyPressEvent(event);
-        const QString upper = text().toUpper();
+        const QString upper = engine::upperText(text());
         if (upper != text()) {
             const int cursor = cursorPosition();
             setText(upper);

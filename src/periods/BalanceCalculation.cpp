@@ -1,5 +1,6 @@
 #include "periods/BalanceCalculation.h"
 #include "core/EngineMessages.h"
+#include "core/DateFormats.h"
 
 #include "periods/BalanceLookups.h"
 #include "periods/RawRecords.h"
@@ -336,7 +337,7 @@ BalanceResult calculateBalances(const BalanceJob& job)
         result.lastDay = window.last;
         result.byValueDate = window.byValueDate;
 
-        show(job, DisplayStep::Date, window.last.toString(job.dateFormat));
+        show(job, DisplayStep::Date, app::formatDate(window.last, job.dateFormat));
         if (mode == QLatin1Char('C'))
             show(job, DisplayStep::Currency, target);
         show(job, DisplayStep::CurrencyShown, QString(mode));

@@ -215,6 +215,8 @@ TEST(Programs, KyoUsageErrorsFailuresAndNoWindow)
         { { QStringLiteral("--report"), QStringLiteral("p"), QStringLiteral("--pdf"), QStringLiteral("x") }, 2,
             "kyo: --user NAME is missing\n" },
         // the check's findings go to standard output
+        { { QStringLiteral("--journal"), QStringLiteral("p"), QStringLiteral("--user"), QStringLiteral("U") }, 2,
+            "kyo: FILE is missing\n" },
         { { QStringLiteral("--check"), shell.dir.path() + QStringLiteral("/none") }, 1, "" },
         { { QStringLiteral("--backup"), shell.dir.path() + QStringLiteral("/none") }, 1, "kyo: KYO data files not found in " },
     };

@@ -1,0 +1,48 @@
+#include "app/JournalCommand.h"
+
+#include "app/BalanceCommand.h"
+#include "app/Recoveries.h"
+#include "core/Translation.h"
+#include "periods/JournalExport.h"
+#include "store/PendingOperation.h"
+
+#include <QDate>
+#include <cstdio>
+
+namespace kyo::app
+{
+
+int journalOnTerminal(const cli::Invocation& call, const QString& programFolder)
+{
+    periods::BalanceExportOptions o;
+    o.programFolder = programFolder;
+    o.today = QDate::currentDate();
+    o.folder = call.value("journal");
+    o.userName = call.value("user");
+    // "-" too: standard output
+    const QString target = call.argument(0);
+    if (call.isSet("from")) {
+        o.from = QDate::fromString(call.value("from"), Qt::ISODate);
+        o.until = QDate::fromString(call.value("until"), Qt::ISODate);
+        if (!o.from.isValid())
+            return call.usageError(kyo::tr("a date must be written YYYY-MM-DD: ") + call.value("from"));
+        if (!o.until.isValid())
+            return call.usageError(kyo::tr("a date must be written YYYY-MM-DD: ") + call.value("until"));
+        if (o.until < o.from)
+            return call.usageError(kyo::tr("--until is before --from"));
+    }
+    if (!readCommandPassword(o.password))
+        return call.failure(kyo::tr("no password: set KYO_PASSWORD or run on a terminal"));
+
+    store::PendingRecovery recovery;
+    addEveryRecovery(recovery, o.today);
+    o.recovery = &recovery;
+    const periods::JournalExport result = periods::exportJournal(o, target);
+    for (const QString& note : result.notes)
+        std::fprintf(stderr, "kyo: %s\n", note.toLocal8Bit().constData());
+    if (!result.error.isEmpty())
+        return call.failure(result.error);
+    return cli::kExitOk;
+}
+
+} // namespace kyo::app
