@@ -2,6 +2,7 @@
 
 #include "app/BackupOnTerminal.h"
 #include "app/BalanceCommand.h"
+#include "app/CheckShareCommand.h"
 #include "app/GuiShell.h"
 #include "app/JournalCommand.h"
 #include "app/KyoApplication.h"
@@ -140,6 +141,10 @@ cli::Program makeProgram()
         { "report", "FOLDER", N_("run a report without a window"), Completion::Folder },
         { "balance", "FOLDER", N_("print every account's balance over the period as CSV"), Completion::Folder },
         { "journal", "FOLDER", N_("write the period's vouchers as a journal for ledger and hledger"), Completion::Folder },
+        { "check-share", "FOLDER", N_("check that a folder shared between machines keeps KYO's locks and writes"),
+            Completion::Folder },
+        { "hold", nullptr, N_("with --check-share: hold the locks on this machine for a check from another") },
+        { "timeout", "SECONDS", N_("with --check-share: how long to wait for the other machine") },
         { "user", "NAME", N_("the user who logs in") },
         { "definition", "TEXT", N_("the report definition to run") },
         { "predefined", "LETTER", N_("the predefined report to run"), Completion::Words,
@@ -176,6 +181,10 @@ cli::Program makeProgram()
             Needs::Gui, runReport },
         { "balance", N_("print every account's balance over the period as CSV on standard output"), { "user" }, {},
             { { "from", "until" } }, { "currency", "mode", "dates", "password" }, {}, Needs::Core, runBalance },
+        { "check-share",
+            N_("check that a folder shared between machines keeps KYO's locks and writes; --hold on one machine, "
+               "without it on another, or alone on one machine"),
+            {}, {}, {}, { "hold", "timeout" }, {}, Needs::Core, checkShareEntry },
         { "journal", N_("write the period's vouchers as a journal ledger and hledger read (FILE - for standard output)"),
             { "user" }, {}, { { "from", "until" } }, { "password" }, { Argument { "FILE", false, Completion::File } },
             Needs::Core, runJournal },

@@ -16,9 +16,13 @@ QPageSize& chosen()
 
 } // namespace
 
-QPageSize languagePageSize(const QString& languageCode)
+QPageSize languagePageSize(const QString& languageCode, const QLocale& system)
 {
-    const QLocale locale(languageCode.toLower());
+    // The machine's own locale knows the country (British English prints on
+    // A4, American on Letter); the language alone stands for its largest one.
+    QLocale locale(languageCode.toLower());
+    if (system.language() == locale.language())
+        locale = system;
     return locale.measurementSystem() == QLocale::ImperialUSSystem ? QPageSize(QPageSize::Letter)
                                                                    : QPageSize(QPageSize::A4);
 }
@@ -27,7 +31,7 @@ QPageSize defaultPageSize()
 {
     if (chosen().isValid())
         return chosen();
-    return languagePageSize(translation::currentLanguage());
+    return languagePageSize(translation::currentLanguage(), QLocale::system());
 }
 
 void setPaperSize(const QPageSize& size)

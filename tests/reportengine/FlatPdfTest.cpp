@@ -202,8 +202,20 @@ TEST(FlatPdf, FailedWriteLeavesNoFile)
 // landscape report on Letter is a Letter page with everything on it.
 TEST(FlatPdf, PaperFromTheSetUpOrTheLanguage)
 {
-    EXPECT_EQ(platform::languagePageSize(QStringLiteral("DE")).id(), QPageSize::A4);
-    EXPECT_EQ(platform::languagePageSize(QStringLiteral("EN")).id(), QPageSize::Letter);
+    const struct {
+        const char* language;
+        const char* system;
+        QPageSize::PageSizeId paper;
+    } languages[] = {
+        { "DE", "de_DE", QPageSize::A4 },     { "DE", "en_US", QPageSize::A4 },
+        { "EN", "en_US", QPageSize::Letter }, { "EN", "en_GB", QPageSize::A4 },
+        { "EN", "de_DE", QPageSize::Letter }, { "EN", "C", QPageSize::Letter },
+        { "en", "en_US", QPageSize::Letter }, { "EN", "en_AU", QPageSize::A4 },
+    };
+    for (const auto& c : languages)
+        EXPECT_EQ(platform::languagePageSize(QString::fromLatin1(c.language), QLocale(QString::fromLatin1(c.system))).id(),
+            c.paper)
+            << c.language << " " << c.system;
     FlatFixture f;
     platform::setPaperSize(QPageSize(QPageSize::Letter));
     struct Back {
