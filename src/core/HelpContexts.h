@@ -42,13 +42,14 @@ inline constexpr int kPeriodClose = 157;
 inline constexpr int kPeriodOpen = 158;
 inline constexpr int kListings = 159;
 inline constexpr int kPreview = 160;
+inline constexpr int kShareCheck = 161;
 // no window: the page of the commands that run without one
 inline constexpr int kCommandLine = 170;
 
 inline constexpr int kAll[] = { kMainWindow, kVoucherEntry, kVoucherBrowse, kVoucherCancel, kNewProject,
     kBackupRestore, kCurrencies, kRates, kPreferences, kImport, kVouchersReport, kBooksReport, kSummaries,
     kSpecialReport, kCrosstabReport, kChequesReport, kPredefinedReports, kCharts, kProjects, kAccounts, kUsers, kPayers,
-    kDescriptions, kFilterBuilder, kBalanceCalculation, kPeriodClose, kPeriodOpen, kListings, kPreview,
+    kDescriptions, kFilterBuilder, kBalanceCalculation, kPeriodClose, kPeriodOpen, kListings, kPreview, kShareCheck,
     kCommandLine };
 
 // Every context above, for the pages' test and the contents.

@@ -105,6 +105,7 @@ TEST(TFrmPrj, ChecksTheShareOfTheSelectedProjectFromItsMenu)
         auto* check = modal->findChild<share::TFrmShr*>(QStringLiteral("TFrmShr"));
         ASSERT_TRUE(check);
         EXPECT_TRUE(check->isVisible());
+        EXPECT_EQ(kyo::platform::helpContextOf(check), kyo::app::help::kShareCheck);
         auto* report = check->findChild<QPlainTextEdit*>(QStringLiteral("MemRep"));
         auto* run = check->findChild<QPushButton*>(QStringLiteral("BtnChk"));
         ASSERT_TRUE(report && run);
