@@ -358,7 +358,7 @@ private:
             blockFirst_ = n;
             blockCount_ = file.readRecords(n, want, block_.data());
             if (blockCount_ == 0)
-                throw engine::EngineError(QStringLiteral("a voucher of the period cannot be read back"), file.path());
+                throw engine::EngineError(QStringLiteral(N_("a voucher of the period cannot be read back")), file.path());
         }
         const char* rec = block_.data() + std::size_t(n - blockFirst_) * length;
         v.number = trimmedText(file, rec, fNum_);

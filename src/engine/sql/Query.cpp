@@ -73,10 +73,10 @@ void createTable(const QString& folder, const TranslatedStatement& st, const QSt
     const QString path = FolderPath::resolve(folder, fileName);
     if (QFileInfo::exists(path)) {
         if (!isOwnScratchTable(folder, fileName, path))
-            throw EngineError(QStringLiteral("the table exists already; CREATE TABLE never replaces a table"), path,
+            throw EngineError(QStringLiteral(N_("the table exists already; CREATE TABLE never replaces a table")), path,
                               statement);
         if (heldOpen(path))
-            throw EngineError(QStringLiteral("the table is open; it cannot be made again now"), path, statement);
+            throw EngineError(QStringLiteral(N_("the table is open; it cannot be made again now")), path, statement);
     }
     DbfFile::create(path, st.createFields);
 }
@@ -105,7 +105,7 @@ struct Query::Impl {
     static void openTables(Query& q, Session& session, const TranslatedStatement& st)
     {
         if (q.folder_.isEmpty())
-            throw EngineError(QStringLiteral("the query has no folder"), {}, q.sql_);
+            throw EngineError(QStringLiteral(N_("the query has no folder")), {}, q.sql_);
         for (const TableRef& t : st.tables) {
             std::shared_ptr<DbfFile> file
                 = DbfFile::open(FolderPath::resolve(q.folder_, t.fileName), OpenMode::SqlShared);
@@ -205,7 +205,7 @@ struct Query::Impl {
             while (rows.step()) {
                 const auto* bytes = static_cast<const char*>(sqlite3_column_blob(rows.get(), 0));
                 if (!bytes || static_cast<size_t>(sqlite3_column_bytes(rows.get(), 0)) != length)
-                    throw EngineError(QStringLiteral("a record could not be read whole"), source.path(), q.sql_);
+                    throw EngineError(QStringLiteral(N_("a record could not be read whole")), source.path(), q.sql_);
                 add(bytes);
             }
         }
@@ -246,7 +246,7 @@ struct Query::Impl {
             const auto n = static_cast<std::uint32_t>(sqlite3_column_int64(stmt, 0));
             const auto* original = static_cast<const char*>(sqlite3_column_blob(stmt, 1));
             if (!original || static_cast<size_t>(sqlite3_column_bytes(stmt, 1)) != length)
-                throw EngineError(QStringLiteral("a record could not be read whole"), file.path(), q.sql_);
+                throw EngineError(QStringLiteral(N_("a record could not be read whole")), file.path(), q.sql_);
             std::memcpy(record.data(), original, length);
             for (size_t i = 0; i < fields.size(); ++i)
                 assignField(file, record.data(), original, fields[i], sqlite3_column_value(stmt, static_cast<int>(i) + 2));
@@ -313,7 +313,7 @@ std::int64_t Query::run(const RowSink& sink)
         const TranslatedStatement& st = Impl::translation(*this);
         if (st.kind == StatementKind::CreateTable) {
             if (folder_.isEmpty())
-                throw EngineError(QStringLiteral("the query has no folder"), {}, sql_);
+                throw EngineError(QStringLiteral(N_("the query has no folder")), {}, sql_);
             createTable(folder_, st, sql_);
             return 0;
         }
@@ -400,7 +400,7 @@ void Query::doOpen()
     try {
         const TranslatedStatement& st = Impl::translation(*this);
         if (st.kind != StatementKind::Select)
-            throw EngineError(QStringLiteral("the statement returns no rows: run it as a command"), {}, sql_);
+            throw EngineError(QStringLiteral(N_("the statement returns no rows: run it as a command")), {}, sql_);
         Session session;
         Impl::openTables(*this, session, st);
         // prepared as written, so SQLite names whatever is wrong with it
