@@ -406,6 +406,7 @@ void ImportSession::proceedRun()
     }
     const std::uint32_t count = run_->count();
     const int first = run_->firstNumber();
+    const QString numbersRunningOut = vouchers::periodNumbersMessage(run_->periodVouchers());
     if (print != PrintChoice::Never) {
         try {
             run_->queueForPrinting(automatic,
@@ -418,6 +419,8 @@ void ImportSession::proceedRun()
     if (count > 0)
         c_.dm.state.lastVoucherNumber = (first + static_cast<int>(count) - 1) % vouchers::kVoucherNumberModulus;
     c_.dialogs.information(QString::number(count) + kyo::tr(" vouchers imported"));
+    if (!numbersRunningOut.isEmpty())
+        c_.dialogs.warning(numbersRunningOut);
     if (print == PrintChoice::Now && count > 0 && c_.printQueue)
         c_.printQueue(numberText(first));
     finished = true;
