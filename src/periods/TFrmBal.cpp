@@ -13,14 +13,13 @@
 namespace kyo::periods
 {
 
-using kyo::tr;
 
 TFrmBal::TFrmBal(platform::Dialogs& dialogs, QWidget* mainWindow)
     : QDialog(mainWindow)
     , dialogs_(dialogs)
     , mainWindow_(mainWindow)
 {
-    setObjectName(QStringLiteral("FrmBal"));
+    setObjectName(QStringLiteral("TFrmBal"));
     setModal(true);
     LblDat = new QLabel(this);
     LblDat->setObjectName(QStringLiteral("LblDat"));
@@ -52,10 +51,12 @@ TFrmBal::TFrmBal(platform::Dialogs& dialogs, QWidget* mainWindow)
     refresh_->setInterval(50); // at most twenty updates a second
     connect(refresh_, &QTimer::timeout, this, &TFrmBal::showTexts);
     retranslate();
+    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
 }
 
 TFrmBal::~TFrmBal()
 {
+    translation::removeLanguageListener(languageListener_);
     stop_ = true;
     if (worker_.joinable())
         worker_.join();
@@ -63,8 +64,8 @@ TFrmBal::~TFrmBal()
 
 void TFrmBal::retranslate()
 {
-    setWindowTitle(tr(N_("Calculating Balances")));
-    BtnEsc->setText(tr(N_("Cancel")));
+    setWindowTitle(kyo::tr(N_("Calculating Balances")));
+    BtnEsc->setText(kyo::tr(N_("Cancel")));
 }
 
 void TFrmBal::start(BalanceJob job)
@@ -144,10 +145,10 @@ void TFrmBal::showTexts()
         texts_.changed = false;
         t = texts_;
     }
-    LblDat->setText(tr(N_("Date")) + QStringLiteral(" = ") + t.date);
-    LblCur->setText(tr(N_("Converting to ")) + t.currency);
+    LblDat->setText(kyo::tr(N_("Date")) + QStringLiteral(" = ") + t.date);
+    LblCur->setText(kyo::tr(N_("Converting to ")) + t.currency);
     LblCur->setVisible(t.currencyShown);
-    LblRec->setText(tr(N_("Processing voucher ")) + t.voucher);
+    LblRec->setText(kyo::tr(N_("Processing voucher ")) + t.voucher);
 }
 
 void TFrmBal::workerEnded()

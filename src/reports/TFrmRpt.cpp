@@ -50,15 +50,51 @@ void setItems(QComboBox* box, const QStringList& items, int index)
 TFrmRpt::TFrmRpt(ReportDialog& dialog, store::TDM1& dm, QWidget* parent) : QDialog(parent), dialog_(dialog), dm_(dm)
 {
     setObjectName(QStringLiteral("TFrmRpt"));
-    setWindowTitle(kyo::tr(N_("Report Definition")));
     build();
+    retranslate();
+    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
 }
 
-TFrmRpt::~TFrmRpt() = default;
+TFrmRpt::~TFrmRpt()
+{
+    translation::removeLanguageListener(languageListener_);
+}
 
 template <typename T> static T* as(std::map<QString, QWidget*>& w, const char* name)
 {
     return static_cast<T*>(w.at(QString::fromLatin1(name)));
+}
+
+void TFrmRpt::retranslate()
+{
+    auto& w = w_;
+    setWindowTitle(kyo::tr(N_("Report Definition")));
+    accModel_->setTitle(1, kyo::tr(N_("Account ")));
+    accModel_->setTitle(2, kyo::tr(N_("Description")));
+    as<QPushButton>(w, "BtnOK1")->setText(kyo::tr(N_("Pre&view")));
+    as<QPushButton>(w, "BtnOK2")->setText(kyo::tr(N_("&Print")));
+    as<QPushButton>(w, "BtnEsc")->setText(kyo::tr(N_("Cancel")));
+    as<QPushButton>(w, "BtnGrd")->setText(kyo::tr(N_("OK")));
+    as<QPushButton>(w, "BtnFlV")->setText(kyo::tr(N_("&Filter")));
+    as<QCheckBox>(w, "ChkGp1")->setText(kyo::tr(N_("Group")));
+    as<QCheckBox>(w, "ChkGp2")->setText(kyo::tr(N_("Group")));
+    as<QCheckBox>(w, "ChkSb1")->setText(kyo::tr(N_("SubTotals")));
+    as<QCheckBox>(w, "ChkSb2")->setText(kyo::tr(N_("SubTotals")));
+    as<QCheckBox>(w, "ChkDts")->setText(kyo::tr(N_("Details")));
+    as<QCheckBox>(w, "ChkSub")->setText(kyo::tr(N_("Include sub accounts")));
+    as<QGroupBox>(w, "BoxVou")->setTitle(kyo::tr(N_("Select and order fields")));
+    as<QPushButton>(w, "BtnV2R")->setText(QStringLiteral(">"));
+    as<QPushButton>(w, "BtnV2L")->setText(QStringLiteral("<"));
+    as<QPushButton>(w, "BtnVUp")->setText(QStringLiteral("^"));
+    as<QPushButton>(w, "BtnVDn")->setText(QStringLiteral("v"));
+    as<QGroupBox>(w, "RadRun")->setTitle(kyo::tr(N_("Run")));
+    as<QRadioButton>(w, "RadAut")->setText(kyo::tr(N_("&Automatic")));
+    as<QRadioButton>(w, "RadMan")->setText(kyo::tr(N_("&Manual")));
+    as<QGroupBox>(w, "PnlSav")->setTitle(kyo::tr(N_("Save as Predefined (A-Z)")));
+    as<QLabel>(w, "LblSvD")->setText(kyo::tr(N_("Description")));
+    as<QPushButton>(w, "BtnSav")->setText(kyo::tr(N_("&Save")));
+    as<QLabel>(w, "LblCur")->setText(kyo::tr(N_("Currency")));
+
 }
 
 void TFrmRpt::build()
@@ -226,31 +262,6 @@ void TFrmRpt::build()
     buttons->addWidget(named<QPushButton>(this, "BtnOK2", w));
     buttons->addWidget(named<QPushButton>(this, "BtnEsc", w));
     top->addLayout(buttons);
-
-    // static texts
-    as<QPushButton>(w, "BtnOK1")->setText(kyo::tr(N_("Pre&view")));
-    as<QPushButton>(w, "BtnOK2")->setText(kyo::tr(N_("&Print")));
-    as<QPushButton>(w, "BtnEsc")->setText(kyo::tr(N_("Cancel")));
-    as<QPushButton>(w, "BtnGrd")->setText(kyo::tr(N_("OK")));
-    as<QPushButton>(w, "BtnFlV")->setText(kyo::tr(N_("&Filter")));
-    as<QCheckBox>(w, "ChkGp1")->setText(kyo::tr(N_("Group")));
-    as<QCheckBox>(w, "ChkGp2")->setText(kyo::tr(N_("Group")));
-    as<QCheckBox>(w, "ChkSb1")->setText(kyo::tr(N_("SubTotals")));
-    as<QCheckBox>(w, "ChkSb2")->setText(kyo::tr(N_("SubTotals")));
-    as<QCheckBox>(w, "ChkDts")->setText(kyo::tr(N_("Details")));
-    as<QCheckBox>(w, "ChkSub")->setText(kyo::tr(N_("Include sub accounts")));
-    boxVou->setTitle(kyo::tr(N_("Select and order fields")));
-    as<QPushButton>(w, "BtnV2R")->setText(QStringLiteral(">"));
-    as<QPushButton>(w, "BtnV2L")->setText(QStringLiteral("<"));
-    as<QPushButton>(w, "BtnVUp")->setText(QStringLiteral("^"));
-    as<QPushButton>(w, "BtnVDn")->setText(QStringLiteral("v"));
-    radio->setTitle(kyo::tr(N_("Run")));
-    as<QRadioButton>(w, "RadAut")->setText(kyo::tr(N_("&Automatic")));
-    as<QRadioButton>(w, "RadMan")->setText(kyo::tr(N_("&Manual")));
-    sav->setTitle(kyo::tr(N_("Save as Predefined (A-Z)")));
-    as<QLabel>(w, "LblSvD")->setText(kyo::tr(N_("Description")));
-    as<QPushButton>(w, "BtnSav")->setText(kyo::tr(N_("&Save")));
-    as<QLabel>(w, "LblCur")->setText(kyo::tr(N_("Currency")));
 
     // events
     auto refreshAfter = [this](auto action) {

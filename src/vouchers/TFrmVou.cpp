@@ -399,10 +399,11 @@ void TFrmVou::retranslate()
         LblDat->setText(app::formatDate(app_.today, app_.dateFormats.longFormat).trimmed());
         refresh();
     }
-    if (browsing()) {
-        BtnBrw->setText(entry_.mode() == Mode::Table ? kyo::tr(N_("F&orm")) : kyo::tr(N_("&Table")));
+    BtnBrw->setText(browsing() && entry_.mode() == Mode::Table ? kyo::tr(N_("F&orm")) : kyo::tr(N_("&Table")));
+    if (browsing())
         refreshVoucherStatus();
-    }
+    else
+        BtnEdt->setText(kyo::tr(N_("&Edit")));
 }
 
 QWidget* TFrmVou::inputOfTag(int tag) const
