@@ -280,7 +280,11 @@ bool TFrmCur::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == dbgRat && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
+        // Insert, and Down on the last row, begin a new rate after the last
+        const bool lastRow = model_ && model_->currentRow() == model_->rowCount() - 1
+            && dm_.TblCur.state() == engine::Dataset::State::Browse;
+        const bool down = key->key() == Qt::Key_Down && lastRow;
+        if ((key->key() == Qt::Key_Insert || down) && key->modifiers() == Qt::NoModifier) {
             {
                 Busy busy(busy_);
                 editor_.insertRateRow();

@@ -202,6 +202,14 @@ bool ImportSession::ChkSrc(bool messages)
     return true;
 }
 
+bool ImportSession::takeTypedSource(const QString& typed, const QString& startText, const QString& endText)
+{
+    if (mode != ImportMode::Setup || typed == settings.source)
+        return true;
+    EdtSrcExit(typed, startText, endText);
+    return source.passed();
+}
+
 void ImportSession::EdtSrcExit(const QString& typed, const QString& startText, const QString& endText)
 {
     const bool sourceChanged = typed.compare(settings.source, Qt::CaseInsensitive) != 0;

@@ -217,7 +217,10 @@ TFrmImp::TFrmImp(ImportSession& session, platform::Dialogs& dialogs, QWidget* ma
     for (QLineEdit* e : { EdtSrc, EdtVs0, EdtVs1 })
         connect(e, &QLineEdit::editingFinished, this, &TFrmImp::sourceLeft);
     connect(ChkSum, &QCheckBox::clicked, this, [this](bool on) { s_.ChkSumClick(on); });
-    connect(BtnGo1, &QPushButton::clicked, this, [this] { s_.BtnGo1Click(); });
+    connect(BtnGo1, &QPushButton::clicked, this, [this] {
+        if (s_.takeTypedSource(EdtSrc->text(), EdtVs0->text(), EdtVs1->text()))
+            s_.BtnGo1Click();
+    });
     connect(BtnEsc, &QPushButton::clicked, this, &QDialog::reject);
 
     s_.changed = [this] { display(); };

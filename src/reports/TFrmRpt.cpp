@@ -437,12 +437,19 @@ void TFrmRpt::refresh()
     text("ChkSeq", v.chkSeqCaption);
     check("ChkSeq", v.chkSeq);
 
+    const bool boxOpens = v.boxAcc && as<QGroupBox>(w, "BoxAcc")->isHidden();
     show("BoxAcc", v.boxAcc);
     as<QGroupBox>(w, "BoxAcc")->setTitle(v.boxAccCaption);
     text("LblTag", v.lblTag);
     text("LblTgs", v.lblTgs);
     if (v.boxAcc)
         accModel_->reload();
+    // the box opens with the keyboard in its grid, so the tagging keys work at once
+    if (boxOpens) {
+        if (accModel_->rowCount() > 0 && accModel_->currentRow() < 0)
+            accModel_->setCurrentRow(0);
+        grid_->setFocus();
+    }
 
     show("PnlVou", v.pnlVou);
     setItems(as<QComboBox>(w, "CmbNx1"), v.nxEntries, v.nx1);

@@ -100,6 +100,39 @@ TEST(TFrmRpt, CrosstabShowsBothSidesAndTheAccountBox)
     w.window.reject();
 }
 
+TEST(TFrmRpt, TheAccountBoxOfSpecialAndChequesOpensWithTheKeyboardInItsGrid)
+{
+    struct Case {
+        const char* definition;
+        Qt::Key key;
+        const char* screenshot;
+    };
+    for (const Case c : { Case { "E00000000EURSC01-01-0501-01-05  ", Qt::Key_A, "TFrmRpt-special-accounts" },
+             Case { "Q00110000EURSC01-01-0501-01-05  ", Qt::Key_Space, "TFrmRpt-cheques-accounts" } }) {
+        Window w;
+        w.open(QString::fromLatin1(c.definition));
+        const QSize alone = w.window.size();
+        // after a family with more controls the window is laid out afresh,
+        // with no room left over for controls this one does not use
+        w.window.reject();
+        w.open(QStringLiteral("V0@00000EURSC01-01-0501-01-05  abcd"));
+        w.window.reject();
+        w.open(QString::fromLatin1(c.definition));
+        EXPECT_LE(w.window.height(), alone.height()) << c.definition;
+        EXPECT_LE(w.window.width(), alone.width()) << c.definition;
+        if (c.key == Qt::Key_Space)
+            saveScreenshot(&w.window, QStringLiteral("TFrmRpt-cheques"));
+        w.child<QPushButton>("BtnSel")->click();
+        ASSERT_TRUE(w.visible("BoxAcc")) << c.definition;
+        EXPECT_EQ(QApplication::focusWidget(), w.child<QWidget>("dbgAcc")) << c.definition;
+        // the first key tags without a click into the grid
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        EXPECT_EQ(w.child<QLabel>("LblTgs")->text(), QStringLiteral("1")) << c.definition;
+        saveScreenshot(&w.window, QString::fromLatin1(c.screenshot));
+        w.window.reject();
+    }
+}
+
 TEST(TFrmRpt, VouchersArrangeFields)
 {
     Window w;
