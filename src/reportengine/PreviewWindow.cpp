@@ -6,6 +6,7 @@
 #include "reportengine/PagePainter.h"
 #include "reportengine/SpreadsheetExport.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -179,6 +180,16 @@ void PreviewWindow::keyPressEvent(QKeyEvent* event)
     }
 }
 
+std::optional<QString> PreviewWindow::askFile(platform::FileRequest request)
+{
+    if (services_.lastFolder && !services_.lastFolder->isEmpty())
+        request.folder = *services_.lastFolder;
+    const auto path = services_.dialogs.saveFile(request);
+    if (path && services_.lastFolder)
+        *services_.lastFolder = QFileInfo(*path).absolutePath();
+    return path;
+}
+
 void PreviewWindow::saveAsPdf()
 {
     platform::FileRequest request;
@@ -186,7 +197,7 @@ void PreviewWindow::saveAsPdf()
     request.fileName = report_.report().title + QStringLiteral(".pdf");
     request.defaultSuffix = QStringLiteral("pdf");
     request.filters = { { kyo::tr(N_("PDF files (*.pdf)")), { QStringLiteral("*.pdf") } } };
-    const auto path = services_.dialogs.saveFile(request);
+    const auto path = askFile(std::move(request));
     if (!path)
         return;
     QString error;
@@ -202,7 +213,7 @@ void PreviewWindow::exportSpreadsheet()
     request.defaultSuffix = QStringLiteral("xlsx");
     request.filters = { { kyo::tr(N_("Excel workbooks (*.xlsx)")), { QStringLiteral("*.xlsx") } },
         { kyo::tr(N_("CSV files (*.csv)")), { QStringLiteral("*.csv") } } };
-    const auto path = services_.dialogs.saveFile(request);
+    const auto path = askFile(std::move(request));
     if (!path)
         return;
     QString error;

@@ -175,6 +175,8 @@ void ReportRun::ShowFlatReport()
     pages.expression = QStringLiteral("''");
     reportengine::PreparedReport prepared = reportengine::Prepare(r);
     pages.expression = PageCountExpr(prepared.pageCount());
+    if (output)
+        output->helpTopic = reportHelpTopic(def().family());
     if (output && output->deliver(r, prepared, caption, outputMode))
         ++delivered_;
     else if (!output || failure_.isEmpty())
@@ -182,8 +184,17 @@ void ReportRun::ShowFlatReport()
     flat_.table().close();
 }
 
+int reportHelpTopic(QChar family)
+{
+    static const int topics[] = { 141, 142, 143, 143, 143, 143, 144, 145, 146, 147 };
+    const qsizetype at = QStringLiteral("VBSALOECQP").indexOf(family);
+    return at >= 0 ? topics[at] : 0;
+}
+
 bool ReportRun::Deliver(reportengine::Report& report, reportengine::PreparedReport& prepared, const QString& caption)
 {
+    if (output)
+        output->helpTopic = reportHelpTopic(def().family());
     if (output && output->deliver(report, prepared, caption, outputMode)) {
         ++delivered_;
         return true;

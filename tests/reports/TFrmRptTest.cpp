@@ -193,7 +193,8 @@ TEST(Preview, PagesZoomAndSaving)
     pages.expression = reports::ReportRun::PageCountExpr(prepared.pageCount());
     ASSERT_GT(prepared.pageCount(), 2);
 
-    reportengine::PreviewWindow preview(prepared, { w.dialogs, {} });
+    QString lastFolder;
+    reportengine::PreviewWindow preview(prepared, { w.dialogs, {}, 146, &lastFolder });
     preview.setWindowTitle(QStringLiteral("Preview : Vouchers"));
     preview.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
@@ -217,10 +218,18 @@ TEST(Preview, PagesZoomAndSaving)
     w.dialogs.answerFile(pdf);
     preview.findChild<QPushButton*>(QStringLiteral("BtnPdf"))->click();
     EXPECT_TRUE(QFile::exists(pdf));
+    // the export offers the folder the PDF went to, and a later preview does too
+    EXPECT_EQ(lastFolder, w.root.path());
     w.dialogs.answerFile(xlsx);
     preview.findChild<QPushButton*>(QStringLiteral("BtnExport"))->click();
     EXPECT_TRUE(QFile::exists(xlsx));
+    ASSERT_EQ(w.dialogs.records().size(), 2u);
+    EXPECT_EQ(w.dialogs.records().back().file.folder, w.root.path());
     preview.accept();
+    reportengine::PreviewWindow later(prepared, { w.dialogs, {}, 146, &lastFolder });
+    w.dialogs.answerFile(std::nullopt);
+    later.findChild<QPushButton*>(QStringLiteral("BtnPdf"))->click();
+    EXPECT_EQ(w.dialogs.records().back().file.folder, w.root.path());
 }
 
 } // namespace
