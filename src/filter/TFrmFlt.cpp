@@ -62,7 +62,7 @@ void TFrmFlt::retranslate()
         operators_[static_cast<size_t>(i)]->setText(kyo::tr(operatorCaption(static_cast<FilterOperator>(i))));
     radTru_->setText(kyo::tr(N_("&True")));
     radFal_->setText(kyo::tr(N_("&False")));
-    chkCas_->setText(kyo::tr(N_("Case Sensitive")));
+    chkCas_->setText(kyo::tr(N_("Case Sens&itive")));
 }
 
 void TFrmFlt::buildEditPanel()
@@ -93,7 +93,7 @@ void TFrmFlt::buildEditPanel()
     btnEsc_->setObjectName(QStringLiteral("BtnEsc"));
     btnEsc_->setAutoDefault(false);
     // the builder always works in SQL mode; the box stays for the callers that set it
-    chkSql_ = new QCheckBox(QStringLiteral("SQL"), panel);
+    chkSql_ = new QCheckBox(QStringLiteral("&SQL"), panel);
     chkSql_->setObjectName(QStringLiteral("ChkSQL"));
     chkSql_->setChecked(true);
     chkSql_->hide();

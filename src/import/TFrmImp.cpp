@@ -246,13 +246,13 @@ void TFrmImp::retranslate()
     LblVs1->setText(kyo::tr("until"));
     LblVT0->setText(kyo::tr("Voucher No. "));
     LblVT1->setText(kyo::tr("until"));
-    ChkSum->setText(kyo::tr("Summarize"));
+    ChkSum->setText(kyo::tr("Su&mmarize"));
     dbgAut->setHorizontalHeaderLabels({ QString(kTagMark), kyo::tr("Project"), kyo::tr("Source"), kyo::tr("From"), kyo::tr("Until") });
     LblTag->setText(kyo::tr("F9=Tag  F5=All  F6=Clear"));
     RdgPrV->setTitle(kyo::tr("Print Voucher"));
-    print_[0]->setText(kyo::tr("Now"));
-    print_[1]->setText(kyo::tr("Later"));
-    print_[2]->setText(kyo::tr("Never"));
+    print_[0]->setText(kyo::tr("No&w"));
+    print_[1]->setText(kyo::tr("&Later"));
+    print_[2]->setText(kyo::tr("Ne&ver"));
     BtnEsc->setText(kyo::tr("Cancel"));
     display();
 }

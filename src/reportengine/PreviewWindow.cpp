@@ -81,10 +81,10 @@ PreviewWindow::PreviewWindow(PreparedReport& report, Services services, QWidget*
     pageLabel_->setObjectName(QStringLiteral("LblPage"));
     auto* zoomIn = button("BtnZoomIn", QStringLiteral("+"), this);
     auto* zoomOut = button("BtnZoomOut", QStringLiteral("-"), this);
-    auto* fit = button("BtnFit", kyo::tr(N_("Fit")), this);
+    auto* fit = button("BtnFit", kyo::tr(N_("&Fit")), this);
     auto* print = button("BtnPrint", kyo::tr(N_("&Print")), this);
-    auto* pdf = button("BtnPdf", kyo::tr(N_("Save as PDF")), this);
-    auto* sheet = button("BtnExport", kyo::tr(N_("Export to spreadsheet")), this);
+    auto* pdf = button("BtnPdf", kyo::tr(N_("Save as P&DF")), this);
+    auto* sheet = button("BtnExport", kyo::tr(N_("&Export to spreadsheet")), this);
     auto* close = button("BtnClose", kyo::tr(N_("Close")), this);
     for (QWidget* w : std::initializer_list<QWidget*> { first_, prior_, pageLabel_, next_, last_, zoomOut, zoomIn, fit })
         bar->addWidget(w);

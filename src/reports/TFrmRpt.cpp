@@ -76,12 +76,12 @@ void TFrmRpt::retranslate()
     as<QPushButton>(w, "BtnEsc")->setText(kyo::tr(N_("Cancel")));
     as<QPushButton>(w, "BtnGrd")->setText(kyo::tr(N_("OK")));
     as<QPushButton>(w, "BtnFlV")->setText(kyo::tr(N_("&Filter")));
-    as<QCheckBox>(w, "ChkGp1")->setText(kyo::tr(N_("Group")));
-    as<QCheckBox>(w, "ChkGp2")->setText(kyo::tr(N_("Group")));
-    as<QCheckBox>(w, "ChkSb1")->setText(kyo::tr(N_("SubTotals")));
-    as<QCheckBox>(w, "ChkSb2")->setText(kyo::tr(N_("SubTotals")));
-    as<QCheckBox>(w, "ChkDts")->setText(kyo::tr(N_("Details")));
-    as<QCheckBox>(w, "ChkSub")->setText(kyo::tr(N_("Include sub accounts")));
+    as<QCheckBox>(w, "ChkGp1")->setText(kyo::tr(N_("&Group")));
+    as<QCheckBox>(w, "ChkGp2")->setText(kyo::tr(N_("Gro&up")));
+    as<QCheckBox>(w, "ChkSb1")->setText(kyo::tr(N_("Sub&Totals")));
+    as<QCheckBox>(w, "ChkSb2")->setText(kyo::tr(N_("Su&bTotals")));
+    as<QCheckBox>(w, "ChkDts")->setText(kyo::tr(N_("&Details")));
+    as<QCheckBox>(w, "ChkSub")->setText(kyo::tr(N_("&Include sub accounts")));
     as<QGroupBox>(w, "BoxVou")->setTitle(kyo::tr(N_("Select and order fields")));
     as<QPushButton>(w, "BtnV2R")->setText(QStringLiteral(">"));
     as<QPushButton>(w, "BtnV2L")->setText(QStringLiteral("<"));

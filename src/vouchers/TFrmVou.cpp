@@ -236,7 +236,7 @@ void TFrmVou::buildSavePanel(QVBoxLayout& layout)
     RdgPrV = translated(new QGroupBox(PnlSav), {N_("Print Voucher")});
     RdgPrV->setObjectName(QStringLiteral("RdgPrV"));
     auto* prv = new QVBoxLayout(RdgPrV);
-    const char* printNames[] = {N_("Now"), N_("Later"), N_("Never")};
+    const char* printNames[] = {N_("No&w"), N_("&Later"), N_("Ne&ver")};
     for (int i = 0; i < 3; ++i) {
         printChoices_[static_cast<size_t>(i)] = translated(new QRadioButton(RdgPrV), {printNames[i]});
         prv->addWidget(printChoices_[static_cast<size_t>(i)]);
@@ -248,7 +248,7 @@ void TFrmVou::buildSavePanel(QVBoxLayout& layout)
     RdgNxt = translated(new QGroupBox(PnlSav), {N_("Next Action")});
     RdgNxt->setObjectName(QStringLiteral("RdgNxt"));
     auto* nxt = new QVBoxLayout(RdgNxt);
-    const char* nextNames[] = {N_("New Voucher"), N_("Copy Voucher"), N_("Exit")};
+    const char* nextNames[] = {N_("New Vo&ucher"), N_("Co&py Voucher"), N_("Ex&it")};
     for (int i = 0; i < 3; ++i) {
         nextActions_[static_cast<size_t>(i)] = translated(new QRadioButton(RdgNxt), {nextNames[i]});
         nxt->addWidget(nextActions_[static_cast<size_t>(i)]);
@@ -269,7 +269,7 @@ void TFrmVou::buildSavePanel(QVBoxLayout& layout)
     BtnEsc = translated(new QPushButton(PnlSav), {N_("Cancel")});
     BtnEsc->setObjectName(QStringLiteral("BtnEsc"));
     BtnEsc->setAutoDefault(false);
-    BtnCal = translated(new QPushButton(PnlSav), {N_("Calculator")});
+    BtnCal = translated(new QPushButton(PnlSav), {N_("C&alculator")});
     BtnCal->setObjectName(QStringLiteral("BtnCal"));
     BtnCal->setAutoDefault(false);
     BtnCal->setFocusPolicy(Qt::ClickFocus);
