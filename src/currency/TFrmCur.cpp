@@ -7,6 +7,7 @@
 #include "platform/TableModel.h"
 #include "store/FieldFormats.h"
 #include "store/TDM1.h"
+#include "platform/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -200,7 +201,7 @@ void TFrmCur::start(CurrencyEditor::Mode mode)
     platform::setHelpContext(
         this, mode == CurrencyEditor::Mode::Currencies ? CurrencyEditor::kHelpCurrencies : CurrencyEditor::kHelpRates);
     if (QWidget* main = parentWidget())
-        move(main->geometry().topLeft() + QPoint(20, 30));
+        platform::placeOnScreen(this, main->geometry().topLeft() + QPoint(20, 30));
     {
         Busy busy(busy_);
         editor_.activate(mode);

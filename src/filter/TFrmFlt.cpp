@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Translation.h"
+#include "platform/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -354,6 +355,9 @@ void TFrmFlt::showAssistant(bool on)
     rdgCon_->setVisible(on && !expression().isEmpty());
     btnAst_->setText(on ? kyo::tr(N_("P&aste")) : kyo::tr(N_("&Assist")));
     adjustSize();
+    // the assistant makes the window taller: it stays on the screen
+    if (isVisible())
+        platform::placeOnScreen(this, frameGeometry().topLeft());
 }
 
 void TFrmFlt::accept()

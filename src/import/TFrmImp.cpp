@@ -6,6 +6,7 @@
 #include "core/Translation.h"
 #include "platform/HelpContext.h"
 #include "platform/Named.h"
+#include "platform/WindowPlacement.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -262,6 +263,8 @@ void TFrmImp::showImport()
     s_.FormActivate();
     print_[0]->setChecked(true);
     s_.print = PrintChoice::Now;
+    if (parentWidget())
+        platform::placeOnScreen(this, parentWidget()->window()->frameGeometry().topLeft() + QPoint(20, 30));
     exec();
 }
 

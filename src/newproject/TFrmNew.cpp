@@ -5,6 +5,7 @@
 #include "core/Translation.h"
 #include "newproject/NewProjectRules.h"
 #include "platform/HelpContext.h"
+#include "platform/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -255,7 +256,7 @@ bool TFrmNew::run(NewProject::Mode mode)
         cmbDat_->setDisplayFormat(format);
     push();
     if (QWidget* owner = parentWidget())
-        move(owner->frameGeometry().topLeft() + QPoint(20, 30));
+        platform::placeOnScreen(this, owner->frameGeometry().topLeft() + QPoint(20, 30));
     (mode == NewProject::Complete ? edtPrj_ : edtDes_)->setFocus();
     return exec() == QDialog::Accepted;
 }
@@ -315,9 +316,10 @@ void TFrmNew::push()
     pushing_ = false;
     // while the user works in the window it only grows, never shrinks, so
     // no button moves under the pointer; a new step starts at its own size
-    if (isVisible())
+    if (isVisible()) {
         resize(size().expandedTo(sizeHint()));
-    else
+        platform::placeOnScreen(this, frameGeometry().topLeft());
+    } else
         adjustSize();
 }
 

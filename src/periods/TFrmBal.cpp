@@ -2,6 +2,7 @@
 
 #include "core/Translation.h"
 #include "core/Dialogs.h"
+#include "platform/WindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -100,8 +101,8 @@ void TFrmBal::showEvent(QShowEvent* event)
     if (mainWindow_) {
         // centred over the main window, halves rounded toward zero
         const QRect main = mainWindow_->frameGeometry();
-        move(main.left() + (main.width() - frameGeometry().width()) / 2,
-            main.top() + (main.height() - frameGeometry().height()) / 2);
+        platform::placeOnScreen(this, QPoint(main.left() + (main.width() - frameGeometry().width()) / 2,
+            main.top() + (main.height() - frameGeometry().height()) / 2));
     }
     if (started_)
         return;

@@ -5,6 +5,7 @@
 #include "core/Translation.h"
 #include "platform/HelpContext.h"
 #include "platform/PrinterSetup.h"
+#include "platform/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -258,7 +259,7 @@ bool TFrmPrf::showPreferences()
     prefs_.show();
     refresh();
     if (mainWindow_)
-        move(mainWindow_->frameGeometry().topLeft() + QPoint(40, 60));
+        platform::placeOnScreen(this, mainWindow_->frameGeometry().topLeft() + QPoint(40, 60));
     CmbLng->setFocus();
     return exec() == QDialog::Accepted;
 }

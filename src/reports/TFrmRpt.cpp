@@ -5,6 +5,7 @@
 #include "platform/HelpContext.h"
 #include "platform/TableModel.h"
 #include "store/TDM1.h"
+#include "platform/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -495,14 +496,17 @@ void TFrmRpt::refresh()
     enable("BtnOK2", v.okEnabled);
     refreshing_ = false;
     adjustSize();
+    // a window that grew (the account box opened) stays on the screen
+    if (isVisible())
+        platform::placeOnScreen(this, frameGeometry().topLeft());
 }
 
 void TFrmRpt::start()
 {
     dialog_.FormActivate();
-    if (parentWidget())
-        move(parentWidget()->geometry().left() + 20, y());
     refresh();
+    if (parentWidget())
+        platform::placeOnScreen(this, QPoint(parentWidget()->geometry().left() + 20, y()));
     show();
 }
 

@@ -1,3 +1,4 @@
+#include "GuiTestSupport.h"
 #include "AccountsFixture.h"
 
 #include "accounts/AccountsInstall.h"
@@ -29,10 +30,8 @@ namespace
 
 void screenshot(QWidget* window, const QString& name)
 {
-    const QString folder = QStringLiteral(KYO_SCREENSHOT_DIR);
-    QDir().mkpath(folder);
     QApplication::processEvents();
-    EXPECT_TRUE(window->grab().save(folder + name + QStringLiteral(".png")));
+    EXPECT_TRUE(test::saveScreenshot(window, name));
 }
 
 struct WindowFixture : test::ProjectFixture {
