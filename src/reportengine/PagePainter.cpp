@@ -105,10 +105,14 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
             lastFont = item.font;
         }
         const int flags = int(qtAlignment(item.alignment)) | Qt::AlignTop | (item.wordWrap ? Qt::TextWordWrap : 0);
-        // a text wider than its control is cut at the control's edge
-        const bool fits = !item.wordWrap && QFontMetricsF(painter.font()).horizontalAdvance(text) <= rect.width();
+        // a text wider than its control is cut at the control's edge, with
+        // an ellipsis where the control asks for one
+        const QFontMetricsF metrics(painter.font());
+        const bool fits = !item.wordWrap && metrics.horizontalAdvance(text) <= rect.width();
         if (fits) {
             painter.drawText(rect, flags | Qt::TextDontClip, text);
+        } else if (item.elide && !item.wordWrap) {
+            painter.drawText(rect, flags | Qt::TextDontClip, metrics.elidedText(text, Qt::ElideRight, rect.width()));
         } else {
             painter.save();
             painter.setClipRect(rect);
