@@ -1,5 +1,6 @@
 #include "archive/ZipArchive.h"
 
+#include "core/OutputFile.h"
 #include "core/Translation.h"
 #include "archive/EntryName.h"
 #include "engine/AtomicFile.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <optional>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -267,7 +269,15 @@ void writeArchive(const QString& target, const std::vector<Written>& files, cons
 {
     if (files.empty())
         throw ArchiveError(kyo::tr("There are no files to put into the archive"), target);
-    const QString temp = engine::AtomicFile::besideName(target);
+    // the archive is a file written for the user: replaced atomically, or
+    // copied into a stream
+    std::optional<platform::OutputFile> output;
+    try {
+        output.emplace(target);
+    } catch (const engine::EngineError& e) {
+        throw ArchiveError(e.message(), target);
+    }
+    const QString temp = output->writePath();
     const auto dropTemp = [&temp] { ::unlink(native(temp).constData()); };
     int code = 0;
     zip_t* za = zip_open(native(temp).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -322,7 +332,7 @@ void writeArchive(const QString& target, const std::vector<Written>& files, cons
         state.span = 0.15;
         verifyArchive(temp, files, comment, state);
         syncFile(temp);
-        engine::AtomicFile::commit(temp, target);
+        output->commit();
     } catch (const engine::EngineError& e) {
         dropTemp();
         throw ArchiveError(e.message(), target);

@@ -1,5 +1,7 @@
 #include "backup/BackupNaming.h"
 
+#include "share/ShareFiles.h"
+
 #include <QDir>
 #include <QRegularExpression>
 
@@ -46,7 +48,10 @@ bool isOwnProjectFile(const QString& name)
     static const QRegularExpression temporary(QStringLiteral("\\.kyo\\d+-\\d+\\.tmp$"),
                                               QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression intent(QStringLiteral("^kyoop-"), QRegularExpression::CaseInsensitiveOption);
-    return project.match(name).hasMatch() && !temporary.match(name).hasMatch() && !intent.match(name).hasMatch();
+    // the files of a share check at work in the folder
+    const bool shareCheck = name.startsWith(share::files::kPrefix, Qt::CaseInsensitive);
+    return project.match(name).hasMatch() && !temporary.match(name).hasMatch() && !intent.match(name).hasMatch()
+        && !shareCheck;
 }
 
 QStringList ownProjectFiles(const QString& folder)

@@ -1,4 +1,5 @@
 #include "periods/BalanceExport.h"
+#include "engine/TextCase.h"
 
 #include "core/DateFormats.h"
 #include "core/Periods.h"
@@ -56,25 +57,49 @@ int login(const store::ProjectHeader& header, const QString& name, const QString
 
 } // namespace
 
+bool openForExport(const BalanceExportOptions& o, store::ProjectHeader& header, QStringList& notes, QString& error)
+{
+    const QString folder = engine::FolderPath::withSlash(o.folder);
+    if (store::CheckProjectFolder(folder, o.programFolder) != 0) {
+        error = kyo::tr("KYO data files not found in ") + folder;
+        return false;
+    }
+    store::PendingRecovery periodsOnly;
+    addPeriodRecovery(periodsOnly, o.today);
+    notes = (o.recovery ? *o.recovery : periodsOnly).recover(folder);
+    header = store::readHeader(folder, o.today);
+    if (login(header, o.userName, o.password) == 0) {
+        error = kyo::tr("Wrong user name or password");
+        return false;
+    }
+    return true;
+}
+
+void exportWindow(const BalanceExportOptions& o, const store::ProjectHeader& header, const QDate& startDate,
+    QDate& from, QDate& until)
+{
+    from = o.from;
+    until = o.until;
+    if (!from.isValid() || !until.isValid()) {
+        app::PeriodScheme scheme;
+        scheme.monthsPerPeriod = header.monthsPerPeriod;
+        scheme.startDate = startDate;
+        const app::PeriodBounds period
+            = app::ComputePeriodBounds(store::dateOfDayNumber(header.workingDate), o.today, scheme);
+        from = from.isValid() ? from : period.firstDay;
+        until = until.isValid() ? until : period.lastDay;
+    }
+}
+
 BalanceExport exportBalances(const BalanceExportOptions& o)
 {
     BalanceExport out;
     const QString folder = engine::FolderPath::withSlash(o.folder);
-    if (store::CheckProjectFolder(folder, o.programFolder) != 0) {
-        out.error = kyo::tr("KYO data files not found in ") + folder;
-        return out;
-    }
     store::ScratchFolder scratch;
     try {
-        store::PendingRecovery periodsOnly;
-        addPeriodRecovery(periodsOnly, o.today);
-        out.notes = (o.recovery ? *o.recovery : periodsOnly).recover(folder);
-
-        const store::ProjectHeader header = store::readHeader(folder, o.today);
-        if (login(header, o.userName, o.password) == 0) {
-            out.error = kyo::tr("Wrong user name or password");
+        store::ProjectHeader header;
+        if (!openForExport(o, header, out.notes, out.error))
             return out;
-        }
         QString error;
         if (!scratch.claim(folder, &error)) {
             out.error = error;
@@ -98,22 +123,13 @@ BalanceExport exportBalances(const BalanceExportOptions& o)
         QString selected = header.currency;
         currency::Currencies currencies(rates, selected);
         currencies.LoadCurList();
-        const QString target = o.currency.isEmpty() ? currencies.SelCur : o.currency.toUpper();
+        const QString target = o.currency.isEmpty() ? currencies.SelCur : engine::upperText(o.currency);
         if (!currencies.find(target)) {
             out.error = kyo::tr("The project has no currency ") + target;
             return out;
         }
-        QDate from = o.from;
-        QDate until = o.until;
-        if (!from.isValid() || !until.isValid()) {
-            app::PeriodScheme scheme;
-            scheme.monthsPerPeriod = header.monthsPerPeriod;
-            scheme.startDate = currencies.StartDate;
-            const app::PeriodBounds period
-                = app::ComputePeriodBounds(store::dateOfDayNumber(header.workingDate), o.today, scheme);
-            from = from.isValid() ? from : period.firstDay;
-            until = until.isValid() ? until : period.lastDay;
-        }
+        QDate from, until;
+        exportWindow(o, header, currencies.StartDate, from, until);
 
         reports::ReportDefinition definition(QStringLiteral("Z00000000"));
         definition.setText(10, target.leftJustified(3, QLatin1Char(' ')).left(3));

@@ -8,6 +8,7 @@
 namespace kyo::store
 {
 class PendingRecovery;
+struct ProjectHeader;
 }
 
 namespace kyo::periods
@@ -42,5 +43,16 @@ struct BalanceExport {
 };
 
 BalanceExport exportBalances(const BalanceExportOptions& options);
+
+// What every window-less export of a project runs first, as an opening
+// does: the folder checked, the recovery of an interrupted operation (what
+// it did in notes), the header read and the login checked. False with the
+// one-line error otherwise. An EngineError when a file cannot be read.
+bool openForExport(const BalanceExportOptions& options, store::ProjectHeader& header, QStringList& notes,
+    QString& error);
+// The export's date window: From and Until as given, else the current
+// period's bounds.
+void exportWindow(const BalanceExportOptions& options, const store::ProjectHeader& header, const QDate& startDate,
+    QDate& from, QDate& until);
 
 } // namespace kyo::periods

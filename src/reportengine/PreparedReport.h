@@ -18,7 +18,9 @@ struct PrintedItem {
         // control's expression as it stands when the page is drawn
         PageExpression,
         // a rectangle along rect's edges, penWidth thick
-        Frame
+        Frame,
+        // a vector drawing within rect; text holds its shapes (Drawing.h)
+        Drawing
     };
     Kind kind = Kind::Text;
     HAlign alignment = HAlign::Left;
@@ -65,6 +67,11 @@ public:
     const std::vector<FontSpec>& fonts() const { return fonts_; }
     const std::vector<ExportColumn>& columns() const { return columns_; }
     int lineCount() const { return lineCount_; }
+    // What each exported line is, by line number.
+    LineKind lineKind(int line) const
+    {
+        return line >= 0 && std::size_t(line) < lineKinds_.size() ? LineKind(lineKinds_[std::size_t(line)]) : LineKind::Detail;
+    }
     const Report& report() const { return *report_; }
 
     QSizeF pageSize() const { return pageSize_; }  // the paper, in layout units
@@ -78,6 +85,7 @@ private:
     std::vector<FontSpec> fonts_;
     std::vector<ExportColumn> columns_;
     int lineCount_ = 0;
+    std::vector<unsigned char> lineKinds_;
     QSizeF pageSize_;
     double margin_ = 0;
     Orientation orientation_ = Orientation::Portrait;

@@ -3,6 +3,7 @@
 #include "core/Translation.h"
 #include "core/Dialogs.h"
 #include "engine/EngineError.h"
+#include "platform/WindowPlacement.h"
 #include "reportengine/PagePainter.h"
 #include "reportengine/SpreadsheetExport.h"
 
@@ -155,6 +156,8 @@ void PreviewWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!fitted_) {
+        // where the window system put it, it stands wholly on the screen
+        platform::placeOnScreen(this, frameGeometry().topLeft());
         fitted_ = true;
         zoomToFit();
     }
@@ -207,6 +210,10 @@ void PreviewWindow::saveAsPdf()
 
 void PreviewWindow::exportSpreadsheet()
 {
+    if (services_.exportSpreadsheet) {
+        services_.exportSpreadsheet();
+        return;
+    }
     platform::FileRequest request;
     request.title = kyo::tr(N_("Export to spreadsheet"));
     request.fileName = report_.report().title + QStringLiteral(".xlsx");

@@ -38,7 +38,7 @@ bool QtReportOutput::deliver(
     if (outputMode == 2)
         return print(prepared);
     reportengine::PreviewWindow preview(prepared,
-        { dialogs_, [this](reportengine::PreparedReport& r) { print(r); }, helpTopic, &lastFolder_ }, parent_);
+        { dialogs_, [this](reportengine::PreparedReport& r) { print(r); }, {}, helpTopic, &lastFolder_ }, parent_);
     preview.setWindowTitle(caption);
     // F1 opens the page of the report being previewed
     if (helpTopic > 0)

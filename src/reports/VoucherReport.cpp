@@ -1,4 +1,5 @@
 #include "reports/VoucherReport.h"
+#include "core/DateFormats.h"
 
 #include "core/AppState.h"
 #include "core/Translation.h"
@@ -307,7 +308,9 @@ private:
 
     bool needsMirror() const
     {
-        static const QRegularExpression creditSide(QStringLiteral("Vou[AB][0-4]C"));
+        // field names are case-blind: the filter builder writes them in upper case
+        static const QRegularExpression creditSide(
+            QStringLiteral("Vou[AB][0-4]C"), QRegularExpression::CaseInsensitiveOption);
         if (filter_.contains(creditSide))
             return true;
         for (int k = 0; k < 2; ++k)
@@ -492,7 +495,7 @@ private:
     QString sortValue(engine::Query& q, int k) const
     {
         const engine::Value v = q.value(sort_[k]);
-        return v.isDate() ? v.toDate().toString(dateFormat_) : v.toString();
+        return v.isDate() ? app::formatDate(v.toDate(), dateFormat_) : v.toString();
     }
 
     void writeHeading(engine::Query& q, int k)
@@ -506,7 +509,7 @@ private:
         emitRow();
     }
 
-    void writeAmounts(const Amounts& amounts, const QString& label, double left)
+    void writeAmounts(const Amounts& amounts, const QString& label, double left, bool total = false)
     {
         bool first = true;
         for (std::size_t i = 0; i < amounts.size(); ++i) {
@@ -517,7 +520,8 @@ private:
             if (first)
                 run_.row[kDescriptionField] = engine::Value(label);
             first = false;
-            run_.row[TFrmQ1V::kMarkerField] = engine::Value(QStringLiteral("{n") + fourDigits(left) + fourDigits(20 * g()));
+            run_.row[TFrmQ1V::kMarkerField] = engine::Value(QStringLiteral("{n") + fourDigits(left) + fourDigits(20 * g())
+                + (total ? QStringLiteral("T") : QString()));
             emitRow();
         }
     }
@@ -609,7 +613,7 @@ private:
         q.close();
         if (plan_.amount) {
             writeMarker("{L");
-            writeAmounts(grand_, kyo::tr(N_("Total")), (plan_.labelAt + 3) * g());
+            writeAmounts(grand_, kyo::tr(N_("Total")), (plan_.labelAt + 3) * g(), true);
         }
         writeMarker("{L");
     }

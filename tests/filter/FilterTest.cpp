@@ -5,6 +5,8 @@
 
 #include "filter/FilterBuilder.h"
 #include "filter/FilterCheck.h"
+#include "engine/Query.h"
+#include "engine/TextCase.h"
 #include "store/TableLayouts.h"
 
 #include <QTemporaryDir>
@@ -174,4 +176,118 @@ TEST(FilterCheck, AnythingButAConditionOverTheTargetIsRefused)
     }
     // nothing it refused changed the table
     EXPECT_EQ(readTable(t.path).size(), 3u);
+}
+
+// One upper-casing for the filter's value and the engine's Upper: a name
+// with "ß" or any other letter of the table's code page (1252) is found
+// however it is typed.
+TEST(AssistedCondition, ACaseInsensitiveFilterFindsNamesWithEveryLetterOfTheCodePage)
+{
+    const QString names[] = {
+        QStringLiteral("Bäckerei Groß"), QStringLiteral("Öl & Söhne"), QStringLiteral("Ærø Çafé"),
+        QStringLiteral("Ñoño Ýdalir Þór"), QStringLiteral("straße µ"), QStringLiteral("Ÿvonne Œuvre Š"),
+    };
+    VoucherTable t(0);
+    std::vector<Row> vouchers;
+    int n = 0;
+    for (const QString& name : names) {
+        Row row = voucherRow(QStringLiteral("%1").arg(++n, 5, 10, QLatin1Char('0')));
+        row[store::VoucherField::VOUWHO] = name;
+        vouchers.push_back(row);
+    }
+    writeTable(t.path, store::voucherLayout(), vouchers);
+    // the folding keeps the length, so the value fits the field it came from
+    EXPECT_EQ(engine::upperText(QStringLiteral("Bäckerei Groß")), QStringLiteral("BÄCKEREI GROß"));
+    EXPECT_EQ(engine::lowerText(QStringLiteral("BÄCKEREI GROß")), QStringLiteral("bäckerei groß"));
+    for (const QString& name : names) {
+        for (const QString& typed : { name.toLower(), name, engine::upperText(name) }) {
+            const QString condition = assistedCondition(payer, FilterOperator::Equal, typed, false);
+            engine::Query q;
+            q.setFolder(t.dir.path() + QLatin1Char('/'));
+            q.setSql(QStringLiteral("SELECT VOUNUM FROM KyoVou WHERE ") + condition);
+            q.open();
+            int found = 0;
+            for (q.first(); !q.eof(); q.next())
+                ++found;
+            EXPECT_EQ(found, 1) << condition.toStdString();
+        }
+    }
+}
+
+// What an assisted condition selects, run the way browsing and the reports
+// run a filter: after " WHERE (" over the voucher table.
+TEST(FilterSelection, EachConditionSelectsTheVouchersItSays)
+{
+    using namespace store::VoucherField;
+    QTemporaryDir dir;
+    struct Voucher {
+        const char* number;
+        const char* payer;
+        QDate date;
+        double amount;
+        const char* currency;
+    };
+    const Voucher vouchers[] = {
+        {"00001", "Abel", QDate(2005, 12, 30), 50, "EUR"},
+        {"00002", "abbot", QDate(2005, 12, 31), 100, "EUR"},
+        {"00003", "O'Brien", QDate(2006, 1, 1), 1234.5, "USD"},
+        {"00004", "Zed", QDate(2006, 1, 2), 100.01, "EUR"},
+        {"00005", "AB", QDate(2004, 6, 1), -5, "EUR"},
+        {"00006", "Cab", QDate(2005, 12, 31), 5, "JPY"},
+    };
+    std::vector<Row> rows;
+    for (const Voucher& v : vouchers) {
+        Row row = voucherRow(QString::fromLatin1(v.number), v.date, v.amount);
+        row[VOUWHO] = QString::fromLatin1(v.payer);
+        row[VOUCUR] = QString::fromLatin1(v.currency);
+        rows.push_back(row);
+    }
+    const QString table = dir.path() + QStringLiteral("/KyoVou.dbf");
+    writeTable(table, store::voucherLayout(), rows);
+    const FilterField currency {QStringLiteral("VOUCUR"), 'C', 3, 0, QStringLiteral("Currency")};
+
+    struct Step {
+        const FilterField* field;
+        FilterOperator op;
+        const char* value;
+        bool caseSensitive;
+        bool orConnector; // joins it to the step before when `joined`
+        bool joined;
+        QStringList selected;
+    };
+    using L = QStringList;
+    const Step steps[] = {
+        {&payer, FilterOperator::Like, "ab%", false, false, false, L {"00001", "00002", "00005"}},
+        {&payer, FilterOperator::Like, "%b%", false, false, false, L {"00001", "00002", "00003", "00005", "00006"}},
+        {&payer, FilterOperator::Like, "ab%", true, false, false, L {"00002"}},
+        {&payer, FilterOperator::Equal, "O'Brien", true, false, false, L {"00003"}},
+        {&payer, FilterOperator::Equal, "abel", true, false, false, L {}},
+        {&payer, FilterOperator::Equal, "abel", false, false, false, L {"00001"}},
+        {&payer, FilterOperator::NotEqual, "zed", false, false, false, L {"00001", "00002", "00003", "00005", "00006"}},
+        {&amount, FilterOperator::More, "100", false, false, false, L {"00003", "00004"}},
+        {&amount, FilterOperator::MoreOrEqual, "100", false, false, false, L {"00002", "00003", "00004"}},
+        {&amount, FilterOperator::NotEqual, " 1 234.50 ", false, false, false, L {"00001", "00002", "00004", "00005", "00006"}},
+        {&amount, FilterOperator::Less, "0", false, false, false, L {"00005"}},
+        {&date, FilterOperator::LessOrEqual, "31.12.2005", false, false, false, L {"00001", "00002", "00005", "00006"}},
+        {&date, FilterOperator::Less, "31.12.2005", false, false, false, L {"00001", "00005"}},
+        {&date, FilterOperator::Equal, "31.12.2005", false, false, false, L {"00002", "00006"}},
+        {&date, FilterOperator::More, "31.12.2005", false, false, false, L {"00003", "00004"}},
+        // joined to the condition before: "and" narrows, "or" widens
+        {&currency, FilterOperator::Equal, "EUR", true, false, true, L {"00004"}},
+        {&amount, FilterOperator::Less, "0", false, true, true, L {"00004", "00005"}},
+    };
+    QString expression;
+    for (const Step& s : steps) {
+        const QString condition = assistedCondition(*s.field, s.op, QString::fromLatin1(s.value), s.caseSensitive);
+        expression = s.joined ? appendCondition(expression, s.orConnector, condition) : condition;
+        ASSERT_TRUE(filterIsValid(table, expression)) << expression.toStdString();
+        engine::Query q;
+        q.setFolder(dir.path() + QLatin1Char('/'));
+        q.setSql(QStringLiteral("SELECT VOUNUM FROM KyoVou WHERE (") + expression + QStringLiteral("\n) ORDER BY VOUNUM"));
+        q.open();
+        QStringList numbers;
+        for (q.first(); !q.eof(); q.next())
+            numbers << q.field(u"VOUNUM").asString().trimmed();
+        EXPECT_EQ(numbers, s.selected) << expression.toStdString();
+    }
 }

@@ -194,7 +194,7 @@ TEST(Preview, PagesZoomAndSaving)
     ASSERT_GT(prepared.pageCount(), 2);
 
     QString lastFolder;
-    reportengine::PreviewWindow preview(prepared, { w.dialogs, {}, 146, &lastFolder });
+    reportengine::PreviewWindow preview(prepared, { w.dialogs, {}, {}, 146, &lastFolder });
     preview.setWindowTitle(QStringLiteral("Preview : Vouchers"));
     preview.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
@@ -226,7 +226,7 @@ TEST(Preview, PagesZoomAndSaving)
     ASSERT_EQ(w.dialogs.records().size(), 2u);
     EXPECT_EQ(w.dialogs.records().back().file.folder, w.root.path());
     preview.accept();
-    reportengine::PreviewWindow later(prepared, { w.dialogs, {}, 146, &lastFolder });
+    reportengine::PreviewWindow later(prepared, { w.dialogs, {}, {}, 146, &lastFolder });
     w.dialogs.answerFile(std::nullopt);
     later.findChild<QPushButton*>(QStringLiteral("BtnPdf"))->click();
     EXPECT_EQ(w.dialogs.records().back().file.folder, w.root.path());

@@ -43,7 +43,7 @@ inline constexpr int kTallestWindow = kScreenHeight - kTitleBarHeight - 2 * kBor
 void useSmallOffscreenScreen();
 
 // Runs action on the next modal window once it is shown (a box or a dialog
-// opened by the code under test), within a few seconds.
+// opened by the code under test), however late it comes.
 void whenModalShown(std::function<void(QWidget* modal)> action);
 
 } // namespace kyo::test
