@@ -70,6 +70,9 @@ TFrmPrf::TFrmPrf(PreferencesContext context, QWidget* mainWindow)
 TFrmPrf::~TFrmPrf()
 {
     translation::removeLanguageListener(languageListener_);
+    // the children's focus goes while they are destroyed: that is no move
+    // for this window, whose own part is already gone
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
 }
 
 void TFrmPrf::build()

@@ -160,17 +160,23 @@ TEST(TFrmImp, ATypedSourceCountsHoweverTheFieldIsLeft)
 TEST(TFrmImp, AWrongSourceIsNamedAndStaysInTheField)
 {
     ImportWindow w;
+    w.f.dialogs.acceptPlainBoxes(true);
     auto* source = w.child<QLineEdit>("EdtSrc");
     const QString typed = w.f.source + QStringLiteral("nothing-here");
     source->setFocus();
     QTest::keyClicks(source, typed);
     QTest::keyClick(source, Qt::Key_Tab);
-    QTest::mouseClick(w.child<QPushButton>("BtnGo1"), Qt::LeftButton);
+    w.child<QPushButton>("BtnGo1")->click();
     ASSERT_EQ(w.f.dialogs.messageTexts().size(), 1);
     EXPECT_EQ(w.f.dialogs.messageTexts().front(), QStringLiteral("KYO data files not found in ") + typed + QLatin1Char('/'));
     EXPECT_EQ(source->text(), typed);
-    // Next with nothing typed asks for a folder
-    source->clear();
-    QTest::mouseClick(w.child<QPushButton>("BtnGo1"), Qt::LeftButton);
-    EXPECT_EQ(w.f.dialogs.messageTexts().back(), QStringLiteral("Enter the folder of the project to import from"));
+}
+
+TEST(TFrmImp, NextWithoutASourceAsksForOne)
+{
+    ImportWindow w;
+    w.f.dialogs.acceptPlainBoxes(true);
+    w.child<QPushButton>("BtnGo1")->click();
+    ASSERT_EQ(w.f.dialogs.messageTexts().size(), 1);
+    EXPECT_EQ(w.f.dialogs.messageTexts().front(), QStringLiteral("Enter the folder of the project to import from"));
 }
