@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <QStringList>
 
 namespace kyo::store
@@ -32,6 +33,9 @@ struct BalanceExportOptions {
     // every handler of operations a copy may have left unfinished (the
     // composition root knows them all); without it, only the period moves'
     const store::PendingRecovery* recovery = nullptr;
+    // what the calculation is doing ("Processing voucher 120 / 4000"); called
+    // on the calculating threads
+    std::function<void(const QString& text)> progress;
 };
 
 struct BalanceExport {

@@ -1,4 +1,5 @@
 #include "reports/ReportDialog.h"
+#include "core/HelpContexts.h"
 
 #include "core/AppState.h"
 #include "core/Translation.h"
@@ -798,7 +799,7 @@ void ReportDialog::BtnSavClick()
             platform::MessageRequest warn;
             warn.kind = platform::MessageKind::Warning;
             warn.text = kyo::tr(N_("Definition not saved!"));
-            warn.helpContext = 147;
+            warn.helpContext = app::help::kPredefinedReports;
             ctx_.dialogs.message(warn);
             return;
         }

@@ -1,4 +1,6 @@
 #include "reports/ReportRun.h"
+#include "core/HelpContexts.h"
+#include "core/EngineMessages.h"
 #include "core/DateFormats.h"
 
 #include "core/AppState.h"
@@ -204,7 +206,9 @@ void ReportRun::ShowFlatReport()
 
 int reportHelpTopic(QChar family)
 {
-    static const int topics[] = { 141, 142, 143, 143, 143, 143, 144, 145, 146, 147 };
+    using namespace app::help;
+    static const int topics[] = { kVouchersReport, kBooksReport, kSummaries, kSummaries, kSummaries, kSummaries,
+        kSpecialReport, kCrosstabReport, kChequesReport, kPredefinedReports };
     const qsizetype at = QStringLiteral("VBSALOECQP").indexOf(family);
     return at >= 0 ? topics[at] : 0;
 }
@@ -250,7 +254,7 @@ void ReportRun::ResetAccCursor()
 void ReportRun::fail(const engine::EngineError& error)
 {
     if (failure_.isEmpty())
-        failure_ = error.message();
+        failure_ = platform::engineReason(error.message());
     ctx_.dialogs.engineError(error);
 }
 

@@ -122,6 +122,7 @@ TEST(PrinterSetup, ClosedAtOnceSelectsTheSystemDefault)
     EXPECT_EQ(printerAfterSetup(5000, true, QString(), office, fallback), office);
 }
 
+#ifdef KYO_HAVE_MULTIMEDIA
 struct ToneFormat {
     const char* name;
     QAudioFormat::SampleFormat sampleFormat;
@@ -202,6 +203,7 @@ TEST(QtTones, NoSamplesForAnUnusableFormat)
     QAudioFormat format;
     EXPECT_TRUE(synthesizeTones({ Tones::kRefusalHigh }, format).isEmpty());
 }
+#endif
 
 } // namespace
 
