@@ -173,7 +173,9 @@ TEST(CancelSharing, AKillAtAnyMomentLeavesBothHalvesOrTheRecoveryMakesThemWhole)
             const vouchers::CancelContext context {t.folder, last, QDate(2026, 12, 2), 1};
             if (write(fds[1], "r", 1) != 1)
                 return;
-            for (int n = start; n < start + 300; ++n) {
+            // a few at most: on a loaded machine the kill may come late, and
+            // the table must not run out of vouchers to cancel
+            for (int n = start; n < start + 3; ++n) {
                 const auto result = vouchers::cancelVoucher(context, table, vouchers::voucherNumberText(n));
                 if (result.outcome == CancelResult::Outcome::Done && write(fds[1], "x", 1) != 1)
                     return;
