@@ -172,10 +172,10 @@ void printUsage()
         + kyo::tr("check a project folder as an opening does, without a window; --convert converts an older header")
         + QStringLiteral("\n  FOLDER     ")
         + kyo::tr("open the project in FOLDER (adding it to the projects list when it is not listed) and ask for the login")
-        + QStringLiteral("\n  --backup FOLDER [ARCHIVE]\n             ")
-        + kyo::tr("back the project up into ARCHIVE, or under the next name in the folder of the last backup")
-        + QStringLiteral("\n  --restore ARCHIVE FOLDER\n             ")
-        + kyo::tr("restore a backup into FOLDER, creating it, and list the project")
+        + QStringLiteral("\n  --backup FOLDER [ARCHIVE] [--replace]\n             ")
+        + kyo::tr("back the project up into ARCHIVE, or under the next new name in the folder of the last backup; --replace replaces an existing ARCHIVE")
+        + QStringLiteral("\n  --restore ARCHIVE FOLDER [--replace]\n             ")
+        + kyo::tr("restore a backup into FOLDER, creating it, and list the project; --replace replaces a project in FOLDER")
         + QStringLiteral("\n  --report FOLDER --user NAME (--definition TEXT | --predefined LETTER | --listing NAME)\n"
                          "           [--from YYYY-MM-DD --until YYYY-MM-DD] (--pdf FILE | --csv FILE | --xlsx FILE)\n             ")
         + kyo::tr("run a report without a window; the password comes from KYO_PASSWORD or is asked for")
@@ -218,6 +218,8 @@ int answerOnTerminal(int argc, char** argv)
     bool check = false;
     bool convert = false;
     bool balance = false;
+    // --backup and --restore replace an archive or a project only when asked
+    bool replace = false;
     QString checkFolder;
     // --backup FOLDER [ARCHIVE] and --restore ARCHIVE FOLDER
     QString archiveCommand;
@@ -247,6 +249,7 @@ int answerOnTerminal(int argc, char** argv)
         help = help || std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0;
         version = version || std::strcmp(argv[i], "--version") == 0;
         convert = convert || std::strcmp(argv[i], "--convert") == 0;
+        replace = replace || std::strcmp(argv[i], "--replace") == 0;
         if (std::strcmp(argv[i], "--check") == 0) {
             check = true;
             if (i + 1 < argc)
@@ -263,9 +266,9 @@ int answerOnTerminal(int argc, char** argv)
     if (help)
         printUsage();
     else if (archiveCommand == QLatin1String("--backup"))
-        return backupOnTerminal(folder, settingsFile, archiveArguments[0], archiveArguments[1]);
+        return backupOnTerminal(folder, settingsFile, archiveArguments[0], archiveArguments[1], replace);
     else if (archiveCommand == QLatin1String("--restore"))
-        return restoreOnTerminal(folder, settingsFile, archiveArguments[0], archiveArguments[1]);
+        return restoreOnTerminal(folder, settingsFile, archiveArguments[0], archiveArguments[1], replace);
     else if (version)
         printVersion();
     else if (balance)

@@ -132,7 +132,7 @@ void BackupCommands::restore()
                                   + QLatin1Char('\n') + kyo::tr("Continue?"),
                               kHelpContext))
             return;
-    } else if (!QDir().mkpath(target)) {
+    } else if (!makeRestoreFolder(target, info.absoluteFilePath())) {
         dialogs_.error(kyo::tr("Unable to create path") + QStringLiteral(": ") + target, kHelpContext);
         return;
     }

@@ -1,6 +1,7 @@
 #include "backup/BackupNaming.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace kyo::backup {
@@ -13,6 +14,45 @@ QString nextBackupName(const QString& lastBackupFile)
     const int n = lastBackupFile.mid(lastBackupFile.size() - 6, 2).toInt(&ok);
     const int next = ((ok && n >= 0 ? n : 0) + 1) % 100;
     return lastBackupFile.left(lastBackupFile.size() - 6) + QStringLiteral("%1").arg(next, 2, 10, QLatin1Char('0'));
+}
+
+namespace
+{
+
+bool twoDigits(const QString& name)
+{
+    return name.size() >= 2 && name.at(name.size() - 1).isDigit() && name.at(name.size() - 2).isDigit();
+}
+
+// The name with its two last digits advanced, or with 01 after it.
+QString advanced(const QString& name)
+{
+    if (!twoDigits(name))
+        return name + QStringLiteral("01");
+    const int next = (name.right(2).toInt() + 1) % 100;
+    return name.left(name.size() - 2) + QStringLiteral("%1").arg(next, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString nextFreeBackupName(const QString& folder, const QString& lastBackupFile)
+{
+    const QString extension = QStringLiteral(".zip");
+    QString last = lastBackupFile;
+    if (last.endsWith(extension, Qt::CaseInsensitive))
+        last.chop(extension.size());
+    QString name = last.size() <= 2 && !twoDigits(last) ? advanced(last) : nextBackupName(lastBackupFile);
+    if (name.endsWith(extension, Qt::CaseInsensitive))
+        name.chop(extension.size());
+    if (name.isEmpty())
+        name = QStringLiteral("01");
+    const QDir dir(folder);
+    for (int tries = 0; tries < 100; ++tries) {
+        if (name.compare(last, Qt::CaseInsensitive) != 0 && !QFileInfo::exists(dir.filePath(name + extension)))
+            return dir.filePath(name + extension);
+        name = advanced(name);
+    }
+    return {};
 }
 
 QString firstBackupFile(const QString& projectName)
@@ -46,7 +86,11 @@ bool isOwnProjectFile(const QString& name)
     static const QRegularExpression temporary(QStringLiteral("\\.kyo\\d+-\\d+\\.tmp$"),
                                               QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression intent(QStringLiteral("^kyoop-"), QRegularExpression::CaseInsensitiveOption);
-    return project.match(name).hasMatch() && !temporary.match(name).hasMatch() && !intent.match(name).hasMatch();
+    // a table's journal lives only while its writer changes it, and a
+    // backup never takes half of a change along
+    static const QRegularExpression journal(QStringLiteral("-journal$"), QRegularExpression::CaseInsensitiveOption);
+    return project.match(name).hasMatch() && !temporary.match(name).hasMatch() && !intent.match(name).hasMatch()
+        && !journal.match(name).hasMatch();
 }
 
 QStringList ownProjectFiles(const QString& folder)

@@ -35,6 +35,11 @@ void writeBackup(const BackupRequest& request)
     zip.setReadLock({[](int fd) { engine::FileLock::lockWait(fd, engine::FileLock::kHeaderLockOffset,
                                                              engine::FileLock::Kind::Shared); },
                      [](int fd) { engine::FileLock::unlock(fd, engine::FileLock::kHeaderLockOffset); }});
+    // the archive holds the password codes of the header: it is no more
+    // readable than the header itself
+    struct stat header {};
+    if (::stat(QFile::encodeName(headerPath(folder)).constData(), &header) == 0)
+        zip.setFileMode(header.st_mode & 0666);
     zip.addFiles(folder, backupFiles(folder));
 }
 

@@ -374,12 +374,49 @@ bool DbfFile::recoverIfNeeded(bool locked)
         if (::unlink(journal.constData()) != 0 && errno != ENOENT)
             throw EngineError(QStringLiteral("cannot remove the journal: ") + errnoText(), path_);
         AtomicFile::syncFolderOf(path_);
+    } else {
+        // no journal: the writer appended beyond the count and died before
+        // the count took its records in (or after, which leaves nothing)
+        cutToStatedCount();
     }
     // the byte goes last: a kill before this point plays back again (the
     // journal only restores bytes) or, the journal gone, only clears it
     const char clear = 0;
     AtomicFile::writeAll(fd_, &clear, 1, kTransactionByte, path_);
     return true;
+}
+
+void DbfFile::cutToStatedCount()
+{
+    unsigned char b[4];
+    readExactly(fd_, reinterpret_cast<char*>(b), 4, 4, path_);
+    const std::uint32_t stated = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16
+        | std::uint32_t(b[3]) << 24;
+    const long long end = header_.headerLength + static_cast<long long>(stated) * header_.recordLength;
+    const long long size = fileSize();
+    if (size < end)
+        return; // a table cut short: that is damage, not an append to undo
+    if (size > end + 1)
+        AtomicFile::truncateFile(fd_, end + 1, path_);
+    char mark = 0;
+    if (size == end || (readExactly(fd_, &mark, 1, end, path_), mark != kEndOfFile)) {
+        const char eof = kEndOfFile;
+        AtomicFile::writeAll(fd_, &eof, 1, end, path_);
+    }
+    header_.recordCount = stated;
+    count_ = std::min(stated, header_.recordsPresent(fileSize()));
+}
+
+void DbfFile::markBeyondCount()
+{
+    if (change_ && change_->flagged)
+        return;
+    // the mark first: a holder that finds it under the header lock knows
+    // that bytes beyond the count belong to no record and cuts them off
+    const char on = 1;
+    AtomicFile::writeAll(fd_, &on, 1, kTransactionByte, path_);
+    if (change_)
+        change_->flagged = true;
 }
 
 void DbfFile::playBack(int journal)
@@ -451,6 +488,7 @@ void DbfFile::writeRecord(std::uint32_t n, const char* record, const char* origi
                         static_cast<size_t>(length));
         } else if (n >= c.oldCount) {
             // beyond the old count: the change's end or undoing takes it along
+            markBeyondCount();
             AtomicFile::writeAll(fd_, record, static_cast<size_t>(length), base, path_);
         } else {
             std::vector<char>& slot = c.changed[n];
@@ -502,6 +540,7 @@ std::uint32_t DbfFile::append(const char* records, std::uint32_t count)
         if (c.appended.size() + bytes >= changeBufferBytes.load(std::memory_order_relaxed)) {
             // a large piece goes straight to the file, beyond the count
             flushAppends(false);
+            markBeyondCount();
             const size_t piece = changeBufferBytes.load(std::memory_order_relaxed);
             const long long at = header_.headerLength
                 + static_cast<long long>(c.oldCount + c.appendedWritten) * header_.recordLength;
@@ -543,6 +582,22 @@ std::uint32_t DbfFile::appendLocked(
         (*beforeWrite)(n); // every record counted is readable while the callback looks
     const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(header_.recordLength);
     const long long at = header_.headerLength + static_cast<long long>(n) * header_.recordLength;
+    markBeyondCount();
+    struct Undo {
+        DbfFile* file;
+        bool active = true;
+        ~Undo()
+        {
+            if (!active)
+                return;
+            try {
+                // a full disk or a failed write: the file as it was
+                file->recoverIfNeeded(true);
+            } catch (...) {
+                // the mark stays: the next holder cuts the file back
+            }
+        }
+    } undo{this};
     constexpr size_t kChunk = 4 << 20;
     size_t done = 0;
     while (bytes - done > kChunk) {
@@ -562,8 +617,20 @@ std::uint32_t DbfFile::appendLocked(
         AtomicFile::writeAll(fd_, tail_.data(), tail_.size(), at + static_cast<long long>(done), path_);
     }
     writeCountAndDate(n + count);
+    undo.active = false;
     count_ = n + count;
+    clearMark();
     return n;
+}
+
+void DbfFile::clearMark() noexcept
+{
+    try {
+        const char clear = 0;
+        AtomicFile::writeAll(fd_, &clear, 1, kTransactionByte, path_);
+    } catch (const EngineError&) {
+        // the count is written: the next holder finds nothing beyond it and clears the mark
+    }
 }
 
 void DbfFile::beginChange()
@@ -673,6 +740,7 @@ void DbfFile::flushAppends(bool last)
         return;
     const long long at
         = header_.headerLength + static_cast<long long>(c.oldCount + c.appendedWritten) * header_.recordLength;
+    markBeyondCount();
     const size_t piece = changeBufferBytes.load(std::memory_order_relaxed);
     for (size_t done = 0; done < c.appended.size(); done += piece)
         AtomicFile::writeAll(fd_, c.appended.data() + done, std::min(piece, c.appended.size() - done),
@@ -710,11 +778,11 @@ void DbfFile::commitChange()
             // the change is made: a mark that cannot be cleared now is
             // cleared by the next holder, who finds no journal
             c.flagged = false;
-            try {
-                const char clear = 0;
-                AtomicFile::writeAll(fd_, &clear, 1, kTransactionByte, path_);
-            } catch (const EngineError&) {
-            }
+            clearMark();
+        } else if (c.flagged) {
+            // appends only: the count took them in, the mark goes
+            c.flagged = false;
+            clearMark();
         }
     } catch (...) {
         abandonChange();

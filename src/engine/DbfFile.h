@@ -161,6 +161,13 @@ private:
     // alone). True when there was one.
     bool recoverIfNeeded(bool locked);
     void playBack(int journal);
+    // Cuts the file back to the header's count and writes the end mark
+    // after it: what a writer that died while appending left.
+    void cutToStatedCount();
+    // Sets the transaction byte before bytes are written beyond the count
+    // (once a change); clearMark clears it once the count is written.
+    void markBeyondCount();
+    void clearMark() noexcept;
     void flushRecordChanges();
     void flushAppends(bool last);
     void writeDate();

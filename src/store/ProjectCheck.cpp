@@ -69,10 +69,9 @@ ProjectCheckResult checkProject(const QString& folderIn, const QString& programF
         out << *damaged;
         return result;
     }
-    const std::vector<ShortTable> cut = findShortTables(folder);
-    for (const ShortTable& table : cut)
-        out << shortTableMessage(table);
-    if (!cut.empty())
+    const QStringList damage = projectDamage(folder, DamageScan::Records);
+    out << damage;
+    if (!damage.isEmpty())
         sound = false;
 
     app::AppState app;

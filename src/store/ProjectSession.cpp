@@ -138,13 +138,11 @@ bool ProjectSession::openSteps()
         dialogs_.engineError(e);
         return false;
     }
-    // a table cut short has lost records: working on would hide the loss
-    const std::vector<ShortTable> cut = findShortTables(app_.projectFolder);
-    if (!cut.empty()) {
-        QStringList texts;
-        for (const ShortTable& table : cut)
-            texts << shortTableMessage(table);
-        dialogs_.error(texts.join(QLatin1Char('\n')));
+    // a table cut short, of another layout or with bytes beyond its count
+    // is damaged: working on would hide the loss (binding has undone what
+    // killed writers left, so what remains is damage)
+    if (const QStringList damage = projectDamage(app_.projectFolder, DamageScan::Structure); !damage.isEmpty()) {
+        dialogs_.error(damage.join(QLatin1Char('\n')));
         return false;
     }
     reportDefinition = QString::fromLatin1(kDefaultReportDefinition);

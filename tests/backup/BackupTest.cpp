@@ -7,7 +7,10 @@
 #include "backup/ProjectBackup.h"
 #include "backup/ProjectRestore.h"
 #include "engine/Table.h"
+#include "engine/DbfFile.h"
 #include "store/PendingOperation.h"
+#include "store/ProjectCheck.h"
+#include "store/TableLayouts.h"
 #include "store/ProjectFolder.h"
 #include "store/ProjectList.h"
 #include "store/ScratchFolder.h"
@@ -268,7 +271,18 @@ TEST(BackupCommands, RestoreOverAProjectKeepsItsOtherFiles)
     notes.write("mine");
     notes.close();
     QDir().mkdir(target + QStringLiteral("letters"));
+    // files of the user's that share the program's prefix stay too; what
+    // belongs to a replaced table (its code page file) goes with it
     QFile::copy(target + QStringLiteral("KyoVou.dbf"), target + QStringLiteral("KyoOld.dbf"));
+    QFile extra(target + QStringLiteral("KyoExtra.txt"));
+    ASSERT_TRUE(extra.open(QIODevice::WriteOnly));
+    extra.write("kept");
+    extra.close();
+    QFile codePage(target + QStringLiteral("KyoVou.cpg"));
+    ASSERT_TRUE(codePage.open(QIODevice::WriteOnly));
+    codePage.write("437");
+    codePage.close();
+    const QByteArray old = test::readFile(target + QStringLiteral("KyoOld.dbf"));
     ASSERT_NE(projectState(target), archived);
 
     f.dialogs.clear();
@@ -280,7 +294,11 @@ TEST(BackupCommands, RestoreOverAProjectKeepsItsOtherFiles)
     ASSERT_EQ(asked.size(), 2) << asked.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(asked[0], QStringLiteral("Confirm restore Demo01.zip\nKYO 3.0 2026-12-24 09:05\r\n=Demo\nContinue?"));
     EXPECT_EQ(asked[1], QStringLiteral("Restore done"));
-    EXPECT_EQ(projectState(target), archived);
+    QStringList expected = archived;
+    expected << QStringLiteral("KyoExtra.txt ") + QString::fromLatin1(QCryptographicHash::hash("kept", QCryptographicHash::Md5).toHex())
+             << QStringLiteral("KyoOld.dbf ") + QString::fromLatin1(QCryptographicHash::hash(old, QCryptographicHash::Md5).toHex());
+    expected.sort();
+    EXPECT_EQ(projectState(target), expected);
     EXPECT_EQ(test::readFile(target + QStringLiteral("notes.txt")), QByteArray("mine"));
     EXPECT_TRUE(QFileInfo(target + QStringLiteral("letters")).isDir());
     EXPECT_TRUE(store::pendingOperationFiles(target).isEmpty());
@@ -544,4 +562,148 @@ TEST(ProjectRestore, KilledAtRandomMomentsLeavesOldOrRestoredProject)
     EXPECT_GT(sawOld, 0);
     EXPECT_GT(sawRestored, 0);
     EXPECT_LT(completed, 150);
+}
+
+namespace {
+
+void patchFile(const QString& path, qint64 at, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(at));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Where field number field of record number record of the table starts.
+qint64 fieldAt(const QString& path, std::uint32_t record, int field)
+{
+    auto table = engine::DbfFile::open(path);
+    return table->headerLength() + static_cast<qint64>(record) * table->recordLength()
+        + table->fields()[static_cast<size_t>(field)].offset;
+}
+
+} // namespace
+
+// A damaged project in an archive is refused with the project check's
+// message, and the sound project in the target stays as it was; kyo
+// --check finds the same damage in the folder itself.
+TEST(ProjectRestore, ADamagedProjectNeverReplacesASoundOne)
+{
+    BackupFixture f;
+    const QString target = f.otherProject(QStringLiteral("Target"), 40, 9);
+    const QStringList before = test::folderSnapshot(target);
+    const QString vouchers = QStringLiteral("KyoVou.dbf");
+    const auto everyTable = [](const QString& folder, const std::function<void(const QString&)>& change) {
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.dbf")}, QDir::Files))
+            change(folder + name);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const QString& folder)> damage;
+        const char* finding;
+    } cases[] = {
+        {"vouchers cut to half",
+         [&](const QString& folder) {
+             QFile file(folder + vouchers);
+             ASSERT_TRUE(file.resize(file.size() / 2));
+         },
+         "KyoVou.dbf is damaged: its header counts"},
+        {"every count 0x7FFFFFFF",
+         [&](const QString& folder) {
+             everyTable(folder, [](const QString& path) { patchFile(path, 4, QByteArray("\xff\xff\xff\x7f", 4)); });
+         },
+         "records, the file holds"},
+        {"every count 0",
+         [&](const QString& folder) {
+             everyTable(folder, [](const QString& path) { patchFile(path, 4, QByteArray(4, '\0')); });
+         },
+         "KyoVou.dbf is damaged: its header counts 0 records, the file holds"},
+        {"vouchers in the accounts' layout",
+         [&](const QString& folder) {
+             QFile::remove(folder + vouchers);
+             ASSERT_TRUE(QFile::copy(folder + QStringLiteral("KyoAcc.dbf"), folder + vouchers));
+         },
+         "KyoVou.dbf is damaged: it has 13 fields where the table has 20"},
+        {"garbage over an amount",
+         [&](const QString& folder) {
+             patchFile(folder + vouchers, fieldAt(folder + vouchers, 5, store::VoucherField::VOUAMT), "x#!?");
+         },
+         "KyoVou.dbf is damaged: record 6 holds no valid value in its field VOUAMT"},
+        {"garbage over a date",
+         [&](const QString& folder) {
+             patchFile(folder + vouchers, fieldAt(folder + vouchers, 2, store::VoucherField::VOUDAT), "20261399");
+         },
+         "KyoVou.dbf is damaged: record 3 holds no valid value in its field VOUDAT"},
+        {"a deletion flag of neither kind",
+         [&](const QString& folder) { patchFile(folder + vouchers, fieldAt(folder + vouchers, 7, 0) - 1, "X"); },
+         "KyoVou.dbf is damaged: record 8 has the deletion flag 0x58"},
+        {"a header of random bytes",
+         [&](const QString& folder) {
+             QFile file(folder + QStringLiteral("KyoMem.ini"));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             std::mt19937 random(5);
+             QByteArray bytes(700, '\0');
+             for (char& c : bytes)
+                 c = static_cast<char>(random());
+             file.write(bytes);
+         },
+         "The project header is damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString broken = f.root.path() + QStringLiteral("/broken/");
+        QDir(broken).removeRecursively();
+        copyProject(f.demo, broken);
+        c.damage(broken);
+        const store::ProjectCheckResult check = store::checkProject(broken, kProgramFolder, false);
+        EXPECT_FALSE(check.sound);
+        EXPECT_TRUE(check.lines.join(QLatin1Char('\n')).contains(QLatin1String(c.finding)))
+            << check.lines.join(QLatin1Char('\n')).toStdString();
+
+        archive::ZipArchive zip(f.backups + QStringLiteral("damaged.zip"));
+        zip.setComment(QStringLiteral("KYO 3.0 2026-12-24 09:05\r\n=Demo\r\n#/tmp/"));
+        zip.addMatching(broken, QStringLiteral("kyo*.*"));
+        const backup::RestoreResult result = backup::restoreArchive(zip.fileName(), target, kProgramFolder);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.message.startsWith(QStringLiteral("The archive does not hold a sound project: ")))
+            << result.message.toStdString();
+        EXPECT_TRUE(result.message.contains(QLatin1String(c.finding))) << result.message.toStdString();
+        EXPECT_EQ(test::folderSnapshot(target), before);
+    }
+    // the sound project itself passes
+    EXPECT_TRUE(store::checkProject(f.demo, kProgramFolder, false).sound);
+}
+
+// What a killed backup left beside the archive goes with the next backup
+// (a live writer's files stay), and a writer's journal is no project file.
+TEST(ProjectBackup, RemovesWhatKilledBackupsLeftAndTakesNoJournal)
+{
+    BackupFixture f;
+    const pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0)
+        _exit(0);
+    waitpid(dead, nullptr, 0);
+    const QStringList leftovers = {QStringLiteral("Demo01.zip.kyo%1-0.tmp").arg(dead),
+                                   QStringLiteral("Old.zip.kyo%1-3.tmp.Ab3xYz").arg(dead)};
+    const QStringList kept = {QStringLiteral("Demo01.zip.kyo%1-0.tmp").arg(getppid()), QStringLiteral("notes.kyo1-1.tmp.txt")};
+    for (const QString& name : leftovers + kept) {
+        QFile file(f.backups + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("partial archive");
+    }
+    QFile journal(f.demo + QStringLiteral("KyoVou.dbf-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write("a live writer's journal");
+    journal.close();
+
+    const QString archive = f.backupTo(QStringLiteral("Demo02.zip"));
+    ASSERT_TRUE(QFile::exists(archive)) << f.lastMessage().toStdString();
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFile::exists(f.backups + name)) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFile::exists(f.backups + name)) << name.toStdString();
+    const archive::ExtractResult listing = archive::ZipArchive(archive).extractAll(f.backups, QStringLiteral("*.none"));
+    EXPECT_FALSE(listing.skipped.contains(QStringLiteral("KyoVou.dbf-journal")));
+    EXPECT_TRUE(listing.skipped.contains(QStringLiteral("KyoVou.dbf")));
 }

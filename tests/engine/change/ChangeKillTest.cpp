@@ -97,6 +97,17 @@ State stateOf(const QString& path)
     }
     const QByteArray bytes = readBytes(path);
     EXPECT_EQ(bytes.at(14), 0) << "transaction mark left set";
+    // An outside reader reads records up to the end mark, whatever the
+    // header counts: the file ends right after the counted records with it.
+    const auto u8 = [&](int at) { return static_cast<qsizetype>(static_cast<unsigned char>(bytes.at(at))); };
+    const qsizetype headerLength = u8(8) | u8(9) << 8;
+    const qsizetype recordLength = u8(10) | u8(11) << 8;
+    std::uint32_t outside = 0;
+    for (qsizetype at = headerLength; at < bytes.size() && bytes.at(at) != '\x1a'; at += recordLength)
+        ++outside;
+    EXPECT_EQ(outside, s.count) << "records an outside reader sees";
+    EXPECT_EQ(bytes.size(), headerLength + qsizetype(s.count) * recordLength + 1) << "bytes beyond the count";
+    EXPECT_EQ(bytes.at(bytes.size() - 1), '\x1a') << "no end mark";
     return s;
 }
 
