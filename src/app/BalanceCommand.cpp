@@ -1,7 +1,6 @@
 #include "app/BalanceCommand.h"
 
-#include "app/Recoveries.h"
-#include "store/PendingOperation.h"
+#include "app/TerminalProject.h"
 #include "core/Translation.h"
 #include "periods/BalanceExport.h"
 
@@ -107,12 +106,15 @@ int balanceOnTerminal(int argc, char** argv, const QString& programFolder)
     if (!readPassword(o.password))
         return fail(kyo::tr("no password: set KYO_PASSWORD or run on a terminal"));
 
-    store::PendingRecovery recovery;
-    addEveryRecovery(recovery, o.today);
-    o.recovery = &recovery;
-    const periods::BalanceExport result = periods::exportBalances(o);
-    for (const QString& note : result.notes)
+    // the opening every command and the windows use, with its checks and login
+    TerminalProject project(programFolder);
+    if (const QString why = project.open(o.folder, o.userName, o.password); !why.isEmpty())
+        return fail(why);
+    for (const QString& note : project.recovered)
         std::fprintf(stderr, "kyo: %s\n", note.toLocal8Bit().constData());
+    o.folder = project.app.projectFolder;
+    const periods::BalanceExport result = periods::exportBalances(o, project.session.header, project.dm.state);
+    project.close();
     if (!result.error.isEmpty())
         return fail(result.error);
     const QByteArray csv = result.csv.toUtf8();

@@ -1,6 +1,6 @@
 #include "app/ReportCommand.h"
 
-#include "app/Recoveries.h"
+#include "app/TerminalProject.h"
 #include "store/PendingOperation.h"
 #include "core/AppState.h"
 #include "core/Settings.h"
@@ -196,56 +196,17 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
             *error = why;
         return 1;
     };
-    // the opening reads the project from a project list: a list of its own,
-    // so the user's settings stay as they are
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-        return fail(kyo::tr(N_("no temporary folder")));
-    AppState app;
-    app.programFolder = programFolder;
-    const QString userSettings = settings::locateSettingsFile(programFolder);
-    app.settingsFile = userSettings;
-    ReadSettings(app);
-    app.today = QDate::currentDate();
-    app.settingsFile = scratch.path() + QStringLiteral("/Kyo.ini");
-    {
-        QFile ini(app.settingsFile);
-        if (!ini.open(QIODevice::WriteOnly))
-            return fail(kyo::tr(N_("no temporary folder")));
-        ini.write("[Prjs]\r\nReport=" + QFileInfo(request.folder).absoluteFilePath().toUtf8() + "\r\n");
-    }
-    app.projectName = QStringLiteral("Report");
-    app.userLevel = 0;
-
-    // nothing is written while the run goes on: the first message becomes
-    // the exit message
-    platform::ConsoleDialogs dialogs(true);
-    auto firstMessage = [&dialogs] { return dialogs.messages().value(0).simplified(); };
-    store::TDM1 dm(app, dialogs);
-    store::ProjectSession session(app, dm, dialogs);
-    session.readOnly = true;
-    addEveryRecovery(session.recovery, app.today);
-    currency::Currencies currencies(dm.TblCur, session.header.currency);
-    currency::connectProjectHooks(session.hooks, currencies, dialogs);
-    bool refused = false;
-    session.hooks.completeNewProject = [] { return false; };
-    session.hooks.defineFirstUsers = [&refused] { refused = true; };
-    session.hooks.login = [&] {
-        if (refused)
-            return false;
-        users::PasswordForm form(app, session.header, dialogs);
-        form.start(users::PasswordMode::Login);
-        form.fields.userName = request.user;
-        form.fields.password = request.password;
-        return form.ok() == users::PasswordForm::Outcome::CloseOk;
-    };
-    const bool opened = session.OpenProject();
-    if (!opened) {
-        const QString why = refused ? kyo::tr(N_("the project has no users yet"))
-            : firstMessage().isEmpty() ? kyo::tr(N_("wrong user name or password"))
-                                      : firstMessage();
+    TerminalProject project(programFolder);
+    if (const QString why = project.open(request.folder, request.user, request.password); !why.isEmpty())
         return fail(why);
-    }
+    for (const QString& message : project.recovered)
+        std::fprintf(stderr, "kyo: %s\n", message.toLocal8Bit().constData());
+    AppState& app = project.app;
+    store::TDM1& dm = project.dm;
+    store::ProjectSession& session = project.session;
+    platform::ConsoleDialogs& dialogs = project.dialogs;
+    currency::Currencies& currencies = project.currencies;
+    auto firstMessage = [&project] { return project.firstMessage(); };
 
     FileOutput output(request);
     reports::ReportRun run({ app, dm, session, dialogs, session.reportDefinition });

@@ -7,20 +7,21 @@
 
 namespace kyo::store
 {
-class PendingRecovery;
+struct ProjectHeader;
+struct ProjectState;
 }
 
 namespace kyo::periods
 {
 
 // A balance calculation over a project without a window, as `kyo --balance`
-// runs it: the accounts are computed on a scratch copy, so no project table
-// changes (an interrupted operation of a copy that died is still finished or
-// undone first, as every opening does).
+// runs it on a project the caller opened through the opening every command
+// uses: the accounts are computed on a scratch copy, so no project table
+// changes.
 struct BalanceExportOptions {
     QString folder; // the project folder
     QString programFolder; // the templates
-    QString userName;
+    QString userName; // the login of the opening
     QString password;
     QString currency; // empty: the project's selected currency (h_Cur)
     QChar mode = QLatin1Char('A'); // C, S or A
@@ -28,19 +29,16 @@ struct BalanceExportOptions {
     QDate from; // both invalid: the current period
     QDate until;
     QDate today;
-    // every handler of operations a copy may have left unfinished (the
-    // composition root knows them all); without it, only the period moves'
-    const store::PendingRecovery* recovery = nullptr;
 };
 
 struct BalanceExport {
     QString error; // one line; empty when it ran
-    QStringList notes; // what the recovery of an interrupted operation did
     // series, account code, description, type, currency, period amount: a
     // header row and one row per account in table order (RFC 4180 quoting)
     QString csv;
 };
 
-BalanceExport exportBalances(const BalanceExportOptions& options);
+BalanceExport exportBalances(const BalanceExportOptions& options, const store::ProjectHeader& header,
+                             const store::ProjectState& state);
 
 } // namespace kyo::periods

@@ -178,6 +178,22 @@ QStringList pendingOperationFiles(const QString& projectFolder)
     return files;
 }
 
+bool pendingOperationLive(const QString& path)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kLiveLockOffset;
+    fl.l_len = 1;
+    // asking takes no lock, so a read-only folder can be asked too
+    const bool held = fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
 QStringList filesNeededByPendingOperations(const QString& projectFolder)
 {
     QStringList names;

@@ -80,6 +80,10 @@ bool readPendingRecord(const QString& path, PendingRecord* record);
 // The intent files of a folder, live or orphaned.
 QStringList pendingOperationFiles(const QString& projectFolder);
 
+// Whether the copy that wrote the intent file is still at work on it (it
+// holds its lock); false for one a dead copy left.
+bool pendingOperationLive(const QString& path);
+
 // The names of the files that unfinished operations of the folder still need
 // (the intent files themselves and every name their fact "keep" lists,
 // separated by ';'): closing must not delete them.

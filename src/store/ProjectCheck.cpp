@@ -8,6 +8,7 @@
 #include "core/ConsoleDialogs.h"
 #include "store/VoucherSequence.h"
 #include "store/AccountTree.h"
+#include "store/PendingOperation.h"
 #include "store/ProjectDamage.h"
 #include "store/ProjectFiles.h"
 #include "store/ProjectFolder.h"
@@ -65,6 +66,21 @@ ProjectCheckResult checkProject(const QString& folderIn, const QString& programF
         return result;
     }
     out << QStringLiteral("Folder: all project files are present.");
+    // an operation over several files caught half-way: the tables are mixed
+    // until it is finished or undone
+    for (const QString& path : pendingOperationFiles(folder)) {
+        PendingRecord record;
+        const bool readable = readPendingRecord(path, &record);
+        const QString what = readable ? QStringLiteral("%1, begun %2").arg(record.kind, record.started)
+                                      : QStringLiteral("unreadable");
+        if (pendingOperationLive(path))
+            out << QStringLiteral("Unfinished operation (%1): another copy of KYO is at work on it: %2").arg(what, path);
+        else
+            out << QStringLiteral("Unfinished operation (%1) of a copy of KYO that ended: %2; the next opening of the "
+                                  "project (or kyo --backup, --balance or --report) finishes or undoes it.")
+                       .arg(what, path);
+        sound = false;
+    }
     if (const std::optional<QString> damaged = damagedHeaderMessage(folder)) {
         out << *damaged;
         return result;

@@ -88,9 +88,17 @@ bool ProjectSession::openSteps()
     // finished or undone before the folder is checked (it may have been
     // replacing files), before the header is read (it may change it) and
     // before any table is bound; handlers name their files by full path.
-    if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        for (const QString& message : recovery.recover(engine::FolderPath::withSlash(longFolder(folder))))
-            dialogs_.information(message);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        const QString full = engine::FolderPath::withSlash(longFolder(folder));
+        if (hooks.admitBeforeRecovery && !hooks.admitBeforeRecovery(full, readHeader(full, app_.today)))
+            return false;
+        for (const QString& message : recovery.recover(full)) {
+            if (hooks.recovered)
+                hooks.recovered(message);
+            else
+                dialogs_.information(message);
+        }
+    }
     QString problem;
     if (folder.isEmpty()
         || CheckProjectFolder(engine::FolderPath::withSlash(folder), app_.programFolder, {true, &problem, nullptr}) != 0) {

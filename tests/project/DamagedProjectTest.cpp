@@ -6,10 +6,13 @@
 #include "engine/EngineError.h"
 #include "support/ScriptedDialogs.h"
 #include "core/EngineMessages.h"
+#include "store/PendingOperation.h"
 #include "store/ProjectCheck.h"
 #include "store/ProjectSession.h"
 
 #include <QFile>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using namespace kyo;
@@ -129,4 +132,39 @@ TEST(EngineMessages, SayWhatTheUserCanDoAndKeepTheTechnicalReasonForTheDetails)
         EXPECT_EQ(f.dialogs.messages()[0].text, QStringLiteral("The currency table cannot be read: ") + m.text);
         EXPECT_EQ(f.dialogs.messages()[0].details, m.details);
     }
+}
+
+// An operation over several files left unfinished by a copy that died, or
+// under way in another copy, is reported by the check, which then calls the
+// project not sound; checking changes nothing.
+TEST(DamagedProject, TheCheckReportsUnfinishedOperations)
+{
+    Project f;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        store::PendingOperation operation(f.demo, QStringLiteral("period-close"));
+        operation.step(QStringLiteral("copied"));
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    const QStringList intents = store::pendingOperationFiles(f.demo);
+    ASSERT_EQ(intents.size(), 1);
+    const store::ProjectCheckResult orphaned = store::checkProject(f.demo, f.app.programFolder, false);
+    EXPECT_FALSE(orphaned.sound);
+    const QString text = orphaned.lines.join(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(QStringLiteral("Unfinished operation (period-close, begun "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("the next opening of the project"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(intents[0]));
+    EXPECT_EQ(store::pendingOperationFiles(f.demo), intents);
+
+    QFile::remove(intents[0]);
+    {
+        store::PendingOperation live(f.demo, QStringLiteral("cancel"));
+        const store::ProjectCheckResult busy = store::checkProject(f.demo, f.app.programFolder, false);
+        EXPECT_FALSE(busy.sound);
+        EXPECT_TRUE(busy.lines.join(QLatin1Char('\n')).contains(QStringLiteral("another copy of KYO is at work on it")));
+        live.commit();
+    }
+    EXPECT_TRUE(store::checkProject(f.demo, f.app.programFolder, false).sound);
 }

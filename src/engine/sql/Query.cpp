@@ -260,6 +260,7 @@ std::int64_t Query::run(const RowSink& sink)
             return 0;
         }
         Session session;
+        session.refuseLongText = refuseLongText_;
         Impl::openTables(*this, session, st);
         // A statement changes its table all or not at all, under an error
         // and under a kill (see DbfFile::beginChange).
@@ -339,6 +340,7 @@ void Query::doOpen()
         if (st.kind != StatementKind::Select)
             throw EngineError(QStringLiteral("the statement returns no rows: run it as a command"), {}, sql_);
         Session session;
+        session.refuseLongText = refuseLongText_;
         Impl::openTables(*this, session, st);
         // prepared as written, so SQLite names whatever is wrong with it
         Statement statement(session, st.sql, sql_);
