@@ -20,6 +20,7 @@
 #include "users/PasswordForm.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <iostream>
@@ -177,6 +178,18 @@ std::optional<ReportRequest> parseReportArguments(const QStringList& args, QStri
         return fail(kyo::tr(N_("--report needs a project folder")));
     if (r.user.isEmpty())
         return fail(kyo::tr(N_("--user is missing")));
+    // a typed definition's dates are refused as --from and --until refuse theirs
+    // (the window would read a date that is none as today)
+    const reports::ReportDefinition typed(r.definition);
+    for (const int at : { 15, 23 }) {
+        const QString text = r.definition.isEmpty() ? QString() : typed.mid(at, 8);
+        static const QRegularExpression shape(QStringLiteral("^(\\d\\d)-(\\d\\d)-(\\d\\d)$"));
+        const QRegularExpressionMatch m = shape.match(text);
+        if (text.trimmed().isEmpty())
+            continue;
+        if (!m.hasMatch() || !QDate::isValid(2000 + m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt()))
+            return fail(kyo::tr(N_("invalid date in --definition (dd-mm-yy): ")) + text);
+    }
     if (int(!r.definition.isEmpty()) + int(!r.predefined.isNull()) + int(r.listing != 0) != 1)
         return fail(kyo::tr(N_("give one of --definition, --predefined or --listing")));
     if (outputs != 1)

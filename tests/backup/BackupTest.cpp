@@ -1,3 +1,4 @@
+#include "KillSeed.h"
 #include "FolderState.h"
 #include "SampleProjectFixture.h"
 
@@ -519,7 +520,7 @@ TEST(ProjectRestore, KilledAtRandomMomentsLeavesOldOrRestoredProject)
         span = std::max<qint64>(span, clock.nsecsElapsed() / 1000);
     }
 
-    std::mt19937 random(20261224);
+    std::mt19937 random(test::killSeed());
     int sawOld = 0;
     int sawRestored = 0;
     int completed = 0;
