@@ -126,7 +126,7 @@ int restoreOnTerminal(const QString& programFolder, const QString& settingsFile,
         say(message);
     if (!result.ok) {
         if (!existed)
-            QDir().rmdir(folder); // the folder made for the restore, left empty
+            backup::removeRestoreFolder(folder); // the folder made for the restore, left empty
         return fail(result.message);
     }
 

@@ -148,12 +148,12 @@ void BackupCommands::restore()
         dialogs_.information(message, kHelpContext);
     if (result.cancelled) {
         if (!existed)
-            QDir().rmdir(target);
+            removeRestoreFolder(target);
         return;
     }
     if (!result.ok) {
         if (!existed)
-            QDir().rmdir(target); // the folder made for the restore, left empty
+            removeRestoreFolder(target); // the folder made for the restore, left empty
         dialogs_.error(result.message, kHelpContext);
         return;
     }

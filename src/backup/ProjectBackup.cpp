@@ -4,6 +4,8 @@
 #include "backup/BackupNaming.h"
 #include "engine/FileLock.h"
 #include "engine/FolderPath.h"
+#include "core/Translation.h"
+#include "store/PendingOperation.h"
 #include "store/ProjectFiles.h"
 
 #include <QFile>
@@ -40,6 +42,13 @@ void writeBackup(const BackupRequest& request)
     struct stat header {};
     if (::stat(QFile::encodeName(headerPath(folder)).constData(), &header) == 0)
         zip.setFileMode(header.st_mode & 0666);
+    // one state of the whole project: the operations over several files of
+    // other copies end first, and the next ones wait for the archive
+    store::OperationsPause pause;
+    if (!pause.acquire(folder, request.operationWaitMs))
+        throw archive::ArchiveError(
+            kyo::tr(N_("An operation of another copy on the project did not end in time; try the backup again later.")),
+            folder);
     zip.addFiles(folder, backupFiles(folder));
 }
 

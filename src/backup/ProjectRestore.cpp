@@ -186,6 +186,12 @@ bool makeRestoreFolder(const QString& folder, const QString& archivePath)
     return ::chmod(native(folder).constData(), mode ? mode | S_IRWXU : S_IRWXU) == 0;
 }
 
+void removeRestoreFolder(const QString& folder)
+{
+    store::removeOperationsLock(folder);
+    QDir().rmdir(folder);
+}
+
 bool holdsProject(const QString& folder)
 {
     for (int n = 1; n <= store::kProjectFileCount; ++n)

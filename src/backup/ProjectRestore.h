@@ -42,6 +42,9 @@ bool listRestoredProject(const QString& settingsFile, const QString& name, const
 // the archive (with the owner's full access). False when it cannot.
 bool makeRestoreFolder(const QString& folder, const QString& archive);
 
+// Removes a folder made for a restore that failed, when it is empty again.
+void removeRestoreFolder(const QString& folder);
+
 // Whether the folder holds any of a project's files.
 bool holdsProject(const QString& folder);
 

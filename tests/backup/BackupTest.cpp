@@ -9,6 +9,7 @@
 #include "backup/ProjectRestore.h"
 #include "engine/Table.h"
 #include "engine/DbfFile.h"
+#include "engine/EngineError.h"
 #include "store/PendingOperation.h"
 #include "store/ProjectCheck.h"
 #include "store/TableLayouts.h"
@@ -206,7 +207,9 @@ TEST(BackupCommands, BackupThenRestoreGivesTheSameProject)
     EXPECT_EQ(prompt.text, f.demo);
     EXPECT_TRUE(prompt.label.startsWith(QStringLiteral("KYO 3.0 2026-12-24 09:05\r\n=Demo")));
     EXPECT_EQ(projectState(target), before);
-    EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), before.size());
+    // the project's files and its operations lock, nothing else
+    EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), before.size() + 1);
+    EXPECT_TRUE(QFileInfo::exists(target + QLatin1String(store::kOperationsLockFile)));
     const store::ProjectList list = store::ProjectList::read(f.app.settingsFile);
     ASSERT_EQ(list.indexOf(QStringLiteral("Demo")), 0);
     EXPECT_EQ(list.folders[0], target);
@@ -707,4 +710,61 @@ TEST(ProjectBackup, RemovesWhatKilledBackupsLeftAndTakesNoJournal)
     const archive::ExtractResult listing = archive::ZipArchive(archive).extractAll(f.backups, QStringLiteral("*.none"));
     EXPECT_FALSE(listing.skipped.contains(QStringLiteral("KyoVou.dbf-journal")));
     EXPECT_TRUE(listing.skipped.contains(QStringLiteral("KyoVou.dbf")));
+}
+
+// A backup is one state of the whole project: it waits (within its bound)
+// for another copy's operation over several files, and an operation waits
+// for a backup being written.
+TEST(ProjectBackup, WaitsForOperationsOfOtherCopiesAndTheyWaitForIt)
+{
+    BackupFixture f;
+    int toChild[2];
+    int fromChild[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(fromChild), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        store::PendingOperation operation(f.demo, QStringLiteral("cancel"));
+        char c = 1;
+        (void)!write(fromChild[1], &c, 1);
+        (void)!read(toChild[0], &c, 1);
+        operation.commit();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(fromChild[0], &c, 1), 1);
+    backup::BackupRequest request;
+    request.projectFolder = f.demo;
+    request.projectName = QStringLiteral("Demo");
+    request.archive = f.backups + QStringLiteral("Demo05.zip");
+    request.when = QDateTime(QDate(2026, 12, 24), QTime(9, 5));
+    request.operationWaitMs = 100;
+    try {
+        backup::writeBackup(request);
+        ADD_FAILURE() << "the backup did not wait for the operation";
+    } catch (const archive::ArchiveError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("An operation of another copy on the project did not end in time; try "
+                                              "the backup again later."));
+    }
+    EXPECT_FALSE(QFile::exists(request.archive));
+    ASSERT_EQ(write(toChild[1], &c, 1), 1);
+    waitpid(child, nullptr, 0);
+    request.operationWaitMs = 60000;
+    backup::writeBackup(request);
+    EXPECT_TRUE(QFile::exists(request.archive));
+
+    // while a backup reads, an operation waits for it and then gives up
+    store::OperationsPause pause;
+    ASSERT_TRUE(pause.acquire(f.demo, 0));
+    const int wait = store::OperationSlot::waitMs();
+    store::OperationSlot::setWaitMs(50);
+    try {
+        store::PendingOperation operation(f.demo, QStringLiteral("cancel"));
+        ADD_FAILURE() << "the operation did not wait for the backup";
+    } catch (const engine::EngineError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("A backup of the project is being written; try again when it is done."));
+    }
+    store::OperationSlot::setWaitMs(wait);
+    EXPECT_TRUE(store::pendingOperationFiles(f.demo).isEmpty());
 }

@@ -215,7 +215,7 @@ TEST(CommandLine, RestoreOntoANearlyFullFileSystemKeepsTheOldProject)
         "(cd '%1/Target' && md5sum Kyo*) > '%4/before.txt';"
         "dd if=/dev/zero of='%1/filler' bs=4k 2>/dev/null || true; truncate -s -24K '%1/filler';"
         "set +e; '%3kyo' --restore '%5' '%1/Target' --replace 2> '%4/error.txt'; echo $? > '%4/rc.txt';"
-        "(cd '%1/Target' && md5sum Kyo*; ls -A) > '%4/after.txt'")
+        "(cd '%1/Target' && md5sum Kyo*; ls -A | grep -v '^.kyo-operations$') > '%4/after.txt'")
                                .arg(mount, old, cli.program, cli.root.path(), archive);
     ASSERT_EQ(QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script}), 0);
     EXPECT_EQ(test::readFile(cli.root.path() + QStringLiteral("/rc.txt")).trimmed(), QByteArray("1"));
