@@ -11,7 +11,9 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
+#include <mutex>
 #include <cerrno>
 #include <ctime>
 #include <cstring>
@@ -184,6 +186,8 @@ std::unique_ptr<DbfFile> DbfFile::open(const QString& requested, OpenMode mode)
     struct stat st {};
     if (fstat(f->fd_, &st) != 0 || !S_ISREG(st.st_mode))
         throw EngineError(QStringLiteral("not a regular file"), path);
+    f->device_ = st.st_dev;
+    f->inode_ = st.st_ino;
 
     const bool borrow = mode == OpenMode::SqlShared && FileLock::heldExclusiveInProcess(f->fd_);
     if (!borrow) {
@@ -212,6 +216,7 @@ DbfFile::~DbfFile()
     if (fd_ < 0)
         return;
     abandonChange();
+    endReading();
     if (registeredExclusive_)
         FileLock::unregisterExclusive(fd_);
     ::close(fd_);  // drops the open-file-description locks with it
@@ -304,16 +309,87 @@ void DbfFile::writeCountAndDate(std::uint32_t count)
     header_.recordCount = count;
 }
 
+namespace {
+
+// The files whose header lock a handle of this process holds, by device and
+// inode: a statement of this process reads such a table without waiting for
+// the lock (its own change is what it reads).
+// The same for the shared holds of statements reading a table: a write of
+// this process meanwhile (a callback of the statement) does not wait for
+// them, since no other copy can write while they are held.
+std::mutex g_heldMutex;
+std::map<std::pair<dev_t, ino_t>, int> g_held;
+std::map<std::pair<dev_t, ino_t>, int> g_reading;
+
+void note(std::map<std::pair<dev_t, ino_t>, int>& holds, dev_t device, ino_t inode, int change)
+{
+    const std::lock_guard<std::mutex> guard(g_heldMutex);
+    int& count = holds[{device, inode}];
+    count += change;
+    if (count <= 0)
+        holds.erase({device, inode});
+}
+
+void noteHeaderHeld(dev_t device, ino_t inode, int change)
+{
+    note(g_held, device, inode, change);
+}
+
+bool heldInProcess(const std::map<std::pair<dev_t, ino_t>, int>& holds, dev_t device, ino_t inode)
+{
+    const std::lock_guard<std::mutex> guard(g_heldMutex);
+    return holds.count({device, inode}) > 0;
+}
+
+} // namespace
+
 void DbfFile::holdHeader()
 {
-    if (headerHolds_ == 0)
-        FileLock::lockWait(fd_, FileLock::kHeaderLockOffset, FileLock::Kind::Exclusive);
+    if (headerHolds_ == 0) {
+        if (!heldInProcess(g_reading, device_, inode_))
+            FileLock::lockWait(fd_, FileLock::kHeaderLockOffset, FileLock::Kind::Exclusive);
+        noteHeaderHeld(device_, inode_, 1);
+    }
     ++headerHolds_;
+}
+
+void DbfFile::holdForReading(int waitMs)
+{
+    if (readingHeld_ || headerHolds_ > 0 || heldInProcess(g_held, device_, inode_))
+        return;
+    const auto start = std::chrono::steady_clock::now();
+    while (!FileLock::tryLock(fd_, FileLock::kHeaderLockOffset, FileLock::Kind::Shared)) {
+        if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(waitMs))
+            throw EngineError(QStringLiteral("another user's change of the table did not end in time"), path_, {},
+                              EngineError::Kind::Locked);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    readingHeld_ = true;
+    note(g_reading, device_, inode_, 1);
+    readHeader(); // what the change left: its records counted, its journal gone
+}
+
+void DbfFile::endReading() noexcept
+{
+    if (!readingHeld_)
+        return;
+    readingHeld_ = false;
+    note(g_reading, device_, inode_, -1);
+    if (headerHolds_ == 0) {
+        try {
+            FileLock::unlock(fd_, FileLock::kHeaderLockOffset);
+        } catch (...) {
+            // closing the file drops the lock in any case
+        }
+    }
 }
 
 void DbfFile::releaseHeader() noexcept
 {
     if (--headerHolds_ == 0) {
+        noteHeaderHeld(device_, inode_, -1);
+        if (readingHeld_)
+            return; // the statement's own hold goes on
         try {
             FileLock::unlock(fd_, FileLock::kHeaderLockOffset);
         } catch (...) {
@@ -351,7 +427,8 @@ bool DbfFile::recoverIfNeeded(bool locked)
         // a writer at work holds the header lock: its change is not over
         if (!FileLock::tryLock(fd_, FileLock::kHeaderLockOffset, FileLock::Kind::Exclusive))
             return false;
-        ++headerHolds_;
+        if (headerHolds_++ == 0)
+            noteHeaderHeld(device_, inode_, 1);
     }
     struct Release {
         DbfFile* file;

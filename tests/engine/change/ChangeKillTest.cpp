@@ -15,6 +15,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cmath>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kyo::engine;
 using kyo::engine::AtomicFile::IoCall;
@@ -346,3 +349,56 @@ TEST(ChangeFaults, AFailedFlushIsAnError)
 }
 
 } // namespace
+
+// While one process changes every record of a table in one statement, the
+// statements of another see the table before it or after it, never in
+// between: a sum over the table is one of two figures.
+TEST(ChangeReaders, AReaderNeverSeesHalfAStatement)
+{
+    Folder dir;
+    constexpr int kMany = 20000;
+    fill(dir.file("t.dbf"), 0, kMany);
+    const auto sum = [&] {
+        Query q;
+        q.setFolder(dir.path());
+        q.setSql(QStringLiteral("SELECT SUM(AMT) AS S FROM t"));
+        double total = 0;
+        Query::RowSink sink;
+        sink.onRow = [&](const std::vector<Value>& row) { total = row[0].toDouble(); };
+        q.run(sink);
+        return total;
+    };
+    const double before = sum();
+    const double after = before + kMany;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        // many small writes, so the statement takes a while and many steps
+        DbfFile::setChangeBufferBytes(4096);
+        Query q;
+        q.setFolder(dir.path());
+        q.setSql(QStringLiteral("UPDATE t SET AMT = AMT + 1"));
+        const char c = 1;
+        (void)!write(ready[1], &c, 1);
+        q.exec();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    int reads = 0;
+    int status = 0;
+    int sawBefore = 0;
+    while (waitpid(writer, &status, WNOHANG) == 0) {
+        const double seen = sum();
+        ++reads;
+        if (std::abs(seen - before) < 1e-6)
+            ++sawBefore;
+        else
+            EXPECT_NEAR(seen, after, 1e-6) << "a sum of half a statement after " << reads << " reads";
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NEAR(sum(), after, 1e-6);
+    std::printf("%d reads beside the statement, %d of them before it\n", reads, sawBefore);
+}
