@@ -308,7 +308,9 @@ private:
 
     bool needsMirror() const
     {
-        static const QRegularExpression creditSide(QStringLiteral("Vou[AB][0-4]C"));
+        // field names are case-blind: the filter builder writes them in upper case
+        static const QRegularExpression creditSide(
+            QStringLiteral("Vou[AB][0-4]C"), QRegularExpression::CaseInsensitiveOption);
         if (filter_.contains(creditSide))
             return true;
         for (int k = 0; k < 2; ++k)

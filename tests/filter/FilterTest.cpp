@@ -5,6 +5,7 @@
 
 #include "filter/FilterBuilder.h"
 #include "filter/FilterCheck.h"
+#include "engine/Query.h"
 #include "store/TableLayouts.h"
 
 #include <QTemporaryDir>
@@ -174,4 +175,82 @@ TEST(FilterCheck, AnythingButAConditionOverTheTargetIsRefused)
     }
     // nothing it refused changed the table
     EXPECT_EQ(readTable(t.path).size(), 3u);
+}
+
+// What an assisted condition selects, run the way browsing and the reports
+// run a filter: after " WHERE (" over the voucher table.
+TEST(FilterSelection, EachConditionSelectsTheVouchersItSays)
+{
+    using namespace store::VoucherField;
+    QTemporaryDir dir;
+    struct Voucher {
+        const char* number;
+        const char* payer;
+        QDate date;
+        double amount;
+        const char* currency;
+    };
+    const Voucher vouchers[] = {
+        {"00001", "Abel", QDate(2005, 12, 30), 50, "EUR"},
+        {"00002", "abbot", QDate(2005, 12, 31), 100, "EUR"},
+        {"00003", "O'Brien", QDate(2006, 1, 1), 1234.5, "USD"},
+        {"00004", "Zed", QDate(2006, 1, 2), 100.01, "EUR"},
+        {"00005", "AB", QDate(2004, 6, 1), -5, "EUR"},
+        {"00006", "Cab", QDate(2005, 12, 31), 5, "JPY"},
+    };
+    std::vector<Row> rows;
+    for (const Voucher& v : vouchers) {
+        Row row = voucherRow(QString::fromLatin1(v.number), v.date, v.amount);
+        row[VOUWHO] = QString::fromLatin1(v.payer);
+        row[VOUCUR] = QString::fromLatin1(v.currency);
+        rows.push_back(row);
+    }
+    const QString table = dir.path() + QStringLiteral("/KyoVou.dbf");
+    writeTable(table, store::voucherLayout(), rows);
+    const FilterField currency {QStringLiteral("VOUCUR"), 'C', 3, 0, QStringLiteral("Currency")};
+
+    struct Step {
+        const FilterField* field;
+        FilterOperator op;
+        const char* value;
+        bool caseSensitive;
+        bool orConnector; // joins it to the step before when `joined`
+        bool joined;
+        QStringList selected;
+    };
+    using L = QStringList;
+    const Step steps[] = {
+        {&payer, FilterOperator::Like, "ab%", false, false, false, L {"00001", "00002", "00005"}},
+        {&payer, FilterOperator::Like, "%b%", false, false, false, L {"00001", "00002", "00003", "00005", "00006"}},
+        {&payer, FilterOperator::Like, "ab%", true, false, false, L {"00002"}},
+        {&payer, FilterOperator::Equal, "O'Brien", true, false, false, L {"00003"}},
+        {&payer, FilterOperator::Equal, "abel", true, false, false, L {}},
+        {&payer, FilterOperator::Equal, "abel", false, false, false, L {"00001"}},
+        {&payer, FilterOperator::NotEqual, "zed", false, false, false, L {"00001", "00002", "00003", "00005", "00006"}},
+        {&amount, FilterOperator::More, "100", false, false, false, L {"00003", "00004"}},
+        {&amount, FilterOperator::MoreOrEqual, "100", false, false, false, L {"00002", "00003", "00004"}},
+        {&amount, FilterOperator::NotEqual, " 1 234.50 ", false, false, false, L {"00001", "00002", "00004", "00005", "00006"}},
+        {&amount, FilterOperator::Less, "0", false, false, false, L {"00005"}},
+        {&date, FilterOperator::LessOrEqual, "31.12.2005", false, false, false, L {"00001", "00002", "00005", "00006"}},
+        {&date, FilterOperator::Less, "31.12.2005", false, false, false, L {"00001", "00005"}},
+        {&date, FilterOperator::Equal, "31.12.2005", false, false, false, L {"00002", "00006"}},
+        {&date, FilterOperator::More, "31.12.2005", false, false, false, L {"00003", "00004"}},
+        // joined to the condition before: "and" narrows, "or" widens
+        {&currency, FilterOperator::Equal, "EUR", true, false, true, L {"00004"}},
+        {&amount, FilterOperator::Less, "0", false, true, true, L {"00004", "00005"}},
+    };
+    QString expression;
+    for (const Step& s : steps) {
+        const QString condition = assistedCondition(*s.field, s.op, QString::fromLatin1(s.value), s.caseSensitive);
+        expression = s.joined ? appendCondition(expression, s.orConnector, condition) : condition;
+        ASSERT_TRUE(filterIsValid(table, expression)) << expression.toStdString();
+        engine::Query q;
+        q.setFolder(dir.path() + QLatin1Char('/'));
+        q.setSql(QStringLiteral("SELECT VOUNUM FROM KyoVou WHERE (") + expression + QStringLiteral("\n) ORDER BY VOUNUM"));
+        q.open();
+        QStringList numbers;
+        for (q.first(); !q.eof(); q.next())
+            numbers << q.field(u"VOUNUM").asString().trimmed();
+        EXPECT_EQ(numbers, s.selected) << expression.toStdString();
+    }
 }

@@ -1,6 +1,7 @@
 #include "NewProjectFixture.h"
 
 #include "newproject/NewProjectRules.h"
+#include "periods/PeriodStep.h"
 #include "store/ProjectCheck.h"
 #include "store/ProjectFolder.h"
 
@@ -389,6 +390,65 @@ TEST(NewProject, OpeningWithoutTheCompletionStepFails)
     EXPECT_EQ(f.dialogs.messageTexts(),
         QStringList { QStringLiteral("This new project is not complete yet: open it once in the program to complete it.") });
     EXPECT_EQ(store::readHeader(folder, f.app.today).setupState, 3);
+}
+
+// The copy's opening balances come from the calculation the program runs for
+// a period: the open project's rates at each voucher's value date, and its
+// series counts (a series holding a single account is left out).
+TEST(NewProject, CopyConvertsBalancesAtTheProjectsRatesThroughThePeriodsJob)
+{
+    NewProjectFixture f;
+    using namespace store::VoucherField;
+    // the vouchers in dollars: 0.80 euro a dollar in December, 0.90 from January
+    writeTable(f.source + QStringLiteral("KyoCur.dbf"), store::currencyLayout(),
+        { { QStringLiteral("EUR"), 2, QDate(2020, 1, 1), 1.0 }, { QStringLiteral("USD"), 2, QDate(2020, 1, 1), 0.80 },
+            { QStringLiteral("USD"), 2, QDate(2025, 1, 1), 0.90 } });
+    auto inDollars = [](Row row) {
+        row[VOUCUR] = QStringLiteral("USD");
+        row[VOUA2D] = QStringLiteral("200000");
+        return row;
+    };
+    writeTable(f.source + QStringLiteral("KyoVob.dbf"), store::voucherLayout(),
+        { inDollars(CopySource::voucher(1, QDate(2024, 12, 5), 40.0)) });
+    writeTable(f.source + QStringLiteral("KyoVou.dbf"), store::voucherLayout(),
+        { inDollars(CopySource::voucher(2, QDate(2025, 1, 7), 110.0)) });
+    // series 2 holds one account only
+    writeAccounts(f.source + QStringLiteral("KyoAcc.dbf"),
+        { { "0", "S", "000000", "" }, { "0", "T", "100000", "", "Bank", "EUR" }, { "0", "T", "110000", "" },
+            { "0", "I", "400000", "", "Sales" }, { "0", "I", "410000", "", "Other income" }, { "0", "E", "600000", "" },
+            { "1", "S", "000000", "" }, { "1", "T", "100000", "" }, { "2", "T", "200000", "" } });
+    ASSERT_TRUE(f.openSource());
+    ASSERT_EQ(f.dm->state.seriesCount[2], 0);
+
+    periods::PeriodStepper stepper({ f.app, *f.dm, *f.session, f.dialogs, [&] { return f.currencies->CurCount(); },
+        [&](QStringView code, QDate date) { return f.currencies->CurRate(code, date); }, {} });
+    newproject::NewProjectContext context = f.context();
+    context.balanceJob = [&](const QString& definition) { return stepper.jobFor(definition); };
+    NewProject n(context);
+    n.start(NewProject::Describe);
+    n.description = QStringLiteral("Copy");
+    n.folder = f.folder("Copy");
+    ASSERT_EQ(n.accept(), Outcome::Next) << n.error().toStdString();
+    n.toggleClose(true);
+    n.toggleBalances(true);
+    n.account = 0;
+    ASSERT_EQ(n.accept(), Outcome::CloseWithOk) << n.error().toStdString();
+
+    // the first opening completes the copy: the balances carried, one opening voucher
+    ASSERT_TRUE(f.session->OpenProject()) << f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
+    f.session->CloseProject();
+    // 40 dollars at 0.80 and 110 at 0.90, in the euro accounts
+    const double euros = 40.0 * 0.80 + 110.0 * 0.90;
+    const QString copy = f.folder("Copy");
+    using namespace store::AccountField;
+    const auto accounts = rowsBy(copy + QStringLiteral("KyoAcc.dbf"), ACCCOD);
+    EXPECT_NEAR(accounts.at(QStringLiteral("100000:0"))[ACCBAL].toDouble(), -euros, 1e-9);
+    EXPECT_NEAR(accounts.at(QStringLiteral("600000:0"))[ACCBAL].toDouble(), euros, 1e-9);
+    EXPECT_NEAR(accounts.at(QStringLiteral("100000:1"))[ACCBAL].toDouble(), -euros, 1e-9);
+    EXPECT_EQ(accounts.at(QStringLiteral("200000:2"))[ACCBAL].toDouble(), 0.0); // its series is left out
+    const std::vector<Row> vouchers = readTable(copy + QStringLiteral("KyoVou.dbf"));
+    ASSERT_EQ(vouchers.size(), 1u);
+    EXPECT_NEAR(vouchers[0][VOUAMT].toDouble(), euros, 1e-9);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "FolderState.h"
 #include "store/PendingOperation.h"
+#include "engine/Query.h"
 #include "tools/sample/SampleProject.h"
 
 #include <QDir>
@@ -275,6 +276,59 @@ TEST(BalanceCommand, OpensAsTheWindowsDoAndALoginThatFailsChangesNothing)
     EXPECT_TRUE(damaged.out.isEmpty());
     EXPECT_TRUE(damaged.err.startsWith(QStringLiteral("kyo: The table KyoVou.dbf is damaged: its header counts")))
         << damaged.err.toStdString();
+}
+
+// The series the calculation walks are counted from the project's accounts:
+// a series left with a single account is not walked, whatever its vouchers
+// say, and the others are.
+TEST(BalanceCommand, ASeriesOfOneAccountIsLeftOut)
+{
+    QTemporaryDir root;
+    const QString folder = root.path() + QStringLiteral("/Demo/");
+    sample::SampleOptions options;
+    options.vouchers = 200;
+    options.userName = QStringLiteral("DEMO");
+    options.password = QStringLiteral("demo");
+    sample::writeSampleProject(folder, options);
+    auto exec = [&](const QString& sql) {
+        engine::Query q;
+        q.setFolder(folder);
+        q.setSql(sql);
+        q.exec();
+    };
+    struct Case {
+        const char* keep; // the accounts of series 4 that stay
+        bool walked;
+    };
+    for (const Case& c : { Case { "'R100', 'R200'", true }, Case { "'R100'", false } }) {
+        SCOPED_TRACE(c.keep);
+        exec(QStringLiteral("DELETE FROM KyoAcc WHERE AccSer = '4' AND AccCod NOT IN (%1)").arg(QLatin1String(c.keep)));
+        // every series-4 booking debits R100 alone
+        for (const char* table : { "KyoVou", "KyoVob" })
+            exec(QStringLiteral("UPDATE %1 SET VouA4D = 'R100', VouA4C = '' WHERE VouA4D <> '' OR VouA4C <> ''")
+                     .arg(QLatin1String(table)));
+        double expected = 0;
+        for (const char* table : { "KyoVob.dbf", "KyoVou.dbf" })
+            for (const Row& v : readTable(folder + QString::fromLatin1(table)))
+                if (v[store::VoucherField::VOUA4D].toString().trimmed() == QLatin1String("R100")
+                    && v[store::VoucherField::VOUCUR].toString().trimmed() == QLatin1String("EUR"))
+                    expected -= v[store::VoucherField::VOUAMT].toDouble();
+        ASSERT_NE(expected, 0.0);
+        // in mode S only the euro vouchers count: no rate comes into it
+        const KyoRun run = kyo({ QStringLiteral("--balance"), folder, QStringLiteral("--user"), QStringLiteral("DEMO"),
+            QStringLiteral("--mode"), QStringLiteral("S"), QStringLiteral("--currency"), QStringLiteral("EUR"),
+            QStringLiteral("--from"), QStringLiteral("2000-01-01"), QStringLiteral("--until"), QStringLiteral("2030-12-31") });
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        bool seen = false;
+        for (const QString& line : run.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+            const QStringList f = line.split(QLatin1Char(','));
+            if (f.size() < 6 || f[0] != QLatin1String("4") || f[1] != QLatin1String("R100"))
+                continue;
+            seen = true;
+            EXPECT_NEAR(f.back().toDouble(), c.walked ? expected : 0.0, 0.0001);
+        }
+        EXPECT_TRUE(seen) << run.out.toStdString();
+    }
 }
 
 } // namespace

@@ -53,6 +53,10 @@ TEST(ReportDialog, ErrorCodesPerFamily)
         // a filter that does not evaluate, a tag list too short
         { "A00011100EURSC01-01-0501-01-05  NoSuchField = 1", reports::kNoAccounts, true },
         { "A00011100EURSC01-01-0501-01-05  @TA", reports::kNoAccounts, true },
+        // a tag list needs six characters to be looked at: five are refused
+        // as unusable, six reach the accounts query (which finds no account)
+        { "A00011100EURSC01-01-0501-01-05  @TAG\xC2\xBB", reports::kNoAccounts, true },
+        { "A00011100EURSC01-01-0501-01-05  @TAG\xC2\xBB" "0", reports::kNoVerticalAccount, false },
         // a filter that finds nothing
         { "O00011100EURSC01-01-0501-01-05  AccLev > 7", reports::kNoVerticalAccount, false },
         // cheques always select through the account box: none chosen yet
@@ -246,6 +250,267 @@ TEST(ReportDialog, PeriodPickersNeverCross)
     ASSERT_TRUE(l.BtnOK1Click(1));
     EXPECT_EQ(f.definition.mid(13, 17),
         QStringLiteral("T01-01-2431-01-05"));
+}
+
+} // namespace
+
+namespace {
+
+// Adds an account to the accounts table of the open project.
+void addAccount(DialogFixture& f, const char* series, const char* type, const char* code, int level)
+{
+    engine::Table& acc = f.dm->TblAcc;
+    acc.append();
+    acc.field(u"ACCSER").setString(QString::fromLatin1(series));
+    acc.field(u"ACCTYP").setString(QString::fromLatin1(type));
+    acc.field(u"ACCCOD").setString(QString::fromLatin1(code));
+    acc.field(u"ACCDES").setString(QStringLiteral("Added"));
+    acc.field(u"ACCLEV").setInteger(level);
+    acc.field(u"ACCCUR").setString(QStringLiteral("EUR"));
+    acc.post();
+}
+
+TEST(ReportDialog, CrosstabTicksIncomeOrExpenseNeverBoth)
+{
+    DialogFixture f;
+    // an income account in series 1 makes Income and Expense common to both sides
+    addAccount(f, "1", "I", "P950", 0);
+    struct Click {
+        char family;
+        int box;
+        std::array<bool, 3> after; // income, transfer, expense
+    };
+    // each family starts from Income alone; the clicks follow one another
+    const Click clicks[] = {
+        { 'C', 2, { false, false, true } }, // Expense clears Income
+        { 'C', 0, { true, false, false } }, // Income clears Expense
+        { 'C', 2, { false, false, true } },
+        { 'S', 2, { true, false, true } },  // elsewhere the types add up
+        { 'S', 1, { true, true, true } },
+    };
+    char open = 0;
+    for (const Click& c : clicks) {
+        if (c.family != open) {
+            open = c.family;
+            ReportDialog& d = f.open(QString(QLatin1Char(c.family)) + QStringLiteral("00110000EURSC01-01-0501-01-05  \\vh/"));
+            ASSERT_TRUE(d.view.typEnabled[0] && d.view.typEnabled[2]) << c.family;
+            ASSERT_EQ(d.view.typChecked, (std::array<bool, 3> { true, false, false })) << c.family;
+        }
+        f.dialog->ChkTypClick(c.box, true);
+        EXPECT_EQ(f.dialog->view.typChecked, c.after) << c.family << " box " << c.box;
+        EXPECT_EQ(f.dialog->errorCode(), 0) << c.family << " box " << c.box;
+    }
+}
+
+TEST(ReportDialog, LevelsStayWithinTheDeepestAndTheLowestLineLevel)
+{
+    DialogFixture f;
+    // series 0's income accounts go down to level 3
+    ReportDialog& d = f.open(QStringLiteral("S00010099EURSC01-01-0501-01-05  "));
+    struct Entry {
+        const char* typed;
+        const char* shown;
+    };
+    const Entry vertical[] = { { "7", "3" }, { "9", "3" }, { "4", "3" }, { "3", "3" }, { "2", "2" }, { "0", "0" }, { " ", "3" } };
+    for (const Entry& e : vertical) {
+        d.EdtLvVChange(QString::fromLatin1(e.typed));
+        EXPECT_EQ(d.view.edtLvV, QString::fromLatin1(e.shown)) << e.typed;
+    }
+
+    // the special report: an expense account tagged "by line" (L) sets the
+    // lowest horizontal level to its own; other tags do not
+    struct Special {
+        char tag;
+        const char* opened; // the horizontal level once the tags are loaded
+        const char* typed;
+        const char* shown;
+    };
+    const Special special[] = {
+        { 'L', "3", "1", "3" }, // Electricity (6221) is at level 3
+        { 'L', "3", "9", "3" },
+        { 'A', "0", "1", "1" },
+        { 'A', "0", "9", "3" }, // the deepest expense level of series 0
+        { 'A', "0", " ", "3" },
+    };
+    for (const Special& s : special) {
+        ReportDialog& e = f.open(QStringLiteral("E00000030EURSC01-01-0501-01-05  @Tag") + QLatin1Char(s.tag)
+            + QStringLiteral("06221  "));
+        EXPECT_EQ(e.view.edtLvH, QStringLiteral("0")) << s.tag;
+        e.BtnSelClick(); // loads the tags, then checks
+        EXPECT_EQ(e.view.edtLvH, QString::fromLatin1(s.opened)) << s.tag;
+        e.EdtLvHChange(QString::fromLatin1(s.typed));
+        EXPECT_EQ(e.view.edtLvH, QString::fromLatin1(s.shown)) << s.tag << " typed " << s.typed;
+    }
+}
+
+TEST(ReportDialog, CurrencyModesOfferedPerFamily)
+{
+    DialogFixture f;
+    struct Case {
+        char family;
+        int entries;       // 0: the box is not shown
+        char askedMode;    // position 13 as opened
+        char writtenMode;  // position 13 as written back
+    };
+    const Case cases[] = {
+        { 'S', 3, 'A', 'A' },
+        { 'L', 3, 'A', 'A' },
+        { 'O', 3, 'A', 'A' },
+        { 'B', 3, 'A', 'A' },
+        // analytical, special and crosstab have no "Account currencies":
+        // a stored "A" falls back to the last entry offered
+        { 'A', 2, 'A', 'S' },
+        { 'E', 2, 'A', 'S' },
+        { 'C', 2, 'A', 'S' },
+        { 'S', 3, 'C', 'C' },
+        { 'C', 2, 'C', 'C' },
+        { 'S', 3, 'x', 'S' },
+        { 'Q', 0, 'C', 'C' },
+    };
+    for (const Case& c : cases) {
+        ReportDialog& d = f.open(QString(QLatin1Char(c.family)) + QStringLiteral("00111100USD") + QLatin1Char(c.askedMode)
+            + QStringLiteral("T01-01-0501-01-05  \\vh/"));
+        EXPECT_EQ(d.view.cuaVisible, c.entries > 0) << c.family;
+        if (c.entries == 0)
+            continue;
+        ASSERT_EQ(d.view.cuaEntries.size(), c.entries) << c.family;
+        EXPECT_EQ(d.view.cuaEntries[0], QStringLiteral("Convert to USD")) << c.family;
+        EXPECT_EQ(d.view.cuaEntries[1], QStringLiteral("Select only USD")) << c.family;
+        if (c.entries == 3) {
+            EXPECT_EQ(d.view.cuaEntries[2], QStringLiteral("Account currencies")) << c.family;
+        }
+        EXPECT_EQ(d.MakeRptString().at(12), QLatin1Char(c.writtenMode)) << c.family << " opened with " << c.askedMode;
+    }
+}
+
+TEST(ReportDialog, ChequesTagOneAccountOnly)
+{
+    DialogFixture f;
+    ReportDialog& q = f.open(QStringLiteral("Q00000100EURSC01-01-0501-01-05  "));
+    q.BtnSelClick();
+    ASSERT_TRUE(q.view.boxAcc);
+    engine::Table& acc = f.dm->TblAcc;
+    auto tagged = [&] {
+        QStringList codes;
+        for (acc.first(); !acc.eof(); acc.next())
+            if (!acc.field(u"TAGFLD").asString().trimmed().isEmpty())
+                codes << acc.field(u"ACCCOD").asString().trimmed();
+        return codes;
+    };
+    // space tags the account under the cursor and untags any other; on a
+    // tagged account it untags it
+    struct Step {
+        int row;
+        QStringList after;
+        int count;
+    };
+    acc.first();
+    const QString first = acc.field(u"ACCCOD").asString().trimmed();
+    acc.next();
+    const QString second = acc.field(u"ACCCOD").asString().trimmed();
+    const Step steps[] = {
+        { 0, { first }, 1 },
+        { 1, { second }, 1 },
+        { 1, {}, 0 },
+        { 0, { first }, 1 },
+    };
+    for (const Step& s : steps) {
+        acc.first();
+        for (int r = 0; r < s.row; ++r)
+            acc.next();
+        q.dbgAccKeyDown(ReportDialog::GridKey::Space);
+        EXPECT_EQ(q.taggedCount(), s.count) << s.row;
+        EXPECT_EQ(tagged(), s.after) << s.row;
+    }
+    // F5 tags nothing in the cheques' box
+    q.dbgAccKeyDown(ReportDialog::GridKey::F5);
+    EXPECT_EQ(tagged(), QStringList { first });
+    q.BoxAccExit();
+    EXPECT_EQ(q.verticalText(), QStringLiteral("@TAG") + QChar(0xBB) + QLatin1Char('0') + first.leftJustified(6));
+    EXPECT_EQ(q.errorCode(), 0);
+}
+
+TEST(ReportDialog, BalancesTakeTheVoucherOrTheValueDate)
+{
+    DialogFixture f;
+    struct Case {
+        char family;
+        char kind;
+        int index;
+        const char* entry;
+        char written;
+    };
+    const Case cases[] = {
+        { 'L', 'V', 1, "On value date", 'V' },
+        { 'L', 'T', 0, "On voucher date", 'T' },
+        { 'L', 'C', 0, "On voucher date", 'T' }, // no current period for balances
+        { 'L', 'x', 0, "On voucher date", 'T' },
+        { 'S', 'V', 2, "On value date", 'V' },
+        { 'S', 'C', 0, "Current period", 'C' },
+        { 'S', 'x', 1, "On voucher date", 'T' },
+    };
+    for (const Case& c : cases) {
+        ReportDialog& d = f.open(QString(QLatin1Char(c.family)) + QStringLiteral("00010000EURS") + QLatin1Char(c.kind)
+            + QStringLiteral("01-01-0531-01-05  "));
+        EXPECT_EQ(d.view.datIndex, c.index) << c.family << c.kind;
+        EXPECT_EQ(d.view.datEntries.value(d.view.datIndex), QString::fromLatin1(c.entry)) << c.family << c.kind;
+        EXPECT_EQ(d.MakeRptString().at(13), QLatin1Char(c.written)) << c.family << c.kind;
+    }
+}
+
+TEST(ReportDialog, SideLabelShowsWhatFitsIn79Characters)
+{
+    DialogFixture f;
+    // 20 accounts of series 0 with four-character codes: "4000," and
+    // so on take five characters each, so 15 of them fit
+    QStringList codes;
+    engine::Table& acc = f.dm->TblAcc;
+    for (acc.first(); !acc.eof() && codes.size() < 20; acc.next())
+        if (acc.field(u"ACCSER").asString() == QLatin1String("0") && acc.field(u"ACCCOD").asString().trimmed().size() == 4)
+            codes << acc.field(u"ACCCOD").asString().trimmed();
+    ASSERT_EQ(codes.size(), 20);
+    struct Case {
+        int accounts;
+        int shown;
+    };
+    const Case cases[] = { { 1, 1 }, { 15, 15 }, { 16, 15 }, { 20, 15 } };
+    for (const Case& c : cases) {
+        QString list = QStringLiteral("@TAG");
+        for (int i = 0; i < c.accounts; ++i)
+            list += QChar(0xBB) + QLatin1Char('0') + codes[i].leftJustified(6);
+        ReportDialog& d = f.open(QStringLiteral("S00011100EURSC01-01-0501-01-05  ") + list);
+        ASSERT_EQ(d.errorCode(), 0) << c.accounts << list.toStdString();
+        EXPECT_EQ(d.view.lblSlV, codes.mid(0, c.shown).join(QLatin1Char(',')) + QLatin1Char(',')) << c.accounts;
+    }
+    // a filter shows its first 80 characters
+    QString filter = QStringLiteral("AccLev < 9");
+    while (filter.size() < 100)
+        filter += QStringLiteral(" AND AccLev < 9");
+    ReportDialog& d = f.open(QStringLiteral("S00011100EURSC01-01-0501-01-05  ") + filter);
+    ASSERT_EQ(d.errorCode(), 0);
+    EXPECT_EQ(d.view.lblSlV, filter.left(80));
+}
+
+TEST(ReportDialog, OnlyTheCrosstabWritesAnEmptyHorizontalSide)
+{
+    DialogFixture f;
+    struct Case {
+        const char* opened;
+        const char* tail; // how the written definition ends
+    };
+    const Case cases[] = {
+        { "C00100000EURSC01-01-0501-01-05  ", "A \\vh/" },
+        { "C00100000EURSC01-01-0501-01-05  \\vh/", "A \\vh/" },
+        { "S00010000EURSC01-01-0501-01-05  ", "A " },
+        { "S00010000EURSC01-01-0501-01-05  \\vh/", "A " },
+        { "E00000000EURSC01-01-0501-01-05  @TagA06221  ", "A @TagA06221  " },
+    };
+    for (const Case& c : cases) {
+        ReportDialog& d = f.open(QString::fromLatin1(c.opened));
+        ASSERT_EQ(d.errorCode(), 0) << c.opened;
+        ASSERT_TRUE(d.BtnOK1Click(1));
+        EXPECT_TRUE(f.definition.endsWith(QString::fromLatin1(c.tail))) << c.opened << " wrote " << f.definition.toStdString();
+    }
 }
 
 } // namespace

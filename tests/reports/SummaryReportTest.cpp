@@ -632,3 +632,178 @@ TEST(SummaryRollUp, AccountCurrenciesJoinTheParentAtTheHeaderDate)
 }
 
 } // namespace
+
+namespace {
+
+void runSql(const QString& folder, const QString& sql)
+{
+    engine::Query q;
+    q.setFolder(folder);
+    q.setSql(sql);
+    q.exec();
+}
+
+// Where each family puts its columns: the detail font, and left and width of
+// every column shown (the others have width 0), for the detail controls and
+// the captions over them.
+TEST(SummaryPage, ColumnsOfEachFamilyStandWhereTheyBelong)
+{
+    struct Column {
+        int n, left, width;
+    };
+    struct Case {
+        char family;
+        const char* types;
+        char mode;
+        int font;
+        std::vector<Column> shown;
+    };
+    const Case cases[] = {
+        { 'S', "101", 'C', 7,
+            { { 1, 0, 50 }, { 2, 50, 150 }, { 3, 200, 30 }, { 4, 230, 110 }, { 5, 340, 110 }, { 6, 450, 110 }, { 9, 560, 50 },
+                { 7, 610, 110 }, { 8, 720, 110 } } },
+        // one currency selected of several: no budget columns
+        { 'S', "101", 'S', 9, { { 1, 0, 80 }, { 2, 80, 200 }, { 3, 280, 40 }, { 4, 320, 170 }, { 5, 490, 170 }, { 6, 660, 170 } } },
+        { 'A', "101", 'C', 7,
+            { { 1, 0, 80 }, { 2, 80, 160 }, { 3, 240, 30 }, { 4, 270, 110 }, { 9, 380, 40 }, { 6, 420, 110 }, { 10, 530, 40 },
+                { 7, 570, 110 }, { 11, 680, 40 }, { 8, 720, 110 } } },
+        { 'A', "101", 'S', 10,
+            { { 1, 0, 90 }, { 2, 90, 220 }, { 3, 310, 40 }, { 4, 350, 180 }, { 9, 530, 60 }, { 6, 590, 180 }, { 10, 770, 60 } } },
+        { 'L', "111", 'C', 9, { { 1, 0, 80 }, { 2, 80, 200 }, { 3, 280, 40 }, { 4, 320, 170 }, { 5, 490, 170 }, { 7, 660, 170 } } },
+        { 'O', "111", 'C', 10, { { 1, 0, 80 }, { 2, 80, 200 }, { 3, 280, 40 }, { 4, 320, 170 }, { 5, 490, 170 } } },
+        { 'E', "000", 'C', 10, { { 1, 0, 80 }, { 2, 80, 280 }, { 3, 360, 40 }, { 4, 400, 170 }, { 5, 570, 170 } } },
+    };
+    SummaryFixture f;
+    for (const Case& c : cases) {
+        f.definition = definitionOf(QLatin1Char(c.family), false, c.types, QLatin1Char('9'), "EUR", QLatin1Char(c.mode),
+            c.family == 'E' ? QStringLiteral("@T  A04300  ") : QStringLiteral(" "));
+        f.run->RunReport();
+        ASSERT_EQ(f.output.deliveries.size(), std::size_t(&c - cases + 1)) << c.family;
+        const std::string what = std::string(1, c.family) + " mode " + c.mode;
+        for (int n = 1; n <= reports::TFrmQ1S::kColumns; ++n) {
+            const auto at = std::find_if(c.shown.begin(), c.shown.end(), [n](const Column& k) { return k.n == n; });
+            const reportengine::Control& data = f.layout.data(n);
+            if (at == c.shown.end()) {
+                EXPECT_EQ(data.width, 0) << what << " column " << n;
+                continue;
+            }
+            EXPECT_EQ(data.left, at->left) << what << " column " << n;
+            EXPECT_EQ(data.width, at->width) << what << " column " << n;
+            EXPECT_EQ(data.font.pointSize, c.font) << what << " column " << n;
+            if (const reportengine::Control* caption = f.layout.caption(n); caption && n != 3 && n != 6) {
+                EXPECT_EQ(caption->left, at->left) << what << " caption " << n;
+                EXPECT_EQ(caption->width, at->width) << what << " caption " << n;
+            }
+        }
+    }
+}
+
+// "Skip EMPTY account lines": an account with nothing but a budget keeps its
+// line where budgets are shown (S, A, L); an expense account of the special
+// report goes when it has no movement, whatever its old balance.
+TEST(SummaryEmptyAccounts, ABudgetKeepsTheLineAndAnOldExpenseBalanceDoesNot)
+{
+    SummaryFixture f;
+    // 6550 has only a budget, 6560 nothing at all
+    runSql(f.demo,
+        QStringLiteral("INSERT INTO KyoAcc (AccSer, AccTyp, AccCod, AccSub, AccLev, AccDes, AccCur, AccBud) "
+                       "VALUES (\"0\", \"E\", \"6550\", \"6500\", 2, \"Budget only\", \"EUR\", 1500)"));
+    runSql(f.demo,
+        QStringLiteral("INSERT INTO KyoAcc (AccSer, AccTyp, AccCod, AccSub, AccLev, AccDes, AccCur, AccBud) "
+                       "VALUES (\"0\", \"E\", \"6560\", \"6500\", 2, \"Nothing\", \"EUR\", 0)"));
+    // every voucher of Postage (6330) moves before the period: an old
+    // balance and no movement
+    for (const char* table : { "KyoVou", "KyoVob" })
+        runSql(f.demo,
+            QStringLiteral("UPDATE %1 SET VouDat = '1.1.2020' WHERE VouA0D = '6330' OR VouA0C = '6330'")
+                .arg(QLatin1String(table)));
+
+    struct Case {
+        char family;
+        bool skip;
+        const char* code;
+        bool printed;
+    };
+    const Case cases[] = {
+        { 'S', true, "6550", true },
+        { 'A', true, "6550", true },
+        { 'L', true, "6550", true },
+        { 'O', true, "6550", false }, // no budget column, nothing to show
+        { 'S', true, "6560", false },
+        { 'S', false, "6560", true },
+        { 'S', true, "6330", true }, // its old balance is shown
+        { 'L', true, "6330", true },
+        { 'E', true, "6330", false },
+        { 'E', false, "6330", true },
+        { 'E', true, "6550", false },
+    };
+    for (const Case& c : cases) {
+        f.definition = definitionOf(QLatin1Char(c.family), c.skip, c.family == 'A' ? "101" : "111", QLatin1Char('9'),
+            "EUR", QLatin1Char('C'), c.family == 'E' ? QStringLiteral("@T  A04300  ") : QStringLiteral(" "));
+        const std::size_t before = f.output.deliveries.size();
+        f.run->RunReport();
+        ASSERT_EQ(f.output.deliveries.size(), before + 1) << c.family << " " << c.code;
+        const SummaryLine* line = nullptr;
+        const auto lines = f.lines();
+        for (const auto& l : lines)
+            if (l.code == QLatin1String(c.code))
+                line = &l;
+        EXPECT_EQ(line != nullptr, c.printed) << c.family << (c.skip ? " skipping " : " ") << c.code;
+        if (!line)
+            continue;
+        const QString code = QString::fromLatin1(c.code);
+        if (code == QLatin1String("6550") && c.family != 'O') {
+            EXPECT_NEAR(line->budget, 1500, 0.001) << c.family;
+            EXPECT_EQ(line->column1, 0) << c.family;
+            EXPECT_EQ(line->column2, 0) << c.family;
+        }
+        if (code == QLatin1String("6330") && c.family == 'S') {
+            EXPECT_EQ(line->column1, 0); // this period
+            EXPECT_NE(line->column2, 0); // up to last period
+        }
+    }
+}
+
+// The Reverse preference swaps the debit and credit columns of Balances and
+// Operational, and their captions go with them: every amount stays under the
+// caption it had.
+TEST(SummaryPage, ReversedColumnsCarryTheirCaptions)
+{
+    struct Case {
+        char family;
+        const char* first;         // captions of columns 4 and 5, reversed
+        const char* second;
+        const char* plainFirst;    // and without the preference
+        const char* plainSecond;
+    };
+    const Case cases[] = {
+        { 'L', "Credit", "Debit", "Debit", "Credit" },
+        { 'O', "Credit", "Debit", "Debit", "Credit" },
+        { 'E', "Debit", "Credit", "Debit", "Credit" },
+        { 'S', "This period", "Up to last period", "This period", "Up to last period" },
+    };
+    for (const Case& c : cases) {
+        SummaryFixture f(60);
+        // the caption each account's amount stands under, per run
+        std::map<QString, QString> under[2];
+        for (int reversed = 0; reversed < 2; ++reversed) {
+            f.session->header.preferences = reversed ? QStringLiteral("TNLXMa") : QStringLiteral("TNLXma");
+            f.definition = definitionOf(QLatin1Char(c.family), false, "111", QLatin1Char('9'), "EUR", QLatin1Char('C'),
+                c.family == 'E' ? QStringLiteral("@T  A04300  ") : QStringLiteral(" "));
+            f.run->RunReport();
+            ASSERT_EQ(f.output.deliveries.size(), std::size_t(reversed + 1)) << c.family;
+            const QString first = QString::fromLatin1(reversed ? c.first : c.plainFirst);
+            const QString second = QString::fromLatin1(reversed ? c.second : c.plainSecond);
+            EXPECT_EQ(f.layout.caption(4)->caption, first) << c.family << reversed;
+            EXPECT_EQ(f.layout.caption(5)->caption, second) << c.family << reversed;
+            for (const auto& l : accountLines(f.lines()))
+                if (l.column1 != 0 || l.column2 != 0)
+                    under[reversed][l.code + QLatin1Char(' ') + QString::number(l.column1 + l.column2, 'f', 4)]
+                        = l.column1 != 0 ? first : second;
+        }
+        EXPECT_FALSE(under[0].empty()) << c.family;
+        EXPECT_EQ(under[0], under[1]) << c.family;
+    }
+}
+
+} // namespace

@@ -544,3 +544,171 @@ TEST(VoucherReport, EmptyPeriodPrintsOnlyTheRules)
 }
 
 } // namespace
+
+namespace {
+
+// A sort on any credit-side field (accounts and their names, series 0 to 4)
+// or a filter naming one ("VouA4C", "VOUB0C", in any case) brings every
+// voucher in a second time, mirrored; nothing else does.
+TEST(VoucherReport, MirrorPassForCreditSortsAndFilters)
+{
+    gui();
+    VoucherRun f(40);
+    const std::size_t vouchers = periodVouchers(f.demo, kFrom, kUntil).size();
+    ASSERT_GT(vouchers, 10u);
+    struct Case {
+        char sort;
+        const char* filter;
+        bool mirrored;
+    };
+    const Case cases[] = {
+        { 'H', "", true },  // VOUA0C
+        { 'I', "", true },  // VOUB0C
+        { 'P', "", true },  // VOUA4C
+        { 'Q', "", true },  // VOUB4C
+        { 'G', "", false }, // VOURFC, just before them
+        { 'R', "", false }, // VOUVAL, just after them
+        { 'T', "", false }, // VOUA0D
+        { 'X', "", false }, // VOUA4D
+        { '@', "", false },
+        { '@', "VouA4C <> 'x'", true },
+        { '@', "VouB0C <> 'x'", true },
+        { '@', "VouA4D <> 'x'", false },
+        { '@', "VOUA4C <> 'x'", true }, // as the filter builder writes it
+        { '@', "vouB2c <> 'x'", true },
+    };
+    for (const Case& c : cases) {
+        f.definition = definition(c.sort, '@', "00100", QStringLiteral("ad"), QString::fromLatin1(c.filter));
+        const int before = f.files.count;
+        f.run->RunReport();
+        ASSERT_EQ(f.files.count, before + 1) << c.sort << c.filter << f.run->failure().toStdString();
+        std::size_t details = 0;
+        double sum = 0;
+        for (const Line& l : outputLines(f.demo))
+            if (l.marker.isEmpty()) {
+                ++details;
+                sum += l.amount;
+            }
+        EXPECT_EQ(details, c.mirrored ? 2 * vouchers : vouchers) << c.sort << " " << c.filter;
+        if (c.mirrored) {
+            EXPECT_NEAR(sum, 0, 0.001) << c.sort << " " << c.filter; // each voucher and its negation
+        }
+    }
+}
+
+// With both levels sorted, a new level-1 value starts level 2 afresh even
+// when its level-2 value is the one before: its heading again, and its own
+// subtotals.
+TEST(VoucherReport, ALevelOneChangeRestartsLevelTwo)
+{
+    gui();
+    VoucherRun f(120);
+    for (const char* table : { "KyoVou.dbf", "KyoVob.dbf" })
+        editEach(f.demo, table, [](engine::Table& v) { v.field(u"VOURFC").setString(QStringLiteral("R1")); });
+    // sort on the currency, then on the credit reference (the same everywhere)
+    f.definition = definition('C', 'G', "11111", QStringLiteral("acdf"));
+    f.run->RunReport();
+    ASSERT_EQ(f.files.count, 1) << f.run->failure().toStdString();
+
+    std::vector<Voucher> vouchers = periodVouchers(f.demo, kFrom, kUntil);
+    std::stable_sort(vouchers.begin(), vouchers.end(), [](const Voucher& a, const Voucher& b) { return a.currency < b.currency; });
+    std::map<QString, double> sums;
+    for (const Voucher& v : vouchers)
+        sums[v.currency] += v.amount;
+    ASSERT_GE(sums.size(), 2u);
+    std::vector<Line> expected;
+    for (const auto& [currency, sum] : sums) {
+        expected.push_back({ QStringLiteral("{N"), currency, {}, 0 });
+        expected.push_back({ QStringLiteral("{N"), QStringLiteral("R1"), {}, 0 });
+        for (const Voucher& v : vouchers)
+            if (v.currency == currency)
+                expected.push_back({ {}, v.description, currency, v.amount });
+        expected.push_back({ QStringLiteral("{n"), QStringLiteral("SubTotal"), currency, sum });
+        expected.push_back({ QStringLiteral("{n"), QStringLiteral("SUBTOTAL"), currency, sum });
+        expected.push_back({ QStringLiteral("{l"), {}, {}, 0 });
+    }
+    // a thick rule, the grand totals (their order is checked elsewhere), a thick rule
+    expected.push_back({ QStringLiteral("{L"), {}, {}, 0 });
+    expected.push_back({ QStringLiteral("{L"), {}, {}, 0 });
+    auto lines = outputLines(f.demo);
+    ASSERT_GT(lines.size(), sums.size() + 1);
+    std::vector<Line> totals(lines.end() - std::ptrdiff_t(sums.size()) - 1, lines.end() - 1);
+    lines.erase(lines.end() - std::ptrdiff_t(sums.size()) - 1, lines.end() - 1);
+    expectLines(lines, expected);
+    for (const Line& t : totals) {
+        EXPECT_EQ(t.marker, QStringLiteral("{n"));
+        EXPECT_NEAR(t.amount, sums[t.currency], 0.006) << t.currency.toStdString();
+    }
+
+    // without an amount column (no subtotals): the headings alone
+    f.definition = definition('C', 'G', "11100", QStringLiteral("acf"));
+    f.run->RunReport();
+    ASSERT_EQ(f.files.count, 2) << f.run->failure().toStdString();
+    expected.clear();
+    for (const auto& [currency, sum] : sums) {
+        expected.push_back({ QStringLiteral("{N"), currency, {}, 0 });
+        expected.push_back({ QStringLiteral("{N"), QStringLiteral("R1"), {}, 0 });
+        for (const Voucher& v : vouchers)
+            if (v.currency == currency)
+                expected.push_back({ {}, v.description, currency, v.amount });
+    }
+    expected.push_back({ QStringLiteral("{L"), {}, {}, 0 });
+    expectLines(outputLines(f.demo), expected);
+}
+
+// The header's filter line ends with the index line: "Index : " and the
+// short caption of each sort field in brackets; none without a sort.
+TEST(VoucherReport, IndexLineNamesTheSortFields)
+{
+    gui();
+    struct HeaderOutput : reports::ReportOutput {
+        QString filterLine;
+        int count = 0;
+        bool deliver(reportengine::Report& r, reportengine::PreparedReport&, const QString&, int) override
+        {
+            ++count;
+            filterLine = r.control(QStringLiteral("LblFlt")).caption;
+            return true;
+        }
+    } out;
+    VoucherRun f(20);
+    f.run->output = &out;
+    // the short captions, read from the dictionary of the program folder
+    auto shortCaption = [&](const char* field) {
+        engine::Table dic;
+        dic.setFolder(f.app.programFolder);
+        dic.setFileName(QStringLiteral("KyoDic.dbf"));
+        dic.open();
+        for (dic.first(); !dic.eof(); dic.next())
+            if (dic.field(u"FLDSRC").asString() == QLatin1String("V1")
+                && dic.field(u"FLDLNG").asString().trimmed() == f.app.languageCode
+                && dic.field(u"FIELD_NAME").asString().trimmed() == QLatin1String(field))
+                return dic.value(7).toString().trimmed();
+        return QString();
+    };
+    const QString currency = shortCaption("VOUCUR");
+    const QString from0 = shortCaption("VOUA0D");
+    ASSERT_FALSE(currency.isEmpty());
+    ASSERT_FALSE(from0.isEmpty());
+    struct Case {
+        char sort1, sort2;
+        QString filter, line;
+    };
+    const Case cases[] = {
+        { 'C', '@', {}, QStringLiteral("Filter : \nIndex : (") + currency + QLatin1Char(')') },
+        { 'C', 'T', QStringLiteral("VOUAMT > 50"),
+            QStringLiteral("Filter : VOUAMT > 50\nIndex : (") + currency + QStringLiteral(")(") + from0 + QLatin1Char(')') },
+        { 'T', '@', QStringLiteral("VOUAMT > 50"), QStringLiteral("Filter : VOUAMT > 50\nIndex : (") + from0 + QLatin1Char(')') },
+        { '@', '@', QStringLiteral("VOUAMT > 50"), QStringLiteral("Filter : VOUAMT > 50") },
+        { '@', '@', {}, QStringLiteral("Filter : ") },
+    };
+    for (const Case& c : cases) {
+        f.definition = definition(c.sort1, c.sort2, "10100", QStringLiteral("acd"), c.filter);
+        const int before = out.count;
+        f.run->RunReport();
+        ASSERT_EQ(out.count, before + 1) << c.sort1 << c.sort2;
+        EXPECT_EQ(out.filterLine, c.line) << c.sort1 << c.sort2;
+    }
+}
+
+} // namespace

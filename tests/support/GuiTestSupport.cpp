@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
@@ -85,19 +84,16 @@ bool saveScreenshot(QWidget* window, const QString& name)
 
 void whenModalShown(std::function<void(QWidget* modal)> action)
 {
+    // Waits for the modal itself, however long a loaded machine takes to show
+    // it: a time limit here left a late dialog open with nobody to close it.
     auto* timer = new QTimer;
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, started, action = std::move(action)] {
+    QObject::connect(timer, &QTimer::timeout, [timer, action = std::move(action)] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && modal->isVisible()) {
             timer->stop();
             timer->deleteLater();
             action(modal);
-        } else if (started->elapsed() > 5000) {
-            timer->stop();
-            timer->deleteLater();
         }
     });
     timer->start();

@@ -32,7 +32,7 @@ private:
 bool saveScreenshot(QWidget* window, const QString& name);
 
 // Runs action on the next modal window once it is shown (a box or a dialog
-// opened by the code under test), within a few seconds.
+// opened by the code under test), however late it comes.
 void whenModalShown(std::function<void(QWidget* modal)> action);
 
 } // namespace kyo::test
