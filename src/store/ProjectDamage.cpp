@@ -196,7 +196,7 @@ QString tableFault(const QString& path, DamageScan scan)
     const long long end = header.headerLength + static_cast<long long>(header.recordCount) * header.recordLength;
     if (size > end + 1 && bytes.size() > 14 && bytes[14] != 0)
         return kyo::tr(N_("The table ")) + QFileInfo(path).fileName()
-            + kyo::tr(N_(" holds %1 bytes of an append that was cut off, beyond the %2 records its header counts; the next opening removes them."))
+            + kyo::tr(N_(" holds %1 bytes of an append that was cut off, beyond the %2 records its header counts; opening the table removes them."))
                   .arg(size - end - 1)
                   .arg(header.recordCount);
     if (size > end + 1)
