@@ -368,8 +368,22 @@ TEST(ChangeReaders, AReaderNeverSeesHalfAStatement)
         q.run(sink);
         return total;
     };
+    // the way the balance calculation reads: the records themselves, held
+    const auto rawSum = [&] {
+        auto file = DbfFile::open(dir.file("t.dbf"), OpenMode::SqlShared);
+        file->holdForReading(30000);
+        const std::uint32_t count = file->recordCount();
+        std::vector<char> records(static_cast<size_t>(count) * static_cast<size_t>(file->recordLength()));
+        file->readRecords(0, count, records.data());
+        double total = 0;
+        for (std::uint32_t r = 0; r < count; ++r)
+            total += file->value(records.data() + static_cast<size_t>(r) * static_cast<size_t>(file->recordLength()), 1)
+                         .toDouble();
+        return total;
+    };
     const double before = sum();
     const double after = before + kMany;
+    EXPECT_NEAR(rawSum(), before, 1e-6);
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t writer = fork();
@@ -391,7 +405,7 @@ TEST(ChangeReaders, AReaderNeverSeesHalfAStatement)
     int status = 0;
     int sawBefore = 0;
     while (waitpid(writer, &status, WNOHANG) == 0) {
-        const double seen = sum();
+        const double seen = reads % 2 == 0 ? sum() : rawSum();
         ++reads;
         if (std::abs(seen - before) < 1e-6)
             ++sawBefore;
