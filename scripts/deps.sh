@@ -11,6 +11,7 @@ packages=(
   python3-dbfread python3-openpyxl xvfb xauth zip unzip
   fonts-liberation poppler-utils libxlsxwriter-dev
   desktop-file-utils appstream
+  ledger hledger
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include "accounts/AccountRules.h"
+#include "engine/TextCase.h"
 
 #include "accounts/AccountUsage.h"
 #include "core/AppState.h"
@@ -162,7 +163,7 @@ QString AccountRules::normalizedCode(const QString& typed, bool specialSeries)
         code.remove(0, 1);
     code = code.left(6);
     if (!specialSeries)
-        code = code.toUpper();
+        code = engine::upperText(code);
     return code;
 }
 
@@ -250,7 +251,7 @@ void AccountRules::fieldChanged(int field)
 
     switch (field) {
     case ACCTYP: {
-        QString type = currentText(ACCTYP).toUpper();
+        QString type = engine::upperText(currentText(ACCTYP));
         if (!isUserType(type)) {
             type = rightTrimmed(accepted[ACCTYP].toString());
             write(ACCTYP, Value(type));
@@ -291,7 +292,7 @@ void AccountRules::fieldChanged(int field)
         parentRule(currentText(ACCSUB));
         break;
     case ACCCUR: {
-        QString currency = currentText(ACCCUR).toUpper();
+        QString currency = engine::upperText(currentText(ACCCUR));
         if (!startText(ACCSUB).isEmpty())
             fail(kyo::tr("This account is subaccount"));
         else if (start(ACCHSB).toBool())
@@ -388,7 +389,7 @@ void AccountRules::parentRule(const QString& typed)
     }
     QString parent = typed.trimmed();
     if (!dm_.state.specialSeries)
-        parent = parent.toUpper();
+        parent = engine::upperText(parent);
     if (parent == startText(ACCSUB))
         return;
     const QString code = currentText(ACCCOD);

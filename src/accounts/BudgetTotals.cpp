@@ -40,8 +40,8 @@ QStringList BudgetTotals::lines() const
     for (size_t i = 0; i < codes_.size(); ++i) {
         // a total that went back to zero through additions and removals may
         // keep a rounding residue; it is no total
-        const bool incomeZero = platform::formatNumber(income_[i], picture) == QLatin1String("0.00");
-        const bool expenseZero = platform::formatNumber(expense_[i], picture) == QLatin1String("0.00");
+        const bool incomeZero = platform::formatNumber(income_[i], picture, platform::NumberSeparators::machine()) == QLatin1String("0.00");
+        const bool expenseZero = platform::formatNumber(expense_[i], picture, platform::NumberSeparators::machine()) == QLatin1String("0.00");
         if (incomeZero && expenseZero)
             continue;
         result << platform::formatNumber(income_[i], picture) + QLatin1Char(';') + codes_[i] + QLatin1Char(';')

@@ -22,8 +22,9 @@ int fail(const QString& message)
     return 1;
 }
 
-// The password without echo from the controlling terminal.
-bool readPassword(QString& password)
+} // namespace
+
+bool readCommandPassword(QString& password)
 {
     const QByteArray fromEnvironment = qgetenv("KYO_PASSWORD");
     if (!fromEnvironment.isNull()) {
@@ -53,8 +54,6 @@ bool readPassword(QString& password)
     password = QString::fromLocal8Bit(line).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
     return true;
 }
-
-} // namespace
 
 int balanceOnTerminal(int argc, char** argv, const QString& programFolder)
 {
@@ -103,7 +102,7 @@ int balanceOnTerminal(int argc, char** argv, const QString& programFolder)
         return fail(kyo::tr("--from and --until go together"));
     if (o.from.isValid() && o.until < o.from)
         return fail(kyo::tr("--until is before --from"));
-    if (!readPassword(o.password))
+    if (!readCommandPassword(o.password))
         return fail(kyo::tr("no password: set KYO_PASSWORD or run on a terminal"));
 
     // the opening every command and the windows use, with its checks and login

@@ -12,4 +12,8 @@ namespace kyo::app
 // error.
 int balanceOnTerminal(int argc, char** argv, const QString& programFolder);
 
+// The password of a window-less command: KYO_PASSWORD, else typed on the
+// controlling terminal without echo. False when there is neither.
+bool readCommandPassword(QString& password);
+
 } // namespace kyo::app

@@ -1,6 +1,8 @@
 #include "app/GuiShell.h"
+#include "app/JournalCommand.h"
 
 #include "app/BalanceCommand.h"
+#include "app/CheckShareCommand.h"
 
 #include "app/KyoApplication.h"
 
@@ -184,6 +186,11 @@ void printUsage()
         + QStringLiteral("\n  --balance FOLDER --user NAME [--currency CUR] [--mode C|S|A] [--dates voucher|value]\n"
                          "            [--from YYYY-MM-DD --until YYYY-MM-DD]\n             ")
         + kyo::tr("print every account's balance over the period as CSV; the password comes from KYO_PASSWORD or the terminal")
+        + QStringLiteral("\n  --journal FOLDER --user NAME [--from YYYY-MM-DD --until YYYY-MM-DD] FILE\n             ")
+        + kyo::tr("write the period's vouchers as a journal ledger and hledger read (FILE - for standard output)")
+        + QStringLiteral("\n  --check-share FOLDER [--hold] [--timeout SECONDS]\n             ")
+        + kyo::tr("check that a folder shared between machines keeps KYO's locks and writes; --hold on one machine, "
+                  "without it on another, or alone on one machine")
         + QLatin1Char('\n');
     std::fputs(text.toLocal8Bit().constData(), stdout);
 }
@@ -225,6 +232,8 @@ int answerOnTerminal(int argc, char** argv)
     QString archiveCommand;
     QStringList archiveArguments;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--check-share") == 0)
+            return checkShareEntry(argc, argv);
         if (std::strcmp(argv[i], "--report") == 0) {
             // painting pages needs a GUI application, never a screen
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -236,6 +245,14 @@ int answerOnTerminal(int argc, char** argv)
             for (int k = 1; k < argc; ++k)
                 arguments << QString::fromLocal8Bit(argv[k]);
             return reportOnTerminal(folder, arguments);
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--journal") == 0) {
+            QCoreApplication core(argc, argv);
+            const QString folder = programFolderOf(QCoreApplication::applicationFilePath());
+            translation::selectLanguage(folder, settings::readLanguage(settings::locateSettingsFile(folder)));
+            return journalOnTerminal(QCoreApplication::arguments().mid(1), folder);
         }
     }
     for (int i = 1; i < argc; ++i) {

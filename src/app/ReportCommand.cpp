@@ -3,6 +3,7 @@
 #include "app/TerminalProject.h"
 #include "store/PendingOperation.h"
 #include "core/AppState.h"
+#include "core/OutputFile.h"
 #include "core/Settings.h"
 #include "core/Translation.h"
 #include "currency/Currencies.h"
@@ -40,7 +41,9 @@ public:
     bool deliver(reportengine::Report&, reportengine::PreparedReport& prepared, const QString&, int) override
     {
         QString path = request_.output;
-        if (written > 0) {
+        // a batch's further reports go to files of their own, or one after
+        // another into a stream
+        if (written > 0 && !platform::OutputFile::writesDirectly(path)) {
             const QFileInfo info(path);
             path = info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('-') + QString::number(written + 1)
                 + QLatin1Char('.') + info.suffix();
@@ -163,7 +166,7 @@ std::optional<ReportRequest> parseReportArguments(const QStringList& args, QStri
             const auto v = value();
             if (!v)
                 return fail(a + kyo::tr(N_(" needs a file name")));
-            r.output = QFileInfo(*v).absoluteFilePath();
+            r.output = *v == QLatin1String("-") ? *v : QFileInfo(*v).absoluteFilePath(); // "-": standard output
             r.format = a == QLatin1String("--pdf") ? ReportRequest::Format::Pdf
                 : a == QLatin1String("--csv")      ? ReportRequest::Format::Csv
                                                    : ReportRequest::Format::Xlsx;

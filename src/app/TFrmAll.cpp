@@ -204,6 +204,8 @@ void TFrmAll::shown()
     inShown_ = true;
     if (!state_.startSequenceDone) {
         runStartSequence(state_, printers_ ? printers_() : platform::installedPrinters());
+        if (!printers_)
+            platform::usePrinterPaper(state_.printerName);
         setHelpFile();
     }
     finishStartSequence(state_);

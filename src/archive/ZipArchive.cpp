@@ -1,5 +1,6 @@
 #include "archive/ZipArchive.h"
 
+#include "core/OutputFile.h"
 #include "core/Translation.h"
 #include "archive/EntryName.h"
 #include "engine/AtomicFile.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <optional>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -294,7 +296,17 @@ void writeArchive(const QString& target, const std::vector<Written>& files, cons
     if (files.empty())
         throw ArchiveError(kyo::tr("There are no files to put into the archive"), target);
     removeDeadTemporaries(target);
-    const QString temp = engine::AtomicFile::besideName(target);
+    // the archive is a file written for the user: replaced atomically, or
+    // copied into a stream
+    std::optional<platform::OutputFile> output;
+    try {
+        output.emplace(target);
+    } catch (const engine::EngineError& e) {
+        throw ArchiveError(e.message(), target);
+    }
+    if (fileMode != 0)
+        output->setModeMask(fileMode);
+    const QString temp = output->writePath();
     const auto dropTemp = [&temp] { ::unlink(native(temp).constData()); };
     int code = 0;
     zip_t* za = zip_open(native(temp).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -354,7 +366,7 @@ void writeArchive(const QString& target, const std::vector<Written>& files, cons
             && ::chmod(native(temp).constData(), st.st_mode & fileMode & 0777) != 0)
             throw ArchiveError(kyo::tr("The archive cannot be written: ") + errnoText(errno), target);
         syncFile(temp);
-        engine::AtomicFile::commit(temp, target);
+        output->commit();
     } catch (const engine::EngineError& e) {
         dropTemp();
         throw ArchiveError(e.message(), target);

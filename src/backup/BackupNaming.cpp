@@ -1,5 +1,7 @@
 #include "backup/BackupNaming.h"
 
+#include "share/ShareFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -89,8 +91,10 @@ bool isOwnProjectFile(const QString& name)
     // a table's journal lives only while its writer changes it, and a
     // backup never takes half of a change along
     static const QRegularExpression journal(QStringLiteral("-journal$"), QRegularExpression::CaseInsensitiveOption);
+    // the files of a share check at work in the folder
+    const bool shareCheck = name.startsWith(share::files::kPrefix, Qt::CaseInsensitive);
     return project.match(name).hasMatch() && !temporary.match(name).hasMatch() && !intent.match(name).hasMatch()
-        && !journal.match(name).hasMatch();
+        && !journal.match(name).hasMatch() && !shareCheck;
 }
 
 QStringList ownProjectFiles(const QString& folder)

@@ -40,9 +40,10 @@ BackupComment parseBackupComment(const QString& comment);
 
 // The project's own files of a folder: every "kyo*.*" name except the
 // temporary files a writer that was killed left beside a table
-// ("KyoVou.dbf.kyo123-4.tmp") and the intent files of unfinished
-// operations ("KyoOp-....ini"), which belong to the folder, not to the
-// project's state. Sorted by name.
+// ("KyoVou.dbf.kyo123-4.tmp"), the intent files of unfinished
+// operations ("KyoOp-....ini") and the files of a share check at work
+// ("KyoShare..."), which belong to the folder, not to the project's state.
+// Sorted by name.
 QStringList ownProjectFiles(const QString& folder);
 bool isOwnProjectFile(const QString& name);
 

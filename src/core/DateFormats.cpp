@@ -183,7 +183,15 @@ QString dateFormHint(const QString& shortFormat, const QDate& today)
 
 QLocale programLocale()
 {
-    return QLocale(translation::currentLanguage().toLower());
+    // made once per language: every printed date asks for it
+    thread_local QString language;
+    thread_local QLocale locale = QLocale::c();
+    const QString current = translation::currentLanguage();
+    if (current != language) {
+        language = current;
+        locale = QLocale(current.toLower());
+    }
+    return locale;
 }
 
 QString ReplaceAt(const QString& text, int position, int count, const QString& insert)

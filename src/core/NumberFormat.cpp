@@ -1,5 +1,6 @@
 #include "core/NumberFormat.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -96,9 +97,38 @@ void roundedDigits(double value, int decimals, QString& integerDigits, QString& 
         fractionDigits.append(QLatin1Char('0'));
 }
 
+NumberSeparators& current()
+{
+    static NumberSeparators separators;
+    return separators;
+}
+
 } // namespace
 
+NumberSeparators NumberSeparators::forLanguage(const QString& code)
+{
+    const QString language = code.left(2).toLower();
+    if (language == QLatin1String("de"))
+        return { QLatin1Char('.'), QLatin1Char(',') };
+    return machine();
+}
+
+NumberSeparators numberSeparators()
+{
+    return current();
+}
+
+void setNumberSeparators(NumberSeparators separators)
+{
+    current() = separators;
+}
+
 QString formatNumber(double value, const QString& picture)
+{
+    return formatNumber(value, picture, current());
+}
+
+QString formatNumber(double value, const QString& picture, NumberSeparators separators)
 {
     if (!std::isfinite(value))
         return QString::number(value);
@@ -118,11 +148,11 @@ QString formatNumber(double value, const QString& picture)
         integerDigits.prepend(QLatin1Char('0'));
     if (p.grouping) {
         for (qsizetype k = integerDigits.size() - 3; k > 0; k -= 3)
-            integerDigits.insert(k, QLatin1Char(','));
+            integerDigits.insert(k, separators.group);
     }
     QString text = integerDigits;
     if (!fractionDigits.isEmpty())
-        text += QLatin1Char('.') + fractionDigits;
+        text += separators.decimal + fractionDigits;
     if (text.isEmpty())
         text = QStringLiteral("0");
     const bool zero = std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
@@ -133,8 +163,32 @@ QString formatNumber(double value, const QString& picture)
 
 std::optional<double> parseNumber(const QString& input)
 {
+    return parseNumber(input, current());
+}
+
+namespace
+{
+
+// Whether every mark in text stands before a group of three digits and the
+// first group has one to three.
+bool groupsOfThree(const QString& text, QChar mark)
+{
+    const QStringList groups = text.split(mark);
+    if (groups.size() < 2 || groups.first().isEmpty() || groups.first().size() > 3)
+        return false;
+    for (qsizetype k = 1; k < groups.size(); ++k)
+        if (groups.at(k).size() != 3)
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::optional<double> parseNumber(const QString& input, NumberSeparators separators)
+{
     QString text = input.trimmed();
     text.remove(QLatin1Char(' '));
+    text.remove(QChar(0x00a0));
     if (text.isEmpty())
         return std::nullopt;
     QString sign;
@@ -142,22 +196,37 @@ std::optional<double> parseNumber(const QString& input)
         sign = text.left(1);
         text.remove(0, 1);
     }
-    const qsizetype dots = text.count(QLatin1Char('.'));
-    const qsizetype commas = text.count(QLatin1Char(','));
+    const QChar group = separators.group;
+    const QChar decimal = separators.decimal;
+    const auto isMark = [&](QChar c) { return c == group || c == decimal || c == QLatin1Char('.') || c == QLatin1Char(','); };
+    // the marks in use: the program's two, or '.' and ',' typed the other way
+    qsizetype lastMark = -1;
+    int kinds = 0;
+    QChar seen;
+    for (qsizetype k = 0; k < text.size(); ++k)
+        if (isMark(text.at(k))) {
+            if (seen.isNull() || text.at(k) != seen)
+                ++kinds;
+            seen = text.at(k);
+            lastMark = k;
+        }
     QChar point;
-    if (dots && commas)
-        point = text.lastIndexOf(QLatin1Char('.')) > text.lastIndexOf(QLatin1Char(',')) ? QLatin1Char('.')
-                                                                                        : QLatin1Char(',');
-    else if (dots == 1)
-        point = QLatin1Char('.');
-    else if (commas == 1)
-        point = QLatin1Char(',');
-    // the other mark, or a mark written more than once, groups thousands
+    if (lastMark >= 0) {
+        const QChar last = text.at(lastMark);
+        const qsizetype count = text.count(last);
+        if (kinds > 1)
+            point = last; // "1.234,50": the last mark is the point
+        else if (last == group && groupsOfThree(text, group))
+            point = QChar(); // "124,712": grouped thousands
+        else if (count == 1)
+            point = last; // "1,5", "0.5"
+    }
+    // the other marks group thousands
     QString plain;
     for (QChar c : text) {
-        if (c == point)
+        if (!point.isNull() && c == point)
             plain += QLatin1Char('.');
-        else if (c == QLatin1Char('.') || c == QLatin1Char(','))
+        else if (isMark(c))
             continue;
         else if (c.isDigit() && c.unicode() < 128)
             plain += c;

@@ -1,5 +1,7 @@
 #include "core/Translation.h"
 
+#include "core/NumberFormat.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QLibraryInfo>
@@ -135,6 +137,7 @@ bool selectLanguage(const QString& programFolder, const QString& code)
 
     s.language = language;
     installQtTranslations(language);
+    platform::setNumberSeparators(platform::NumberSeparators::forLanguage(language));
 
     // Copy first: a listener may add or remove listeners.
     const auto listeners = s.listeners;

@@ -1,4 +1,5 @@
 #include "currency/CurrencyEditor.h"
+#include "engine/TextCase.h"
 
 #include <QScopeGuard>
 
@@ -206,7 +207,7 @@ void CurrencyEditor::EdtNamExit(const QString& text)
 {
     if (!filled_)
         return;
-    QString name = text.trimmed().toUpper();
+    QString name = engine::upperText(text.trimmed());
     if (name == currencies_.SelCur)
         return;
     if (!renameAllowed()) {

@@ -1,4 +1,5 @@
 #include "currency/TFrmCur.h"
+#include "engine/TextCase.h"
 
 #include "core/AppState.h"
 #include "core/Translation.h"
@@ -129,7 +130,7 @@ TFrmCur::TFrmCur(CurrencyEditor& editor, store::TDM1& dm, platform::Dialogs& dia
         refresh();
     });
     connect(EdtNam, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const QString upper = text.toUpper();
+        const QString upper = engine::upperText(text);
         if (upper != text) {
             const int cursor = EdtNam->cursorPosition();
             EdtNam->setText(upper);

@@ -1,4 +1,6 @@
 #include "filter/FilterBuilder.h"
+#include "core/NumberFormat.h"
+#include "engine/TextCase.h"
 
 #include "core/Translation.h"
 #include "engine/EngineError.h"
@@ -99,13 +101,19 @@ QString assistedCondition(const FilterField& field, FilterOperator op, const QSt
         text += logicalValue ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         break;
     case 'N': {
+        // typed with the language's separators, written with a point
         QString digits = v;
         digits.remove(QLatin1Char(' '));
+        const platform::NumberSeparators marks = platform::numberSeparators();
+        if (marks.decimal != QLatin1Char('.')) {
+            digits.remove(marks.group);
+            digits.replace(marks.decimal, QLatin1Char('.'));
+        }
         text += digits;
         break;
     }
     default: {
-        QString literal = folded ? v.toUpper() : v;
+        QString literal = folded ? engine::upperText(v) : v;
         literal.replace(QLatin1Char('\''), QStringLiteral("''"));
         text += QLatin1Char('\'') + literal + QLatin1Char('\'');
         break;

@@ -1,4 +1,5 @@
 #include "filter/TFrmFlt.h"
+#include "engine/TextCase.h"
 
 #include "core/AppState.h"
 #include "core/Translation.h"
@@ -162,16 +163,16 @@ void TFrmFlt::buildAssistant()
 
     connect(edtVal_, &QLineEdit::textEdited, this, [this](const QString& text) {
         const FilterField* field = currentField();
-        if (field && field->type == 'C' && !chkCas_->isChecked() && text != text.toUpper()) {
+        if (field && field->type == 'C' && !chkCas_->isChecked() && text != engine::upperText(text)) {
             const int cursor = edtVal_->cursorPosition();
-            edtVal_->setText(text.toUpper());
+            edtVal_->setText(engine::upperText(text));
             edtVal_->setCursorPosition(cursor);
         }
     });
     connect(chkCas_, &QCheckBox::toggled, this, [this] {
         if (preparing_)
             return;
-        const QString previous = edtVal_->text().trimmed().toUpper();
+        const QString previous = engine::upperText(edtVal_->text().trimmed());
         prepareValueInput();
         edtVal_->setText(previous);
     });
@@ -282,7 +283,7 @@ void TFrmFlt::prepareValueInput()
         const int w = std::max(field->width, 1);
         edtVal_->setMaxLength(w);
         edtVal_->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(field->decimals > 0 ? QStringLiteral("[-+ ]?[0-9 ]*(\\.[0-9]*)?")
+            QRegularExpression(field->decimals > 0 ? QStringLiteral("[-+ ]?[0-9 .]*([.,][0-9]*)?")
                                                    : QStringLiteral("[-+ ]?[0-9 ]*")),
             edtVal_));
         break;

@@ -1,4 +1,5 @@
 #include "newproject/NewProjectRules.h"
+#include "engine/TextCase.h"
 
 #include "core/Periods.h"
 #include "core/Translation.h"
@@ -64,7 +65,7 @@ QString cleanDescription(const QString& typed)
 
 QString cleanTitle(const QString& typed) { return dropLeadingStars(typed).left(kTitleLength); }
 
-QString cleanCode(const QString& typed) { return dropLeadingStars(typed.trimmed().left(kCodeLength).toUpper()); }
+QString cleanCode(const QString& typed) { return dropLeadingStars(engine::upperText(typed.trimmed().left(kCodeLength))); }
 
 int periodLength(const QString& typed)
 {
@@ -80,7 +81,7 @@ int referenceDecimals(const QString& typed)
     return n >= 2 ? 2 : 0;
 }
 
-QString cleanCurrency(const QString& typed) { return typed.trimmed().left(3).toUpper(); }
+QString cleanCurrency(const QString& typed) { return engine::upperText(typed.trimmed().left(3)); }
 
 QDate periodStart(const QDate& date, int months, bool yearFirst)
 {

@@ -1,4 +1,5 @@
 #include "newproject/TFrmNew.h"
+#include "engine/TextCase.h"
 
 #include <functional>
 
@@ -42,7 +43,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         QLineEdit::keyPressEvent(event);
-        const QString upper = text().toUpper();
+        const QString upper = engine::upperText(text());
         if (upper != text()) {
             const int cursor = cursorPosition();
             setText(upper);

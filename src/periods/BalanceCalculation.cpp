@@ -1,4 +1,5 @@
 #include "periods/BalanceCalculation.h"
+#include "core/DateFormats.h"
 
 #include "periods/BalanceLookups.h"
 #include "periods/RawRecords.h"
@@ -338,7 +339,7 @@ BalanceResult calculateBalances(const BalanceJob& job)
         result.lastDay = window.last;
         result.byValueDate = window.byValueDate;
 
-        show(job, DisplayStep::Date, window.last.toString(job.dateFormat));
+        show(job, DisplayStep::Date, app::formatDate(window.last, job.dateFormat));
         if (mode == QLatin1Char('C'))
             show(job, DisplayStep::Currency, target);
         show(job, DisplayStep::CurrencyShown, QString(mode));

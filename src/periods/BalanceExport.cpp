@@ -1,4 +1,5 @@
 #include "periods/BalanceExport.h"
+#include "engine/TextCase.h"
 
 #include "core/DateFormats.h"
 #include "core/Periods.h"
@@ -39,6 +40,22 @@ QString csvField(const QString& text)
 
 } // namespace
 
+void exportWindow(const BalanceExportOptions& o, const store::ProjectHeader& header, const QDate& startDate,
+    QDate& from, QDate& until)
+{
+    from = o.from;
+    until = o.until;
+    if (!from.isValid() || !until.isValid()) {
+        app::PeriodScheme scheme;
+        scheme.monthsPerPeriod = header.monthsPerPeriod;
+        scheme.startDate = startDate;
+        const app::PeriodBounds period
+            = app::ComputePeriodBounds(store::dateOfDayNumber(header.workingDate), o.today, scheme);
+        from = from.isValid() ? from : period.firstDay;
+        until = until.isValid() ? until : period.lastDay;
+    }
+}
+
 BalanceExport exportBalances(const BalanceExportOptions& o, const store::ProjectHeader& header,
                              const store::ProjectState& state)
 {
@@ -55,22 +72,13 @@ BalanceExport exportBalances(const BalanceExportOptions& o, const store::Project
         QString selected = header.currency;
         currency::Currencies currencies(rates, selected);
         currencies.LoadCurList();
-        const QString target = o.currency.isEmpty() ? currencies.SelCur : o.currency.toUpper();
+        const QString target = o.currency.isEmpty() ? currencies.SelCur : engine::upperText(o.currency);
         if (!currencies.find(target)) {
             out.error = kyo::tr("The project has no currency ") + target;
             return out;
         }
-        QDate from = o.from;
-        QDate until = o.until;
-        if (!from.isValid() || !until.isValid()) {
-            app::PeriodScheme scheme;
-            scheme.monthsPerPeriod = header.monthsPerPeriod;
-            scheme.startDate = currencies.StartDate;
-            const app::PeriodBounds period
-                = app::ComputePeriodBounds(store::dateOfDayNumber(header.workingDate), o.today, scheme);
-            from = from.isValid() ? from : period.firstDay;
-            until = until.isValid() ? until : period.lastDay;
-        }
+        QDate from, until;
+        exportWindow(o, header, currencies.StartDate, from, until);
 
         reports::ReportDefinition definition(QStringLiteral("Z00000000"));
         definition.setText(10, target.leftJustified(3, QLatin1Char(' ')).left(3));

@@ -41,4 +41,9 @@ struct BalanceExport {
 BalanceExport exportBalances(const BalanceExportOptions& options, const store::ProjectHeader& header,
                              const store::ProjectState& state);
 
+// The export's date window: From and Until as given, else the current
+// period's bounds.
+void exportWindow(const BalanceExportOptions& options, const store::ProjectHeader& header, const QDate& startDate,
+    QDate& from, QDate& until);
+
 } // namespace kyo::periods

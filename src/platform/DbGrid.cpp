@@ -1,4 +1,5 @@
 #include "platform/DbGrid.h"
+#include "engine/TextCase.h"
 
 #include "core/Dialogs.h"
 
@@ -269,7 +270,7 @@ QWidget* DbGridDelegate::createEditor(
             line->setMaxLength(maxLength);
         if (index.data(TableModel::EditMaskRole).toString().contains(QLatin1Char('>'))) {
             QObject::connect(line, &QLineEdit::textEdited, line, [line](const QString& text) {
-                const QString upper = text.toUpper();
+                const QString upper = engine::upperText(text);
                 if (upper != text) {
                     const int cursor = line->cursorPosition();
                     line->setText(upper);

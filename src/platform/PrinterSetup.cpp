@@ -1,5 +1,6 @@
 #include "platform/PrinterSetup.h"
 
+#include "core/PaperSize.h"
 #include "core/Translation.h"
 
 #include <QDialogButtonBox>
@@ -42,8 +43,17 @@ QString runPrinterSetup(QWidget* parent, const QString& currentPrinter)
     QElapsedTimer shown;
     shown.start();
     const bool confirmed = dialog.exec() == QDialog::Accepted;
+    // reports and print-outs are laid out on the paper chosen here
+    if (confirmed && printer.pageLayout().pageSize().isValid())
+        setPaperSize(printer.pageLayout().pageSize());
     return printerAfterSetup(
         shown.elapsed(), confirmed, printer.printerName(), currentPrinter, QPrinterInfo::defaultPrinterName());
+}
+
+void usePrinterPaper(const QString& printerName)
+{
+    const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
+    setPaperSize(!printerName.isEmpty() && !info.isNull() ? info.defaultPageSize() : QPageSize());
 }
 
 app::PrinterList installedPrinters()

@@ -26,4 +26,8 @@ QString runPrinterSetup(QWidget* parent, const QString& currentPrinter);
 // The installed printers and the system default.
 app::PrinterList installedPrinters();
 
+// Lays reports and print-outs out on the printer's paper (its default page
+// size) when the printer is installed; the language's paper otherwise.
+void usePrinterPaper(const QString& printerName);
+
 } // namespace kyo::platform

@@ -1,4 +1,5 @@
 #include "platform/TableModel.h"
+#include "engine/TextCase.h"
 
 #include "core/DateFormats.h"
 #include "core/Translation.h"
@@ -102,7 +103,7 @@ QString formatValue(const Value& v, const engine::FieldDef& def, const QString& 
             def.decimals > 0 ? QStringLiteral("0.") + QString(def.decimals, QLatin1Char('0')) : QString());
     }
     if (def.type == 'D' && v.isDate())
-        return v.toDate().toString(format.isEmpty() ? QStringLiteral("dd.MM.yyyy") : format);
+        return app::formatDate(v.toDate(), format.isEmpty() ? QStringLiteral("dd.MM.yyyy") : format);
     if (def.type == 'L' && v.isBool())
         return v.toBool() ? QStringLiteral("T") : QStringLiteral("F");
     QString text = v.toString();
@@ -565,13 +566,13 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
             v = Value(date);
         }
     } else if (def.type == 'L') {
-        const QString t = text.trimmed().toUpper();
+        const QString t = engine::upperText(text.trimmed());
         if (!t.isEmpty())
             v = Value(t == QLatin1String("T") || t == QLatin1String("Y") || t == QLatin1String("TRUE")
                 || t == QLatin1String("1"));
     } else {
         if (maskUpperCases(c.editMask))
-            text = text.toUpper();
+            text = engine::upperText(text);
         const int limit = data(index, MaxLengthRole).toInt();
         if (limit > 0 && text.size() > limit)
             text = text.left(limit);

@@ -3,6 +3,7 @@
 #include "core/NumberFormat.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace kyo::reportengine {
@@ -109,6 +110,51 @@ int maskDecimals(const QString& mask)
         return -1;
     const qsizetype point = s.picture.indexOf(QLatin1Char('.'));
     return point < 0 ? 0 : int(s.picture.size() - point - 1);
+}
+
+QString amountText(double value, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 15);
+    QString text = platform::formatNumber(std::fabs(value), decimals > 0 ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0')) : QStringLiteral("0"), platform::NumberSeparators::machine());
+    const bool zero = std::all_of(text.begin(), text.end(), [](QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('.'); });
+    return value < 0 && !zero ? QLatin1Char('-') + text : text;
+}
+
+std::optional<double> readAmountText(const QString& text, int* decimals)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (i < n && text.at(i) == QLatin1Char('-'))
+        ++i;
+    const qsizetype digitsFrom = i;
+    while (i < n && text.at(i).isDigit() && text.at(i).unicode() < 128)
+        ++i;
+    if (i == digitsFrom)
+        return std::nullopt;
+    int places = 0;
+    if (i < n && text.at(i) == QLatin1Char('.')) {
+        ++i;
+        const qsizetype fractionFrom = i;
+        while (i < n && text.at(i).isDigit() && text.at(i).unicode() < 128)
+            ++i;
+        places = int(i - fractionFrom);
+        if (places == 0)
+            return std::nullopt;
+    }
+    if (i != n)
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    if (decimals)
+        *decimals = places;
+    return value;
+}
+
+QString amountMask(int decimals)
+{
+    return decimals > 0 ? QStringLiteral("#,##0.") + QString(decimals, QLatin1Char('0')) : QStringLiteral("#,##0");
 }
 
 } // namespace kyo::reportengine

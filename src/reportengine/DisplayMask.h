@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace kyo::reportengine {
 
@@ -20,5 +21,14 @@ QString applyMask(double value, const QString& mask);
 // The decimals a mask shows for a positive value (digits after its point);
 // -1 when the mask has no picture.
 int maskDecimals(const QString& mask);
+
+// Amounts a builder keeps in a text field (see Control::exportsNumber): the
+// value rounded to decimals, a '-' before a negative, a '.' before the
+// decimals, no grouping ("-1696.95", "124712").
+QString amountText(double value, int decimals);
+// The amount of such a text and its decimals; nullopt for any other text.
+std::optional<double> readAmountText(const QString& text, int* decimals = nullptr);
+// The grouped picture of so many decimals: "#,##0", "#,##0.00".
+QString amountMask(int decimals);
 
 } // namespace kyo::reportengine

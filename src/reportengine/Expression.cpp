@@ -1,4 +1,6 @@
 #include "reportengine/Expression.h"
+#include "core/DateFormats.h"
+#include "engine/TextCase.h"
 
 #include "core/NumberFormat.h"
 #include "reportengine/DisplayMask.h"
@@ -389,7 +391,7 @@ Value eval(const Node& n, const ExpressionContext& ctx)
         if (n.name == QLatin1String("trim"))
             return Value(valueText(a).trimmed());
         if (n.name == QLatin1String("upper"))
-            return Value(valueText(a).toUpper());
+            return Value(engine::upperText(valueText(a)));
         return Value(platform::formatNumber(a.toDouble(), QString()));
     }
     }
@@ -429,7 +431,7 @@ QString valueText(const Value& value, const QString& dateFormat)
     if (value.isNull())
         return {};
     if (value.isDate())
-        return value.toDate().toString(dateFormat);
+        return app::formatDate(value.toDate(), dateFormat);
     if (value.isBool())
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     if (value.isInt())

@@ -63,11 +63,20 @@ struct Control {
     // In a spreadsheet export: the label whose caption heads this control's
     // column (empty: the control's own name heads it).
     QString headerLabel;
-    // In a spreadsheet export: a text that holds a formatted amount
-    // ("1,234.50", "-7", "(12.00)") goes out as that number, with the
-    // decimals it shows. Builders that print amounts through text fields set it.
+    // The caption of the control's column in a spreadsheet export when it
+    // has no header label (a group heading's text, say).
+    QString exportCaption;
+    // A text field that holds amounts in the machine form of amountText()
+    // ("-1696.95", as many decimals as print): such a text prints through the
+    // mask (empty: grouped, with the decimals the text has) and goes out to a
+    // spreadsheet as the number itself. Any other text prints as it stands.
+    // Builders that print amounts through text fields set it.
     bool exportsNumber = false;
 };
+
+// What a line of a spreadsheet export is: the first column of the export
+// says it, so a filter on detail lines gives the report's lines.
+enum class LineKind : unsigned char { Heading, Detail, Subtotal, Total };
 
 enum class BandKind { PageHeader, ColumnHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
 
@@ -115,6 +124,9 @@ public:
     Orientation orientation = Orientation::Portrait;
     double marginMillimetres = 12.7;
     QSizeF paperMillimetres { 210, 297 }; // A4, portrait
+    // Preparing takes the paper from the printer set-up, or the language's
+    // usual paper (core/PaperSize.h); false keeps paperMillimetres.
+    bool paperFromSetup = true;
 
     Band& addBand(const QString& bandName, BandKind kind, double height);
     Band* band(const QString& bandName);
@@ -137,6 +149,19 @@ public:
     // the next band starts on a new page (hooks call it).
     int pageNumber() const { return pageNumber_; }
     void newPage() { newPageRequested_ = true; }
+    // While preparing: what the band about to print is in an export (a hook
+    // of a layout whose detail band prints every kind of line calls it). By
+    // default a group header is a heading, a detail band a detail, a group
+    // footer a subtotal and the summary a total.
+    void setLineKind(LineKind kind) { lineKind_ = kind; lineKindSet_ = true; }
+
+    // What an export says above its table and in its file's properties.
+    struct ExportInfo {
+        QString project;
+        QString period;
+        QString currency;
+        QString printDate;
+    } exportInfo;
 
 private:
     friend class Paginator;
@@ -144,6 +169,8 @@ private:
     engine::Dataset* dataset_ = nullptr;
     int pageNumber_ = 0;
     bool newPageRequested_ = false;
+    LineKind lineKind_ = LineKind::Detail;
+    bool lineKindSet_ = false;
 };
 
 } // namespace kyo::reportengine

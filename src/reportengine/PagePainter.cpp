@@ -1,6 +1,7 @@
 #include "reportengine/PagePainter.h"
 
 #include "core/Translation.h"
+#include "core/OutputFile.h"
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
 #include "reportengine/Expression.h"
@@ -11,12 +12,21 @@
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QFileInfo>
 #include <QPdfWriter>
 #include <QPen>
 
 namespace kyo::reportengine {
 
 namespace {
+
+// The paper the report was laid out on, by its name where it has one.
+QPageSize pageSizeOf(const PreparedReport& report)
+{
+    const QSizeF mm = report.report().paperMillimetres;
+    const QPageSize::PageSizeId id = QPageSize::id(mm, QPageSize::Millimeter, QPageSize::FuzzyMatch);
+    return id == QPageSize::Custom ? QPageSize(mm, QPageSize::Millimeter) : QPageSize(id);
+}
 
 QFont qtFont(const FontSpec& font, const QPainter& painter, double devicePerUnit)
 {
@@ -60,18 +70,28 @@ QString pageExpressionText(const PreparedReport& report, const PrintedItem& item
     return valueText(v, c->dateFormat);
 }
 
+double contentScale(const PreparedReport& report)
+{
+    // the layouts are drawn for A4 with the report's margins
+    const double a4Width = (report.orientation() == Orientation::Portrait ? 210.0 : 297.0) / kMillimetresPerInch * kUnitsPerInch;
+    const double designed = a4Width - 2 * report.margin();
+    const double usable = report.pageSize().width() - 2 * report.margin();
+    return designed > 0 && usable > 0 ? std::min(1.0, usable / designed) : 1.0;
+}
+
 void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, double devicePerUnit)
 {
     if (pageIndex < 0 || pageIndex >= report.pageCount())
         return;
-    const double margin = report.margin();
+    const double margin = report.margin() * devicePerUnit;
+    // on paper narrower than the layouts' A4 the page is drawn smaller
+    const double unit = devicePerUnit * contentScale(report);
     std::vector<QFont> fonts;
     fonts.reserve(report.fonts().size());
     for (const FontSpec& font : report.fonts())
-        fonts.push_back(qtFont(font, painter, devicePerUnit));
+        fonts.push_back(qtFont(font, painter, unit));
     auto toDevice = [&](const QRectF& r) {
-        return QRectF((r.left() + margin) * devicePerUnit, (r.top() + margin) * devicePerUnit, r.width() * devicePerUnit,
-            r.height() * devicePerUnit);
+        return QRectF(margin + r.left() * unit, margin + r.top() * unit, r.width() * unit, r.height() * unit);
     };
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -81,7 +101,7 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
         const QRectF rect = toDevice(item.rect);
         if (item.kind == PrintedItem::Kind::Line) {
             QPen pen(Qt::black);
-            pen.setWidthF(item.penWidth * kUnitsPerPoint * devicePerUnit);
+            pen.setWidthF(item.penWidth * kUnitsPerPoint * unit);
             painter.setPen(pen);
             const double y = rect.top() + rect.height() / 2;
             painter.drawLine(QPointF(rect.left(), y), QPointF(rect.right(), y));
@@ -90,7 +110,7 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
         }
         if (item.kind == PrintedItem::Kind::Frame) {
             QPen pen(Qt::black);
-            pen.setWidthF(item.penWidth * kUnitsPerPoint * devicePerUnit);
+            pen.setWidthF(item.penWidth * kUnitsPerPoint * unit);
             painter.setPen(pen);
             painter.drawRect(rect);
             painter.setPen(Qt::black);
@@ -146,32 +166,23 @@ bool paintPages(QPagedPaintDevice& device, const PreparedReport& report, int fir
 
 bool writePdf(const PreparedReport& report, const QString& path, QString* error)
 {
-    const QString temp = engine::AtomicFile::besideName(path);
-    bool ok = false;
-    {
-        QPdfWriter writer(temp);
-        writer.setResolution(1200);
-        writer.setTitle(report.report().title);
-        writer.setCreator(QStringLiteral("KYO"));
-        const QPageLayout layout(QPageSize(QPageSize::A4),
-            report.orientation() == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-            QMarginsF(0, 0, 0, 0));
-        writer.setPageLayout(layout);
-        ok = paintPages(writer, report);
-    }
-    if (ok && QFile::exists(temp)) {
-        try {
-            engine::AtomicFile::commit(temp, path);
-            return true;
-        } catch (const std::exception& e) {
-            if (error)
-                *error = QString::fromLocal8Bit(e.what());
+    return platform::OutputFile::write(path, [&](const QString& written, QString& failure) {
+        bool ok = false;
+        {
+            QPdfWriter writer(written);
+            writer.setResolution(1200);
+            writer.setTitle(report.report().title);
+            writer.setCreator(QStringLiteral("KYO"));
+            const QPageLayout layout(pageSizeOf(report),
+                report.orientation() == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                QMarginsF(0, 0, 0, 0));
+            writer.setPageLayout(layout);
+            ok = paintPages(writer, report);
         }
-    } else if (error) {
-        *error = kyo::tr(N_("The PDF file cannot be written: ")) + path;
-    }
-    QFile::remove(temp);
-    return false;
+        if (!ok || QFileInfo(written).size() == 0)
+            failure = kyo::tr(N_("The PDF file cannot be written: ")) + path;
+        return ok && failure.isEmpty();
+    }, error);
 }
 
 } // namespace kyo::reportengine

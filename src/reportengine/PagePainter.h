@@ -14,6 +14,10 @@ namespace kyo::reportengine {
 // outside the page and keeps nothing once it returns.
 void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, double devicePerUnit);
 
+// The layouts are laid out on A4: on paper narrower than that (Letter in
+// landscape) a page is drawn at this scale so that it fits; 1 otherwise.
+double contentScale(const PreparedReport& report);
+
 // The text a page-number expression prints on a page.
 QString pageExpressionText(const PreparedReport& report, const PrintedItem& item, int pageIndex);
 

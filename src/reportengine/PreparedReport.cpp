@@ -1,8 +1,10 @@
 #include "reportengine/PreparedReport.h"
+#include "core/DateFormats.h"
 
 #include "engine/Dataset.h"
 #include "reportengine/DisplayMask.h"
 #include "core/NumberFormat.h"
+#include "core/PaperSize.h"
 #include "reportengine/Expression.h"
 #include "reportengine/PageStore.h"
 
@@ -192,10 +194,13 @@ private:
     void place(Band& b)
     {
         bool print = true;
+        r_.lineKindSet_ = false;
         if (b.beforePrint)
             b.beforePrint(b, print);
         if (!print)
             return;
+        // taken now: the bands of a page break print before this one
+        const LineKind kind = r_.lineKindSet_ ? r_.lineKind_ : defaultKind(b.kind);
         const bool breakAsked = r_.newPageRequested_ || b.forceNewPage;
         const double needed = b.height + (b.keepWithNext ? detailHeight_ : 0);
         if (bodyOnPage_ && (breakAsked || y_ + needed > limit_)) {
@@ -204,7 +209,7 @@ private:
         }
         r_.newPageRequested_ = false;
         bodyOnPage_ = true;
-        snapshot(b);
+        snapshot(b, kind);
         y_ += b.height;
         if (b.afterPrint)
             b.afterPrint(b);
@@ -214,11 +219,12 @@ private:
     void placeHere(Band& b)
     {
         bool print = true;
+        r_.lineKindSet_ = false;
         if (b.beforePrint)
             b.beforePrint(b, print);
         if (!print)
             return;
-        snapshot(b);
+        snapshot(b, r_.lineKindSet_ ? r_.lineKind_ : defaultKind(b.kind));
         y_ += b.height;
         if (b.afterPrint)
             b.afterPrint(b);
@@ -243,7 +249,7 @@ private:
             return *it;
         ExportColumn col;
         col.control = c.name;
-        col.caption = c.name;
+        col.caption = c.exportCaption;
         col.left = c.left;
         if (!c.headerLabel.isEmpty())
             if (const Control* header = r_.find(c.headerLabel)) {
@@ -256,10 +262,28 @@ private:
         return index;
     }
 
-    void snapshot(const Band& b)
+    static LineKind defaultKind(BandKind kind)
+    {
+        switch (kind) {
+        case BandKind::GroupHeader:
+        case BandKind::ColumnHeader:
+        case BandKind::PageHeader:
+            return LineKind::Heading;
+        case BandKind::GroupFooter:
+            return LineKind::Subtotal;
+        case BandKind::Summary:
+            return LineKind::Total;
+        default:
+            return LineKind::Detail;
+        }
+    }
+
+    void snapshot(const Band& b, LineKind kind)
     {
         PreparedPage& page = page_;
         const int line = b.exported ? out_.lineCount_++ : -1;
+        if (line >= 0)
+            out_.lineKinds_.push_back(static_cast<unsigned char>(kind));
         for (const Control& c : b.controls) {
             if (!c.visible || c.width <= 0)
                 continue;
@@ -334,31 +358,32 @@ private:
             }
             item.value = v;
         } else if (v.isDate()) {
-            item.text = v.toDate().toString(c.dateFormat);
+            item.text = app::formatDate(v.toDate(), c.dateFormat);
             item.value = v;
         } else {
             item.text = rightTrimmed(valueText(v, c.dateFormat));
             item.value = engine::Value(item.text);
             if (c.exportsNumber)
-                readAmount(item);
+                takeAmount(c, item);
         }
     }
 
-    // A formatted amount in a text: the number and the decimals it shows.
-    static void readAmount(PrintedItem& item)
+    // A text field's amount in machine form: printed through the mask, kept
+    // as the number for an export.
+    static void takeAmount(const Control& c, PrintedItem& item)
     {
-        QString t = item.text.trimmed();
-        bool negative = false;
-        if (t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')'))) {
-            negative = true;
-            t = t.mid(1, t.size() - 2).trimmed();
-        }
-        const std::optional<double> n = platform::parseNumber(t);
+        int decimals = 0;
+        const std::optional<double> n = readAmountText(item.text, &decimals);
         if (!n)
             return;
-        const qsizetype point = t.lastIndexOf(QLatin1Char('.'));
-        item.value = engine::Value(negative ? -*n : *n);
-        item.decimals = static_cast<signed char>(point < 0 ? 0 : t.size() - point - 1);
+        item.value = engine::Value(*n);
+        if (c.mask.isEmpty()) {
+            item.text = applyMask(*n, amountMask(decimals));
+            item.decimals = static_cast<signed char>(decimals);
+        } else {
+            item.text = applyMask(*n, c.mask);
+            item.decimals = static_cast<signed char>(maskDecimals(c.mask));
+        }
     }
 
     Report& r_;
@@ -389,6 +414,11 @@ PreparedPage PreparedReport::page(int index) const
 
 PreparedReport Prepare(Report& report)
 {
+    if (report.paperFromSetup) {
+        const QSizeF paper = platform::defaultPageSize().size(QPageSize::Millimeter);
+        if (paper.width() > 0 && paper.height() > 0)
+            report.paperMillimetres = paper;
+    }
     PreparedReport out;
     Paginator(report, out).run();
     return out;

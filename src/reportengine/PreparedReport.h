@@ -64,6 +64,11 @@ public:
     const std::vector<FontSpec>& fonts() const { return fonts_; }
     const std::vector<ExportColumn>& columns() const { return columns_; }
     int lineCount() const { return lineCount_; }
+    // What each exported line is, by line number.
+    LineKind lineKind(int line) const
+    {
+        return line >= 0 && std::size_t(line) < lineKinds_.size() ? LineKind(lineKinds_[std::size_t(line)]) : LineKind::Detail;
+    }
     const Report& report() const { return *report_; }
 
     QSizeF pageSize() const { return pageSize_; }  // the paper, in layout units
@@ -77,6 +82,7 @@ private:
     std::vector<FontSpec> fonts_;
     std::vector<ExportColumn> columns_;
     int lineCount_ = 0;
+    std::vector<unsigned char> lineKinds_;
     QSizeF pageSize_;
     double margin_ = 0;
     Orientation orientation_ = Orientation::Portrait;

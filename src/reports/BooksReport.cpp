@@ -1,4 +1,5 @@
 #include "reports/BooksReport.h"
+#include "engine/TextCase.h"
 
 #include "core/AppState.h"
 #include "core/Translation.h"
@@ -184,7 +185,7 @@ public:
         for (int a : books)
             writeBook(accounts_[std::size_t(a)]);
         if (books.size() > 1)
-            writeChanges(total_, kyo::tr(N_("Total change in Balance")), mask_);
+            writeChanges(total_, kyo::tr(N_("Total change in Balance")), decimals_, true);
         flushRows();
         lines_.reset();
 
@@ -242,7 +243,7 @@ private:
         currencies_ = std::make_unique<currency::Currencies>(curTable_, selectedCurrency_);
         currencies_->LoadCurList();
         for (const currency::CurrencyEntry& e : currencies_->CurList)
-            codes_.push_back(e.code.trimmed().toUpper());
+            codes_.push_back(engine::upperText(e.code.trimmed()));
     }
 
     double rate(const QString& code, QDate date)
@@ -295,10 +296,10 @@ private:
             Account a;
             a.series = trimmedText(*file, rec, fSer).toInt();
             a.code = trimmedText(*file, rec, fCod);
-            a.key = a.code.toUpper();
-            a.sub = trimmedText(*file, rec, fSub).toUpper();
+            a.key = engine::upperText(a.code);
+            a.sub = engine::upperText(trimmedText(*file, rec, fSub));
             a.description = trimmedText(*file, rec, fDes);
-            a.currency = trimmedText(*file, rec, fCur).toUpper();
+            a.currency = engine::upperText(trimmedText(*file, rec, fCur));
             a.period = fPer < 0 ? 0 : file->value(rec, fPer).toDouble();
             const int index = int(accounts_.size());
             byRecord_[n] = index;
@@ -324,7 +325,7 @@ private:
             v.number = trimmedText(*file, rec, fNum);
             v.date = file->value(rec, fDat).toDate();
             v.valueDate = fVal < 0 ? v.date : file->value(rec, fVal).toDate();
-            v.currency = trimmedText(*file, rec, fCur).toUpper();
+            v.currency = engine::upperText(trimmedText(*file, rec, fCur));
             v.amount = file->value(rec, fAmt).toDouble();
             v.units = std::llround(v.amount * 10000.0);
             v.payer = trimmedText(*file, rec, fWho);
@@ -335,7 +336,7 @@ private:
                 v.user = file->value(rec, fUsr);
             for (int s = 0; s < 5; ++s)
                 for (int side = 0; side < 2; ++side)
-                    v.account[s][side] = trimmedText(*file, rec, fAcc[s][side]).toUpper();
+                    v.account[s][side] = engine::upperText(trimmedText(*file, rec, fAcc[s][side]));
             const int index = int(vouchers_.size());
             // one index of the book series' accounts over all vouchers: each
             // book looks its vouchers up instead of reading them all again
@@ -366,7 +367,7 @@ private:
                 continue;
             }
             const auto byCode = byCode_.find(keyOf(q.value(fSer).toString().trimmed().toInt(),
-                q.value(fCod).toString().trimmed().toUpper()));
+                engine::upperText(q.value(fCod).toString().trimmed())));
             if (byCode != byCode_.end())
                 out.push_back(byCode->second);
         }
@@ -380,7 +381,9 @@ private:
         return at == byCode_.end() ? nullptr : &accounts_[std::size_t(at->second)];
     }
 
-    QString money(double value) const { return reportengine::applyMask(value, mask_); }
+    // amounts go into the text columns in machine form: they print grouped
+    // and go out to a spreadsheet as the numbers they are
+    QString money(double value) const { return reportengine::amountText(value, decimals_); }
 
     void writeBook(const Account& book)
     {
@@ -396,7 +399,7 @@ private:
         // 2. Currency and mask, 3. the accounts booked and the opening
         const QString bookCurrency = book.currency;
         const currency::CurrencyEntry* entry = currencies_->find(bookCurrency);
-        mask_ = entry && entry->decimals == QLatin1Char('2') ? QStringLiteral("#,##0.00") : QStringLiteral("#,##0");
+        decimals_ = entry && entry->decimals == QLatin1Char('2') ? 2 : 0;
         std::vector<std::int64_t> change(codes_.size(), 0);
         bool foreign = false;
 
@@ -447,11 +450,13 @@ private:
 
         // 6. Headings and the balance brought forward
         if (!found.empty()) {
+            row(cMarker, QStringLiteral("{H"));
             row(cDebit, kyo::tr(N_("Debit")) + QStringLiteral(" (") + bookCurrency + QLatin1Char(')'));
             row(cCredit, kyo::tr(N_("Credit")) + QStringLiteral(" (") + bookCurrency + QLatin1Char(')'));
             emitRow();
             row(cMarker, QStringLiteral("{l"));
             emitRow();
+            row(cMarker, QStringLiteral("{S"));
             row(cDate, from_);
             row(cDescription, kyo::tr(N_("BALANCE BROUGHT FORWARD")));
             row(side ? cCredit : cDebit, money(double(std::fabs(opening))));
@@ -525,6 +530,7 @@ private:
         // 8. The balance carried forward
         if (found.empty())
             row(cSecond, kyo::tr(N_("No Vouchers!")));
+        row(cMarker, QStringLiteral("{S"));
         row(cDate, until_);
         row(cDescription, kyo::tr(N_("BALANCE CARRIED FORWARD")));
         row(debit < credit ? cDebit : cCredit, money(double(std::fabs(debit - credit))));
@@ -534,6 +540,7 @@ private:
         if (!found.empty()) {
             row(cMarker, QStringLiteral("{l"));
             emitRow();
+            row(cMarker, QStringLiteral("{T"));
             row(cNumber, kyo::tr(N_("Total")));
             const QString larger = money(double(std::max(debit, credit)));
             row(cDebit, larger);
@@ -542,7 +549,7 @@ private:
             row(cMarker, QStringLiteral("{L"));
             emitRow();
             if (foreign)
-                writeChanges(change, kyo::tr(N_("Change in Balance")), mask_);
+                writeChanges(change, kyo::tr(N_("Change in Balance")), decimals_);
         }
         if (total_.size() < change.size())
             total_.resize(change.size(), 0);
@@ -550,7 +557,7 @@ private:
             total_[c] += change[c];
     }
 
-    void writeChanges(const std::vector<std::int64_t>& change, const QString& label, const QString& mask)
+    void writeChanges(const std::vector<std::int64_t>& change, const QString& label, int decimals, bool total = false)
     {
         bool first = true;
         for (std::size_t c = 0; c < change.size() && c < codes_.size(); ++c) {
@@ -559,7 +566,8 @@ private:
             if (first)
                 row(cDescription, label);
             first = false;
-            row(cCredit, reportengine::applyMask(double(change[c]) / 10000.0, mask));
+            row(cMarker, total ? QStringLiteral("{T") : QStringLiteral("{S"));
+            row(cCredit, reportengine::amountText(double(change[c]) / 10000.0, decimals));
             row(cOtherReference, codes_[c]);
             emitRow();
         }
@@ -678,7 +686,7 @@ private:
     std::unique_ptr<currency::Currencies> currencies_;
     std::vector<QString> codes_; // currencies of the net change, CurList first
     std::vector<std::int64_t> total_;
-    QString mask_ = QStringLiteral("#,##0");
+    int decimals_ = 0;
 
     std::vector<Account> accounts_;
     std::map<std::uint32_t, int> byRecord_;

@@ -133,11 +133,11 @@ void ChequesReport(ReportRun& run)
     const QString accountCurrency = acc.field(u"ACCCUR").asString().trimmed();
     const QString filterText = code + QLatin1Char(' ') + acc.field(u"ACCDES").asString().trimmed()
         + QStringLiteral(" - ") + accountCurrency;
-    QString mask = QStringLiteral("#,##0");
+    int decimals = 0;
     if (run.currencies)
         if (const currency::CurrencyEntry* c = run.currencies->find(accountCurrency))
             if (c->decimals == QLatin1Char('2'))
-                mask += QStringLiteral(".00");
+                decimals = 2;
 
     // 2. the account's vouchers of the period
     const QString voucherTemplate = QStringLiteral("KyoVou.dbf");
@@ -147,14 +147,17 @@ void ChequesReport(ReportRun& run)
     run.FillPeriodVouchers(QStringLiteral(" AND (VouA0D=") + quoted + QStringLiteral(" OR VouA0C=") + quoted
         + QLatin1Char(')'));
 
-    // 3. The signs are given as the statements below read the vouchers: a
-    // voucher on the account on both sides moves nothing; money credited
-    // to the account counts negative and is grouped by its credit
-    // reference (the cheque number of a payment). Nix1 keeps the vouchers
-    // as booked, so no voucher record is written again.
-    const QString signedAmount = QStringLiteral("CASE WHEN VouA0D = VouA0C THEN 0 WHEN VouA0C = ") + quoted
+    // 3. The signs are given as the statement below reads the vouchers:
+    // money in is positive, money out negative. A voucher runs from its
+    // debit account to its credit account, so one that takes money out of
+    // the account has it on its series-0 debit side ("From") and is grouped
+    // under its credit reference (the cheque number of a payment); money
+    // in is grouped under its debit reference. A voucher on the account on
+    // both sides moves nothing. Nix1 keeps the vouchers as booked, so no
+    // voucher record is written again.
+    const QString signedAmount = QStringLiteral("CASE WHEN VouA0D = VouA0C THEN 0 WHEN VouA0D = ") + quoted
         + QStringLiteral(" THEN -VouAmt ELSE VouAmt END");
-    const QString referenceOf = QStringLiteral("CASE WHEN VouA0C = ") + quoted + QStringLiteral(" THEN VouRfc ELSE VouRfd END");
+    const QString referenceOf = QStringLiteral("CASE WHEN VouA0D = ") + quoted + QStringLiteral(" THEN VouRfc ELSE VouRfd END");
 
     // 4. and 5. header and columns
     TFrmQ1V& flat = run.flat();
@@ -185,6 +188,7 @@ void ChequesReport(ReportRun& run)
     }
     detail.height = lineHeight;
     flat.data(5).alignment = reportengine::HAlign::Right;
+    flat.data(5).exportsNumber = true; // the amounts, in machine form
     // the 80 units of the date column hold a date with a two-digit year
     if (!ctx.app.dateFormats.shortFormat.isEmpty())
         flat.data(1).dateFormat = ctx.app.dateFormats.shortFormat;
@@ -213,77 +217,85 @@ void ChequesReport(ReportRun& run)
     std::vector<engine::Value>& row = run.row;
     LineWriter lines(out, row);
 
-    // 7. the references in order with their totals; the vouchers in the
-    // same order (those of one reference as Nix1 holds them), read on from
-    // where the previous printed reference ended
+    // 7. the vouchers in the order of their references, those of one
+    // reference as Nix1 holds them; each reference's total is summed here,
+    // every amount in the account's currency: a voucher in another
+    // currency is converted at the rates of its value date, as the balance
+    // calculation converts it, so a total never adds two currencies
     engine::Query vouchers;
     vouchers.setFolder(folder);
     vouchers.setSql(QStringLiteral("SELECT VouNum, VouDat, VouCur, ") + signedAmount
         + QStringLiteral(" AS VouAmt, VouWho, VouDes, ") + referenceOf
-        + QStringLiteral(" AS VouRfd FROM \"Nix1.dbf\" ORDER BY 7, rowid"));
+        + QStringLiteral(" AS VouRfd, VouVal FROM \"Nix1.dbf\" ORDER BY 7, rowid"));
     vouchers.setUnidirectional(true);
-    engine::Query totals;
-    totals.setFolder(folder);
-    totals.setSql(QStringLiteral("SELECT ") + referenceOf + QStringLiteral(" AS VouRfD, SUM(") + signedAmount
-        + QStringLiteral(") FROM \"Nix1.dbf\"") + QStringLiteral(" GROUP BY 1 ORDER BY 1"));
-    totals.setUnidirectional(true);
-    totals.open();
-    if (details) {
-        vouchers.open();
-        vouchers.first();
-    }
+    vouchers.open();
     const bool zeroTotals = d.at(5) == QLatin1Char('1');
     const bool otherTotals = d.at(6) == QLatin1Char('1');
+    constexpr int kValueDate = VOURFD + 1;
+    auto converted = [&](double amount, const QString& currency, const QDate& value) {
+        if (!run.currencies || currency.isEmpty() || currency == accountCurrency)
+            return amount;
+        const double from = run.currencies->CurRate(currency, value);
+        const double to = run.currencies->CurRate(accountCurrency, value);
+        return from > 0 && to > 0 && std::isfinite(from / to) ? amount * from / to : amount;
+    };
+    struct Line {
+        std::vector<engine::Value> fields;
+        double amount = 0;
+    };
+    std::vector<Line> group;
     std::int64_t grand = 0;
-    for (totals.first(); !totals.eof(); totals.next()) {
-        const engine::Value reference = totals.value(0);
-        const QString key = referenceKey(reference);
-        const std::int64_t total = fixed4(totals.value(1).toDouble());
-        if (!(total == 0 ? zeroTotals : otherTotals))
-            continue;
-        if (details) {
-            // both statements are in the same order: the vouchers of this
-            // reference follow those already read (and those of references
-            // passed over). Should the orders ever differ, the search starts
-            // again from the first voucher rather than miss any.
-            auto seek = [&] {
-                while (!vouchers.eof() && referenceKey(vouchers.value(VOURFD)) != key)
-                    vouchers.next();
-            };
-            seek();
-            if (vouchers.eof()) {
-                vouchers.close();
-                vouchers.open();
-                vouchers.first();
-                seek();
-            }
-            int printed = 0;
-            for (; !vouchers.eof() && referenceKey(vouchers.value(VOURFD)) == key; vouchers.next()) {
-                for (int i = 0; i <= VOURFD; ++i)
-                    row[std::size_t(i)] = vouchers.value(i);
-                row[5] = reportengine::applyMask(vouchers.value(VOUAMT).toDouble(), mask);
+    auto finishGroup = [&] {
+        if (group.empty())
+            return;
+        std::int64_t total = 0;
+        for (const Line& l : group)
+            total += fixed4(l.amount);
+        const engine::Value reference = group.front().fields[VOURFD];
+        if (total == 0 ? zeroTotals : otherTotals) {
+            if (details) {
+                for (const Line& l : group) {
+                    for (int i = 0; i <= VOURFD; ++i)
+                        row[std::size_t(i)] = l.fields[std::size_t(i)];
+                    row[VOUAMT] = engine::Value(l.amount);
+                    row[5] = reportengine::amountText(l.amount, decimals);
+                    lines.write();
+                }
+                if (group.size() > 1) {
+                    row[5] = reportengine::amountText(fromFixed4(total), decimals);
+                    lines.write();
+                }
+                row[TFrmQ1V::kMarkerField] = QStringLiteral("{E");
                 lines.write();
-                ++printed;
-            }
-            if (printed > 1) {
-                row[5] = reportengine::applyMask(fromFixed4(total), mask);
+            } else {
+                row[5] = reportengine::amountText(fromFixed4(total), decimals);
+                row[VOURFD] = reference;
                 lines.write();
             }
-            row[TFrmQ1V::kMarkerField] = QStringLiteral("{E");
-            lines.write();
-        } else {
-            row[5] = reportengine::applyMask(fromFixed4(total), mask);
-            row[VOURFD] = reference;
-            lines.write();
+            grand += total;
         }
-        grand += total;
+        group.clear();
+    };
+    QString currentKey;
+    for (vouchers.first(); !vouchers.eof(); vouchers.next()) {
+        const QString key = referenceKey(vouchers.value(VOURFD));
+        if (!group.empty() && key != currentKey)
+            finishGroup();
+        currentKey = key;
+        Line l;
+        l.fields.reserve(VOURFD + 1);
+        for (int i = 0; i <= VOURFD; ++i)
+            l.fields.push_back(vouchers.value(i));
+        l.amount = converted(vouchers.value(VOUAMT).toDouble(), vouchers.value(2).toString().trimmed(),
+            vouchers.value(kValueDate).toDate());
+        group.push_back(std::move(l));
     }
-    totals.close();
+    finishGroup();
     vouchers.close();
 
     // 8. the grand total
     if (otherTotals) {
-        row[5] = reportengine::applyMask(fromFixed4(grand), mask);
+        row[5] = reportengine::amountText(fromFixed4(grand), decimals);
         row[VOURFD] = kyo::tr(N_("Total"));
         lines.write();
     }

@@ -214,7 +214,11 @@ void CrosstabReport(ReportRun& run, TFrmQ1C& layout)
         currency::Currencies* currencies = run.currencies;
         for (vouchers.first(); !vouchers.eof(); vouchers.next()) {
             double amount = vouchers.value(0).toDouble();
-            if (mode == QLatin1Char('C') && currencies) {
+            // a total never adds two currencies: whatever the mode, an
+            // amount in another currency is converted to the report's at
+            // the rates of its value date, as the balance calculation does
+            // (the selected mode reads the report's currency alone)
+            if (currencies) {
                 const QString currency = vouchers.value(1).toString().trimmed();
                 if (currency != target) {
                     const QDate value = vouchers.value(2).toDate();
@@ -266,7 +270,6 @@ void CrosstabReport(ReportRun& run, TFrmQ1C& layout)
     if (run.currencies)
         if (const currency::CurrencyEntry* c = run.currencies->find(target))
             decimals = c->decimals == QLatin1Char('2') ? 2 : 0;
-    const QString mask = decimals == 2 ? QStringLiteral("#,##0.00") : QStringLiteral("#,##0");
     const int n = int(columns.size());
     const CrosstabGeometry g = crosstabGeometry(n, decimals);
     layout.setGeometry(g);
@@ -309,7 +312,7 @@ void CrosstabReport(ReportRun& run, TFrmQ1C& layout)
                     continue;
                 auto cell = totals.constFind(row->code + QLatin1Char('|') + codes[std::size_t(k)]);
                 if (cell != totals.constEnd())
-                    cells[std::size_t(k)] = engine::Value(reportengine::applyMask(double(*cell) / 100.0, mask));
+                    cells[std::size_t(k)] = engine::Value(reportengine::amountText(double(*cell) / 100.0, decimals));
             }
             cells[kSlice] = engine::Value(j);
             out.appendRecord(cells);
@@ -332,7 +335,7 @@ void CrosstabReport(ReportRun& run, TFrmQ1C& layout)
         + dm.state.seriesName[std::size_t(d.horizontalSeries())].trimmed() + QStringLiteral("]  -  ")
         + (income ? kyo::tr(N_("Income")) : kyo::tr(N_("Expense"))) + QStringLiteral(", ") + run.PeriodText()
         + QStringLiteral(",  ") + kyo::tr(N_("Currency")) + QStringLiteral(" = ") + target
-        + (mode == QLatin1Char('C') ? kyo::tr(N_(" (Converted)")) : kyo::tr(N_(" (Selected)")));
+        + (mode == QLatin1Char('S') ? kyo::tr(N_(" (Selected)")) : kyo::tr(N_(" (Converted)")));
     const QString caption = kyo::tr(N_("Preview")) + QStringLiteral(" : ") + title;
     layout.busy = true;
     struct Done {

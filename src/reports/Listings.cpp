@@ -1,4 +1,5 @@
 #include "reports/Listings.h"
+#include "core/DateFormats.h"
 
 #include "core/AppState.h"
 #include "core/Translation.h"
@@ -84,7 +85,7 @@ void Listings::shape(int tag)
     reportengine::Report& r = l.report();
     r.title = kyo::tr(N_("Listing"));
     r.control(QStringLiteral("LblDat")).caption
-        = kyo::tr(N_("Print Date ")) + ctx_.app.today.toString(ctx_.app.dateFormats.longFormat).trimmed();
+        = kyo::tr(N_("Print Date ")) + app::formatDate(ctx_.app.today, ctx_.app.dateFormats.longFormat).trimmed();
     r.control(QStringLiteral("LblCmp")).caption = ctx_.app.companyName;
 
     const ListingSpec& listing = kSpecs[tag - 1];
@@ -106,6 +107,13 @@ void Listings::shape(int tag)
     }
     r.control(QStringLiteral("XprHd1")).expression = hd1;
     r.control(QStringLiteral("XprHd2")).expression = hd2;
+    // the headings' columns in a spreadsheet
+    const char* heading = tag == 1 ? N_("Series") : tag == 2 ? N_("List") : tag == 5 ? N_("Project") : N_("Group heading");
+    r.control(QStringLiteral("XprHd1")).exportCaption = kyo::tr(heading);
+    r.control(QStringLiteral("XprHd2")).exportCaption = kyo::tr(tag == 5 ? N_("Source") : N_("Heading"));
+    r.exportInfo = reportengine::Report::ExportInfo();
+    r.exportInfo.project = ctx_.app.projectName;
+    r.exportInfo.printDate = r.control(QStringLiteral("LblDat")).caption;
 
     const QString prefix = tableOf(tag).mid(3, 3);
     l.applyColumns(QString::fromLatin1(listing.columns), prefix);
@@ -125,11 +133,14 @@ void Listings::shape(int tag)
     switch (tag) {
     case 1:
         captions({ N_("Account "), N_("Description"), N_("Type"), N_("Lev"), N_("Cur"), N_("Budget") });
-        l.column(5).expression = QStringLiteral("FormatNumeric('#,##0.00',AccBud)");
+        l.column(5).expression = QStringLiteral("AccBud");
+        l.column(5).mask = QStringLiteral("#,##0.00");
+        l.column(5).alignment = reportengine::HAlign::Right;
         break;
     case 3:
         captions({ N_("Cur"), N_("Deci"), N_("Date"), N_("Rate") });
-        l.column(3).expression = QStringLiteral("FormatNumeric('#,##0.00000000',CurRat)");
+        l.column(3).expression = QStringLiteral("CurRat");
+        l.column(3).mask = QStringLiteral("#,##0.00000000");
         l.column(3).alignment = reportengine::HAlign::Right;
         l.column(1).alignment = reportengine::HAlign::Center;
         break;

@@ -1,4 +1,5 @@
 #include "reports/ReportRun.h"
+#include "core/DateFormats.h"
 
 #include "core/AppState.h"
 #include "core/Translation.h"
@@ -90,7 +91,7 @@ QString ReportRun::PeriodText() const
         QString format = ctx_.app.dateFormats.shortFormat;
         if (!format.contains(QLatin1String("yyyy")))
             format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-        text += d.from(ctx_.app.today).toString(format) + kyo::tr(N_(" to ")) + d.until(ctx_.app.today).toString(format);
+        text += app::formatDate(d.from(ctx_.app.today), format) + kyo::tr(N_(" to ")) + app::formatDate(d.until(ctx_.app.today), format);
     }
     if (kind == QLatin1Char('V'))
         text += QStringLiteral(" Val");
@@ -128,6 +129,24 @@ void ReportRun::SetFlatHeader(const QString& reportName, const QString& filterTe
 {
     const ReportDefinition d = def();
     reportengine::Report& r = flat_.report();
+    const QString currency = CurrencyText();
+    const bool severalCurrencies = currencyCount && currencyCount() > 1;
+    r.control(QStringLiteral("LblCur")).caption
+        = d.family() == QLatin1Char('B') && severalCurrencies ? currency : QString();
+    r.control(QStringLiteral("LblPrj")).caption = ctx_.session.header.title;
+    r.control(QStringLiteral("LblFos")).caption = ctx_.session.header.projectCode;
+    r.control(QStringLiteral("LblRep")).caption = reportName;
+    r.control(QStringLiteral("LblFlt")).caption
+        = (d.family() == QLatin1Char('Q') ? kyo::tr(N_("Account ")) : kyo::tr(N_("Filter"))) + QStringLiteral(" : ")
+        + filterText;
+    r.control(QStringLiteral("LblPer")).caption = PeriodText();
+    r.control(QStringLiteral("LblCmp")).caption = ctx_.app.companyName;
+    r.control(QStringLiteral("LblDat")).caption = printDate_;
+}
+
+QString ReportRun::CurrencyText() const
+{
+    const ReportDefinition d = def();
     QString currency;
     switch (d.currencyMode().unicode()) {
     case u'A':
@@ -143,18 +162,16 @@ void ReportRun::SetFlatHeader(const QString& reportName, const QString& filterTe
         currency = kyo::tr(N_("Currency")) + QStringLiteral(" = ") + d.currency();
         break;
     }
-    const bool severalCurrencies = currencyCount && currencyCount() > 1;
-    r.control(QStringLiteral("LblCur")).caption
-        = d.family() == QLatin1Char('B') && severalCurrencies ? currency : QString();
-    r.control(QStringLiteral("LblPrj")).caption = ctx_.session.header.title;
-    r.control(QStringLiteral("LblFos")).caption = ctx_.session.header.projectCode;
-    r.control(QStringLiteral("LblRep")).caption = reportName;
-    r.control(QStringLiteral("LblFlt")).caption
-        = (d.family() == QLatin1Char('Q') ? kyo::tr(N_("Account ")) : kyo::tr(N_("Filter"))) + QStringLiteral(" : ")
-        + filterText;
-    r.control(QStringLiteral("LblPer")).caption = PeriodText();
-    r.control(QStringLiteral("LblCmp")).caption = ctx_.app.companyName;
-    r.control(QStringLiteral("LblDat")).caption = printDate_;
+    return currency;
+}
+
+void ReportRun::fillExportInfo(reportengine::Report& r) const
+{
+    r.exportInfo.project = QString(ctx_.session.header.title.trimmed() + QLatin1Char(' ')
+        + ctx_.session.header.projectCode.trimmed()).trimmed();
+    r.exportInfo.period = PeriodText();
+    r.exportInfo.currency = CurrencyText();
+    r.exportInfo.printDate = printDate_;
 }
 
 void ReportRun::ShowFlatReport()
@@ -173,6 +190,7 @@ void ReportRun::ShowFlatReport()
     if (!flat_.table().isOpen())
         flat_.table().open();
     pages.expression = QStringLiteral("''");
+    fillExportInfo(r);
     reportengine::PreparedReport prepared = reportengine::Prepare(r);
     pages.expression = PageCountExpr(prepared.pageCount());
     if (output && output->deliver(r, prepared, caption, outputMode))
@@ -184,6 +202,7 @@ void ReportRun::ShowFlatReport()
 
 bool ReportRun::Deliver(reportengine::Report& report, reportengine::PreparedReport& prepared, const QString& caption)
 {
+    fillExportInfo(report);
     if (output && output->deliver(report, prepared, caption, outputMode)) {
         ++delivered_;
         return true;
@@ -246,7 +265,7 @@ void ReportRun::StartReport()
 
 void ReportRun::RunReport()
 {
-    printDate_ = kyo::tr(N_("Print Date ")) + ctx_.app.today.toString(ctx_.app.dateFormats.longFormat).trimmed();
+    printDate_ = kyo::tr(N_("Print Date ")) + app::formatDate(ctx_.app.today, ctx_.app.dateFormats.longFormat).trimmed();
     const QChar family = def().family();
     if (family == QLatin1Char('P')) {
         RunPredefined();

@@ -97,6 +97,11 @@ public:
     // "over period " + the current period's name, or From " to " Until in
     // the user's short date format; " Val" for value dates.
     QString PeriodText() const;
+    // The definition's currency as a report's header names it.
+    QString CurrencyText() const;
+    // What an export of the report says above its table: project, period,
+    // currency, print date.
+    void fillExportInfo(reportengine::Report& report) const;
     // The page-number expression for a report of n pages.
     static QString PageCountExpr(int pages);
 

@@ -1,4 +1,5 @@
 #include "reports/SummaryReport.h"
+#include "core/DateFormats.h"
 
 #include "core/AppState.h"
 #include "core/Dialogs.h"
@@ -538,7 +539,7 @@ void Builder::writeIncomeSection(CurrencyTotals& totals, Units& sectionTotal)
                 totals.column2 += c2;
                 totals.used = true;
                 writeLine(first ? g.code : QString(), first ? g.type : QChar(), QString(),
-                    g.description + QLatin1Char(' ') + v.date.toString(ctx_.app.dateFormats.shortFormat), QString(),
+                    g.description + QLatin1Char(' ') + app::formatDate(v.date, ctx_.app.dateFormats.shortFormat), QString(),
                     fromUnits(c1), fromUnits(c2), 0);
                 first = false;
             }
@@ -674,10 +675,10 @@ void Builder::writeLines()
     if (special) {
         const QString longFormat = ctx_.app.dateFormats.longFormat;
         const QString labels[] = {
-            kyo::tr(N_("BBF ")) + def_.from(ctx_.app.today).toString(longFormat).trimmed(),
+            kyo::tr(N_("BBF ")) + app::formatDate(def_.from(ctx_.app.today), longFormat).trimmed(),
             kyo::tr(N_("Income during period")),
             kyo::tr(N_("Expenses period")),
-            kyo::tr(N_("BCF ")) + def_.until(ctx_.app.today).toString(longFormat).trimmed(),
+            kyo::tr(N_("BCF ")) + app::formatDate(def_.until(ctx_.app.today), longFormat).trimmed(),
         };
         for (int s = 0; s < 4; ++s) {
             const Units t = sectionTotals_[std::size_t(s)];
@@ -742,7 +743,7 @@ void Builder::preparePage()
     r.control(QStringLiteral("LblSer")).caption = ctx_.dm.state.seriesName[std::size_t(series)].trimmed()
         + QLatin1Char(' ') + kyo::tr(N_("Level")).toLower() + QLatin1Char(' ') + def_.at(8);
     r.control(QStringLiteral("LblPer")).caption = family_ == QLatin1Char('L')
-        ? kyo::tr(N_("On date ")) + def_.until(ctx_.app.today).toString(ctx_.app.dateFormats.shortFormat)
+        ? kyo::tr(N_("On date ")) + app::formatDate(def_.until(ctx_.app.today), ctx_.app.dateFormats.shortFormat)
         : run_.PeriodText();
     QStringList types;
     if (family_ != QLatin1Char('E')) {
@@ -833,6 +834,7 @@ void Builder::preparePage()
     Control& pages = r.control(QStringLiteral("XprPag"));
     pages.expression = QStringLiteral("''");
     engine::Table& out = layout_.table();
+    layout_.startLines();
     reportengine::PreparedReport prepared = reportengine::Prepare(r);
     pages.expression = ReportRun::PageCountExpr(prepared.pageCount());
     {

@@ -110,6 +110,8 @@ TFrmQ1C::TFrmQ1C()
         c.field = QStringLiteral("AMT%1").arg(k);
         c.alignment = HAlign::Right;
         c.headerLabel = text(k);
+        // the amounts are kept in machine form and go out as numbers
+        c.exportsNumber = true;
         detail.add(c);
     }
     detail.beforePrint = [this](Band&, bool& print) { beforeDetail(print); };
@@ -205,6 +207,8 @@ void TFrmQ1C::beforeDetail(bool& print)
         return;
     print = false;
     readCaptions();
+    // the first column of the first slice holds the rows' descriptions
+    report_.control(data(0)).exportsNumber = firstSlice_;
     if (firstSlice_) {
         headings_ = true;
         pageInSlice_ = 0;

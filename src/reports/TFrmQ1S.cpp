@@ -169,14 +169,19 @@ void TFrmQ1S::beforeDetail(bool& print)
     if (markerField_ < 0)
         return;
     const QString code = table_.value(markerField_).toString();
+    if (afterRule_)
+        report_.setLineKind(reportengine::LineKind::Total);
     if (!code.startsWith(QLatin1String("{*")))
         return;
     for (int n = 1; n <= kColumns; ++n)
         data(n).visible = false;
-    if (code.startsWith(QLatin1String("{*Des")))
+    if (code.startsWith(QLatin1String("{*Des"))) {
         data(2).visible = true;
-    else if (code.startsWith(QLatin1String("{*Lin")))
+        report_.setLineKind(reportengine::LineKind::Heading);
+    } else if (code.startsWith(QLatin1String("{*Lin"))) {
         data(kColumns + 1).visible = true;
+        afterRule_ = true;
+    }
 }
 
 void TFrmQ1S::afterDetail()

@@ -40,6 +40,11 @@ public:
     // False (and nothing changed) for a text that is not such a string.
     bool applyColumnString(const QString& columns);
 
+    // Before the lines are laid out: in an export, the lines after the
+    // first rule ({*Lin) are the totals, a description line ({*Des) is a
+    // heading, every other line a detail.
+    void startLines() { afterRule_ = false; }
+
     // True while a prepared report of this layout is out in a preview; a run
     // that starts then says "Report still busy".
     bool busy() const { return busy_ > 0; }
@@ -59,6 +64,7 @@ private:
     engine::Table table_ { QStringLiteral("TblQ1S") };
     int busy_ = 0;
     int markerField_ = -1;
+    bool afterRule_ = false;
     std::vector<reportengine::Control*> detail_; // Ct01..Ct11, then QLin01
 };
 

@@ -166,6 +166,27 @@ void TFrmQ1V::applyLineMarker(const QString& marker)
             data(n).visible = false;
     };
     Control& line = *line_;
+    // what the line is in a spreadsheet export: headings, subtotals ({S)
+    // and totals ({T) print as they stand otherwise; an amount line ({n) is
+    // a subtotal, or a total with a "T" after its position and width
+    switch (marker.at(1).unicode()) {
+    case u'B':
+    case u'N':
+    case u'H':
+        report_.setLineKind(LineKind::Heading);
+        break;
+    case u'n':
+        report_.setLineKind(marker.mid(10, 1) == QLatin1String("T") ? LineKind::Total : LineKind::Subtotal);
+        break;
+    case u'S':
+        report_.setLineKind(LineKind::Subtotal);
+        break;
+    case u'T':
+        report_.setLineKind(LineKind::Total);
+        break;
+    default:
+        break;
+    }
     switch (marker.at(1).unicode()) {
     case u'E':
         hideAll();

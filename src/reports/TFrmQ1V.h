@@ -16,7 +16,9 @@ namespace kyo::reports {
 //   QRLast  summary: LblCmp
 // Columns are placed on the header labels; before each detail line prints,
 // the data fields take their left and width from the labels, and the line
-// marker in field 16 (see applyLineMarker) reshapes the line.
+// marker in field 16 (see applyLineMarker) reshapes the line and says what
+// it is in an export: {B, {N and {H a heading, {n a subtotal ("{nLLLLWWWWT"
+// a total), {S a subtotal, {T a total, any other line a detail.
 class TFrmQ1V {
 public:
     static constexpr int kColumns = 25;

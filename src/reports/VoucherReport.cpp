@@ -1,4 +1,5 @@
 #include "reports/VoucherReport.h"
+#include "core/DateFormats.h"
 
 #include "core/AppState.h"
 #include "core/Translation.h"
@@ -495,7 +496,7 @@ private:
     QString sortValue(engine::Query& q, int k) const
     {
         const engine::Value v = q.value(sort_[k]);
-        return v.isDate() ? v.toDate().toString(dateFormat_) : v.toString();
+        return v.isDate() ? app::formatDate(v.toDate(), dateFormat_) : v.toString();
     }
 
     void writeHeading(engine::Query& q, int k)
@@ -509,7 +510,7 @@ private:
         emitRow();
     }
 
-    void writeAmounts(const Amounts& amounts, const QString& label, double left)
+    void writeAmounts(const Amounts& amounts, const QString& label, double left, bool total = false)
     {
         bool first = true;
         for (std::size_t i = 0; i < amounts.size(); ++i) {
@@ -520,7 +521,8 @@ private:
             if (first)
                 run_.row[kDescriptionField] = engine::Value(label);
             first = false;
-            run_.row[TFrmQ1V::kMarkerField] = engine::Value(QStringLiteral("{n") + fourDigits(left) + fourDigits(20 * g()));
+            run_.row[TFrmQ1V::kMarkerField] = engine::Value(QStringLiteral("{n") + fourDigits(left) + fourDigits(20 * g())
+                + (total ? QStringLiteral("T") : QString()));
             emitRow();
         }
     }
@@ -612,7 +614,7 @@ private:
         q.close();
         if (plan_.amount) {
             writeMarker("{L");
-            writeAmounts(grand_, kyo::tr(N_("Total")), (plan_.labelAt + 3) * g());
+            writeAmounts(grand_, kyo::tr(N_("Total")), (plan_.labelAt + 3) * g(), true);
         }
         writeMarker("{L");
     }

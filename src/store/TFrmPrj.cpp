@@ -1,6 +1,7 @@
 #include "store/TFrmPrj.h"
 
 #include "core/Translation.h"
+#include "share/TFrmShr.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -45,6 +46,8 @@ TFrmPrj::TFrmPrj(ProjectPicker& picker, QWidget* parent) : QDialog(parent), pick
     MnuAdd->setObjectName(QStringLiteral("MnuAdd"));
     MnuRen = PopMn1->addAction(QString());
     MnuRen->setObjectName(QStringLiteral("MnuRen"));
+    MnuShr = PopMn1->addAction(QString());
+    MnuShr->setObjectName(QStringLiteral("MnuShr"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -81,6 +84,7 @@ TFrmPrj::TFrmPrj(ProjectPicker& picker, QWidget* parent) : QDialog(parent), pick
         reject();
     });
     connect(MnuRen, &QAction::triggered, this, [this] { startRename(); });
+    connect(MnuShr, &QAction::triggered, this, [this] { checkShare(); });
     connect(EdtDes, &QLineEdit::editingFinished, this, [this] { finishRename(); });
     retranslate();
     languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
@@ -100,6 +104,7 @@ void TFrmPrj::retranslate()
     MnuDel->setText(kyo::tr("&Delete..."));
     MnuAdd->setText(kyo::tr("&New"));
     MnuRen->setText(kyo::tr("&Rename"));
+    MnuShr->setText(kyo::tr("Check the &share..."));
 }
 
 bool TFrmPrj::run(ProjectPicker::Mode mode)
@@ -147,6 +152,16 @@ void TFrmPrj::acceptByMode()
 void TFrmPrj::openSelected()
 {
     handle(picker_.open());
+}
+
+void TFrmPrj::checkShare()
+{
+    const QString folder = picker_.folderText().trimmed();
+    if (folder.isEmpty())
+        return;
+    auto* check = new share::TFrmShr(folder, this);
+    check->setAttribute(Qt::WA_DeleteOnClose);
+    check->open();
 }
 
 void TFrmPrj::startRename()

@@ -38,6 +38,7 @@ private:
     void acceptByMode();
     void openSelected();
     void startRename();
+    void checkShare();
     void finishRename();
     void handle(ProjectPicker::Outcome outcome);
 
@@ -52,6 +53,7 @@ private:
     QAction* MnuDel;
     QAction* MnuAdd;
     QAction* MnuRen;
+    QAction* MnuShr;
     bool newRequested_ = false;
     bool renaming_ = false;
 };

@@ -1,4 +1,5 @@
 #include "vouchers/TFrmVou.h"
+#include "engine/TextCase.h"
 
 #include "core/AppState.h"
 #include "core/DateFormats.h"
@@ -438,7 +439,7 @@ QString TFrmVou::dateText(const engine::Value& v, bool editing) const
 {
     if (v.isNull())
         return {};
-    return editing ? v.toDate().toString(app_.dateFormats.shortFormat)
+    return editing ? app::formatDate(v.toDate(), app_.dateFormats.shortFormat)
                    : app::formatDate(v.toDate(), app_.dateFormats.longFormat).trimmed();
 }
 
@@ -600,7 +601,7 @@ void TFrmVou::commit(int tag)
         entry_.setValue(VOUVAL, engine::Value(parseDate(FVVal->text())));
         break;
     case Tag::Currency:
-        entry_.setValue(VOUCUR, engine::Value(FVCur->currentText().trimmed().toUpper()));
+        entry_.setValue(VOUCUR, engine::Value(engine::upperText(FVCur->currentText().trimmed())));
         break;
     case Tag::Amount:
         entry_.setValue(VOUAMT, engine::Value(platform::parseNumber(FVAmt->text()).value_or(0.0)));
@@ -621,7 +622,7 @@ void TFrmVou::commit(int tag)
         if (isAccountTag(tag)) {
             QString code = accountEdits_[static_cast<size_t>(tag - Tag::FirstAccount)]->text().trimmed();
             if (entry_.upperCaseCodes(seriesOfTag(tag)))
-                code = code.toUpper();
+                code = engine::upperText(code);
             entry_.setValue(accountFieldOfTag(tag), engine::Value(code));
         } else if (tag >= Tag::FirstComment && tag < Tag::FirstComment + Tag::CommentCount) {
             entry_.setComment(tag - Tag::FirstComment, comments_[static_cast<size_t>(tag - Tag::FirstComment)]->text());

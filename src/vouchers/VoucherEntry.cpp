@@ -1,4 +1,5 @@
 #include "vouchers/VoucherEntry.h"
+#include "engine/TextCase.h"
 
 #include "core/AppState.h"
 #include "core/Translation.h"
@@ -544,7 +545,7 @@ QString VoucherEntry::whyNotAccepted(int tag, const QString& code)
 
 bool VoucherEntry::leaveCurrency()
 {
-    const QString code = text(VOUCUR).trimmed().toUpper();
+    const QString code = engine::upperText(text(VOUCUR).trimmed());
     if (!currencyCodes_.contains(code))
         return false;
     ctx_.session.header.currency = code;

@@ -3,6 +3,8 @@
 #include "core/DateFormats.h"
 #include "core/Translation.h"
 #include "core/NumberFormat.h"
+#include "core/OutputFile.h"
+#include "core/PaperSize.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -170,17 +172,21 @@ void VoucherDocument::paint(QPagedPaintDevice& device)
 PrintService::Outcome printToPdf(VoucherDocument& document, const QString& path)
 {
     PrintService::Outcome outcome;
-    // an earlier print-out under this name must not pass for this one when
-    // the new file cannot be written
-    QFile::remove(path);
-    QPdfWriter writer(path);
-    writer.setTitle(document.title());
-    writer.setCreator(QStringLiteral("KYO"));
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    document.paint(writer);
-    const QFileInfo written(path);
-    if (!written.isFile() || written.size() == 0) {
+    // an earlier print-out under this name stays as it was when the new
+    // file cannot be written
+    QString failure;
+    const bool written = platform::OutputFile::write(path, [&](const QString& file, QString&) {
+        {
+            QPdfWriter writer(file);
+            writer.setTitle(document.title());
+            writer.setCreator(QStringLiteral("KYO"));
+            writer.setPageSize(platform::defaultPageSize());
+            writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+            document.paint(writer);
+        }
+        return QFileInfo(file).size() > 0;
+    }, &failure);
+    if (!written) {
         outcome.error = tr(N_("Cannot write ")) + path;
         return outcome;
     }

@@ -1,4 +1,5 @@
 #include "vouchers/VoucherRules.h"
+#include "engine/TextCase.h"
 
 #include "core/Translation.h"
 #include "store/StoreHelpers.h"
@@ -112,7 +113,7 @@ QString listItem(const QString& text, const QString& code)
 std::optional<QString> textOnLeavingList(const QString& typed, const QStringList& items)
 {
     if (typed.size() == 2) {
-        const QString code = typed.toUpper();
+        const QString code = engine::upperText(typed);
         for (const QString& item : items)
             if (item.mid(22, 2) == code)
                 return item.left(kPayerWidth).trimmed();

@@ -158,13 +158,14 @@ TEST(BackupNaming, ReadsTheCommentItWrites)
     }
 }
 
-// Left-overs of a writer that was killed and intent files are no part of
-// the project's state.
+// Left-overs of a writer that was killed, intent files and the files of a
+// share check are no part of the project's state.
 TEST(BackupNaming, TakesOnlyTheProjectsOwnFiles)
 {
     for (const char* name : {"KyoVou.dbf", "KYOMEM.INI", "kyoacc.DBF", "KyoLogo.png"})
         EXPECT_TRUE(backup::isOwnProjectFile(QString::fromLatin1(name))) << name;
-    for (const char* name : {"KyoVou.dbf.kyo1234-5.tmp", "KyoOp-restore-host-12-0.ini", "Nix1.dbf", "notes.txt", "Kyo"})
+    for (const char* name : {"KyoVou.dbf.kyo1234-5.tmp", "KyoOp-restore-host-12-0.ini", "Nix1.dbf", "notes.txt", "Kyo",
+                             "KyoShare.dbf", "KyoShare-token.ini", "kyoshare-H-KYOVOU.DBF"})
         EXPECT_FALSE(backup::isOwnProjectFile(QString::fromLatin1(name))) << name;
     EXPECT_TRUE(backup::isIntentFile(QStringLiteral("KyoOp-restore-host-12-0.ini")));
     EXPECT_FALSE(backup::isIntentFile(QStringLiteral("KyoOp-restore-host-12-0.ini.kyo7-1.tmp")));

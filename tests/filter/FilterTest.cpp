@@ -6,6 +6,7 @@
 #include "filter/FilterBuilder.h"
 #include "filter/FilterCheck.h"
 #include "engine/Query.h"
+#include "engine/TextCase.h"
 #include "store/TableLayouts.h"
 
 #include <QTemporaryDir>
@@ -175,6 +176,42 @@ TEST(FilterCheck, AnythingButAConditionOverTheTargetIsRefused)
     }
     // nothing it refused changed the table
     EXPECT_EQ(readTable(t.path).size(), 3u);
+}
+
+// One upper-casing for the filter's value and the engine's Upper: a name
+// with "ß" or any other letter of the table's code page (1252) is found
+// however it is typed.
+TEST(AssistedCondition, ACaseInsensitiveFilterFindsNamesWithEveryLetterOfTheCodePage)
+{
+    const QString names[] = {
+        QStringLiteral("Bäckerei Groß"), QStringLiteral("Öl & Söhne"), QStringLiteral("Ærø Çafé"),
+        QStringLiteral("Ñoño Ýdalir Þór"), QStringLiteral("straße µ"), QStringLiteral("Ÿvonne Œuvre Š"),
+    };
+    VoucherTable t(0);
+    std::vector<Row> vouchers;
+    int n = 0;
+    for (const QString& name : names) {
+        Row row = voucherRow(QStringLiteral("%1").arg(++n, 5, 10, QLatin1Char('0')));
+        row[store::VoucherField::VOUWHO] = name;
+        vouchers.push_back(row);
+    }
+    writeTable(t.path, store::voucherLayout(), vouchers);
+    // the folding keeps the length, so the value fits the field it came from
+    EXPECT_EQ(engine::upperText(QStringLiteral("Bäckerei Groß")), QStringLiteral("BÄCKEREI GROß"));
+    EXPECT_EQ(engine::lowerText(QStringLiteral("BÄCKEREI GROß")), QStringLiteral("bäckerei groß"));
+    for (const QString& name : names) {
+        for (const QString& typed : { name.toLower(), name, engine::upperText(name) }) {
+            const QString condition = assistedCondition(payer, FilterOperator::Equal, typed, false);
+            engine::Query q;
+            q.setFolder(t.dir.path() + QLatin1Char('/'));
+            q.setSql(QStringLiteral("SELECT VOUNUM FROM KyoVou WHERE ") + condition);
+            q.open();
+            int found = 0;
+            for (q.first(); !q.eof(); q.next())
+                ++found;
+            EXPECT_EQ(found, 1) << condition.toStdString();
+        }
+    }
 }
 
 // What an assisted condition selects, run the way browsing and the reports

@@ -2,17 +2,24 @@
 #include "SampleProjectFixture.h"
 
 #include "core/AppState.h"
+#include "core/Translation.h"
 #include "support/ScriptedDialogs.h"
 #include "store/ProjectPicker.h"
 #include "store/ProjectSession.h"
 #include "store/TDM1.h"
 #include "store/TFrmPrj.h"
+#include "share/TFrmShr.h"
 #include "tools/sample/SampleProject.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -78,4 +85,100 @@ TEST(TFrmPrj, DeleteModeRemovesTheEntryAfterAskingAndStaysOpen)
     EXPECT_FALSE(window.run(store::ProjectPicker::Delete));
     EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Delete [Foundation] from the Projects List?")});
     EXPECT_EQ(store::ProjectList::read(f.app.settingsFile).size(), 2);
+}
+
+TEST(TFrmPrj, ChecksTheShareOfTheSelectedProjectFromItsMenu)
+{
+    ProjectWindowFixture f;
+    store::TFrmPrj window(*f.picker);
+    share::TFrmShr::setHolderProgram(QStringLiteral(KYO_PROGRAM_DIR "kyo"));
+    test::whenModalShown([&](QWidget* modal) {
+        auto* list = modal->findChild<QListWidget*>(QStringLiteral("LstPrj"));
+        list->setCurrentRow(1);
+        auto* entry = modal->findChild<QAction*>(QStringLiteral("MnuShr"));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->text(), QStringLiteral("Check the &share..."));
+        entry->trigger();
+        auto* check = modal->findChild<share::TFrmShr*>(QStringLiteral("TFrmShr"));
+        ASSERT_TRUE(check);
+        EXPECT_TRUE(check->isVisible());
+        auto* report = check->findChild<QPlainTextEdit*>(QStringLiteral("MemRep"));
+        auto* run = check->findChild<QPushButton*>(QStringLiteral("BtnChk"));
+        ASSERT_TRUE(report && run);
+        EXPECT_TRUE(check->findChild<QLabel*>(QStringLiteral("LblFol"))->text().endsWith(f.demo));
+        QTest::mouseClick(run, Qt::LeftButton);
+        EXPECT_FALSE(run->isEnabled());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return run->isEnabled(); }, 60000));
+        const QString text = report->toPlainText();
+        EXPECT_TRUE(text.contains(QStringLiteral("Every guarantee holds."))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("need a second machine")));
+        test::saveScreenshot(check, QStringLiteral("TFrmShr"));
+        ASSERT_TRUE(translation::selectLanguage(QStringLiteral(KYO_PROGRAM_DIR), QStringLiteral("DE")));
+        EXPECT_EQ(check->windowTitle(), QStringLiteral("Freigabe prüfen"));
+        EXPECT_EQ(run->text(), QStringLiteral("&Prüfen"));
+        EXPECT_EQ(entry->text(), QStringLiteral("Freigabe &prüfen..."));
+        // the finished report is shown again in the new language
+        EXPECT_TRUE(report->toPlainText().contains(QStringLiteral("Jede Zusage gilt."))) << report->toPlainText().toStdString();
+        EXPECT_TRUE(report->toPlainText().contains(QStringLiteral("nach ")));
+        EXPECT_FALSE(report->toPlainText().contains(QStringLiteral("held")));
+        QCoreApplication::processEvents();  // the buttons take their new widths
+        test::saveScreenshot(check, QStringLiteral("TFrmShr-German"));
+        ASSERT_TRUE(translation::selectLanguage(QStringLiteral(KYO_PROGRAM_DIR), QStringLiteral("EN")));
+        EXPECT_EQ(check->windowTitle(), QStringLiteral("Check the share"));
+        EXPECT_EQ(report->toPlainText(), text);
+        QTest::mouseClick(check->findChild<QPushButton*>(QStringLiteral("BtnCls")), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return modal->findChild<share::TFrmShr*>() == nullptr; }, 5000));
+        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("BtnCn1")), Qt::LeftButton);
+    });
+    EXPECT_FALSE(window.run(store::ProjectPicker::Open));
+    // the check leaves nothing of its own in the project
+    EXPECT_TRUE(QDir(f.demo).entryList({QStringLiteral("KyoShare*")}, QDir::Files).isEmpty());
+}
+
+namespace {
+
+// The share check window on a folder of its own, outside any project list.
+struct ShareWindow {
+    QTemporaryDir dir;
+    share::TFrmShr window{dir.path() + QLatin1Char('/')};
+    QPushButton* button(const char* name) { return window.findChild<QPushButton*>(QString::fromLatin1(name)); }
+    QString text() { return window.findChild<QPlainTextEdit*>(QStringLiteral("MemRep"))->toPlainText(); }
+    QStringList checkFiles() { return QDir(dir.path()).entryList({QStringLiteral("KyoShare*")}, QDir::Files); }
+};
+
+} // namespace
+
+TEST(TFrmShr, HoldsForAProberOfAnotherCopyAndSaysWhenItHasEnded)
+{
+    ShareWindow w;
+    w.window.show();
+    QTest::mouseClick(w.button("BtnHol"), Qt::LeftButton);
+    EXPECT_FALSE(w.button("BtnChk")->isEnabled());
+    EXPECT_EQ(w.button("BtnCls")->text(), QStringLiteral("S&top"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.checkFiles().contains(QStringLiteral("KyoShare-token.ini")); }, 10000));
+    // the other copy: kyo itself, probing the same folder
+    QProcess prober;
+    prober.start(QStringLiteral(KYO_PROGRAM_DIR "kyo"), {QStringLiteral("--check-share"), w.dir.path()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prober.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(prober.exitCode(), 0) << prober.readAll().toStdString() << w.text().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.button("BtnChk")->isEnabled(); }, 10000));
+    EXPECT_TRUE(w.text().contains(QStringLiteral("The holder has ended."))) << w.text().toStdString();
+    EXPECT_EQ(w.button("BtnCls")->text(), QStringLiteral("Close"));
+    EXPECT_EQ(w.checkFiles(), QStringList());
+}
+
+TEST(TFrmShr, StopEndsAHoldThatNobodyAnswersAndClearsUp)
+{
+    ShareWindow w;
+    w.window.show();
+    QTest::mouseClick(w.button("BtnHol"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.text().contains(QStringLiteral("Holding: ")); }, 10000));
+    // Escape stops the hold first; the window stays until it has stopped
+    QTest::keyClick(&w.window, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.button("BtnChk")->isEnabled(); }, 10000));
+    EXPECT_TRUE(w.window.isVisible());
+    EXPECT_TRUE(w.text().contains(QStringLiteral("without a whole check"))) << w.text().toStdString();
+    EXPECT_EQ(w.checkFiles(), QStringList());
+    QTest::keyClick(&w.window, Qt::Key_Escape);
+    EXPECT_FALSE(w.window.isVisible());
 }

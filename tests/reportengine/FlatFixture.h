@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PaperSize.h"
 #include "engine/DbfFile.h"
 #include "reports/ReportRun.h"
 #include "reports/TFrmQ1V.h"
@@ -29,6 +30,8 @@ struct FlatFixture {
     FlatFixture()
     {
         folder = dir.path() + QLatin1Char('/');
+        // the positions below are those of A4
+        platform::setPaperSize(QPageSize(QPageSize::A4));
         engine::DbfFile::create(folder + QStringLiteral("Nix1.dbf"), store::flatVoucherLayout());
         engine::Table& t = layout.table();
         t.setFolder(folder);

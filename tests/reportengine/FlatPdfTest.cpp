@@ -198,4 +198,48 @@ TEST(FlatPdf, FailedWriteLeavesNoFile)
     EXPECT_FALSE(QFile::exists(target));
 }
 
+// The paper comes from the printer set-up, else from the language: a
+// landscape report on Letter is a Letter page with everything on it.
+TEST(FlatPdf, PaperFromTheSetUpOrTheLanguage)
+{
+    const struct {
+        const char* language;
+        const char* system;
+        QPageSize::PageSizeId paper;
+    } languages[] = {
+        { "DE", "de_DE", QPageSize::A4 },     { "DE", "en_US", QPageSize::A4 },
+        { "EN", "en_US", QPageSize::Letter }, { "EN", "en_GB", QPageSize::A4 },
+        { "EN", "de_DE", QPageSize::Letter }, { "EN", "C", QPageSize::Letter },
+        { "en", "en_US", QPageSize::Letter }, { "EN", "en_AU", QPageSize::A4 },
+    };
+    for (const auto& c : languages)
+        EXPECT_EQ(platform::languagePageSize(QString::fromLatin1(c.language), QLocale(QString::fromLatin1(c.system))).id(),
+            c.paper)
+            << c.language << " " << c.system;
+    FlatFixture f;
+    platform::setPaperSize(QPageSize(QPageSize::Letter));
+    struct Back {
+        ~Back() { platform::setPaperSize(QPageSize(QPageSize::A4)); }
+    } back;
+    for (int n = 1; n <= 3; ++n)
+        f.addRow(n, n, QStringLiteral("Line %1").arg(n));
+    reportengine::PreparedReport prepared = prepareWithPageCount(f);
+    const QString pdf = f.folder + QStringLiteral("letter.pdf");
+    ASSERT_TRUE(reportengine::writePdf(prepared, pdf));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), { pdf });
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    // landscape Letter: 11 x 8.5 inches
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Page size:\\s+792(\\.0+)? x 612")))) << text.toStdString();
+    double right = 0;
+    QString all;
+    for (const auto& w : pdfWords(pdf)) {
+        right = std::max(right, w.xMax);
+        all += w.text + QLatin1Char(' ');
+    }
+    EXPECT_TRUE(all.contains(QStringLiteral("Page 1 / 1"))) << all.toStdString();
+    EXPECT_LE(right, 792.0 - 12.7 / 25.4 * 72 + 0.5); // within the right margin
+}
+
 } // namespace

@@ -262,11 +262,11 @@ double rateOf(const QString& folder, const QString& code, QDate date)
     return rate;
 }
 
-// "#,##0.00" as the test reads it: thousands grouped by commas.
+// An amount as the book keeps it in its text columns: two decimals, a
+// point, no grouping (it prints grouped and exports as the number).
 QString money(double v)
 {
-    static const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return english.toString(std::round(v * 100) / 100, 'f', 2);
+    return QString::number(std::round(v * 100) / 100, 'f', 2);
 }
 
 // What a book must show, from the vouchers alone.

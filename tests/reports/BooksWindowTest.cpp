@@ -8,6 +8,8 @@
 #include "reports/ReportBuilders.h"
 
 #include <QCryptographicHash>
+#include <QLocale>
+#include <cmath>
 #include <QDir>
 #include <QLabel>
 #include <QProcess>
@@ -39,7 +41,7 @@ struct PreviewOutput : reports::ReportOutput {
     }
 };
 
-QString booksDefinition(char variant)
+QString booksDefinition(char variant, const QString& currency = QStringLiteral("EURC"))
 {
     reports::ReportDefinition d;
     d.setAt(2, QLatin1Char('1'));
@@ -48,7 +50,7 @@ QString booksDefinition(char variant)
     d.setText(5, QStringLiteral("111"));
     d.setAt(8, QLatin1Char('0'));
     d.setAt(9, QLatin1Char(variant));
-    d.setText(10, QStringLiteral("EURC"));
+    d.setText(10, currency);
     d.setPeriod(QLatin1Char('T'), QDate(2024, 7, 1), QDate(2026, 12, 31));
     d.setText(31, QStringLiteral(". "));
     return d.text();
@@ -140,6 +142,55 @@ TEST(BooksWindow, WithoutAWindowIntoEveryFormat)
     EXPECT_GT(carried, 10);
     EXPECT_GT(brought, 0);
     EXPECT_LE(brought, carried);
+
+    // the book of the yen account in its own currency, which has no
+    // decimals: every figure of the spreadsheet is the number the page
+    // prints, thousands separator and all ("755,630" is 755630, never 755.63)
+    const QStringList own = base.mid(0, base.size() - 1) + QStringList { booksDefinition('0', QStringLiteral("EURA")) };
+    const QString yenCsv = root.path() + QStringLiteral("/yen.csv");
+    const QString yenPdf = root.path() + QStringLiteral("/yen.pdf");
+    for (const QString& target : { yenCsv, yenPdf }) {
+        const Outcome r = kyoRun(own + QStringList { QStringLiteral("--") + target.section(QLatin1Char('.'), -1), target });
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    }
+    QFile yen(yenCsv);
+    ASSERT_TRUE(yen.open(QIODevice::ReadOnly));
+    const QStringList yenRows = QString::fromUtf8(yen.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GT(yenRows.size(), 10);
+    const QStringList captions = yenRows[0].split(QLatin1Char(','));
+    const auto debit = captions.indexOf(QStringLiteral("Debit"));
+    const auto credit = captions.indexOf(QStringLiteral("Credit"));
+    ASSERT_GE(debit, 0);
+    ASSERT_GE(credit, 0);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), { yenPdf, QStringLiteral("-") });
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    bool inYen = false;
+    int figures = 0, grouped = 0;
+    for (const QString& row : yenRows.mid(1)) {
+        const QStringList cells = row.split(QLatin1Char(','));
+        if (cells.size() != captions.size())
+            continue; // a description with a comma
+        if (cells.at(debit).startsWith(QStringLiteral("Account ")))
+            inYen = cells.at(debit) == QLatin1String("Account 1610");
+        if (!inYen)
+            continue;
+        for (const auto column : { debit, credit }) {
+            bool number = false;
+            const double value = cells.at(column).toDouble(&number);
+            if (!number || cells.at(column).isEmpty())
+                continue;
+            ++figures;
+            EXPECT_FALSE(cells.at(column).contains(QLatin1Char('.'))) << row.toStdString();
+            const QString shown = english.toString(qint64(std::llround(value)));
+            grouped += shown.contains(QLatin1Char(','));
+            EXPECT_TRUE(printed.contains(shown)) << shown.toStdString() << " is not printed; row " << row.toStdString();
+        }
+    }
+    EXPECT_GT(figures, 3);
+    EXPECT_GT(grouped, 0); // figures of a thousand and more are among them
 }
 
 } // namespace

@@ -56,15 +56,17 @@ struct Cheques : RunFixture {
     }
     void standardVouchers()
     {
+        // as the voucher window enters them: From the debit account To the
+        // credit account; a cheque's number is the credit reference
         const QDate d(2030, 3, 10);
-        voucher("90001", d, 50, "", "123", "6110", "1110");   // cheque 123
-        voucher("90002", d, 70, "", "123", "6210", "1110");   // cheque 123
-        voucher("90003", d, 200, "D1", "", "1110", "4110");   // a deposit
-        voucher("90004", d, 200, "", "D1", "4110", "1110");   // and its reversal
+        voucher("90001", d, 50, "", "123", "1110", "6110");   // cheque 123 out of the bank
+        voucher("90002", d, 70, "", "123", "1110", "6210");   // cheque 123
+        voucher("90003", d, 200, "D1", "", "4110", "1110");   // a deposit into the bank
+        voucher("90004", d, 200, "", "D1", "1110", "4110");   // and its reversal
         voucher("90005", d, 30, "X1", "", "1110", "1110");    // the bank on both sides
-        voucher("90006", d, 80, "S1", "", "1110", "4120");    // a reference of one voucher
+        voucher("90006", d, 80, "S1", "", "4120", "1110");    // a reference of one voucher
         voucher("90007", d, 999, "123", "", "6110", "1210");  // another account
-        voucher("90008", QDate(2031, 1, 2), 5, "123", "", "1110", "4110"); // after the period
+        voucher("90008", QDate(2031, 1, 2), 5, "123", "", "4110", "1110"); // after the period
     }
     // zero, non-zero, details: positions 5, 6, 7; the account's tag entry
     // from position 33 on
@@ -92,7 +94,7 @@ TEST(Cheques, ReferencesTotalsAndDetailsByTheirFlags)
     const QStringList cheque123 { "123|90001|-50.00|", "123|90002|-70.00|", "||-120.00|", "|||{E" };
     const QStringList deposit { "D1|90003|200.00|", "D1|90004|-200.00|", "||0.00|", "|||{E" };
     const QStringList single { "S1|90006|80.00|", "|||{E" };
-    // on the account on both sides: no amount, and (credited to the account)
+    // on the account on both sides: no amount, and (the account "From")
     // grouped by its blank credit reference, first
     const QStringList bothSides { "|90005|0.00|", "|||{E" };
     const Case cases[] = {
@@ -186,6 +188,37 @@ TEST(Cheques, PrintedPageWhereTheColumnsSay)
     const double line = (10 * 1.6 + 3) * 0.625;
     EXPECT_NEAR(total->yMin - payment->yMin, 2 * line, 0.5);
     EXPECT_NEAR(ref->yMin - total->yMin, 2 * line, 0.5);
+}
+
+// The vouchers of a currency other than the account's are converted into
+// the account's at the rates of their value date: a total never adds two
+// currencies.
+TEST(Cheques, OtherCurrenciesAreConvertedIntoTheAccounts)
+{
+    Cheques f;
+    const QDate d(2030, 3, 10);
+    f.voucher("90001", d, 50, "", "123", "1110", "6110");
+    f.voucher("90002", d, 100, "", "123", "1110", "6210");
+    // the second cheque in USD: its currency field
+    f.vou.last();
+    f.vou.edit();
+    f.vou.field(u"VOUCUR").setString(QStringLiteral("USD"));
+    f.vou.post();
+    const double usd = f.currencies.CurRate(QStringLiteral("USD"), d);
+    const double eur = f.currencies.CurRate(QStringLiteral("EUR"), d);
+    ASSERT_GT(usd, 0);
+    ASSERT_GT(eur, 0);
+    ASSERT_NE(usd, eur) << "the sample's rates make USD and EUR differ";
+    f.define("011");
+    f.run->RunReport();
+    const double second = -100 * usd / eur;
+    const QString total = QString::number(std::round((-50 + second) * 100) / 100, 'f', 2);
+    const QStringList lines = f.lines();
+    ASSERT_EQ(lines.size(), 5) << lines.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("123|90001|-50.00|"));
+    EXPECT_EQ(lines[1], QStringLiteral("123|90002|%1|").arg(QString::number(std::round(second * 100) / 100, 'f', 2)));
+    EXPECT_EQ(lines[2], QStringLiteral("||%1|").arg(total));
+    EXPECT_EQ(lines[4], QStringLiteral("Total||%1|").arg(total));
 }
 
 } // namespace

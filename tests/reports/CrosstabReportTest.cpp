@@ -214,6 +214,17 @@ TEST(Crosstab, SignsBySideAndTypeAndEmptyAccountsGoWhenAsked)
     ASSERT_NE(usd, 100);
     EXPECT_EQ(g.cells.at({ "4110", "Regular donors" }), QString::number(250 + std::round(usd * 100) / 100, 'f', 2));
     EXPECT_EQ(g.cells.at({ "{Col}", "Total" }), QString::number(210 + std::round(usd * 100) / 100, 'f', 2));
+    // in the accounts' currencies too: a total never adds two currencies,
+    // so every mode but the selected one converts; the selected one leaves
+    // the USD voucher out
+    for (const char* mode : { "A", "S" }) {
+        f.definition = QStringLiteral("C10210022EUR") + QLatin1String(mode) + QStringLiteral("T01-01-3031-12-30  ");
+        f.run->RunReport();
+        g = f.grid();
+        const double extra = mode[0] == 'S' ? 0 : std::round(usd * 100) / 100;
+        EXPECT_EQ(g.cells.at({ "4110", "Regular donors" }), QString::number(250 + extra, 'f', 2)) << mode;
+        EXPECT_EQ(g.cells.at({ "{Col}", "Total" }), QString::number(210 + extra, 'f', 2)) << mode;
+    }
 
     // expense, projects (series 1) down and series 0 across, both to level
     // 1; every account, those without entries with empty cells

@@ -67,43 +67,44 @@ TEST(ReportCommandFamilies, ChequesAndCrosstabWriteTheirFigures)
     const QDate from(2024, 1, 1), until(2025, 12, 31);
 
     // cheques of the bank account 1110 without details: the grand total is
-    // every movement of the account, money credited to it negative
+    // every movement of the account, money taken out of it (the account
+    // "From", on the debit side) negative
     const QStringList cheques = c.run(QStringLiteral("Q00011000EURST01-01-2431-12-25  @TAG") + QChar(0xBB)
         + QStringLiteral("01110  "));
     ASSERT_GT(cheques.size(), 2);
-    EXPECT_EQ(cheques.first(), QStringLiteral("Reference,Amount"));
+    EXPECT_EQ(cheques.first(), QStringLiteral("Kind,Reference,Amount"));
     std::int64_t expected = 0;
     for (const auto& v : books.vouchers) {
         if (v.date < from || v.date > until)
             continue;
         const bool debit = v.debit[0] == QLatin1String("1110"), credit = v.credit[0] == QLatin1String("1110");
         if (debit != credit)
-            expected += (credit ? -1 : 1) * std::llround(v.amount * 100);
+            expected += (debit ? -1 : 1) * std::llround(v.amount * 100); // money out of the bank negative
     }
-    ASSERT_TRUE(cheques.last().startsWith(QStringLiteral("Total,")));
+    ASSERT_TRUE(cheques.last().startsWith(QStringLiteral("detail,Total,")));
     EXPECT_EQ(cents(lastField(cheques.last())), expected) << cheques.last().toStdString();
 
     // a crosstab of expense: projects down, expense accounts across, both
     // to level 1; the grand total in the last slice's total row
     const QStringList crosstab = c.run(QStringLiteral("C01000011EURST01-01-2431-12-25  "));
     ASSERT_GT(crosstab.size(), 6);
-    EXPECT_TRUE(crosstab.first().startsWith(QStringLiteral("Account,Description,")));
+    EXPECT_TRUE(crosstab.first().startsWith(QStringLiteral("Kind,Account,Description,")));
     const auto cells = books.crosstab(QLatin1Char('1'), QLatin1Char('0'), QStringLiteral("E"), 1, 1,
         QStringLiteral("EUR"), from, until);
     // the second slice is headed by a row of its own, ending in the total
     QString slice2, grand;
     for (const QString& line : crosstab) {
-        if (line.startsWith(QStringLiteral("Account,")) && line != crosstab.first())
+        if (line.startsWith(QStringLiteral("heading,Account,")))
             slice2 = line;
-        if (line.startsWith(QStringLiteral("{Col},")))
+        if (line.startsWith(QStringLiteral("detail,{Col},")))
             grand = line;
     }
-    EXPECT_EQ(slice2, QStringLiteral("Account,Travel,Programme costs,Total,,"));
-    const QStringList parts = grand.split(QStringLiteral(",\""));
-    ASSERT_GE(parts.size(), 4);
-    EXPECT_EQ(cents(parts[3].section(QLatin1Char('"'), 0, 0)),
-        cells.at({ QStringLiteral("{Col}"), QStringLiteral("{Row}") }))
-        << grand.toStdString();
+    EXPECT_EQ(slice2, QStringLiteral("heading,Account,Travel,Programme costs,Total,,"));
+    // the cells are plain numbers: kind, code, two accounts, the total
+    const QStringList parts = grand.split(QLatin1Char(','));
+    ASSERT_GE(parts.size(), 5);
+    EXPECT_FALSE(grand.contains(QLatin1Char('"'))) << grand.toStdString();
+    EXPECT_EQ(cents(parts[4]), cells.at({ QStringLiteral("{Col}"), QStringLiteral("{Row}") })) << grand.toStdString();
 }
 
 } // namespace

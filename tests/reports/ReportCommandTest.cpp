@@ -50,6 +50,7 @@ struct Project {
 struct Outcome {
     int code = -1;
     QString err;
+    QByteArray out;
 };
 
 Outcome kyo(const QStringList& args, const QString& password)
@@ -61,7 +62,7 @@ Outcome kyo(const QStringList& args, const QString& password)
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(KYO_PROGRAM_DIR "kyo"), args);
     EXPECT_TRUE(p.waitForFinished(60000));
-    return { p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError()) };
+    return { p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError()), p.readAllStandardOutput() };
 }
 
 TEST(ReportCommand, RefusalsExitOneWithOneLineAndNoFile)
@@ -164,7 +165,7 @@ TEST(ReportCommand, RunsTheBuilderAndWritesTheFile)
     EXPECT_TRUE(ranWith.startsWith(QStringLiteral("V0@@00100EURST01-01-2430-06-24"))) << ranWith.toStdString();
     QFile csv(request.output);
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    EXPECT_EQ(csv.readAll(), QByteArray("No,Amount\r\n00001,1.50\r\n00002,3.00\r\n00003,4.50\r\n"));
+    EXPECT_EQ(csv.readAll(), QByteArray("Kind,No,Amount\r\ndetail,00001,1.50\r\ndetail,00002,3.00\r\ndetail,00003,4.50\r\n"));
     EXPECT_EQ(project.digest(), before);
 
     // a wrong password never reaches the builder
@@ -190,8 +191,31 @@ TEST(ReportCommand, VouchersReportAndListingsWithoutAWindow)
     QFile vouchers(csv);
     ASSERT_TRUE(vouchers.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(vouchers.readAll());
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Voucher,Date,Cur,Amount,"))) << text.left(200).toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Kind,Voucher,Date,Cur,Amount,"))) << text.left(200).toStdString();
     EXPECT_GT(text.count(QStringLiteral("\r\n")), 10);
+
+    // the same to standard output ("-") and through a symbolic link, which
+    // stays a link to the file it names
+    r = kyo(base + QStringList { QStringLiteral("--predefined"), QStringLiteral("D"), QStringLiteral("--csv"), QStringLiteral("-") },
+        QStringLiteral("secret"));
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.out), text);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("-")));
+    const QString link = project.root.path() + QStringLiteral("/link.csv");
+    ASSERT_TRUE(QFile::link(csv, link));
+    QFile::remove(csv);
+    r = kyo(base + QStringList { QStringLiteral("--predefined"), QStringLiteral("D"), QStringLiteral("--csv"), link },
+        QStringLiteral("secret"));
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    QFile again(csv);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(again.readAll()), text);
+    // a folder is refused with a message and exit 1
+    r = kyo(base + QStringList { QStringLiteral("--predefined"), QStringLiteral("D"), QStringLiteral("--csv"), project.root.path() },
+        QStringLiteral("secret"));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("folder"))) << r.err.toStdString();
 
     const QString rates = project.root.path() + QStringLiteral("/rates.csv");
     r = kyo(base + QStringList { QStringLiteral("--listing"), QStringLiteral("currencies"), QStringLiteral("--csv"), rates },
@@ -200,8 +224,8 @@ TEST(ReportCommand, VouchersReportAndListingsWithoutAWindow)
     QFile listing(rates);
     ASSERT_TRUE(listing.open(QIODevice::ReadOnly));
     const QString rows = QString::fromUtf8(listing.readAll());
-    EXPECT_TRUE(rows.startsWith(QStringLiteral("Cur,Deci,Date,Rate\r\n"))) << rows.left(200).toStdString();
-    EXPECT_TRUE(rows.contains(QRegularExpression(QStringLiteral(R"(,"?[\d,]+\.\d{8}"?\r\n)"))));
+    EXPECT_TRUE(rows.startsWith(QStringLiteral("Kind,Cur,Deci,Date,Rate\r\n"))) << rows.left(200).toStdString();
+    EXPECT_TRUE(rows.contains(QRegularExpression(QStringLiteral(R"(,\d+\.\d{8}\r\n)"))));
 
     // an empty import history prints nothing and says so
     const QString none = project.root.path() + QStringLiteral("/imports.pdf");

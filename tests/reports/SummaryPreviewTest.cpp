@@ -98,7 +98,7 @@ TEST(SummaryCommand, WritesCsvAndXlsxAndChangesNoProjectFile)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList rows = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_GT(rows.size(), 10);
-    EXPECT_TRUE(rows.front().startsWith(QStringLiteral("Account,Description,Currency,Debit,Credit,Budget")))
+    EXPECT_TRUE(rows.front().startsWith(QStringLiteral("Kind,Account,Description,Currency,Debit,Credit,Budget")))
         << rows.front().toStdString();
     // one row per account line and the total; the debit and credit totals
     // are the sums of the rows above them
@@ -107,7 +107,11 @@ TEST(SummaryCommand, WritesCsvAndXlsxAndChangesNoProjectFile)
     int accounts = 0;
     bool sawTotal = false;
     for (const QString& row : rows.mid(1)) {
-        const QStringList cells = row.split(QLatin1Char(','));
+        QStringList cells = row.split(QLatin1Char(','));
+        ASSERT_FALSE(cells.isEmpty());
+        const QString kind = cells.takeFirst(); // what the line is
+        EXPECT_EQ(kind, cells.at(1) == QLatin1String("Total") ? QStringLiteral("total") : QStringLiteral("detail"))
+            << row.toStdString();
         ASSERT_GE(cells.size(), 4) << row.toStdString();
         if (cells.at(1) == QLatin1String("Total")) {
             EXPECT_NEAR(cells.at(3).toDouble(), debit, 0.005 * accounts + 0.005);

@@ -386,13 +386,18 @@ TEST(VoucherReport, TwoLevelsWithHeadingsSubtotalsAndTotalsPerCurrency)
         { QStringLiteral("-c"),
             QStringLiteral("import openpyxl,sys\n"
                            "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
-                           "head=[c.value for c in ws[1]]\n"
+                           "top=int(ws.auto_filter.ref.split(':')[0][1:])\n"
+                           "head=[c.value for c in ws[top]]\n"
                            "col=head.index('Amount')\n"
-                           "vals=[r[col].value for r in ws.iter_rows(min_row=2)]\n"
+                           "vals=[r[col].value for r in ws.iter_rows(min_row=top+1)]\n"
                            "nums=[v for v in vals if v is not None]\n"
                            "print(all(isinstance(v,(int,float)) for v in nums))\n"
                            "print(len(nums))\n"
-                           "print(round(sum(nums),2))\n"),
+                           "print(round(sum(nums),2))\n"
+                           "rows=list(ws.iter_rows(min_row=top+1,values_only=True))\n"
+                           "print(round(sum(r[col] for r in rows if r[0]=='detail' and r[col] is not None),2))\n"
+                           "print(sum(1 for r in rows if r[0]=='total'))\n"
+                           "print(sum(1 for r in rows if r[0]=='subtotal'))\n"),
             f.files.folder + QStringLiteral("report.xlsx") });
     ASSERT_TRUE(py.waitForFinished(60000));
     const QStringList out = QString::fromUtf8(py.readAllStandardOutput()).split(QLatin1Char('\n'));
@@ -407,6 +412,20 @@ TEST(VoucherReport, TwoLevelsWithHeadingsSubtotalsAndTotalsPerCurrency)
         }
     EXPECT_EQ(out[1].toInt(), amountLines);
     EXPECT_NEAR(out[2].toDouble(), sum, 0.01 * amountLines);
+    // the first column says what each line is: a filter on detail rows
+    // sums the vouchers alone, the grand totals are totals
+    ASSERT_GE(out.size(), 6);
+    double details = 0;
+    int amountTotals = 0;
+    for (const Line& l : expected)
+        if (l.marker.isEmpty())
+            details += l.amount;
+    for (const Line& l : expected)
+        if (l.marker == QLatin1String("{n"))
+            ++amountTotals;
+    EXPECT_NEAR(out[3].toDouble(), details, 0.01 * amountLines);
+    EXPECT_GT(out[4].toInt(), 0);
+    EXPECT_EQ(out[4].toInt() + out[5].toInt(), amountTotals);
 }
 
 TEST(VoucherReport, CreditAccountSortFindsDebitedVouchersMirrored)

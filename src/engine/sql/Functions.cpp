@@ -1,6 +1,7 @@
 #include "Functions.h"
 
 #include "DateText.h"
+#include "engine/TextCase.h"
 
 #include <QString>
 #include <sqlite3.h>
@@ -12,9 +13,7 @@ namespace kyo::engine::sql
 namespace
 {
 
-// Folds each UTF-16 unit on its own, so the text keeps its length ('ß' stays
-// 'ß'). The micro sign's capital is a Greek letter no Western code page
-// holds, so it stays as it is.
+// The program's one folding (engine/TextCase.h), with a quick way for ASCII.
 template <bool Upper> void foldCase(sqlite3_context* context, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -41,13 +40,8 @@ template <bool Upper> void foldCase(sqlite3_context* context, int, sqlite3_value
         sqlite3_result_text(context, out.data(), length, SQLITE_TRANSIENT);
         return;
     }
-    QString s = QString::fromUtf8(text, length);
-    for (QChar& c : s) {
-        if (c.isSurrogate() || c.unicode() == 0xB5)
-            continue;
-        c = Upper ? c.toUpper() : c.toLower();
-    }
-    const QByteArray out = s.toUtf8();
+    const QString s = QString::fromUtf8(text, length);
+    const QByteArray out = (Upper ? upperText(s) : lowerText(s)).toUtf8();
     sqlite3_result_text(context, out.constData(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
