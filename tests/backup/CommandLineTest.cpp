@@ -247,6 +247,10 @@ TEST(CommandLine, BackupAndRestoreKeepAPrivateProjectPrivate)
     const QString archive = cli.root.path() + QStringLiteral("/Demo01.zip");
     ASSERT_EQ(cli.run({QStringLiteral("--backup"), cli.demo, archive}).exitCode, 0);
     EXPECT_EQ(mode(archive), 0600u);
+    // an older archive of that name readable by all does not widen the new one
+    ASSERT_EQ(::chmod(QFile::encodeName(archive).constData(), 0644), 0);
+    ASSERT_EQ(cli.run({QStringLiteral("--backup"), cli.demo, archive, QStringLiteral("--replace")}).exitCode, 0);
+    EXPECT_EQ(mode(archive), 0600u);
 
     const QString target = cli.root.path() + QStringLiteral("/Restored/");
     Outcome outcome = cli.run({QStringLiteral("--restore"), archive, target});
