@@ -126,7 +126,10 @@ QString stagedProjectFault(const QString& staging, const QString& programFolder)
             return name + QStringLiteral(": ") + e.message();
         }
     }
-    const QStringList damage = store::projectDamage(staging, store::DamageScan::Records);
+    QStringList damage = store::projectDamage(staging, store::DamageScan::Records);
+    // the advice to restore a backup is no advice while one is restored
+    for (QString& finding : damage)
+        finding.remove(QLatin1Char('\n') + kyo::tr("Restore the project from a backup."));
     return damage.join(QLatin1Char('\n'));
 }
 
