@@ -4,6 +4,9 @@
 #include "app/BalanceCommand.h"
 #include "app/CheckShareCommand.h"
 
+#include "app/ChartCommand.h"
+#include "charts/InstallCharts.h"
+#include "charts/TFrmChr.h"
 #include "app/KyoApplication.h"
 
 #include "core/Settings.h"
@@ -99,6 +102,9 @@ GuiShell::GuiShell(const QString& programFolder, const QString& configHome)
         [this](periods::BalanceJob& job) { return periods_->runBalances(job); }}, hooks_, mainWindow_.get()});
     // the reports' balance calculations show the progress window
     reports_->run().runBalances = [this](periods::BalanceJob job) { return periods_->runBalances(std::move(job)); };
+    charts_ = charts::installCharts(
+        {state_, store_->dm(), store_->session(), currency_->currencies(), dialogs_, hooks_, mainWindow_.get()});
+    charts_->window().runBalances = [this](const periods::BalanceJob& job) { return periods_->runBalances(job); };
     import_ = import::installImport({state_, store_->dm(), store_->session(), currency_->currencies(), dialogs_,
         [this](const QString& first) { vouchers_->printing().PrintQueue(first); }}, hooks_, mainWindow_.get());
     mainWindow_->setProgramEnd([this] { endProgram(true); });
@@ -127,6 +133,7 @@ GuiShell::~GuiShell()
     // subsystem that owns its window deletes it before the main window
     // (its parent) would.
     import_.reset();
+    charts_.reset();
     periods_.reset();
     reports_.reset();
     vouchers_.reset();
@@ -183,6 +190,10 @@ void printUsage()
         + kyo::tr("run a report without a window; the password comes from KYO_PASSWORD or is asked for")
         + QStringLiteral("\n             ")
         + kyo::tr("NAME of a listing: accounts, lists, currencies, predefined or imports")
+        + QStringLiteral("\n  --chart FOLDER --user NAME --kind budget|balances|rates [--definition TEXT | --predefined LETTER]\n"
+                         "           [--accounts CODES [--stacked]] [--from YYYY-MM-DD --until YYYY-MM-DD]\n"
+                         "           (--pdf FILE | --svg FILE | --csv FILE | --xlsx FILE)\n             ")
+        + kyo::tr("draw a chart without a window; CODES are account codes (balances) or currency codes (rates)")
         + QStringLiteral("\n  --balance FOLDER --user NAME [--currency CUR] [--mode C|S|A] [--dates voucher|value]\n"
                          "            [--from YYYY-MM-DD --until YYYY-MM-DD]\n             ")
         + kyo::tr("print every account's balance over the period as CSV; the password comes from KYO_PASSWORD or the terminal")
@@ -234,7 +245,7 @@ int answerOnTerminal(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--check-share") == 0)
             return checkShareEntry(argc, argv);
-        if (std::strcmp(argv[i], "--report") == 0) {
+        if (std::strcmp(argv[i], "--report") == 0 || std::strcmp(argv[i], "--chart") == 0) {
             // painting pages needs a GUI application, never a screen
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
                 qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -244,6 +255,8 @@ int answerOnTerminal(int argc, char** argv)
             QStringList arguments;
             for (int k = 1; k < argc; ++k)
                 arguments << QString::fromLocal8Bit(argv[k]);
+            if (std::strcmp(argv[i], "--chart") == 0)
+                return chartOnTerminal(folder, arguments);
             return reportOnTerminal(folder, arguments);
         }
     }

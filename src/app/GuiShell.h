@@ -10,6 +10,10 @@
 #include <QString>
 #include <memory>
 
+namespace kyo::charts
+{
+class ChartsSubsystem;
+}
 namespace kyo::platform
 {
 class TerminationSignals;
@@ -113,6 +117,7 @@ private:
     std::unique_ptr<backup::BackupSubsystem> backup_;
     std::unique_ptr<reports::ReportsSubsystem> reports_;
     std::unique_ptr<periods::PeriodsSubsystem> periods_;
+    std::unique_ptr<charts::ChartsSubsystem> charts_;
     std::unique_ptr<newproject::NewProjectSubsystem> newProject_;
     std::unique_ptr<import::ImportSubsystem> import_;
     std::unique_ptr<TFrmAll> mainWindow_;

@@ -120,6 +120,8 @@ bool CommandRouter::route(const Command& command)
     // Reports and listings.
     else if (QLatin1String(command.parent) == QLatin1String("MnRptLst")) {
         done = call(hooks_.listing, command.tag);
+    } else if (is(command, "MnRptChr")) {
+        done = call(hooks_.chartWindow);
     } else if (startsWith(command, "MnRpt")) {
         reportCommand(command.tag);
     }

@@ -39,6 +39,7 @@ struct ShellHooks {
     // read (the project session's); the router's own until it is set.
     std::function<QString&()> reportDefinition;
     std::function<void(int listing)> listing;
+    std::function<void()> chartWindow; // the Charts window
 
     // Periods.
     std::function<void()> periodStep; // opens the closed period or closes the open one

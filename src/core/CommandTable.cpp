@@ -47,6 +47,7 @@ constexpr Command kCommands[] = {
     {"MnRptTab",  "Mn0Rpt",   N_("&Crosstab..."),       "",   8,   145, R::SeveralSeries,          false, false, ""},
     {"MnRptChq",  "Mn0Rpt",   N_("Che&ques..."),        "",   9,   146, R::Always,                 false, false, ""},
     {"MnRptPre",  "Mn0Rpt",   N_("Pre&defined..."),     "",   10,  147, R::Always,                 false, false, ""},
+    {"MnRptChr",  "Mn0Rpt",   N_("C&harts..."),         "",   0,   148, R::Always,                 false, false, ""},
     {"MnRptLst",  "Mn0Rpt",   N_("&Listings"),          "",   0,   0,   R::Always,                 true,  false, ""},
     {"MnRptLAcc", "MnRptLst", N_("&Accounts"),          "",   1,   0,   R::Always,                 false, false, ""},
     {"MnRptLPyr", "MnRptLst", N_("&Payer/Payee's"),     "",   2,   0,   R::Always,                 false, false, ""},

@@ -147,6 +147,21 @@ bool writeValue(const QString& settingsFile, const QString& key, const QString& 
     return ini.save(path, nullptr, errorMessage);
 }
 
+bool writeKeys(const QString& settingsFile, const QList<QPair<QString, QString>>& keys, QString* errorMessage)
+{
+    const QString path = engine::FolderPath::resolve(settingsFile);
+    IniFile ini;
+    if (!loadForWriting(ini, path, errorMessage))
+        return false;
+    for (const auto& [key, value] : keys)
+        if (!ini.setValue(section(), key, value)) {
+            if (errorMessage)
+                *errorMessage = QStringLiteral("not a settings key: ") + key;
+            return false;
+        }
+    return ini.save(path, nullptr, errorMessage);
+}
+
 } // namespace settings
 
 void ReadSettings(AppState& state)

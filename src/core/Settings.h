@@ -56,6 +56,9 @@ bool writeValues(const QString& settingsFile, const Values& values, QString* err
 // Writes one key of section Kyo.
 bool writeValue(const QString& settingsFile, const QString& key, const QString& value,
     QString* errorMessage = nullptr);
+// Writes several keys of section Kyo in one replacement of the file, so the
+// file holds all of them or none.
+bool writeKeys(const QString& settingsFile, const QList<QPair<QString, QString>>& keys, QString* errorMessage = nullptr);
 
 } // namespace settings
 

@@ -149,6 +149,8 @@ struct Walk {
     std::string_view target;
     std::int64_t firstDay = 0;
     std::int64_t lastDay = 0;
+    size_t buckets = 1; // sums kept per account
+    std::vector<std::uint16_t> dayBucket; // the bucket of each day of the window, when buckets > 1
     int count = 0; // records of every table, for the display
     std::vector<Chunk> chunks;
     std::atomic<size_t> nextChunk { 0 };
@@ -159,8 +161,9 @@ struct Walk {
 void walkChunks(Walk& w, Partial& out, bool displays)
 {
     const size_t accountCount = w.accounts.size();
-    out.exact.assign(accountCount, 0);
-    out.converted.assign(accountCount, ExactSum {});
+    const size_t buckets = w.buckets;
+    out.exact.assign(accountCount * buckets, 0);
+    out.converted.assign(accountCount * buckets, ExactSum {});
     // currency numbers: the accounts' first, then what the vouchers bring
     std::vector<std::string> codes = w.currencies;
     const int known = static_cast<int>(codes.size());
@@ -220,6 +223,7 @@ void walkChunks(Walk& w, Partial& out, bool displays)
                 if (w.selectCurrency && currency != w.target)
                     continue;
                 ++out.taken;
+                const size_t bucket = buckets == 1 ? 0 : w.dayBucket[static_cast<size_t>(when - w.firstDay)];
                 if (lastCurrency < 0 || currency != lastCode) {
                     lastCode = std::string(currency);
                     lastCurrency = -1;
@@ -261,11 +265,12 @@ void walkChunks(Walk& w, Partial& out, bool displays)
                     if (a < 0)
                         continue;
                     const int own = w.accountCurrency[static_cast<size_t>(a)];
+                    const size_t slot = static_cast<size_t>(a) * buckets + bucket;
                     if (own == voucherCurrency) {
                         if (exact)
-                            out.exact[static_cast<size_t>(a)] += side.credit ? amount : -amount;
+                            out.exact[slot] += side.credit ? amount : -amount;
                         else
-                            out.converted[static_cast<size_t>(a)].add(side.credit ? inexact : -inexact);
+                            out.converted[slot].add(side.credit ? inexact : -inexact);
                         continue;
                     }
                     if (factorStamp[static_cast<size_t>(own)] != stamp) {
@@ -278,7 +283,7 @@ void walkChunks(Walk& w, Partial& out, bool displays)
                     }
                     const long double converted
                         = (exact ? static_cast<long double>(amount) : inexact) * factor[static_cast<size_t>(own)];
-                    out.converted[static_cast<size_t>(a)].add(side.credit ? converted : -converted);
+                    out.converted[slot].add(side.credit ? converted : -converted);
                 }
             }
         }
@@ -485,6 +490,16 @@ BalanceResult calculateBalances(const BalanceJob& job)
         walk.target = targetBytes;
         walk.firstDay = window.first.toJulianDay();
         walk.lastDay = window.last.toJulianDay();
+        if (!job.bucketStarts.empty() && walk.lastDay >= walk.firstDay) {
+            walk.buckets = job.bucketStarts.size() + 1;
+            walk.dayBucket.resize(static_cast<size_t>(walk.lastDay - walk.firstDay + 1));
+            size_t b = 0;
+            for (std::int64_t day = walk.firstDay; day <= walk.lastDay; ++day) {
+                while (b < job.bucketStarts.size() && day >= job.bucketStarts[b].toJulianDay())
+                    ++b;
+                walk.dayBucket[static_cast<size_t>(day - walk.firstDay)] = static_cast<std::uint16_t>(b);
+            }
+        }
         long long records = 0;
         for (size_t s = 0; s < sources.size(); ++s) {
             DbfFile& vouchers = *sources[s];
@@ -570,18 +585,34 @@ BalanceResult calculateBalances(const BalanceJob& job)
         result.vouchers = taken;
         show(job, DisplayStep::Voucher, countText(walk.count, walk.count));
 
+        // in ten-thousandths, rounded to the field's four decimals, so the double keeps them
+        const auto figure = [](Wide exactSum, const ExactSum& converted) {
+            const long double units = std::round(static_cast<long double>(exactSum) + converted.value());
+            const double v = static_cast<double>(units / 10000.0L);
+            return v == 0.0 ? 0.0 : v;
+        };
+        const size_t buckets = walk.buckets;
         for (size_t i = 0; i < accounts.size(); ++i) {
             Wide exactSum = 0;
             ExactSum converted;
-            for (const Partial& p : partials) {
-                exactSum += p.exact[i];
-                converted.add(p.converted[i].sum);
-                converted.add(p.converted[i].carry);
+            if (!job.bucketStarts.empty())
+                result.accounts[i].buckets.assign(job.bucketStarts.size() + 1, 0.0);
+            for (size_t b = 0; b < buckets; ++b) {
+                Wide exactBucket = 0;
+                ExactSum convertedBucket;
+                for (const Partial& p : partials) {
+                    const size_t slot = i * buckets + b;
+                    exactBucket += p.exact[slot];
+                    convertedBucket.add(p.converted[slot].sum);
+                    convertedBucket.add(p.converted[slot].carry);
+                }
+                exactSum += exactBucket;
+                converted.add(convertedBucket.sum);
+                converted.add(convertedBucket.carry);
+                if (buckets > 1)
+                    result.accounts[i].buckets[b] = figure(exactBucket, convertedBucket);
             }
-            // in ten-thousandths, rounded to the field's four decimals, so the double keeps them
-            const long double units = std::round(static_cast<long double>(exactSum) + converted.value());
-            const long double v = units / 10000.0L;
-            result.accounts[i].period = static_cast<double>(v) == 0.0 ? 0.0 : static_cast<double>(v);
+            result.accounts[i].period = figure(exactSum, converted);
         }
         if (job.writeAccounts)
             writeAccountFigures(job.accountsPath, result.accounts, false);

@@ -68,6 +68,13 @@ struct BalanceJob {
     // Threads that walk the vouchers: 0 lets the calculation choose (one for a
     // small table, more for a large one on a machine with several cores).
     int threads = 0;
+    // When not empty, the sums are also kept by date in buckets, in the same
+    // walk: bucket 0 holds the window's vouchers dated before
+    // bucketStarts[0], bucket k those from bucketStarts[k-1] to the day
+    // before bucketStarts[k], the last those from bucketStarts.back() on
+    // (the date the window selects by: voucher or value date). The starts
+    // must ascend. AccountFigures::buckets receives them.
+    std::vector<QDate> bucketStarts;
 
     // Progress; called on the calculating thread, must not wait for anything.
     std::function<void(DisplayStep step, const QString& text)> display;
@@ -82,6 +89,9 @@ struct AccountFigures {
     QString currency; // ACCCUR after the calculation
     engine::Value budget; // ACCBUD after the calculation (null stays null)
     bool currencyChanged = false; // ACCCUR and ACCBUD were converted
+    // With BalanceJob::bucketStarts: the figure of each bucket (they add up
+    // to period, each rounded to four decimals); empty otherwise.
+    std::vector<double> buckets;
 };
 
 struct BalanceResult {

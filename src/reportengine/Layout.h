@@ -38,7 +38,8 @@ enum class ControlKind {
     Label,      // prints its caption
     DataField,  // prints a field of the bound dataset's current record, through its mask
     Expression, // prints an expression over the current record (and PageNumber, PageCount)
-    Line        // a horizontal line across its width, penWidth thick (in points)
+    Line,       // a horizontal line across its width, penWidth thick (in points)
+    Drawing     // prints its caption as a vector drawing within its rectangle (Drawing.h)
 };
 
 struct Control {

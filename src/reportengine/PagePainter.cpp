@@ -4,6 +4,7 @@
 #include "core/OutputFile.h"
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
+#include "reportengine/Drawing.h"
 #include "reportengine/Expression.h"
 
 #include <QFile>
@@ -106,6 +107,10 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
             const double y = rect.top() + rect.height() / 2;
             painter.drawLine(QPointF(rect.left(), y), QPointF(rect.right(), y));
             painter.setPen(Qt::black);
+            continue;
+        }
+        if (item.kind == PrintedItem::Kind::Drawing) {
+            paintDrawing(painter, rect, unit, item.text);
             continue;
         }
         if (item.kind == PrintedItem::Kind::Frame) {

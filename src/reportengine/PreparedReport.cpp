@@ -309,6 +309,11 @@ private:
                 item.kind = PrintedItem::Kind::Line;
                 page.items.push_back(std::move(item));
                 continue;
+            case ControlKind::Drawing:
+                item.kind = PrintedItem::Kind::Drawing;
+                item.text = c.caption;
+                page.items.push_back(std::move(item));
+                continue;
             case ControlKind::Label:
                 item.text = c.caption;
                 break;

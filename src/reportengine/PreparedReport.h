@@ -18,7 +18,9 @@ struct PrintedItem {
         // control's expression as it stands when the page is drawn
         PageExpression,
         // a rectangle along rect's edges, penWidth thick
-        Frame
+        Frame,
+        // a vector drawing within rect; text holds its shapes (Drawing.h)
+        Drawing
     };
     Kind kind = Kind::Text;
     HAlign alignment = HAlign::Left;

@@ -196,6 +196,10 @@ void PreviewWindow::saveAsPdf()
 
 void PreviewWindow::exportSpreadsheet()
 {
+    if (services_.exportSpreadsheet) {
+        services_.exportSpreadsheet();
+        return;
+    }
     platform::FileRequest request;
     request.title = kyo::tr(N_("Export to spreadsheet"));
     request.fileName = report_.report().title + QStringLiteral(".xlsx");

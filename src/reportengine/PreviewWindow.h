@@ -31,6 +31,10 @@ public:
     struct Services {
         platform::Dialogs& dialogs;
         std::function<void(PreparedReport& report)> print;
+        // Export to spreadsheet: what the report stands for, where a report
+        // exports something else than its printed lines (a chart its
+        // figures); unset, the printed lines.
+        std::function<void()> exportSpreadsheet = {};
     };
 
     PreviewWindow(PreparedReport& report, Services services, QWidget* parent = nullptr);

@@ -29,7 +29,7 @@ namespace
 {
 
 // Every help context a window, box or menu item of KYO names.
-const int kHelpContexts[] = { 101, 103, 104, 105, 114, 118, 128, 129, 132, 137, 141, 142, 143, 144, 145, 146, 147 };
+const int kHelpContexts[] = { 101, 103, 104, 105, 114, 118, 128, 129, 132, 137, 141, 142, 143, 144, 145, 146, 147, 148 };
 
 QString readPage(const QString& path)
 {

@@ -312,6 +312,9 @@ TEST(BalanceCalculation, AgreesWithAnIndependentSumOnRandomVouchers)
     f.accounts(chart);
     std::vector<Row> rows;
     std::map<std::string, long double> expected;
+    // the same sums by date, before Jan 15, to Jan 31, to Feb 19, from Feb 20
+    const std::vector<QDate> starts { QDate(2005, 1, 15), QDate(2005, 2, 1), QDate(2005, 2, 20) };
+    std::map<std::string, std::array<long double, 4>> byBucket;
     for (int n = 1; n <= 3000; ++n) {
         const char* cur = currencies[rng.bounded(3)];
         const double amount = rng.bounded(10000000) / 100.0;
@@ -326,6 +329,8 @@ TEST(BalanceCalculation, AgreesWithAnIndependentSumOnRandomVouchers)
             const long double factor
                 = from == to ? 1.0L : static_cast<long double>(f.rates(from, value)) / f.rates(to, value);
             expected[std::to_string(s) + ":" + code] += sign * static_cast<long double>(amount) * factor;
+            const size_t bucket = size_t(std::upper_bound(starts.begin(), starts.end(), value) - starts.begin());
+            byBucket[std::to_string(s) + ":" + code][bucket] += sign * static_cast<long double>(amount) * factor;
         };
         add(debit, -1);
         add(credit, +1);
@@ -349,6 +354,30 @@ TEST(BalanceCalculation, AgreesWithAnIndependentSumOnRandomVouchers)
             first = figures;
         else
             EXPECT_EQ(figures, first);
+    }
+    // kept by date in the same walk: each bucket its sum, the period their total
+    f.job.bucketStarts = starts;
+    f.job.writeAccounts = false;
+    std::vector<std::vector<double>> firstBuckets;
+    for (const int threads : { 1, 4 }) {
+        f.job.threads = threads;
+        const periods::BalanceResult r = periods::calculateBalances(f.job);
+        ASSERT_EQ(r.outcome, periods::Completed);
+        ASSERT_EQ(r.accounts.size(), chart.size());
+        std::vector<std::vector<double>> buckets;
+        for (size_t i = 0; i < chart.size(); ++i) {
+            const periods::AccountFigures& a = r.accounts[i];
+            ASSERT_EQ(a.buckets.size(), 4u);
+            EXPECT_EQ(a.period, first[i]);
+            const std::string key = QString(chart[i].series + QLatin1Char(':') + chart[i].code).toStdString();
+            for (size_t b = 0; b < 4; ++b)
+                EXPECT_NEAR(a.buckets[b], static_cast<double>(byBucket[key][b]), 0.0001) << key << " " << b;
+            buckets.push_back(a.buckets);
+        }
+        if (firstBuckets.empty())
+            firstBuckets = buckets;
+        else
+            EXPECT_EQ(buckets, firstBuckets);
     }
 }
 
