@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-dbfread python3-openpyxl xvfb xauth zip unzip
   fonts-liberation poppler-utils libxlsxwriter-dev
-  desktop-file-utils appstream
+  desktop-file-utils appstream lintian dpkg-dev fakeroot file
   ledger hledger
 )
 

@@ -1,4 +1,6 @@
 #include "accounts/TFrmAcc.h"
+#include "platform/HelpContext.h"
+#include "core/HelpContexts.h"
 
 #include "core/Translation.h"
 #include "platform/DbGrid.h"
@@ -63,6 +65,7 @@ TFrmAcc::TFrmAcc(SeriesEditorServices services, QWidget* parent)
 {
     setObjectName(QStringLiteral("TFrmAcc"));
     setModal(true);
+    platform::setHelpContext(this, app::help::kAccounts);
     editor_ = std::make_unique<SeriesEditor>(services, this);
 
     auto* layout = new QVBoxLayout(this);

@@ -1,6 +1,8 @@
 #include "app/BackupOnTerminal.h"
+#include "core/EngineMessages.h"
 
 #include "app/Recoveries.h"
+#include "cli/CommandLine.h"
 #include "core/Translation.h"
 #include "backup/BackupNaming.h"
 #include "backup/ProjectBackup.h"
@@ -64,7 +66,7 @@ int backupOnTerminal(const QString& programFolder, const QString& settingsFile, 
         for (const QString& message : recovery.recover(folder))
             say(message);
     } catch (const engine::EngineError& e) {
-        return fail(e.message() + QStringLiteral(": ") + e.file());
+        return fail(platform::engineReason(e.message()) + QStringLiteral(": ") + e.file());
     }
     const QString name = listedName(settingsFile, folder);
     QString archive = archiveArgument;
@@ -92,10 +94,17 @@ int backupOnTerminal(const QString& programFolder, const QString& settingsFile, 
     request.projectName = name;
     request.archive = info.absoluteFilePath();
     request.when = QDateTime::currentDateTime();
+    cli::TerminalProgress progress;
+    const QString label = kyo::tr("Backing up");
+    request.progress = [&](double done) {
+        progress.show(label, static_cast<long long>(done * 1000), 1000);
+        return true;
+    };
     try {
         backup::writeBackup(request);
+        progress.finish();
     } catch (const archive::ArchiveError& e) {
-        return fail(kyo::tr("Backup failed") + QStringLiteral(": ") + e.message() + QStringLiteral(" ") + e.file());
+        return fail(kyo::tr("Backup failed") + QStringLiteral(": ") + platform::engineReason(e.message()) + QStringLiteral(" ") + e.file());
     }
     QString error;
     if (!backup::recordBackup(folder, request.archive, &error))
@@ -121,7 +130,14 @@ int restoreOnTerminal(const QString& programFolder, const QString& settingsFile,
         return fail(folder + kyo::tr(" holds a project already; give --replace to replace it"));
     if (!existed && !backup::makeRestoreFolder(folder, info.absoluteFilePath()))
         return fail(kyo::tr("Unable to create path") + QStringLiteral(": ") + folder);
-    const backup::RestoreResult result = backup::restoreArchive(info.absoluteFilePath(), folder, programFolder);
+    cli::TerminalProgress progress;
+    const QString label = kyo::tr("Restoring");
+    const backup::RestoreResult result = backup::restoreArchive(info.absoluteFilePath(), folder, programFolder,
+        [&](double done) {
+            progress.show(label, static_cast<long long>(done * 1000), 1000);
+            return true;
+        });
+    progress.finish();
     for (const QString& message : result.recovered)
         say(message);
     if (!result.ok) {

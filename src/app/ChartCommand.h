@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/ChartFigures.h"
+#include "cli/CommandLine.h"
 #include "charts/ChartOutput.h"
 
 #include <QDate>
@@ -28,14 +29,17 @@ struct ChartCommandRequest {
     QString output;
 };
 
-std::optional<ChartCommandRequest> parseChartArguments(const QStringList& arguments, QString* error);
+// The request of a parsed --chart command line; an error text when its
+// values do not make one (the password is left for the caller to fill).
+std::optional<ChartCommandRequest> chartRequest(const cli::Invocation& call, QString* error);
 
 // Opens the project through the same opening and login as the program,
 // computes the chart and writes the file. 0 on success; 1 with a one-line
 // message in error.
 int runChartCommand(const QString& programFolder, const ChartCommandRequest& request, QString* error);
 
-// The terminal front end. Returns the exit status.
-int chartOnTerminal(const QString& programFolder, const QStringList& arguments);
+// The terminal front end: reads the request and the password, runs, prints
+// the message. Returns the exit status.
+int chartOnTerminal(const cli::Invocation& call, const QString& programFolder);
 
 } // namespace kyo::app

@@ -1,8 +1,5 @@
 #include "app/CheckShareCommand.h"
 
-#include "core/StartSequence.h"
-#include "core/Settings.h"
-#include "core/Translation.h"
 #include "share/ShareCommand.h"
 
 #include <QCoreApplication>
@@ -10,13 +7,14 @@
 namespace kyo::app
 {
 
-int checkShareEntry(int argc, char** argv)
+int checkShareEntry(const cli::Invocation& call)
 {
-    QCoreApplication core(argc, argv);
-    const QString folder = programFolderOf(QCoreApplication::applicationFilePath());
-    translation::selectLanguage(folder, settings::readLanguage(settings::locateSettingsFile(folder)));
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
+    // the share check reads its own arguments: the table has checked them
+    QStringList arguments { QStringLiteral("--check-share"), call.value("check-share") };
+    if (call.isSet("hold"))
+        arguments << QStringLiteral("--hold");
+    if (call.isSet("timeout"))
+        arguments << QStringLiteral("--timeout") << call.value("timeout");
     return share::checkShareOnTerminal(arguments, QCoreApplication::applicationFilePath());
 }
 

@@ -1,13 +1,10 @@
 #include "app/GuiShell.h"
-#include "app/JournalCommand.h"
 
-#include "app/BalanceCommand.h"
-#include "app/CheckShareCommand.h"
-
-#include "app/ChartCommand.h"
 #include "charts/InstallCharts.h"
 #include "charts/TFrmChr.h"
 #include "app/KyoApplication.h"
+#include "app/KyoCommandLine.h"
+#include "reports/ReportRun.h"
 
 #include "core/Settings.h"
 #include "engine/FolderPath.h"
@@ -19,13 +16,11 @@
 #include "app/TFrmHlp.h"
 #include "core/Translation.h"
 #include "platform/TerminationSignals.h"
-#include "store/ProjectCheck.h"
 #include "store/StoreModule.h"
 #include "accounts/AccountsInstall.h"
 #include "accounts/TFrmAcc.h"
 #include "users/TFrmPas.h"
 #include "vouchers/TFrmVou.h"
-#include "app/BackupOnTerminal.h"
 #include "backup/InstallBackup.h"
 #include "currency/Currencies.h"
 #include "currency/InstallCurrencies.h"
@@ -36,7 +31,6 @@
 #include "periods/PeriodStep.h"
 #include "prefs/TFrmPrf.h"
 #include "users/InstallUsers.h"
-#include "app/ReportCommand.h"
 #include "reports/InstallReports.h"
 #include "vouchers/InstallVouchers.h"
 
@@ -46,7 +40,6 @@
 #include <QSessionManager>
 #include <QTimer>
 #include <cstdio>
-#include <cstring>
 
 namespace kyo::app
 {
@@ -173,153 +166,6 @@ void GuiShell::endProgram(bool interactive)
 namespace
 {
 
-void printUsage()
-{
-    const QString text = kyo::tr("Usage: kyo [OPTION]") + QLatin1Char('\n') + kyo::tr("Keeps the books of projects.")
-        + QStringLiteral("\n\n  --help     ") + kyo::tr("show this help and exit") + QStringLiteral("\n  --version  ")
-        + kyo::tr("show the version and exit") + QStringLiteral("\n  --check FOLDER [--convert]\n             ")
-        + kyo::tr("check a project folder as an opening does, without a window; --convert converts an older header")
-        + QStringLiteral("\n  FOLDER     ")
-        + kyo::tr("open the project in FOLDER (adding it to the projects list when it is not listed) and ask for the login")
-        + QStringLiteral("\n  --backup FOLDER [ARCHIVE] [--replace]\n             ")
-        + kyo::tr("back the project up into ARCHIVE, or under the next new name in the folder of the last backup; --replace replaces an existing ARCHIVE")
-        + QStringLiteral("\n  --restore ARCHIVE FOLDER [--replace]\n             ")
-        + kyo::tr("restore a backup into FOLDER, creating it, and list the project; --replace replaces a project in FOLDER")
-        + QStringLiteral("\n  --report FOLDER --user NAME (--definition TEXT | --predefined LETTER | --listing NAME)\n"
-                         "           [--from YYYY-MM-DD --until YYYY-MM-DD] (--pdf FILE | --csv FILE | --xlsx FILE)\n             ")
-        + kyo::tr("run a report without a window; the password comes from KYO_PASSWORD or is asked for")
-        + QStringLiteral("\n             ")
-        + kyo::tr("NAME of a listing: accounts, lists, currencies, predefined or imports")
-        + QStringLiteral("\n  --chart FOLDER --user NAME --kind budget|balances|rates [--definition TEXT | --predefined LETTER]\n"
-                         "           [--accounts CODES [--stacked]] [--from YYYY-MM-DD --until YYYY-MM-DD]\n"
-                         "           (--pdf FILE | --svg FILE | --csv FILE | --xlsx FILE)\n             ")
-        + kyo::tr("draw a chart without a window; CODES are account codes (balances) or currency codes (rates)")
-        + QStringLiteral("\n  --balance FOLDER --user NAME [--currency CUR] [--mode C|S|A] [--dates voucher|value]\n"
-                         "            [--from YYYY-MM-DD --until YYYY-MM-DD]\n             ")
-        + kyo::tr("print every account's balance over the period as CSV; the password comes from KYO_PASSWORD or the terminal")
-        + QStringLiteral("\n  --journal FOLDER --user NAME [--from YYYY-MM-DD --until YYYY-MM-DD] FILE\n             ")
-        + kyo::tr("write the period's vouchers as a journal ledger and hledger read (FILE - for standard output)")
-        + QStringLiteral("\n  --check-share FOLDER [--hold] [--timeout SECONDS]\n             ")
-        + kyo::tr("check that a folder shared between machines keeps KYO's locks and writes; --hold on one machine, "
-                  "without it on another, or alone on one machine")
-        + QLatin1Char('\n');
-    std::fputs(text.toLocal8Bit().constData(), stdout);
-}
-
-void printVersion()
-{
-    const QString text = QStringLiteral("KYO ") + kyo::tr("Version ") + QLatin1String(kyo::kVersion) + QLatin1Char('\n');
-    std::fputs(text.toLocal8Bit().constData(), stdout);
-}
-
-// kyo --check FOLDER: what a user or their support runs on a project that
-// will not open. Exit status 0 when the project is sound.
-int checkOnTerminal(const QString& programFolder, const QString& folder, bool convert)
-{
-    if (folder.isEmpty()) {
-        std::fputs("kyo: --check needs a project folder\n", stderr);
-        return 2;
-    }
-    const store::ProjectCheckResult result = store::checkProject(folder, programFolder, convert);
-    for (const QString& line : result.lines)
-        std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
-    std::fflush(stdout);
-    return result.sound ? 0 : 1;
-}
-
-// Answers --help, --version and --check in the language of the settings.
-// Returns -1 when none was asked for.
-int answerOnTerminal(int argc, char** argv)
-{
-    bool help = false;
-    bool version = false;
-    bool check = false;
-    bool convert = false;
-    bool balance = false;
-    // --backup and --restore replace an archive or a project only when asked
-    bool replace = false;
-    QString checkFolder;
-    // --backup FOLDER [ARCHIVE] and --restore ARCHIVE FOLDER
-    QString archiveCommand;
-    QStringList archiveArguments;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--check-share") == 0)
-            return checkShareEntry(argc, argv);
-        if (std::strcmp(argv[i], "--report") == 0 || std::strcmp(argv[i], "--chart") == 0) {
-            // painting pages needs a GUI application, never a screen
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-            QGuiApplication gui(argc, argv);
-            const QString folder = programFolderOf(QCoreApplication::applicationFilePath());
-            translation::selectLanguage(folder, settings::readLanguage(settings::locateSettingsFile(folder)));
-            QStringList arguments;
-            for (int k = 1; k < argc; ++k)
-                arguments << QString::fromLocal8Bit(argv[k]);
-            if (std::strcmp(argv[i], "--chart") == 0)
-                return chartOnTerminal(folder, arguments);
-            return reportOnTerminal(folder, arguments);
-        }
-    }
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--journal") == 0) {
-            QCoreApplication core(argc, argv);
-            const QString folder = programFolderOf(QCoreApplication::applicationFilePath());
-            translation::selectLanguage(folder, settings::readLanguage(settings::locateSettingsFile(folder)));
-            return journalOnTerminal(QCoreApplication::arguments().mid(1), folder);
-        }
-    }
-    for (int i = 1; i < argc; ++i) {
-        balance = balance || std::strcmp(argv[i], "--balance") == 0;
-        if (std::strcmp(argv[i], "--backup") == 0 || std::strcmp(argv[i], "--restore") == 0) {
-            archiveCommand = QString::fromLatin1(argv[i]);
-            while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0 && archiveArguments.size() < 2)
-                archiveArguments << QString::fromLocal8Bit(argv[++i]);
-            continue;
-        }
-        help = help || std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0;
-        version = version || std::strcmp(argv[i], "--version") == 0;
-        convert = convert || std::strcmp(argv[i], "--convert") == 0;
-        replace = replace || std::strcmp(argv[i], "--replace") == 0;
-        if (std::strcmp(argv[i], "--check") == 0) {
-            check = true;
-            if (i + 1 < argc)
-                checkFolder = QString::fromLocal8Bit(argv[++i]);
-        }
-    }
-    if (!help && !version && !check && !balance && archiveCommand.isEmpty())
-        return -1;
-    QCoreApplication core(argc, argv);
-    const QString folder = programFolderOf(QCoreApplication::applicationFilePath());
-    translation::selectLanguage(folder, settings::readLanguage(settings::locateSettingsFile(folder)));
-    const QString settingsFile = settings::locateSettingsFile(folder);
-    archiveArguments << QString() << QString();
-    if (help)
-        printUsage();
-    else if (archiveCommand == QLatin1String("--backup"))
-        return backupOnTerminal(folder, settingsFile, archiveArguments[0], archiveArguments[1], replace);
-    else if (archiveCommand == QLatin1String("--restore"))
-        return restoreOnTerminal(folder, settingsFile, archiveArguments[0], archiveArguments[1], replace);
-    else if (version)
-        printVersion();
-    else if (balance)
-        return balanceOnTerminal(argc, argv, folder);
-    else
-        return checkOnTerminal(folder, checkFolder, convert);
-    std::fflush(stdout);
-    return 0;
-}
-
-
-// The project folder named on the command line, if any: the one argument
-// that is not an option.
-QString folderArgument(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i)
-        if (argv[i][0] != '-')
-            return QString::fromLocal8Bit(argv[i]);
-    return {};
-}
-
 // kyo FOLDER: the project of that folder becomes the one the start reopens,
 // through the same opening and login as every other; a folder not yet in the
 // list is added to it.
@@ -347,20 +193,23 @@ void openOnStart(GuiShell& shell, const QString& folder)
 
 } // namespace
 
-int runKyo(int argc, char** argv)
+int runProgramWindow(const QString& folder)
 {
-    if (const int answered = answerOnTerminal(argc, argv); answered >= 0)
-        return answered;
-    KyoApplication application(argc, argv);
+    auto* application = static_cast<KyoApplication*>(QCoreApplication::instance());
     QApplication::setApplicationName(QStringLiteral("KYO"));
     QApplication::setApplicationVersion(QLatin1String(kyo::kVersion));
     QApplication::setDesktopFileName(QStringLiteral("org.kyo.Kyo"));
-    GuiShell shell(programFolderOf(QCoreApplication::applicationFilePath()));
-    application.setReporter([&shell](const QString& message) { shell.dialogs().error(message); });
-    if (const QString folder = folderArgument(argc, argv); !folder.isEmpty())
+    GuiShell shell(runningProgramFolder());
+    application->setReporter([&shell](const QString& message) { shell.dialogs().error(message); });
+    if (!folder.isEmpty())
         openOnStart(shell, folder);
     shell.show();
     return QApplication::exec();
+}
+
+int runKyo(int argc, char** argv)
+{
+    return cli::run(kyoCommandLine(), argc, argv);
 }
 
 } // namespace kyo::app

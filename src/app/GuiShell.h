@@ -126,8 +126,12 @@ private:
     bool ended_ = false;
 };
 
-// The kyo executable: --version and --help answer on the terminal without
-// a window; otherwise the program runs until its main window closes.
+// The kyo executable: reads the command line (KyoCommandLine) and runs
+// what it asks for; without a command, the program's window.
 int runKyo(int argc, char** argv);
+
+// The window run, once the KyoApplication exists: with a folder, that
+// project is the one the start opens. Returns when the main window closes.
+int runProgramWindow(const QString& folder);
 
 } // namespace kyo::app

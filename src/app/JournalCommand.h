@@ -1,7 +1,8 @@
 #pragma once
 
+#include "cli/CommandLine.h"
+
 #include <QString>
-#include <QStringList>
 
 namespace kyo::app
 {
@@ -9,8 +10,9 @@ namespace kyo::app
 // kyo --journal FOLDER --user NAME [--from YYYY-MM-DD --until YYYY-MM-DD] FILE
 // writes the vouchers of the window as a journal ledger-cli and hledger
 // read (periods/JournalExport.h); FILE may be "-" for standard output. The
-// password comes from KYO_PASSWORD or the terminal. Exit status 1 with one
-// line on any error. The arguments are those after the program's name.
-int journalOnTerminal(const QStringList& arguments, const QString& programFolder);
+// password comes from KYO_PASSWORD or the terminal. A value that makes no
+// sense is a usage error (status 2); any other failure gives status 1 with
+// one line.
+int journalOnTerminal(const cli::Invocation& call, const QString& programFolder);
 
 } // namespace kyo::app

@@ -1,4 +1,5 @@
 #include "app/KyoApplication.h"
+#include "core/EngineMessages.h"
 
 #include "engine/EngineError.h"
 
@@ -27,7 +28,7 @@ bool KyoApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const engine::EngineError& e) {
-        report(e.file().isEmpty() ? e.message() : e.message() + QLatin1Char('\n') + e.file());
+        report(e.file().isEmpty() ? platform::engineReason(e.message()) : platform::engineReason(e.message()) + QLatin1Char('\n') + e.file());
     } catch (const engine::Abort&) {
     } catch (const std::exception& e) {
         report(QString::fromLocal8Bit(e.what()));

@@ -1,5 +1,9 @@
 #include "app/ReportCommand.h"
 
+#include "app/BalanceCommand.h"
+#include "core/EngineMessages.h"
+
+#include "app/KyoCommandLine.h"
 #include "app/TerminalProject.h"
 #include "store/PendingOperation.h"
 #include "core/AppState.h"
@@ -25,6 +29,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <iostream>
+#include <string_view>
 #include <termios.h>
 #include <unistd.h>
 
@@ -91,117 +96,81 @@ QString definitionErrorText(int code)
     }
 }
 
-QString readPasswordFromTerminal()
-{
-    if (!isatty(STDIN_FILENO))
-        return {};
-    std::fputs(kyo::tr(N_("Password: ")).toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
-    termios old {};
-    tcgetattr(STDIN_FILENO, &old);
-    termios quiet = old;
-    quiet.c_lflag &= ~tcflag_t(ECHO);
-    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    std::string line;
-    std::getline(std::cin, line);
-    tcsetattr(STDIN_FILENO, TCSANOW, &old);
-    std::fputs("\n", stderr);
-    return QString::fromLocal8Bit(line.c_str());
-}
-
 } // namespace
 
-std::optional<ReportRequest> parseReportArguments(const QStringList& args, QString* error)
+std::optional<ReportRequest> reportRequest(const cli::Invocation& call, QString* error)
 {
     ReportRequest r;
-    int outputs = 0;
     auto fail = [&](const QString& why) -> std::optional<ReportRequest> {
         if (error)
             *error = why;
         return std::nullopt;
     };
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args.at(i);
-        auto value = [&]() -> std::optional<QString> {
-            if (i + 1 >= args.size())
-                return std::nullopt;
-            return args.at(++i);
-        };
-        auto date = [&](std::optional<QDate>& into) {
-            const auto v = value();
-            const QDate d = v ? QDate::fromString(*v, Qt::ISODate) : QDate();
-            if (!d.isValid())
-                return false;
-            into = d;
-            return true;
-        };
-        if (a == QLatin1String("--report")) {
-            const auto v = value();
-            if (!v)
-                return fail(kyo::tr(N_("--report needs a project folder")));
-            r.folder = *v;
-        } else if (a == QLatin1String("--user")) {
-            if (const auto v = value())
-                r.user = *v;
-        } else if (a == QLatin1String("--definition")) {
-            if (const auto v = value())
-                r.definition = *v;
-        } else if (a == QLatin1String("--predefined")) {
-            const auto v = value();
-            if (!v || v->size() != 1)
-                return fail(kyo::tr(N_("--predefined needs one letter")));
-            r.predefined = v->at(0).toUpper();
-        } else if (a == QLatin1String("--listing")) {
-            const auto v = value();
-            r.listing = v ? reports::Listings::tagOfName(*v) : 0;
-            if (r.listing == 0)
-                return fail(kyo::tr(N_("--listing needs one of accounts, lists, currencies, predefined, imports")));
-        } else if (a == QLatin1String("--from")) {
-            if (!date(r.from))
-                return fail(kyo::tr(N_("invalid date for --from (YYYY-MM-DD)")));
-        } else if (a == QLatin1String("--until")) {
-            if (!date(r.until))
-                return fail(kyo::tr(N_("invalid date for --until (YYYY-MM-DD)")));
-        } else if (a == QLatin1String("--pdf") || a == QLatin1String("--csv") || a == QLatin1String("--xlsx")) {
-            const auto v = value();
-            if (!v)
-                return fail(a + kyo::tr(N_(" needs a file name")));
-            r.output = *v == QLatin1String("-") ? *v : QFileInfo(*v).absoluteFilePath(); // "-": standard output
-            r.format = a == QLatin1String("--pdf") ? ReportRequest::Format::Pdf
-                : a == QLatin1String("--csv")      ? ReportRequest::Format::Csv
-                                                   : ReportRequest::Format::Xlsx;
-            ++outputs;
-        } else if (a == QLatin1String("--password")) {
-            return fail(kyo::tr(N_("the password is never an argument: set KYO_PASSWORD or type it when asked")));
-        } else {
-            return fail(kyo::tr(N_("unknown argument ")) + a);
-        }
+    // which options go together the command line has checked already
+    r.folder = call.value("report");
+    r.user = call.value("user");
+    r.definition = call.value("definition");
+    if (call.isSet("definition") && r.definition.isEmpty())
+        return fail(kyo::tr(N_("--definition TEXT is missing")));
+    if (call.isSet("predefined")) {
+        const QString letter = call.value("predefined");
+        if (letter.size() != 1)
+            return fail(kyo::tr(N_("--predefined needs one letter")));
+        r.predefined = letter.at(0).toUpper();
     }
-    if (r.folder.isEmpty())
-        return fail(kyo::tr(N_("--report needs a project folder")));
-    if (r.user.isEmpty())
-        return fail(kyo::tr(N_("--user is missing")));
+    if (call.isSet("listing")) {
+        r.listing = reports::Listings::tagOfName(call.value("listing"));
+        if (r.listing == 0)
+            return fail(kyo::tr(N_("--listing needs one of accounts, lists, currencies, predefined, imports")));
+    }
+    if (call.isSet("from")) {
+        const QDate from = QDate::fromString(call.value("from"), Qt::ISODate);
+        const QDate until = QDate::fromString(call.value("until"), Qt::ISODate);
+        if (!from.isValid())
+            return fail(kyo::tr(N_("invalid date for --from (YYYY-MM-DD)")));
+        if (!until.isValid())
+            return fail(kyo::tr(N_("invalid date for --until (YYYY-MM-DD)")));
+        if (from > until)
+            return fail(kyo::tr(N_("--from is after --until")));
+        r.from = from;
+        r.until = until;
+    }
+    for (const auto& [name, format] : { std::pair { "pdf", ReportRequest::Format::Pdf },
+             std::pair { "csv", ReportRequest::Format::Csv }, std::pair { "xlsx", ReportRequest::Format::Xlsx } }) {
+        if (!call.isSet(name))
+            continue;
+        if (call.value(name).isEmpty())
+            return fail(QStringLiteral("--") + QLatin1String(name) + kyo::tr(N_(" needs a file name")));
+        // "-": standard output
+        r.output = call.value(name) == QLatin1String("-") ? call.value(name) : QFileInfo(call.value(name)).absoluteFilePath();
+        r.format = format;
+    }
     // a typed definition's dates are refused as --from and --until refuse theirs
     // (the window would read a date that is none as today)
     const reports::ReportDefinition typed(r.definition);
     for (const int at : { 15, 23 }) {
         const QString text = r.definition.isEmpty() ? QString() : typed.mid(at, 8);
         static const QRegularExpression shape(QStringLiteral("^(\\d\\d)-(\\d\\d)-(\\d\\d)$"));
-        const QRegularExpressionMatch m = shape.match(text);
+        const QRegularExpressionMatch match = shape.match(text);
         if (text.trimmed().isEmpty())
             continue;
-        if (!m.hasMatch() || !QDate::isValid(2000 + m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt()))
+        if (!match.hasMatch()
+            || !QDate::isValid(2000 + match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt()))
             return fail(kyo::tr(N_("invalid date in --definition (dd-mm-yy): ")) + text);
     }
-    if (int(!r.definition.isEmpty()) + int(!r.predefined.isNull()) + int(r.listing != 0) != 1)
-        return fail(kyo::tr(N_("give one of --definition, --predefined or --listing")));
-    if (outputs != 1)
-        return fail(kyo::tr(N_("give one of --pdf, --csv or --xlsx")));
-    if (r.from.has_value() != r.until.has_value())
-        return fail(kyo::tr(N_("--from and --until go together")));
-    if (r.from && *r.from > *r.until)
-        return fail(kyo::tr(N_("--from is after --until")));
     return r;
+}
+
+std::optional<ReportRequest> parseReportArguments(const QStringList& arguments, QString* error)
+{
+    const cli::Program& program = kyoCommandLine();
+    const cli::Parse parsed = cli::parse(program, QStringList { QStringLiteral("kyo") } + arguments);
+    if (parsed.outcome != cli::Parse::Outcome::Run || parsed.command->option != std::string_view("report")) {
+        if (error)
+            *error = parsed.error ? parsed.error() : QString();
+        return std::nullopt;
+    }
+    return reportRequest(cli::Invocation(program, parsed), error);
 }
 
 int runReportCommand(const QString& programFolder, const ReportRequest& request, QString* error,
@@ -230,6 +199,20 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
     run.currencyCount = [&currencies] { return currencies.CurCount(); };
     run.currencies = &currencies;
     reports::registerReportBuilders(run);
+    if (request.progress) {
+        // the calculation as the builders run it without a window, telling
+        // how far it is
+        run.runBalances = [&request](periods::BalanceJob job) {
+            job.display = [&request](periods::DisplayStep step, const QString& text) {
+                if (step == periods::DisplayStep::Voucher)
+                    request.progress(kyo::tr("Processing voucher ") + text);
+            };
+            periods::BalanceResult result = periods::calculateBalances(job);
+            if (result.outcome != periods::Completed && !result.error.isEmpty())
+                throw engine::EngineError(result.error);
+            return result;
+        };
+    }
     if (registerBuilders)
         registerBuilders(run);
 
@@ -293,7 +276,7 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
             stored = reports::PredefinedReports::definition(dm.TblPre, request.predefined);
         } catch (const engine::EngineError& e) {
             session.CloseProject();
-            return fail(e.message());
+            return fail(platform::engineReason(e.message()));
         }
         if (!stored || stored->size() <= 30) {
             session.CloseProject();
@@ -329,18 +312,20 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
     return status;
 }
 
-int reportOnTerminal(const QString& programFolder, const QStringList& arguments)
+int reportOnTerminal(const QString& programFolder, const cli::Invocation& call)
 {
     QString error;
-    auto request = parseReportArguments(arguments, &error);
-    if (request) {
-        request->password = qEnvironmentVariableIsSet("KYO_PASSWORD") ? qEnvironmentVariable("KYO_PASSWORD")
-                                                                      : readPasswordFromTerminal();
-        if (runReportCommand(programFolder, *request, &error) == 0)
-            return 0;
-    }
-    std::fprintf(stderr, "kyo: %s\n", error.toLocal8Bit().constData());
-    return 1;
+    auto request = reportRequest(call, &error);
+    if (!request)
+        return call.usageError(error);
+    if (!readCommandPassword(request->password))
+        return call.failure(kyo::tr(N_("no password: set KYO_PASSWORD or run on a terminal")));
+    cli::TerminalProgress progress;
+    if (progress.enabled())
+        request->progress = [&progress](const QString& text) { progress.show(text); };
+    const int status = runReportCommand(programFolder, *request, &error);
+    progress.finish();
+    return status == 0 ? cli::kExitOk : call.failure(error);
 }
 
 } // namespace kyo::app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/CommandLine.h"
 #include "reports/ReportRun.h"
 
 #include <QDate>
@@ -24,10 +25,16 @@ struct ReportRequest {
     std::optional<QDate> from, until;
     enum class Format { Pdf, Csv, Xlsx } format = Format::Pdf;
     QString output;
+    // what the run is doing, for a progress line; may be called on the
+    // calculating threads
+    std::function<void(const QString& text)> progress;
 };
 
-// Reads the arguments after --report; an error text when they do not make a
-// request (the password is left for the caller to fill).
+// The request of a parsed --report command line; an error text when its
+// values do not make one (the password is left for the caller to fill).
+std::optional<ReportRequest> reportRequest(const cli::Invocation& call, QString* error);
+// The same from the arguments after the program's name, read by kyo's own
+// command line.
 std::optional<ReportRequest> parseReportArguments(const QStringList& arguments, QString* error);
 
 // Runs the report without a window through the same opening, login, level
@@ -39,8 +46,8 @@ std::optional<ReportRequest> parseReportArguments(const QStringList& arguments, 
 int runReportCommand(const QString& programFolder, const ReportRequest& request, QString* error,
     const std::function<void(reports::ReportRun&)>& registerBuilders = {});
 
-// The terminal front end: parses, reads the password, runs, prints the
-// message. Returns the exit status.
-int reportOnTerminal(const QString& programFolder, const QStringList& arguments);
+// The terminal front end: reads the request, the password, runs, prints
+// the message. Returns the exit status (2 for values that make no sense).
+int reportOnTerminal(const QString& programFolder, const cli::Invocation& call);
 
 } // namespace kyo::app

@@ -1,4 +1,5 @@
 #include "backup/BackupCommands.h"
+#include "core/EngineMessages.h"
 
 #include "core/AppState.h"
 #include "core/Translation.h"
@@ -82,7 +83,7 @@ void BackupCommands::backup()
         return;
     } catch (const archive::ArchiveError& e) {
         window.reset();
-        dialogs_.error(kyo::tr("Backup failed") + QLatin1Char('\n') + e.message() + QLatin1Char('\n') + e.file(),
+        dialogs_.error(kyo::tr("Backup failed") + QLatin1Char('\n') + platform::engineReason(e.message()) + QLatin1Char('\n') + e.file(),
                        kHelpContext);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include "core/HelpContexts.h"
 #include <QString>
 #include <functional>
 #include <memory>
@@ -47,7 +48,7 @@ public:
     // MnPrjRes: restores a backup into a folder, lists it and opens it.
     void restore();
 
-    static constexpr int kHelpContext = 118;
+    static constexpr int kHelpContext = app::help::kBackupRestore;
 
 private:
     app::AppState& app_;

@@ -1,4 +1,5 @@
 #include "backup/ProjectRestore.h"
+#include "core/EngineMessages.h"
 
 #include "core/Translation.h"
 #include "backup/BackupNaming.h"
@@ -123,7 +124,7 @@ QString stagedProjectFault(const QString& staging, const QString& programFolder)
             }
             table.close();
         } catch (const engine::EngineError& e) {
-            return name + QStringLiteral(": ") + e.message();
+            return name + QStringLiteral(": ") + platform::engineReason(e.message());
         }
     }
     QStringList damage = store::projectDamage(staging, store::DamageScan::Records);
@@ -263,7 +264,7 @@ RestoreResult restoreArchive(const QString& archivePath, const QString& targetFo
         addRestoreRecovery(recovery);
         result.recovered = recovery.recover(target);
     } catch (const engine::EngineError& e) {
-        return refused(e.message() + QStringLiteral(": ") + e.file());
+        return refused(platform::engineReason(e.message()) + QStringLiteral(": ") + e.file());
     }
     if (projectInUse(target))
         return refused(kyo::tr("Another user is editing") + QStringLiteral(" ") + target);
@@ -317,7 +318,7 @@ RestoreResult restoreArchive(const QString& archivePath, const QString& targetFo
         operation.commit();
     } catch (const engine::EngineError& e) {
         // the intent file stays: the next opening or restore finishes the switch
-        RestoreResult failed = refused(e.message() + QStringLiteral(": ") + e.file());
+        RestoreResult failed = refused(platform::engineReason(e.message()) + QStringLiteral(": ") + e.file());
         failed.recovered = result.recovered;
         return failed;
     }

@@ -1,4 +1,5 @@
 #include "backup/TFrmRes.h"
+#include "core/HelpContexts.h"
 
 #include "platform/Named.h"
 
@@ -18,7 +19,7 @@ TFrmRes::TFrmRes(platform::Dialogs& dialogs, QWidget* parent) : QDialog(parent),
 {
     setObjectName(QStringLiteral("TFrmRes"));
     setModal(true);
-    platform::setHelpContext(this, 118); // the help page of backup and restore
+    platform::setHelpContext(this, app::help::kBackupRestore);
     LblHdr = platform::named<QLabel>(this, "LblHdr");
     LblHdr->setTextFormat(Qt::PlainText);
     auto* label = platform::named<QLabel>(this, "LblPth");

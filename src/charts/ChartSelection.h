@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HelpContexts.h"
 #include "charts/ChartFigures.h"
 #include "charts/ChartOutput.h"
 
@@ -69,7 +70,7 @@ public:
     };
     explicit ChartSelection(const Context& context);
 
-    static constexpr int kHelpTopic = 148;
+    static constexpr int kHelpTopic = app::help::kCharts;
 
     ChartView view;
     // Reads the settings and the project's period and currencies.

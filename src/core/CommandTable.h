@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MenuRules.h"
+#include "core/HelpContexts.h"
 
 #include <QString>
 #include <span>
@@ -28,6 +29,6 @@ std::span<const Command> commandTable();
 // The entry of that name, or nullptr.
 const Command* findCommand(const QString& name);
 
-inline constexpr int kMainWindowHelpContext = 101;
+inline constexpr int kMainWindowHelpContext = help::kMainWindow;
 
 } // namespace kyo::app

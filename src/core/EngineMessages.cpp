@@ -32,6 +32,23 @@ QString tablePurpose(const QString& file)
     return QFileInfo(file).fileName();
 }
 
+QString engineReason(const QString& message)
+{
+    const QString whole = kyo::tr(message);
+    if (whole != message)
+        return whole;
+    const qsizetype colon = message.indexOf(QStringLiteral(": "));
+    if (colon > 0)
+        return kyo::tr(message.left(colon + 2)) + message.mid(colon + 2);
+    return message;
+}
+
+QString engineReason(const engine::EngineError& error)
+{
+    const QString reason = engineReason(error.message());
+    return error.file().isEmpty() ? reason : reason + QStringLiteral(": ") + error.file();
+}
+
 UserMessage userMessage(const engine::EngineError& error)
 {
     UserMessage m;
@@ -46,8 +63,9 @@ UserMessage userMessage(const engine::EngineError& error)
             + kyo::tr(N_("Restore the project from a backup."));
         break;
     case engine::EngineError::Kind::Other:
-        m.text = name.isEmpty() ? kyo::tr(N_("The project's tables could not be used."))
-                                : kyo::tr(N_("The table ")) + name + kyo::tr(N_(" could not be used."));
+        m.text = (name.isEmpty() ? kyo::tr(N_("The project's tables could not be used."))
+                                 : kyo::tr(N_("The table ")) + name + kyo::tr(N_(" could not be used.")))
+            + QLatin1Char('\n') + engineReason(error.message());
         break;
     }
     m.details = error.message();

@@ -27,4 +27,12 @@ QString tablePurpose(const QString& file);
 // engine's own text, the file and the statement go to the details.
 UserMessage userMessage(const engine::EngineError& error);
 
+// The engine's own account of a failure in the user's language: the engine
+// marks its texts for the catalog; a text that ends in a detail of the
+// system ("write failed: No space left on device") is translated up to the
+// colon. A text the catalog does not know stays as it is.
+QString engineReason(const QString& message);
+// The same for an error, with the file it names.
+QString engineReason(const engine::EngineError& error);
+
 } // namespace kyo::platform

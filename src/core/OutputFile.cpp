@@ -1,5 +1,7 @@
 #include "core/OutputFile.h"
 
+#include "core/EngineMessages.h"
+
 #include "core/Translation.h"
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
@@ -140,7 +142,7 @@ void OutputFile::commit()
         try {
             engine::AtomicFile::commit(writePath_, finalPath_);
         } catch (const engine::EngineError& e) {
-            refuse(target_, e.message());
+            refuse(target_, engineReason(e.message()));
         }
         committed_ = true;
         return;
@@ -199,7 +201,7 @@ bool OutputFile::write(const QString& target, const std::function<bool(const QSt
             return true;
         }
     } catch (const engine::EngineError& e) {
-        message = e.message();
+        message = engineReason(e.message());
     }
     if (error)
         *error = message;

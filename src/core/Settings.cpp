@@ -52,13 +52,19 @@ bool loadForWriting(IniFile& ini, const QString& settingsFile, QString* errorMes
 
 } // namespace
 
+bool isPortable(const QString& programFolder)
+{
+    return QFileInfo::exists(
+        engine::FolderPath::resolve(engine::FolderPath::withSlash(programFolder), QString::fromLatin1(kPortableMarker)));
+}
+
 QString locateSettingsFile(const QString& programFolder, const QString& configHome)
 {
     const QString folder = engine::FolderPath::withSlash(programFolder);
     const QString beside = engine::FolderPath::resolve(folder, QString::fromLatin1(kFileName));
     const QFileInfo besideInfo(beside);
     // Replacing the file takes a new file beside it, so the folder must be writable too.
-    if (isWritableFolder(folder) && (!besideInfo.exists() || besideInfo.isWritable()))
+    if (isPortable(folder) && isWritableFolder(folder) && (!besideInfo.exists() || besideInfo.isWritable()))
         return beside;
 
     const QString userFolder = configFolder(configHome);
@@ -90,7 +96,10 @@ bool applyFirstRunSeed(const QString& programFolder, const QString& settingsFile
             return false;
         }
     }
-    QFile::remove(seed);
+    // an installed program folder is never written: its seed stays, read
+    // only while the user has no settings yet
+    if (isPortable(programFolder))
+        QFile::remove(seed);
     return true;
 }
 
@@ -116,6 +125,31 @@ QStringList readLanguageLines(const QString& settingsFile)
     IniFile ini;
     ini.load(engine::FolderPath::resolve(settingsFile));
     return ini.sectionLines(QString::fromLatin1(kLanguageSection));
+}
+
+QStringList offeredLanguageLines(const QString& programFolder, const QString& settingsFile)
+{
+    const QStringList named = readLanguageLines(settingsFile);
+    const QStringList installed = translation::installedLanguages(programFolder);
+    if (installed.isEmpty())
+        return named;
+    // in the order section Lang lists them, then the others in code order
+    QStringList codes;
+    for (const QString& line : named)
+        if (installed.contains(line.left(2).toUpper()) && !codes.contains(line.left(2).toUpper()))
+            codes << line.left(2).toUpper();
+    for (const QString& code : installed)
+        if (!codes.contains(code))
+            codes << code;
+    QStringList lines;
+    for (const QString& code : codes) {
+        QString name;
+        for (const QString& line : named)
+            if (line.left(2).toUpper() == code && line.indexOf(QLatin1Char('=')) == 2)
+                name = line.mid(3).trimmed();
+        lines << code + QLatin1Char('=') + (name.isEmpty() ? translation::languageName(code) : name);
+    }
+    return lines;
 }
 
 bool writeValues(const QString& settingsFile, const Values& values, QString* errorMessage)
@@ -173,7 +207,7 @@ void ReadSettings(AppState& state)
     state.projectName = values.project;
     state.dateFormats = SetupDateFormats(values.dateFormat);
     state.companyName = values.companyName;
-    state.languageLines = settings::readLanguageLines(state.settingsFile);
+    state.languageLines = settings::offeredLanguageLines(state.programFolder, state.settingsFile);
 }
 
 bool WriteSettings(const AppState& state, QString* errorMessage)

@@ -15,6 +15,9 @@ namespace settings {
 
 inline constexpr const char* kFileName = "Kyo.ini";
 inline constexpr const char* kSeedFileName = "kyo3.ini";
+// In a program folder, this file says it is a portable copy (the build tree):
+// its settings live beside the executables.
+inline constexpr const char* kPortableMarker = "Kyo.portable";
 inline constexpr const char* kSection = "Kyo";
 inline constexpr const char* kLanguageSection = "Lang";
 inline constexpr const char* kProjectSection = "Prjs";
@@ -30,16 +33,22 @@ struct Values {
     QString companyName;                     // sComp (read only; at most 70 characters, trimmed)
 };
 
-// Where Kyo.ini lives: the program folder when the file there (or, without
-// one, the folder) is writable; otherwise $XDG_CONFIG_HOME/kyo/ (default
-// ~/.config/kyo/), created on demand. configHome overrides XDG_CONFIG_HOME
-// (tests).
+// Whether the program folder is a portable copy (it holds the marker).
+bool isPortable(const QString& programFolder);
+
+// Where Kyo.ini lives: $XDG_CONFIG_HOME/kyo/ (default ~/.config/kyo/),
+// created on demand, so an installed program never writes its program
+// folder; a Kyo.ini shipped in the program folder is where the user's own
+// copy starts from. A portable program folder whose file (or, without one,
+// the folder) is writable keeps its own. configHome overrides
+// XDG_CONFIG_HOME (tests).
 QString locateSettingsFile(const QString& programFolder, const QString& configHome = {});
 
 // The first-run seed: when the program folder holds kyo3.ini, copy it to
-// settingsFile unless that exists already, then delete kyo3.ini in any case.
-// Returns false when the copy was needed and failed (the start goes on with
-// defaults).
+// settingsFile unless that exists already. A portable copy then deletes its
+// seed in any case (the build puts it back); an installed program only
+// reads it. Returns false when the copy was needed and failed (the start
+// goes on with defaults).
 bool applyFirstRunSeed(const QString& programFolder, const QString& settingsFile);
 
 // A missing or unreadable file reads as all defaults.
@@ -48,6 +57,12 @@ Values readValues(const QString& settingsFile);
 QString readLanguage(const QString& settingsFile);
 // The lines of section Lang ("EN=English"), in file order.
 QStringList readLanguageLines(const QString& settingsFile);
+// The languages the preferences offer: one line "CODE=Name" for every
+// language whose catalog the program folder holds, named as section Lang
+// names it or else by the language's own name, in the order of section Lang
+// and then of the codes; section Lang as it stands
+// when the program folder holds no catalog at all.
+QStringList offeredLanguageLines(const QString& programFolder, const QString& settingsFile);
 
 // Writes sLang, sPrin, sUser, sProj and sYmdf, in this order; keys already in
 // the file keep their place. Returns false (with errorMessage set) when the
@@ -63,8 +78,8 @@ bool writeKeys(const QString& settingsFile, const QList<QPair<QString, QString>>
 } // namespace settings
 
 // ReadSettings: fills the state's language, printer, user, project name, date
-// format (derived), company name and language list from the settings file
-// named in state.settingsFile.
+// format (derived) and company name from the settings file named in
+// state.settingsFile, and the language list from the installed catalogs.
 void ReadSettings(AppState& state);
 // WriteSettings: sLang, sPrin, sUser, sProj (the current project name) and
 // sYmdf (the short date format in effect), in this order.

@@ -34,6 +34,11 @@ void processStart(AppState& state, const QString& programFolder, const QString& 
     translation::selectLanguage(state.programFolder, state.languageCode);
 }
 
+void selectSettingsLanguage(const QString& programFolder)
+{
+    translation::selectLanguage(programFolder, settings::readLanguage(settings::locateSettingsFile(programFolder)));
+}
+
 QString selectPrinter(const PrinterList& printers, const QString& wanted)
 {
     QString selected;

@@ -20,6 +20,10 @@ QString programFolderOf(const QString& executablePath);
 // The QCoreApplication must exist already.
 void processStart(AppState& state, const QString& programFolder, const QString& configHome = {});
 
+// For the window-less programs: selects the language the settings name.
+// The QCoreApplication must exist already.
+void selectSettingsLanguage(const QString& programFolder);
+
 // The printers of the machine, as the start sequence needs them.
 struct PrinterList {
     QStringList names;

@@ -3,7 +3,10 @@
 #include "core/NumberFormat.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -112,6 +115,33 @@ QString normalizeLanguageCode(const QString& code)
     if (!isAsciiLetter(a) || !isAsciiLetter(b))
         return QStringLiteral("EN");
     return trimmed.left(2).toUpper();
+}
+
+QStringList installedLanguages(const QString& programFolder)
+{
+    QStringList codes;
+    const QDir locale(localeFolder(programFolder));
+    for (const QString& name : locale.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString code = normalizeLanguageCode(name);
+        if (name.size() == 2 && code == name.toUpper()
+            && QFileInfo::exists(locale.filePath(name + QStringLiteral("/LC_MESSAGES/") + QLatin1String(kDomain) + QStringLiteral(".mo")))
+            && !codes.contains(code))
+            codes << code;
+    }
+    return codes;
+}
+
+QString languageName(const QString& code)
+{
+    const QLocale locale(code.toLower());
+    if (locale.language() == QLocale::C)
+        return code;
+    // a language, not one country's variety of it ("American English")
+    QString name = locale.language() == QLocale::English ? QStringLiteral("English") : locale.nativeLanguageName();
+    if (name.isEmpty())
+        return code;
+    name[0] = name.at(0).toUpper();
+    return name;
 }
 
 QString localeFolder(const QString& programFolder)

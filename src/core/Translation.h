@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Marks a text for the catalog of the program's own texts without
@@ -48,6 +49,14 @@ QString localeFolder(const QString& programFolder);
 // locale). Returns false when the program folder holds no catalog for the
 // code; the texts then stay untranslated, which is not an error.
 bool selectLanguage(const QString& programFolder, const QString& code);
+
+// The codes of the languages whose catalog of KYO's own texts the program
+// folder holds (locale/<CODE>/LC_MESSAGES/default.mo), in code order.
+QStringList installedLanguages(const QString& programFolder);
+
+// A language's own name for itself ("Deutsch" for DE, "English" for EN);
+// the code when the system knows no name.
+QString languageName(const QString& code);
 
 // The code last selected ("EN" before any selection).
 QString currentLanguage();

@@ -145,7 +145,7 @@ void Currencies::rebuildRates(const QString& path)
         const int date = file->fieldIndex(u"CURDAT");
         const int rate = file->fieldIndex(u"CURRAT");
         if (name < 0 || date < 0 || rate < 0)
-            throw engine::EngineError(QStringLiteral("the currency table lacks CURNAM, CURDAT or CURRAT"), path);
+            throw engine::EngineError(QStringLiteral(N_("the currency table lacks CURNAM, CURDAT or CURRAT")), path);
         const std::uint32_t count = file->recordCount();
         std::vector<char> record(static_cast<std::size_t>(file->recordLength()));
         rows.reserve(count);

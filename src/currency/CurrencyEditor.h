@@ -1,6 +1,7 @@
 #pragma once
 
 #include "currency/CurrencyHold.h"
+#include "core/HelpContexts.h"
 #include "currency/CurrencyUsage.h"
 
 #include <QChar>
@@ -37,8 +38,8 @@ public:
     };
     // 'A' currencies, 'B' rates.
     static std::optional<Mode> modeOf(QChar letter);
-    static constexpr int kHelpCurrencies = 128;
-    static constexpr int kHelpRates = 129;
+    static constexpr int kHelpCurrencies = app::help::kCurrencies;
+    static constexpr int kHelpRates = app::help::kRates;
     // The rate grid's height for the reference currency (which uncovers the
     // "Reference Currency" caption) and for any other.
     static constexpr int kShortGridHeight = 40;

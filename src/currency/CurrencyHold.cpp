@@ -1,4 +1,5 @@
 #include "currency/CurrencyHold.h"
+#include "core/EngineMessages.h"
 
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
@@ -66,7 +67,7 @@ CurrencyHold::Outcome CurrencyHold::take(const QString& projectFolder, QString* 
     } catch (const engine::EngineError& e) {
         lock_.close();
         if (error)
-            *error = e.message() + QLatin1Char('\n') + e.file();
+            *error = platform::engineReason(e.message()) + QLatin1Char('\n') + e.file();
         // a holder that came in between the check and the open
         return heldElsewhere(path) ? Outcome::InUse : Outcome::Failed;
     }

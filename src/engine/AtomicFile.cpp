@@ -53,7 +53,7 @@ void writeAll(int fd, const char* data, size_t size, long long offset, const QSt
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw EngineError(QStringLiteral("write failed: ") + errnoText(), file);
+            throw EngineError(QStringLiteral(N_("write failed: ")) + errnoText(), file);
         }
         data += n;
         size -= static_cast<size_t>(n);
@@ -70,7 +70,7 @@ void syncFile(int fd, const QString& file)
     // a failed flush may have dropped written pages: what was written is not
     // known to be on disk, so the caller must not go on as if it were
     if (injected || fsync(fd) != 0)
-        throw EngineError(QStringLiteral("cannot flush to disk: ") + errnoText(), file);
+        throw EngineError(QStringLiteral(N_("cannot flush to disk: ")) + errnoText(), file);
 }
 
 void truncateFile(int fd, long long size, const QString& file)
@@ -80,7 +80,7 @@ void truncateFile(int fd, long long size, const QString& file)
     if (injected)
         errno = injected;
     if (injected || ftruncate(fd, size) != 0)
-        throw EngineError(QStringLiteral("cannot truncate: ") + errnoText(), file);
+        throw EngineError(QStringLiteral(N_("cannot truncate: ")) + errnoText(), file);
 }
 
 int removeLeftovers(const QString& target)
@@ -130,7 +130,7 @@ void commit(const QString& written, const QString& target)
     if (::rename(native(written).constData(), native(target).constData()) != 0) {
         const QString why = errnoText();
         ::unlink(native(written).constData());
-        throw EngineError(QStringLiteral("cannot replace the file: ") + why, target);
+        throw EngineError(QStringLiteral(N_("cannot replace the file: ")) + why, target);
     }
     syncFolderOf(target);
 }
@@ -140,7 +140,7 @@ void write(const QString& target, const std::function<void(int fd)>& writer)
     const QString temp = besideName(target);
     const int fd = ::open(native(temp).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        throw EngineError(QStringLiteral("cannot create a file beside it: ") + errnoText(), target);
+        throw EngineError(QStringLiteral(N_("cannot create a file beside it: ")) + errnoText(), target);
     // held while the file is written, so that removeLeftovers tells a file
     // being written from one a killed writer left behind
     FileLock::tryLock(fd, FileLock::kOpenLockOffset, FileLock::Kind::Exclusive);
@@ -171,7 +171,7 @@ void copy(const QString& source, const QString& target)
 {
     const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        throw EngineError(QStringLiteral("cannot read: ") + errnoText(), source);
+        throw EngineError(QStringLiteral(N_("cannot read: ")) + errnoText(), source);
     try {
         write(target, [&](int out) {
             std::vector<char> buf(1 << 20);
@@ -181,7 +181,7 @@ void copy(const QString& source, const QString& target)
                 if (n < 0) {
                     if (errno == EINTR)
                         continue;
-                    throw EngineError(QStringLiteral("read failed: ") + errnoText(), source);
+                    throw EngineError(QStringLiteral(N_("read failed: ")) + errnoText(), source);
                 }
                 if (n == 0)
                     break;

@@ -90,10 +90,10 @@ void readExactly(int fd, char* buf, size_t size, long long offset, const QString
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw EngineError(QStringLiteral("read failed: ") + errnoText(), file);
+            throw EngineError(QStringLiteral(N_("read failed: ")) + errnoText(), file);
         }
         if (n == 0)
-            throw EngineError(QStringLiteral("unexpected end of file"), file);
+            throw EngineError(QStringLiteral(N_("unexpected end of file")), file);
         buf += n;
         size -= static_cast<size_t>(n);
         offset += n;
@@ -180,12 +180,12 @@ std::unique_ptr<DbfFile> DbfFile::open(const QString& requested, OpenMode mode)
     if (f->fd_ < 0 && (errno == EACCES || errno == EROFS) && mode != OpenMode::Exclusive)
         f->fd_ = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (f->fd_ < 0)
-        throw EngineError(errno == ENOENT ? QStringLiteral("the table does not exist")
-                                          : QStringLiteral("cannot open: ") + errnoText(),
+        throw EngineError(errno == ENOENT ? QStringLiteral(N_("the table does not exist"))
+                                          : QStringLiteral(N_("cannot open: ")) + errnoText(),
                           path);
     struct stat st {};
     if (fstat(f->fd_, &st) != 0 || !S_ISREG(st.st_mode))
-        throw EngineError(QStringLiteral("not a regular file"), path);
+        throw EngineError(QStringLiteral(N_("not a regular file")), path);
     f->device_ = st.st_dev;
     f->inode_ = st.st_ino;
 
@@ -194,8 +194,8 @@ std::unique_ptr<DbfFile> DbfFile::open(const QString& requested, OpenMode mode)
         const auto kind = mode == OpenMode::Exclusive ? FileLock::Kind::Exclusive : FileLock::Kind::Shared;
         if (!FileLock::tryLock(f->fd_, FileLock::kOpenLockOffset, kind))
             throw EngineError(mode == OpenMode::Exclusive
-                                  ? QStringLiteral("the table is in use by another user")
-                                  : QStringLiteral("the table is opened exclusively by another user"),
+                                  ? QStringLiteral(N_("the table is in use by another user"))
+                                  : QStringLiteral(N_("the table is opened exclusively by another user")),
                               path, {}, EngineError::Kind::Locked);
         f->lockedOpen_ = true;
     }
@@ -253,7 +253,7 @@ long long DbfFile::fileSize() const
 {
     struct stat st {};
     if (fstat(fd_, &st) != 0)
-        throw EngineError(QStringLiteral("cannot read the file size: ") + errnoText(), path_);
+        throw EngineError(QStringLiteral(N_("cannot read the file size: ")) + errnoText(), path_);
     return st.st_size;
 }
 
@@ -360,7 +360,7 @@ void DbfFile::holdForReading(int waitMs)
     const auto start = std::chrono::steady_clock::now();
     while (!FileLock::tryLock(fd_, FileLock::kHeaderLockOffset, FileLock::Kind::Shared)) {
         if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(waitMs))
-            throw EngineError(QStringLiteral("another user's change of the table did not end in time"), path_, {},
+            throw EngineError(QStringLiteral(N_("another user's change of the table did not end in time")), path_, {},
                               EngineError::Kind::Locked);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -449,7 +449,7 @@ bool DbfFile::recoverIfNeeded(bool locked)
         }
         ::close(fd);
         if (::unlink(journal.constData()) != 0 && errno != ENOENT)
-            throw EngineError(QStringLiteral("cannot remove the journal: ") + errnoText(), path_);
+            throw EngineError(QStringLiteral(N_("cannot remove the journal: ")) + errnoText(), path_);
         AtomicFile::syncFolderOf(path_);
     } else {
         // no journal: the writer appended beyond the count and died before
@@ -506,7 +506,7 @@ void DbfFile::playBack(int journal)
     const auto recordLength = static_cast<int>(getLE(head + 12, 4));
     const auto oldCount = static_cast<std::uint32_t>(getLE(head + 16, 4));
     if (headerLength != header_.headerLength || recordLength != header_.recordLength)
-        throw EngineError(QStringLiteral("the table's journal belongs to another layout"), path_);
+        throw EngineError(QStringLiteral(N_("the table's journal belongs to another layout")), path_);
     const auto length = static_cast<size_t>(recordLength);
     long long at = static_cast<long long>(kJournalHead);
     std::vector<char> bytes;
@@ -553,7 +553,7 @@ void DbfFile::writeDate()
 void DbfFile::writeRecord(std::uint32_t n, const char* record, const char* original)
 {
     if (!writable_)
-        throw EngineError(QStringLiteral("the table is read-only"), path_);
+        throw EngineError(QStringLiteral(N_("the table is read-only")), path_);
     const long long base = header_.headerLength + static_cast<long long>(n) * header_.recordLength;
     const int length = header_.recordLength;
     if (change_) {
@@ -605,13 +605,13 @@ void DbfFile::writeRecord(std::uint32_t n, const char* record, const char* origi
 std::uint32_t DbfFile::append(const char* records, std::uint32_t count)
 {
     if (!writable_)
-        throw EngineError(QStringLiteral("the table is read-only"), path_);
+        throw EngineError(QStringLiteral(N_("the table is read-only")), path_);
     if (count == 0)
         return count_;
     if (change_) {
         ChangeState& c = *change_;
         if (static_cast<unsigned long long>(c.oldCount) + c.appendedTotal + count > 0xFFFFFFFFull)
-            throw EngineError(QStringLiteral("the table is full"), path_);
+            throw EngineError(QStringLiteral(N_("the table is full")), path_);
         const std::uint32_t first = c.oldCount + c.appendedTotal;
         const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(header_.recordLength);
         if (c.appended.size() + bytes >= changeBufferBytes.load(std::memory_order_relaxed)) {
@@ -638,9 +638,9 @@ std::uint32_t DbfFile::append(const char* records, std::uint32_t count)
 std::uint32_t DbfFile::appendCompleted(char* record, const AppendCompletion& complete)
 {
     if (!writable_)
-        throw EngineError(QStringLiteral("the table is read-only"), path_);
+        throw EngineError(QStringLiteral(N_("the table is read-only")), path_);
     if (change_)
-        throw EngineError(QStringLiteral("a record that follows the last one cannot be added within a change"), path_);
+        throw EngineError(QStringLiteral(N_("a record that follows the last one cannot be added within a change")), path_);
     HeaderHold hold(*this);
     const std::function<void(std::uint32_t)> finish = [&](std::uint32_t existing) { complete(record, existing); };
     return appendLocked(record, 1, &finish);
@@ -654,7 +654,7 @@ std::uint32_t DbfFile::appendLocked(
     // the new records take their place.
     const std::uint32_t n = countUnderLock();
     if (static_cast<unsigned long long>(n) + count > 0xFFFFFFFFull)
-        throw EngineError(QStringLiteral("the table is full"), path_);
+        throw EngineError(QStringLiteral(N_("the table is full")), path_);
     if (beforeWrite)
         (*beforeWrite)(n); // every record counted is readable while the callback looks
     const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(header_.recordLength);
@@ -713,9 +713,9 @@ void DbfFile::clearMark() noexcept
 void DbfFile::beginChange()
 {
     if (!writable_)
-        throw EngineError(QStringLiteral("the table is read-only"), path_);
+        throw EngineError(QStringLiteral(N_("the table is read-only")), path_);
     if (change_)
-        throw EngineError(QStringLiteral("a change of the table is already under way"), path_);
+        throw EngineError(QStringLiteral(N_("a change of the table is already under way")), path_);
     holdHeader();
     try {
         statedCount(); // plays back what a killed writer left
@@ -750,7 +750,7 @@ void DbfFile::flushRecordChanges()
         const QString name = journalPath();
         c.journal = ::open(QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (c.journal < 0)
-            throw EngineError(QStringLiteral("cannot create the journal: ") + errnoText(), path_);
+            throw EngineError(QStringLiteral(N_("cannot create the journal: ")) + errnoText(), path_);
         std::vector<char> head(kJournalMagic, kJournalMagic + 8);
         putU32(head, static_cast<std::uint32_t>(header_.headerLength));
         putU32(head, static_cast<std::uint32_t>(header_.recordLength));
@@ -829,7 +829,7 @@ void DbfFile::flushAppends(bool last)
 void DbfFile::commitChange()
 {
     if (!change_)
-        throw EngineError(QStringLiteral("no change of the table is under way"), path_);
+        throw EngineError(QStringLiteral(N_("no change of the table is under way")), path_);
     ChangeState& c = *change_;
     try {
         if (c.journal < 0 && c.changed.size() == 1 && c.appendedTotal == 0) {
@@ -850,7 +850,7 @@ void DbfFile::commitChange()
             ::close(c.journal);
             c.journal = -1;
             if (::unlink(QFile::encodeName(journalPath()).constData()) != 0)
-                throw EngineError(QStringLiteral("cannot remove the journal: ") + errnoText(), path_);
+                throw EngineError(QStringLiteral(N_("cannot remove the journal: ")) + errnoText(), path_);
             AtomicFile::syncFolderOf(path_);
             // the change is made: a mark that cannot be cleared now is
             // cleared by the next holder, who finds no journal
@@ -903,9 +903,9 @@ void DbfFile::abandonChange() noexcept
 void DbfFile::empty()
 {
     if (mode_ != OpenMode::Exclusive)
-        throw EngineError(QStringLiteral("emptying a table needs it opened exclusively"), path_);
+        throw EngineError(QStringLiteral(N_("emptying a table needs it opened exclusively")), path_);
     if (change_)
-        throw EngineError(QStringLiteral("a table cannot be emptied within a change"), path_);
+        throw EngineError(QStringLiteral(N_("a table cannot be emptied within a change")), path_);
     HeaderHold hold(*this);
     writeCountAndDate(0);  // first the count, so a crash leaves no half-empty table visible
     const char eof = kEndOfFile;
@@ -922,7 +922,7 @@ void DbfFile::emptyByReplacing()
 void DbfFile::truncate(std::uint32_t count)
 {
     if (mode_ != OpenMode::Exclusive)
-        throw EngineError(QStringLiteral("truncating a table needs it opened exclusively"), path_);
+        throw EngineError(QStringLiteral(N_("truncating a table needs it opened exclusively")), path_);
     FileLock::HeaderLock lock(fd_);
     if (count >= header_.recordsPresent(fileSize()))
         return;
@@ -931,7 +931,7 @@ void DbfFile::truncate(std::uint32_t count)
     const char eof = kEndOfFile;
     AtomicFile::writeAll(fd_, &eof, 1, end, path_);
     if (ftruncate(fd_, end + 1) != 0)
-        throw EngineError(QStringLiteral("cannot truncate: ") + errnoText(), path_);
+        throw EngineError(QStringLiteral(N_("cannot truncate: ")) + errnoText(), path_);
     count_ = count;
 }
 
@@ -976,12 +976,12 @@ void DbfFile::replaceByCopy(const char* doing, const std::function<std::uint32_t
     const QByteArray nativeTemp = QFile::encodeName(temp);
     const int out = ::open(nativeTemp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (out < 0)
-        throw EngineError(QStringLiteral("cannot create a file beside it: ") + errnoText(), path_);
+        throw EngineError(QStringLiteral(N_("cannot create a file beside it: ")) + errnoText(), path_);
     std::uint32_t records = 0;
     const int today = todayKey();
     try {
         if (!FileLock::tryLock(out, FileLock::kOpenLockOffset, FileLock::Kind::Exclusive))
-            throw EngineError(QStringLiteral("cannot lock the new copy"), path_);
+            throw EngineError(QStringLiteral(N_("cannot lock the new copy")), path_);
         struct stat st {};
         if (fstat(fd_, &st) == 0) {
             // other users of a shared folder keep their access; where the

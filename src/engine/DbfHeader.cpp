@@ -134,7 +134,7 @@ QByteArray DbfHeader::build(const FieldList& fields, std::uint8_t languageDriver
         out.push_back(f);
     }
     if (headerLength > 0xFFFF || recordLength > 0xFFFF)
-        throw EngineError(QStringLiteral("too many or too wide fields for a dBase table"));
+        throw EngineError(QStringLiteral(N_("too many or too wide fields for a dBase table")));
     QByteArray h(headerLength, '\0');
     auto* b = reinterpret_cast<unsigned char*>(h.data());
     const QDate today = QDate::currentDate();

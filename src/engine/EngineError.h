@@ -3,6 +3,12 @@
 #include <QString>
 #include <stdexcept>
 
+// Marks an engine message for the catalog; the windows translate it when
+// they show it (core/EngineMessages).
+#ifndef N_
+#define N_(text) text
+#endif
+
 namespace kyo::engine {
 
 // Every failure of the table engine: a file that cannot be opened or read, a

@@ -63,7 +63,7 @@ bool tryLock(int fd, long long offset, Kind kind)
             continue;
         if (errno == EAGAIN || errno == EACCES)
             return false;
-        throw EngineError(QStringLiteral("cannot lock: ") + QString::fromLocal8Bit(std::strerror(errno)));
+        throw EngineError(QStringLiteral(N_("cannot lock: ")) + QString::fromLocal8Bit(std::strerror(errno)));
     }
     return true;
 }
@@ -74,7 +74,7 @@ void lockWait(int fd, long long offset, Kind kind)
     while (fcntl(fd, F_OFD_SETLKW, &fl) != 0) {
         if (errno == EINTR)
             continue;
-        throw EngineError(QStringLiteral("cannot lock: ") + QString::fromLocal8Bit(std::strerror(errno)));
+        throw EngineError(QStringLiteral(N_("cannot lock: ")) + QString::fromLocal8Bit(std::strerror(errno)));
     }
 }
 

@@ -1,4 +1,6 @@
 #include "filter/TFrmFlt.h"
+#include "platform/HelpContext.h"
+#include "core/HelpContexts.h"
 #include "engine/TextCase.h"
 
 #include "core/AppState.h"
@@ -29,6 +31,7 @@ TFrmFlt::TFrmFlt(app::AppState& app, QWidget* parent)
     , app_(app)
 {
     setObjectName(QStringLiteral("TFrmFlt"));
+    platform::setHelpContext(this, app::help::kFilterBuilder);
     setWindowTitle(kyo::tr(N_("Filter")));
     auto* layout = new QVBoxLayout(this);
     buildEditPanel();

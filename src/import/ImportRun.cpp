@@ -1,4 +1,5 @@
 #include "import/ImportRun.h"
+#include "core/EngineMessages.h"
 
 #include "archive/ZipArchive.h"
 #include "core/Translation.h"
@@ -46,7 +47,7 @@ QString factKey(const char* k)
 void undo(DbfFile& vouchers, std::uint32_t vouchersBefore, DbfFile& history, std::uint32_t historyBefore)
 {
     if (vouchers.recordCount() < vouchersBefore || history.recordCount() < historyBefore)
-        throw EngineError(QStringLiteral("the table holds fewer records than before the import"), vouchers.path());
+        throw EngineError(QStringLiteral(N_("the table holds fewer records than before the import")), vouchers.path());
     vouchers.truncate(vouchersBefore);
     vouchers.sync();
     history.truncate(historyBefore);
@@ -78,7 +79,7 @@ void ImportRun::release()
 std::optional<QString> ImportRun::prepare(std::vector<ImportSettings>& rows, const RunContext& context)
 {
     if (!vouchers_)
-        throw EngineError(QStringLiteral("the import no longer holds the vouchers"), folder_);
+        throw EngineError(QStringLiteral(N_("the import no longer holds the vouchers")), folder_);
     const int length = vouchers_->recordLength();
     records_.clear();
     count_ = 0;
@@ -129,7 +130,7 @@ std::optional<QString> ImportRun::prepare(std::vector<ImportSettings>& rows, con
         if (count_ > 0)
             nixVou->append(records_.data(), count_);
     } catch (const EngineError& e) {
-        return ConversionError { 6, {}, e.message() }.message();
+        return ConversionError { 6, {}, platform::engineReason(e.message()) }.message();
     }
     return std::nullopt;
 }
@@ -137,7 +138,7 @@ std::optional<QString> ImportRun::prepare(std::vector<ImportSettings>& rows, con
 void ImportRun::proceed(const std::vector<ImportSettings>& rows)
 {
     if (!vouchers_)
-        throw EngineError(QStringLiteral("the import no longer holds the vouchers"), folder_);
+        throw EngineError(QStringLiteral(N_("the import no longer holds the vouchers")), folder_);
     const std::uint32_t vouchersBefore = vouchers_->recordCount();
     const std::uint32_t historyBefore = history_->recordCount();
     int sequence = 0;

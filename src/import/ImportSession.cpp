@@ -1,4 +1,5 @@
 #include "import/ImportSession.h"
+#include "core/EngineMessages.h"
 
 #include "core/AppState.h"
 #include "core/DateFormats.h"
@@ -372,7 +373,7 @@ bool ImportSession::prepareRun()
     try {
         failed = run_->prepare(rows, context);
     } catch (const engine::EngineError& e) {
-        failed = e.message();
+        failed = platform::engineReason(e.message());
     }
     message.clear();
     if (failed) {
@@ -400,7 +401,7 @@ void ImportSession::proceedRun()
         printPanel = false;
         panelEnabled = true;
         display();
-        platform::MessageRequest box { platform::MessageKind::Error, kyo::tr("Import failed"), platform::Buttons::Ok, 118, {}, {}, e.message() };
+        platform::MessageRequest box { platform::MessageKind::Error, kyo::tr("Import failed"), platform::Buttons::Ok, 118, {}, {}, platform::engineReason(e.message()) };
         c_.dialogs.message(box);
         return;
     }

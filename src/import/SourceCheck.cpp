@@ -68,7 +68,7 @@ SourceInfo checkSource(const QString& source, const QString& targetFolder, const
     try {
         auto vouchers = engine::DbfFile::open(engine::FolderPath::resolve(info.folder, QStringLiteral("KyoVou.dbf")));
         if (vouchers->fieldIndex(u"VOUNUM") != store::VoucherField::VOUNUM)
-            throw engine::EngineError(QStringLiteral("not a voucher table"), vouchers->path());
+            throw engine::EngineError(QStringLiteral(N_("not a voucher table")), vouchers->path());
         std::vector<char> record(static_cast<size_t>(vouchers->recordLength()));
         const std::uint32_t count = vouchers->recordCount();
         if (count > 0) {

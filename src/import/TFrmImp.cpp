@@ -1,4 +1,5 @@
 #include "import/TFrmImp.h"
+#include "core/HelpContexts.h"
 
 #include "core/AppState.h"
 #include "core/DateFormats.h"
@@ -32,7 +33,7 @@ using platform::named;
 namespace
 {
 
-constexpr int kHelpImport = 137;
+constexpr int kHelpImport = app::help::kImport;
 
 QString nameOf(const char* stem, int i)
 {

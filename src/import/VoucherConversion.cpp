@@ -1,4 +1,5 @@
 #include "import/VoucherConversion.h"
+#include "core/EngineMessages.h"
 
 #include "core/Translation.h"
 #include "engine/DbfFile.h"
@@ -266,7 +267,7 @@ Conversion convertSource(const ImportSettings& settings, const ConversionTarget&
         source = DbfFile::open(engine::FolderPath::resolve(folder, QStringLiteral("KyoVou.dbf")));
         raw = readConsistently(*source, &rawCount);
     } catch (const EngineError& e) {
-        out.error = ConversionError { 6, {}, e.message() };
+        out.error = ConversionError { 6, {}, platform::engineReason(e.message()) };
         return out;
     }
 
@@ -324,7 +325,7 @@ Conversion convertSource(const ImportSettings& settings, const ConversionTarget&
         out.count = 0;
         return out;
     } catch (const EngineError& e) {
-        out.error = ConversionError { 6, {}, e.message() };
+        out.error = ConversionError { 6, {}, platform::engineReason(e.message()) };
         out.records.clear();
         out.count = 0;
         return out;
@@ -339,7 +340,7 @@ Conversion convertSource(const ImportSettings& settings, const ConversionTarget&
         scratch->append(out.records.data(), out.count);
         scratch->sync();
     } catch (const EngineError& e) {
-        out.error = ConversionError { 6, {}, e.message() };
+        out.error = ConversionError { 6, {}, platform::engineReason(e.message()) };
         out.records.clear();
         out.count = 0;
     }

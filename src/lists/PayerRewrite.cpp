@@ -1,4 +1,5 @@
 #include "lists/PayerRewrite.h"
+#include "core/EngineMessages.h"
 
 #include "engine/AtomicFile.h"
 #include "engine/DbfFile.h"
@@ -61,8 +62,8 @@ RewriteResult rewritePayerTable(const QString& folder)
         held = engine::DbfFile::open(path, engine::OpenMode::Exclusive);
     } catch (const engine::EngineError& e) {
         if (QFile::exists(path))
-            return { RewriteOutcome::Busy, e.message() };
-        return { RewriteOutcome::Failed, e.message() };
+            return { RewriteOutcome::Busy, platform::engineReason(e.message()) };
+        return { RewriteOutcome::Failed, platform::engineReason(e.message()) };
     }
 
     const QString written = engine::AtomicFile::besideName(path);
@@ -79,7 +80,7 @@ RewriteResult rewritePayerTable(const QString& folder)
         engine::AtomicFile::commit(written, path);
     } catch (const engine::EngineError& e) {
         QFile::remove(written);
-        return { RewriteOutcome::Failed, e.message() };
+        return { RewriteOutcome::Failed, platform::engineReason(e.message()) };
     }
     return {};
 }

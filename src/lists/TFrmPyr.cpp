@@ -1,4 +1,6 @@
 #include "lists/TFrmPyr.h"
+#include "platform/HelpContext.h"
+#include "core/HelpContexts.h"
 
 #include "core/CommandRouter.h"
 #include "core/Translation.h"
@@ -109,6 +111,7 @@ void TFrmPyr::showList(QChar list)
         return;
     }
     retranslate();
+    platform::setHelpContext(this, list == QLatin1Char('P') ? app::help::kPayers : app::help::kDescriptions);
     // the columns take the language in effect at each showing
     platform::TableModel* previous = model_;
     model_ = new platform::TableModel(list_.source(), payerColumns(), this);

@@ -1,4 +1,5 @@
 #include "newproject/NewProject.h"
+#include "core/EngineMessages.h"
 
 #include "core/AppState.h"
 #include "core/Dialogs.h"
@@ -311,7 +312,7 @@ NewProject::Outcome NewProject::acceptSource()
                 decimals = QString::number(list.front().second);
             }
         } catch (const engine::EngineError& e) {
-            error_ = e.message();
+            error_ = platform::engineReason(e.message());
             return Outcome::Stay;
         }
         job.copied = true;
@@ -341,7 +342,7 @@ NewProject::Outcome NewProject::acceptSource()
         if (makeProject(job) == MakeOutcome::Cancelled)
             return Outcome::Stay;
     } catch (const engine::EngineError& e) {
-        error_ = e.message();
+        error_ = platform::engineReason(e.message());
         return Outcome::Stay;
     }
     return enter(copied, &job);

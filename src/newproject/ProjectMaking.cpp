@@ -67,7 +67,7 @@ void writeHeaderOrThrow(const QString& folder, const store::ProjectHeader& heade
 {
     QString error;
     if (!store::writeHeader(folder, header, nullptr, &error))
-        throw EngineError(QStringLiteral("the project header cannot be written: ") + error,
+        throw EngineError(QStringLiteral(N_("the project header cannot be written: ")) + error,
             fileIn(folder, store::ProjectFile::Header));
 }
 

@@ -1,4 +1,5 @@
 #include "newproject/TFrmNew.h"
+#include "core/HelpContexts.h"
 #include "engine/TextCase.h"
 
 #include <functional>
@@ -25,7 +26,7 @@ namespace kyo::newproject {
 
 namespace {
 
-constexpr int kHelpContext = 114;
+constexpr int kHelpContext = app::help::kNewProject;
 
 template <class W>
 W* named(W* widget, const char* name)

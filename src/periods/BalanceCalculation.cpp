@@ -1,4 +1,5 @@
 #include "periods/BalanceCalculation.h"
+#include "core/EngineMessages.h"
 #include "core/DateFormats.h"
 
 #include "periods/BalanceLookups.h"
@@ -47,7 +48,7 @@ int fieldOf(const DbfFile& file, const char* name)
 {
     const int index = file.fieldIndex(QString::fromLatin1(name));
     if (index < 0)
-        throw EngineError(QStringLiteral("the table has no field ") + QString::fromLatin1(name), file.path());
+        throw EngineError(QStringLiteral(N_("the table has no field ")) + QString::fromLatin1(name), file.path());
     return index;
 }
 
@@ -620,7 +621,7 @@ BalanceResult calculateBalances(const BalanceJob& job)
         show(job, DisplayStep::Finished, {});
     } catch (const EngineError& e) {
         result.outcome = Cancelled;
-        result.error = e.message() + (e.file().isEmpty() ? QString() : QLatin1Char('\n') + e.file());
+        result.error = platform::engineReason(e.message()) + (e.file().isEmpty() ? QString() : QLatin1Char('\n') + e.file());
     }
     return result;
 }
@@ -637,15 +638,15 @@ void rewriteAccounts(const QString& path, const QString& target,
     const std::uint32_t count = file->recordCount();
     QFile raw(path);
     if (!raw.open(QIODevice::ReadOnly))
-        throw EngineError(QStringLiteral("cannot read the table: ") + raw.errorString(), path);
+        throw EngineError(QStringLiteral(N_("cannot read the table: ")) + raw.errorString(), path);
     const QByteArray header = raw.read(file->headerLength());
     raw.close();
     if (header.size() != file->headerLength())
-        throw EngineError(QStringLiteral("the table's header cannot be read"), path);
+        throw EngineError(QStringLiteral(N_("the table's header cannot be read")), path);
     const size_t length = static_cast<size_t>(file->recordLength());
     std::vector<char> records(length * count);
     if (count > 0 && file->readRecords(0, count, records.data()) != count)
-        throw EngineError(QStringLiteral("the table changed while it was read"), path);
+        throw EngineError(QStringLiteral(N_("the table changed while it was read")), path);
     for (std::uint32_t n = 0; n < count; ++n)
         change(*file, records.data() + n * length, n);
     QByteArray head = header;

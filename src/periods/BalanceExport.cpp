@@ -1,4 +1,5 @@
 #include "periods/BalanceExport.h"
+#include "core/EngineMessages.h"
 #include "engine/TextCase.h"
 
 #include "core/DateFormats.h"
@@ -98,6 +99,11 @@ BalanceExport exportBalances(const BalanceExportOptions& o, const store::Project
         job.from = from; // exact, whatever the year: the definition holds two digits of it
         job.until = until;
         job.gatherVouchers = false; // the figures alone are printed
+        if (o.progress)
+            job.display = [&o](DisplayStep step, const QString& text) {
+                if (step == DisplayStep::Voucher)
+                    o.progress(kyo::tr("Processing voucher ") + text);
+            };
         const BalanceResult result = calculateBalances(job);
         if (result.outcome != Completed) {
             out.error = result.error.isEmpty() ? kyo::tr("The calculation was cancelled") : result.error;
@@ -124,7 +130,7 @@ BalanceExport exportBalances(const BalanceExportOptions& o, const store::Project
         table.close();
         out.csv = csv;
     } catch (const engine::EngineError& e) {
-        out.error = e.message() + (e.file().isEmpty() ? QString() : QStringLiteral(": ") + e.file());
+        out.error = platform::engineReason(e.message()) + (e.file().isEmpty() ? QString() : QStringLiteral(": ") + e.file());
     }
     return out;
 }

@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <QStringList>
 
 namespace kyo::store
@@ -29,6 +30,9 @@ struct BalanceExportOptions {
     QDate from; // both invalid: the current period
     QDate until;
     QDate today;
+    // what the calculation is doing ("Processing voucher 120 / 4000"); called
+    // on the calculating threads
+    std::function<void(const QString& text)> progress;
 };
 
 struct BalanceExport {

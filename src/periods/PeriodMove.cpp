@@ -75,7 +75,7 @@ void applyHeader(const QString& folder, const QMap<QString, QString>& facts, con
         header.setupState = 0;
     QString error;
     if (!store::writeHeader(folder, header, nullptr, &error))
-        throw EngineError(QStringLiteral("the project header cannot be written: ") + error, folder + store::projectFileName(store::ProjectFile::Header));
+        throw EngineError(QStringLiteral(N_("the project header cannot be written: ")) + error, folder + store::projectFileName(store::ProjectFile::Header));
 }
 
 QMap<QString, QString> headerFacts(const QString& accountsPath, const PeriodHeaderChange& change)
@@ -127,7 +127,7 @@ void appendAll(DbfFile& from, DbfFile& to, const std::atomic<bool>* abandon = nu
 void undoOpening(DbfFile& archive, std::uint32_t archived, const QString& prepared)
 {
     if (archive.recordCount() < archived)
-        throw EngineError(QStringLiteral("the archive holds fewer vouchers than before the move"), archive.path());
+        throw EngineError(QStringLiteral(N_("the archive holds fewer vouchers than before the move")), archive.path());
     archive.truncate(archived);
     archive.sync();
     removePrepared(prepared);
@@ -165,7 +165,7 @@ VoucherHold holdVoucherTables(const QString& projectFolder)
     hold.current = DbfFile::open(projectPath(projectFolder, store::ProjectFile::Vouchers), engine::OpenMode::Exclusive);
     hold.archive = DbfFile::open(projectPath(projectFolder, store::ProjectFile::Archive), engine::OpenMode::Exclusive);
     if (!sameLayout(*hold.current, *hold.archive))
-        throw EngineError(QStringLiteral("the archive's record layout differs from the current vouchers'"), hold.archive->path());
+        throw EngineError(QStringLiteral(N_("the archive's record layout differs from the current vouchers'")), hold.archive->path());
     return hold;
 }
 

@@ -1,4 +1,5 @@
 #include "periods/PeriodStep.h"
+#include "core/HelpContexts.h"
 
 #include <QScopeGuard>
 #include <memory>
@@ -73,6 +74,8 @@ void PeriodStepper::PeriodStep()
     store::ProjectSession& session = c_.session;
     store::ProjectHeader& header = session.header;
     const bool closed = header.closed;
+    // every box of the step shows the page of closing or of opening on F1
+    const int helpContext = closed ? app::help::kPeriodOpen : app::help::kPeriodClose;
     const QDate first = session.period.firstDay;
     const QDate last = session.period.lastDay;
     const QDate next = last.addDays(1);
@@ -84,7 +87,7 @@ void PeriodStepper::PeriodStep()
         if (!closed && queued > 0)
             blocking = QString::asprintf(tr(N_("There are still %d vouchers to be printed")).toUtf8().constData(), queued);
     } catch (const engine::EngineError& e) {
-        c_.dialogs.engineError(e);
+        c_.dialogs.engineError(e, {}, helpContext);
         return;
     }
     const QDate from = closed ? next : first;
@@ -96,7 +99,7 @@ void PeriodStepper::PeriodStep()
             prefix = tr(N_("WARNING: The current period is not finished!")) + QStringLiteral("\n\r");
     }
     if (!blocking.isEmpty()) {
-        c_.dialogs.warning(blocking);
+        c_.dialogs.warning(blocking, helpContext);
         return;
     }
     QString question;
@@ -106,7 +109,7 @@ void PeriodStepper::PeriodStep()
         question = tr(N_("Have you finished the Setup?"));
     else
         question = tr(N_("Have you done the reports?"));
-    if (!c_.dialogs.confirm(question))
+    if (!c_.dialogs.confirm(question, helpContext))
         return;
 
     // the balances of every series in each account's own currency, over the
@@ -121,13 +124,13 @@ void PeriodStepper::PeriodStep()
     // The voucher cursor the opening closes comes back however the step
     // ends, once the hold below is gone (it is declared after, so it goes first).
     const bool vouchersWereOpen = c_.dm.TblVou.isOpen();
-    const auto reopenVouchers = qScopeGuard([this, closed, vouchersWereOpen] {
+    const auto reopenVouchers = qScopeGuard([this, closed, vouchersWereOpen, helpContext] {
         if (!closed || !vouchersWereOpen || c_.dm.TblVou.isOpen())
             return;
         try {
             c_.dm.TblVou.open();
         } catch (const engine::EngineError& e) {
-            c_.dialogs.engineError(e);
+            c_.dialogs.engineError(e, {}, helpContext);
         }
     });
     // Opening holds both voucher tables from here to the end of the move, so
@@ -140,7 +143,7 @@ void PeriodStepper::PeriodStep()
         try {
             hold = holdVoucherTables(c_.app.projectFolder);
         } catch (const engine::EngineError&) {
-            c_.dialogs.warning(anotherUser());
+            c_.dialogs.warning(anotherUser(), helpContext);
             return;
         }
     }
@@ -171,7 +174,7 @@ void PeriodStepper::PeriodStep()
         try {
             opening = std::make_unique<PeriodOpening>(c_.app.projectFolder, accounts, change, hold);
         } catch (const engine::EngineError& e) {
-            c_.dialogs.engineError(e);
+            c_.dialogs.engineError(e, {}, helpContext);
             return;
         }
     }
@@ -209,7 +212,7 @@ void PeriodStepper::PeriodStep()
         opening.reset();
         hold = VoucherHold();
         reopenAccounts();
-        c_.dialogs.engineError(e);
+        c_.dialogs.engineError(e, {}, helpContext);
         return;
     }
     reopenAccounts();

@@ -1,4 +1,6 @@
 #include "periods/TFrmBal.h"
+#include "platform/HelpContext.h"
+#include "core/HelpContexts.h"
 
 #include "core/Translation.h"
 #include "core/Dialogs.h"
@@ -21,6 +23,7 @@ TFrmBal::TFrmBal(platform::Dialogs& dialogs, QWidget* mainWindow)
     , mainWindow_(mainWindow)
 {
     setObjectName(QStringLiteral("FrmBal"));
+    platform::setHelpContext(this, app::help::kBalanceCalculation);
     setModal(true);
     LblDat = new QLabel(this);
     LblDat->setObjectName(QStringLiteral("LblDat"));

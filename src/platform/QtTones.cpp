@@ -1,13 +1,15 @@
 #include "platform/QtTones.h"
 
 #include <QApplication>
+#include <QThread>
+#ifdef KYO_HAVE_MULTIMEDIA
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QBuffer>
 #include <QEventLoop>
 #include <QMediaDevices>
-#include <QThread>
 #include <QTimer>
+#endif
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,6 +17,7 @@
 
 namespace kyo::platform
 {
+#ifdef KYO_HAVE_MULTIMEDIA
 
 namespace
 {
@@ -88,6 +91,7 @@ QByteArray synthesizeTones(const std::vector<Tone>& tones, const QAudioFormat& f
     }
     return out;
 }
+#endif
 
 void QtTones::beep()
 {
@@ -109,6 +113,9 @@ void QtTones::play(const std::vector<Tone>& tones)
 {
     if (tones.empty())
         return;
+#ifndef KYO_HAVE_MULTIMEDIA
+    beepInstead(tones);
+#else
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
         beepInstead(tones);
@@ -145,6 +152,7 @@ void QtTones::play(const std::vector<Tone>& tones)
     // must end before the user types on; input waits meanwhile.
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     sink.stop();
+#endif
 }
 
 } // namespace kyo::platform

@@ -2,8 +2,10 @@
 
 #include "core/Dialogs.h"
 
-#include <QAudioFormat>
 #include <QByteArray>
+#ifdef KYO_HAVE_MULTIMEDIA
+#include <QAudioFormat>
+#endif
 #include <vector>
 
 namespace kyo::platform
@@ -11,7 +13,7 @@ namespace kyo::platform
 
 // Tones through the default audio output as sine waves of the given pitch
 // and length; the plain system beep, once per tone, on a machine without an
-// audio device or when the output fails.
+// audio device, when the output fails, or in a build without Qt Multimedia.
 class QtTones : public Tones
 {
 public:
@@ -22,10 +24,12 @@ private:
     void beepInstead(const std::vector<Tone>& tones);
 };
 
+#ifdef KYO_HAVE_MULTIMEDIA
 // The PCM samples of the tones one after the other in the given format
 // (8-bit unsigned, 16- or 32-bit signed or float, any channel count). A
 // frequency of 0 is a pause. Each tone fades in and out over a few
 // milliseconds so the speaker does not click.
 QByteArray synthesizeTones(const std::vector<Tone>& tones, const QAudioFormat& format);
+#endif
 
 } // namespace kyo::platform

@@ -1,4 +1,5 @@
 #include "platform/TableModel.h"
+#include "core/EngineMessages.h"
 #include "engine/TextCase.h"
 
 #include "core/DateFormats.h"
@@ -199,7 +200,7 @@ void TableModel::reload()
             rows_->clear();
             endResetModel();
             changingRows_ = false;
-            emit operationFailed(e.message());
+            emit operationFailed(platform::engineReason(e.message()));
             return;
         }
     }
@@ -327,7 +328,7 @@ void TableModel::checkCount()
         if (ds->recordCount() != rows_->storedCount())
             reload();
     } catch (const engine::EngineError& e) {
-        emit operationFailed(e.message());
+        emit operationFailed(platform::engineReason(e.message()));
     }
 }
 
@@ -479,7 +480,7 @@ bool TableModel::guarded(const std::function<void()>& operation)
         ok = false;
     } catch (const engine::EngineError& e) {
         ok = false;
-        failure = e.message();
+        failure = platform::engineReason(e.message());
     } catch (...) {
         --busy_;
         throw;

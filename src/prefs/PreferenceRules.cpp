@@ -85,6 +85,13 @@ QString languageCodeOf(const QString& line)
     return line.left(2).toUpper();
 }
 
+QString languageNameOf(const QString& line)
+{
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    const QString name = equals >= 0 ? line.mid(equals + 1).trimmed() : QString();
+    return name.isEmpty() ? line : name;
+}
+
 int languageLineFor(const QStringList& lines, const QString& code)
 {
     int index = static_cast<int>(lines.size()) - 1;

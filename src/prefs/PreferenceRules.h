@@ -56,6 +56,8 @@ int languageLineFor(const QStringList& lines, const QString& code);
 // The code of a line: its first two characters in upper case; empty when
 // they are not two letters.
 QString languageCodeOf(const QString& line);
+// What the list shows of a line: the name after "CODE=", else the line.
+QString languageNameOf(const QString& line);
 
 // The budget rate date is never before the project's starting date (an
 // invalid starting date sets no bound).

@@ -1,4 +1,5 @@
 #include "prefs/TFrmPrf.h"
+#include "core/HelpContexts.h"
 
 #include "core/AppState.h"
 #include "core/CommandRouter.h"
@@ -28,7 +29,7 @@ namespace kyo::prefs
 namespace
 {
 
-constexpr int kHelpContext = 132;
+constexpr int kHelpContext = app::help::kPreferences;
 
 // The date editor shows the short format with the full year, so a typed
 // year is never taken for one of another century.
@@ -219,7 +220,8 @@ void TFrmPrf::refresh()
     {
         const QSignalBlocker block(CmbLng);
         CmbLng->clear();
-        CmbLng->addItems(v.languageLines);
+        for (const QString& line : v.languageLines)
+            CmbLng->addItem(languageNameOf(line));
         CmbLng->setCurrentIndex(v.language);
     }
     {

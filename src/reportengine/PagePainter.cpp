@@ -1,4 +1,5 @@
 #include "reportengine/PagePainter.h"
+#include "core/EngineMessages.h"
 
 #include "core/Translation.h"
 #include "core/OutputFile.h"

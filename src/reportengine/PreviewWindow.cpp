@@ -1,4 +1,6 @@
 #include "reportengine/PreviewWindow.h"
+#include "platform/HelpContext.h"
+#include "core/HelpContexts.h"
 
 #include "core/Translation.h"
 #include "core/Dialogs.h"
@@ -68,6 +70,7 @@ PreviewWindow::PreviewWindow(PreparedReport& report, Services services, QWidget*
     : QDialog(parent), report_(report), services_(std::move(services))
 {
     setObjectName(QStringLiteral("TFrmPrv"));
+    platform::setHelpContext(this, app::help::kPreview);
     setModal(true);
     resize(900, 700);
     auto* layout = new QVBoxLayout(this);

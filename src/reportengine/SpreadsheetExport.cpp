@@ -1,4 +1,5 @@
 #include "reportengine/SpreadsheetExport.h"
+#include "core/EngineMessages.h"
 
 #include "core/OutputFile.h"
 #include "core/Translation.h"
@@ -251,7 +252,7 @@ bool writeCsv(const PreparedReport& report, const QString& path, QString* error)
             flush();
             return true;
         } catch (const engine::EngineError& e) {
-            failure = e.message() + QLatin1String(": ") + path;
+            failure = platform::engineReason(e.message()) + QLatin1String(": ") + path;
         }
         return false;
     }, error);
@@ -290,7 +291,7 @@ bool writeXlsx(const PreparedReport& report, const QString& path, QString* error
         columns = exportColumns(report);
     } catch (const engine::EngineError& e) {
         if (error)
-            *error = e.message();
+            *error = platform::engineReason(e.message());
         return false;
     }
     std::optional<platform::OutputFile> target;
@@ -298,7 +299,7 @@ bool writeXlsx(const PreparedReport& report, const QString& path, QString* error
         target.emplace(path);
     } catch (const engine::EngineError& e) {
         if (error)
-            *error = e.message();
+            *error = platform::engineReason(e.message());
         return false;
     }
     const QString temp = target->writePath();
@@ -392,7 +393,7 @@ bool writeXlsx(const PreparedReport& report, const QString& path, QString* error
             ++row;
         });
     } catch (const engine::EngineError& e) {
-        failure = e.message();
+        failure = platform::engineReason(e.message());
     }
     if (!failure.isEmpty()) {
         workbook_close(book);
@@ -414,7 +415,7 @@ bool writeXlsx(const PreparedReport& report, const QString& path, QString* error
         return true;
     } catch (const engine::EngineError& e) {
         if (error)
-            *error = e.message();
+            *error = platform::engineReason(e.message());
     }
     return false;
 }

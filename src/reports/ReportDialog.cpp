@@ -1,4 +1,5 @@
 #include "reports/ReportDialog.h"
+#include "core/HelpContexts.h"
 
 #include "core/AppState.h"
 #include "core/Translation.h"
@@ -98,7 +99,9 @@ void ReportDialog::FormActivate()
     error_ = 0;
     const ReportDefinition d(ctx_.definition);
     family_ = d.family();
-    static const int topics[] = { 141, 142, 143, 143, 143, 143, 144, 145, 146, 147 };
+    using namespace app::help;
+    static const int topics[] = { kVouchersReport, kBooksReport, kSummaries, kSummaries, kSummaries, kSummaries,
+        kSpecialReport, kCrosstabReport, kChequesReport, kPredefinedReports };
     const qsizetype fi = QStringLiteral("VBSALOECQP").indexOf(family_);
     view = View();
     view.helpTopic = fi >= 0 ? topics[fi] : 0;
@@ -800,7 +803,7 @@ void ReportDialog::BtnSavClick()
             platform::MessageRequest warn;
             warn.kind = platform::MessageKind::Warning;
             warn.text = kyo::tr(N_("Definition not saved!"));
-            warn.helpContext = 147;
+            warn.helpContext = app::help::kPredefinedReports;
             ctx_.dialogs.message(warn);
             return;
         }

@@ -1,4 +1,5 @@
 #include "reports/ReportRun.h"
+#include "core/EngineMessages.h"
 #include "core/DateFormats.h"
 
 #include "core/AppState.h"
@@ -239,7 +240,7 @@ void ReportRun::ResetAccCursor()
 void ReportRun::fail(const engine::EngineError& error)
 {
     if (failure_.isEmpty())
-        failure_ = error.message();
+        failure_ = platform::engineReason(error.message());
     ctx_.dialogs.engineError(error);
 }
 

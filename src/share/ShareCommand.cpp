@@ -82,7 +82,8 @@ int checkShareOnTerminal(const QStringList& arguments, const QString& program)
         const ShareReport report = runProber(o, [](const Text&) {});
         for (const QString& line : reportLines(report))
             print(stdout, line);
-        status = !report.error.isEmpty() ? 2 : report.allHeld() ? 0 : 1;
+        // a check that cannot run to its end fails as one that finds a guarantee broken
+        status = report.error.isEmpty() && report.allHeld() ? 0 : 1;
     }
     std::signal(SIGINT, previous);
     std::signal(SIGTERM, previousTerm);

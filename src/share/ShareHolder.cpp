@@ -242,11 +242,11 @@ int Holder::run()
 {
     if (!QFileInfo(folder_).isDir()) {
         say_(Text(N_("The folder does not exist: ")) + folder_);
-        return 2;
+        return 1;
     }
     if (anotherCheckAtWork()) {
         say_(Text(N_("Another check of this folder is at work; wait until it has ended.")));
-        return 2;
+        return 1;
     }
     try {
         prepare();
@@ -351,7 +351,7 @@ int Holder::run()
     } catch (const engine::EngineError& e) {
         files::removeCheckFiles(folder_);
         say_(Text(N_("The check could not go on: ")) + QString(e.message() + QStringLiteral(" (") + e.file() + QLatin1Char(')')));
-        return 2;
+        return 1;
     }
 }
 

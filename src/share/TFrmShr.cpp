@@ -2,7 +2,9 @@
 
 #include "share/ShareCheck.h"
 
+#include "core/HelpContexts.h"
 #include "core/Translation.h"
+#include "platform/HelpContext.h"
 #include "platform/Named.h"
 
 #include <QCloseEvent>
@@ -32,6 +34,7 @@ void TFrmShr::setHolderProgram(const QString& program)
 TFrmShr::TFrmShr(const QString& folder, QWidget* parent) : QDialog(parent), folder_(folder)
 {
     setObjectName(QStringLiteral("TFrmShr"));
+    platform::setHelpContext(this, app::help::kShareCheck);
     LblFol = platform::named<QLabel>(this, "LblFol");
     LblFol->setTextInteractionFlags(Qt::TextSelectableByMouse);
     MemRep = platform::named<QPlainTextEdit>(this, "MemRep");

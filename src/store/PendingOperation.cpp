@@ -1,5 +1,6 @@
 #include "store/PendingOperation.h"
 
+#include "core/EngineMessages.h"
 #include "core/Translation.h"
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
@@ -56,7 +57,7 @@ QString withSlash(const QString& folder)
 void flush(int fd, const QString& file)
 {
     if (fsync(fd) != 0)
-        throw engine::EngineError(QStringLiteral("cannot flush: ") + errnoText(), file);
+        throw engine::EngineError(QStringLiteral(N_("cannot flush: ")) + errnoText(), file);
 }
 
 // The bytes of the operations lock: one an operation, all of them a backup.
@@ -178,10 +179,10 @@ PendingOperation::PendingOperation(const QString& projectFolder, const QString& 
     const QString temp = engine::AtomicFile::besideName(record_.path);
     fd_ = ::open(native(temp).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0)
-        throw engine::EngineError(QStringLiteral("cannot create the intent file: ") + errnoText(), record_.path);
+        throw engine::EngineError(QStringLiteral(N_("cannot create the intent file: ")) + errnoText(), record_.path);
     try {
         if (!engine::FileLock::tryLock(fd_, kLiveLockOffset, engine::FileLock::Kind::Exclusive))
-            throw engine::EngineError(QStringLiteral("cannot lock the intent file"), record_.path);
+            throw engine::EngineError(QStringLiteral(N_("cannot lock the intent file")), record_.path);
         QByteArray text = QByteArray(kMagic) + '\n';
         text += "kind " + encode(kind) + '\n';
         text += "started " + encode(record_.started) + '\n';
@@ -190,7 +191,7 @@ PendingOperation::PendingOperation(const QString& projectFolder, const QString& 
         engine::AtomicFile::writeAll(fd_, text.constData(), static_cast<size_t>(text.size()), 0, record_.path);
         flush(fd_, record_.path);
         if (::rename(native(temp).constData(), native(record_.path).constData()) != 0)
-            throw engine::EngineError(QStringLiteral("cannot put the intent file in place: ") + errnoText(),
+            throw engine::EngineError(QStringLiteral(N_("cannot put the intent file in place: ")) + errnoText(),
                                       record_.path);
         engine::AtomicFile::syncFolderOf(record_.path);
     } catch (...) {
@@ -210,10 +211,10 @@ PendingOperation::~PendingOperation()
 void PendingOperation::append(const QByteArray& line)
 {
     if (fd_ < 0 || committed_)
-        throw engine::EngineError(QStringLiteral("the operation has ended"), record_.path);
+        throw engine::EngineError(QStringLiteral(N_("the operation has ended")), record_.path);
     const off_t end = ::lseek(fd_, 0, SEEK_END);
     if (end < 0)
-        throw engine::EngineError(QStringLiteral("cannot read the intent file: ") + errnoText(), record_.path);
+        throw engine::EngineError(QStringLiteral(N_("cannot read the intent file: ")) + errnoText(), record_.path);
     const QByteArray whole = line + '\n';
     engine::AtomicFile::writeAll(fd_, whole.constData(), static_cast<size_t>(whole.size()), end, record_.path);
     flush(fd_, record_.path);
@@ -236,7 +237,7 @@ void PendingOperation::commit()
     if (committed_)
         return;
     if (::unlink(native(record_.path).constData()) != 0 && errno != ENOENT)
-        throw engine::EngineError(QStringLiteral("cannot remove the intent file: ") + errnoText(), record_.path);
+        throw engine::EngineError(QStringLiteral(N_("cannot remove the intent file: ")) + errnoText(), record_.path);
     engine::AtomicFile::syncFolderOf(record_.path);
     committed_ = true;
     ::close(fd_);
@@ -388,7 +389,7 @@ QStringList PendingRecovery::recover(const QString& projectFolder) const
                 if (!message.isEmpty())
                     messages << message;
             } catch (const engine::EngineError& e) {
-                messages << kyo::tr("An unfinished operation could not be completed: ") + e.message() +
+                messages << kyo::tr("An unfinished operation could not be completed: ") + platform::engineReason(e.message()) +
                                 QLatin1Char(' ') + e.file();
             }
         }

@@ -1,6 +1,7 @@
 #include "store/ProjectCheck.h"
 
 #include "core/AppState.h"
+#include "core/EngineMessages.h"
 #include "core/Translation.h"
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
@@ -45,7 +46,7 @@ ProjectCheckResult checkProject(const QString& folderIn, const QString& programF
     bool sound = true;
 
     if (!exists(folder, kHeaderFile) && exists(folder, kLegacyHeaderFile) && !convert) {
-        out << QStringLiteral("The header exists only in its older form %1; run again with --convert to convert it.")
+        out << kyo::tr(N_("The header exists only in its older form %1; run again with --convert to convert it."))
                    .arg(QString::fromLatin1(kLegacyHeaderFile));
         return result;
     }
@@ -58,26 +59,26 @@ ProjectCheckResult checkProject(const QString& folderIn, const QString& programF
         return result;
     }
     if (missing == ProjectFile::Header) {
-        out << QStringLiteral("The project header %1 is missing.").arg(QString::fromLatin1(kHeaderFile));
+        out << kyo::tr(N_("The project header %1 is missing.")).arg(QString::fromLatin1(kHeaderFile));
         return result;
     }
     if (missing != 0) {
-        out << QStringLiteral("The table %1 is missing.").arg(projectFileName(missing));
+        out << kyo::tr(N_("The table %1 is missing.")).arg(projectFileName(missing));
         return result;
     }
-    out << QStringLiteral("Folder: all project files are present.");
+    out << kyo::tr(N_("Folder: all project files are present."));
     // an operation over several files caught half-way: the tables are mixed
     // until it is finished or undone
     for (const QString& path : pendingOperationFiles(folder)) {
         PendingRecord record;
         const bool readable = readPendingRecord(path, &record);
-        const QString what = readable ? QStringLiteral("%1, begun %2").arg(record.kind, record.started)
-                                      : QStringLiteral("unreadable");
+        const QString what = readable ? kyo::tr(N_("%1, begun %2")).arg(record.kind, record.started)
+                                      : kyo::tr(N_("unreadable"));
         if (pendingOperationLive(path))
-            out << QStringLiteral("Unfinished operation (%1): another copy of KYO is at work on it: %2").arg(what, path);
+            out << kyo::tr(N_("Unfinished operation (%1): another copy of KYO is at work on it: %2")).arg(what, path);
         else
-            out << QStringLiteral("Unfinished operation (%1) of a copy of KYO that ended: %2; the next opening of the "
-                                  "project (or kyo --backup, --balance or --report) finishes or undoes it.")
+            out << kyo::tr(N_("Unfinished operation (%1) of a copy of KYO that ended: %2; the next opening of the "
+                              "project (or kyo --backup, --balance or --report) finishes or undoes it."))
                        .arg(what, path);
         sound = false;
     }
@@ -95,10 +96,10 @@ ProjectCheckResult checkProject(const QString& folderIn, const QString& programF
     app.projectFolder = folder;
     app.today = QDate::currentDate();
     const ProjectHeader header = readHeader(folder, app.today);
-    out << QStringLiteral("Header: title \"%1\", %2 month(s) a period, period %3, set-up state %4.")
+    out << kyo::tr(N_("Header: title \"%1\", %2 month(s) a period, period %3, set-up state %4."))
                .arg(header.title)
                .arg(header.monthsPerPeriod < 1 ? 1 : header.monthsPerPeriod)
-               .arg(header.closed ? QStringLiteral("closed") : QStringLiteral("open"))
+               .arg(header.closed ? kyo::tr(N_("closed")) : kyo::tr(N_("open")))
                .arg(header.setupState);
 
     platform::ConsoleDialogs dialogs(true);
@@ -106,23 +107,23 @@ ProjectCheckResult checkProject(const QString& folderIn, const QString& programF
     try {
         dm.BindProjectTables(convert, &changes);
         for (const QString& change : changes)
-            out << QStringLiteral("Changed: ") + change;
+            out << kyo::tr(N_("Changed: ")) + change;
         for (const char* suffix : {"Vob", "Vou"}) {
             const bool gap = !CheckVoucherSequence(dm.TblVou, folder, QString::fromLatin1(suffix), dm.state);
             sound = sound && !gap;
-            out << QStringLiteral("Vouchers in KYO%1.dbf: %2; the highest number so far is %3.")
+            out << kyo::tr(N_("Vouchers in KYO%1.dbf: %2; the highest number so far is %3."))
                        .arg(QString::fromLatin1(suffix),
-                            gap ? QStringLiteral("numbers out of sequence") : QStringLiteral("numbered without gaps"),
+                            gap ? kyo::tr(N_("numbers out of sequence")) : kyo::tr(N_("numbered without gaps")),
                             NextVoucherNumber(dm.state.lastVoucherNumber - 1));
         }
         dm.CountSeries(header.series);
         for (int s = 0; s < kSeriesCount; ++s) {
             const int count = dm.state.seriesCount[static_cast<size_t>(s)];
-            out << QStringLiteral("Series %1 \"%2\": %3 account(s)%4.")
+            out << kyo::tr(N_("Series %1 \"%2\": %3 account(s)%4."))
                        .arg(s)
                        .arg(dm.state.seriesName[static_cast<size_t>(s)].trimmed())
                        .arg(accountsOf(count, dm.state.seriesBudgeted[static_cast<size_t>(s)]))
-                       .arg(dm.state.seriesBudgeted[static_cast<size_t>(s)] ? QStringLiteral(", with budgets") : QString());
+                       .arg(dm.state.seriesBudgeted[static_cast<size_t>(s)] ? kyo::tr(N_(", with budgets")) : QString());
         }
         // The tree check derives levels and flags as it goes; it works on a
         // copy so that checking never changes the project.
@@ -135,23 +136,23 @@ ProjectCheckResult checkProject(const QString& folderIn, const QString& programF
         for (int s = 0; s < kSeriesCount; ++s) {
             const int fault = dm.CheckAccountTree(s, false);
             if (fault == 0) {
-                out << QStringLiteral("Account tree of series %1: sound, %2 level(s) deep.")
+                out << kyo::tr(N_("Account tree of series %1: sound, %2 level(s) deep."))
                            .arg(s)
                            .arg(dm.state.greatestDepth[static_cast<size_t>(s)] + 1);
             } else {
                 sound = false;
-                out << QStringLiteral("Account tree of series %1: %2 (account %3).")
+                out << kyo::tr(N_("Account tree of series %1: %2 (account %3)."))
                            .arg(s)
                            .arg(AccountTreeMessage(fault), dm.state.failingCode[static_cast<size_t>(s)]);
             }
         }
         dm.closeAll();
     } catch (const engine::EngineError& e) {
-        out << QStringLiteral("Error: %1").arg(QString::fromUtf8(e.what()));
+        out << kyo::tr(N_("Error: ")) + platform::engineReason(e);
         return result;
     }
     result.sound = sound;
-    out << (sound ? QStringLiteral("The project is sound.") : QStringLiteral("The project has faults."));
+    out << (sound ? kyo::tr(N_("The project is sound.")) : kyo::tr(N_("The project has faults.")));
     return result;
 }
 

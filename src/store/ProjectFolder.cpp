@@ -38,7 +38,7 @@ int CheckProjectFolder(const QString& folder, const QString& programFolder, cons
                 return ProjectFile::Header;
             }
             if (options.changes)
-                *options.changes << QStringLiteral("Converted the older header %1 into %2.")
+                *options.changes << kyo::tr(N_("Converted the older header %1 into %2."))
                                         .arg(QString::fromLatin1(kLegacyHeaderFile), projectFileName(ProjectFile::Header));
         }
     }
@@ -48,7 +48,7 @@ int CheckProjectFolder(const QString& folder, const QString& programFolder, cons
             engine::AtomicFile::copy(engine::FolderPath::resolve(programFolder, history),
                                      engine::FolderPath::withSlash(folder) + history);
             if (options.changes)
-                *options.changes << QStringLiteral("Copied in an empty import history %1.").arg(history);
+                *options.changes << kyo::tr(N_("Copied in an empty import history %1.")).arg(history);
         } catch (const engine::EngineError&) {
             // without a template the history is made again at the next check
         }

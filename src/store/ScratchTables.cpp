@@ -22,7 +22,7 @@ void copyToScratch(const QString& sourcePath, const QString& projectFolder, cons
 {
     const QString source = resolve(sourcePath);
     if (!QFileInfo(source).isFile())
-        throw engine::EngineError(QStringLiteral("the table to copy does not exist"), source);
+        throw engine::EngineError(QStringLiteral(N_("the table to copy does not exist")), source);
     engine::AtomicFile::copy(source, scratchPath(projectFolder, scratchName));
 }
 

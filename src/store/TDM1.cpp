@@ -112,7 +112,7 @@ void TDM1::BindProjectTables(bool repair, QStringList* changes)
     if (repair && QFileInfo::exists(index)) {
         QFile::remove(index);
         if (changes)
-            *changes << QStringLiteral("Deleted the stale index file %1.").arg(index);
+            *changes << kyo::tr(N_("Deleted the stale index file %1.")).arg(index);
     }
     const QString accounts = resolve(folder, QString::fromLatin1(kProjectFiles[1]));
     {
@@ -120,17 +120,17 @@ void TDM1::BindProjectTables(bool repair, QStringList* changes)
         QFile file(accounts);
         if (!file.open(QIODevice::ReadOnly))
             throw engine::EngineError(
-                QStringLiteral("cannot open the accounts table: ") + file.errorString(), accounts);
+                QStringLiteral(N_("cannot open the accounts table: ")) + file.errorString(), accounts);
         char flag = 0;
         const bool announced = file.seek(kIndexFlagOffset) && file.read(&flag, 1) == 1 && flag != 0;
         file.close();
         if (announced && repair) {
             if (changes)
-                *changes << QStringLiteral("Cleared the index flag of %1.").arg(accounts);
+                *changes << kyo::tr(N_("Cleared the index flag of %1.")).arg(accounts);
             const char zero = 0;
             if (!file.open(QIODevice::ReadWrite) || !file.seek(kIndexFlagOffset) || file.write(&zero, 1) != 1)
                 throw engine::EngineError(
-                    QStringLiteral("cannot write the accounts table: ") + file.errorString(), accounts);
+                    QStringLiteral(N_("cannot write the accounts table: ")) + file.errorString(), accounts);
         }
     }
     TblAcc.setFilter({});
@@ -161,7 +161,7 @@ void TDM1::BindProjectTables(bool repair, QStringList* changes)
     if (olderLayout && repair) {
         upgradeImportHistory();
         if (changes)
-            *changes << QStringLiteral("Upgraded the import history to the current layout.");
+            *changes << kyo::tr(N_("Upgraded the import history to the current layout."));
     }
 }
 
@@ -177,7 +177,7 @@ void TDM1::upgradeImportHistory()
     const QString templ = resolve(app_.programFolder, QString::fromLatin1(kProjectFiles[8]));
     QFile source(templ);
     if (!QFileInfo(templ).isFile() || !source.open(QIODevice::ReadOnly))
-        throw engine::EngineError(QStringLiteral("the template of the import history is missing"), templ);
+        throw engine::EngineError(QStringLiteral(N_("the template of the import history is missing")), templ);
     const QByteArray empty = source.readAll();
     // the old history is held exclusively until the new one has its name;
     // opening it so removes what a killed upgrade left beside it
@@ -190,7 +190,7 @@ void TDM1::upgradeImportHistory()
     const QByteArray native = QFile::encodeName(fresh);
     const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        throw engine::EngineError(QStringLiteral("cannot create a file beside the import history"), history);
+        throw engine::EngineError(QStringLiteral(N_("cannot create a file beside the import history")), history);
     try {
         try {
             engine::AtomicFile::writeAll(fd, empty.constData(), static_cast<size_t>(empty.size()), 0, fresh);

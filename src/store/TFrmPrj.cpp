@@ -1,4 +1,6 @@
 #include "store/TFrmPrj.h"
+#include "platform/HelpContext.h"
+#include "core/HelpContexts.h"
 
 #include "core/Translation.h"
 #include "share/TFrmShr.h"
@@ -18,6 +20,7 @@ namespace kyo::store {
 TFrmPrj::TFrmPrj(ProjectPicker& picker, QWidget* parent) : QDialog(parent), picker_(picker)
 {
     setObjectName(QStringLiteral("TFrmPrj"));
+    platform::setHelpContext(this, app::help::kProjects);
     setModal(true);
     LstPrj = new QListWidget(this);
     LstPrj->setObjectName(QStringLiteral("LstPrj"));

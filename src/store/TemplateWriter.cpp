@@ -52,7 +52,7 @@ void writeHeaderFile(const QString& path, const IniEntries& entries)
     ini.rewriteSection(QString::fromLatin1(kHeaderSection), entries);
     QString error;
     if (!ini.save(path, &engine::CodePage::windows1252(), &error))
-        throw engine::EngineError(QStringLiteral("cannot write the project header: ") + error, path);
+        throw engine::EngineError(QStringLiteral(N_("cannot write the project header: ")) + error, path);
 }
 
 void appendSystemAccounts(const QString& accountsPath)
@@ -80,7 +80,7 @@ void writeProgramTemplates(const QString& programFolder)
 {
     const QString folder = engine::FolderPath::withSlash(programFolder);
     if (!QDir().mkpath(folder))
-        throw engine::EngineError(QStringLiteral("cannot create the program folder"), folder);
+        throw engine::EngineError(QStringLiteral(N_("cannot create the program folder")), folder);
     for (const TableTemplate& t : tableTemplates()) {
         const QString path = folder + t.fileName;
         engine::DbfFile::create(path, *t.fields);

@@ -2,6 +2,7 @@
 // prints a query's rows as CSV, or describes one dBase file.
 
 #include "CsvFormat.h"
+#include "cli/CommandLine.h"
 #include "engine/DbfFile.h"
 #include "engine/EngineError.h"
 #include "engine/Query.h"
@@ -16,42 +17,16 @@
 #include <exception>
 
 using namespace kyo::engine;
+namespace cli = kyo::cli;
 namespace CsvFormat = kyo::tools::CsvFormat;
 
 namespace
 {
 
-const char* const kUsage = R"(Usage:
-  kyosql [--param NAME=VALUE]... FOLDER STATEMENT
-  kyosql --describe FILE
-  kyosql --help
-
-Runs STATEMENT, one statement of KYO's local SQL, on the dBase tables in
-FOLDER. A SELECT prints its rows as CSV (RFC 4180, UTF-8): a header row of
-column names, dates as YYYY-MM-DD, numbers in their shortest exact form,
-logical values as T or F and null as an empty field. Any other statement
-(INSERT, UPDATE, DELETE, CREATE TABLE) runs silently.
-
-  --param NAME=VALUE  binds the named parameter :NAME. A value written
-                      YYYY-MM-DD is a date, a number is a number, anything
-                      else is text.
-  --describe FILE     prints the version, code page, record count and fields
-                      of a dBase file.
-  --help              shows this text.
-
-Errors go to standard error and give exit code 1.
-)";
-
 void print(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-}
-
-void printError(const QString& text)
-{
-    const QByteArray bytes = (QStringLiteral("kyosql: ") + text + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
 }
 
 struct UsageError {
@@ -112,9 +87,10 @@ int run(const QString& folder, const QString& statement, const QList<QPair<QStri
     // never was, and a write would be undone with the operation.
     const QStringList pending = QDir(folder).entryList({ QStringLiteral("KyoOp-*.ini") }, QDir::Files);
     if (!pending.isEmpty())
-        throw UsageError { QStringLiteral("an operation of KYO on this project is unfinished (") + pending.join(QStringLiteral(", "))
+        // a failure, not a command line that makes no sense
+        throw EngineError(QStringLiteral("an operation of KYO on this project is unfinished (") + pending.join(QStringLiteral(", "))
             + QStringLiteral("): when another copy of KYO is at work, wait until it ends; otherwise open the project in KYO "
-                             "(or run kyo --backup on its folder), which finishes or undoes it, then run kyosql again") };
+                             "(or run kyo --backup on its folder), which finishes or undoes it, then run kyosql again"));
     Query query;
     query.setFolder(QDir(folder).absolutePath() + QLatin1Char('/'));
     query.setSql(statement);
@@ -142,69 +118,95 @@ int run(const QString& folder, const QString& statement, const QList<QPair<QStri
     return 0;
 }
 
-int runCommandLine(const QStringList& args)
+// Engine failures name the file and the statement behind them.
+QString engineErrorText(const EngineError& e)
 {
-    if (args.isEmpty())
-        throw UsageError { QStringLiteral("missing arguments (see kyosql --help)") };
-    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-        print(QString::fromUtf8(kUsage));
-        return 0;
+    QString text = e.message();
+    if (!e.file().isEmpty())
+        text += QStringLiteral("; file: ") + e.file();
+    if (!e.statement().isEmpty())
+        text += QStringLiteral("; statement: ") + e.statement();
+    return text;
+}
+
+template<typename Work>
+int guarded(const cli::Invocation& call, Work work)
+{
+    try {
+        return work();
+    } catch (const UsageError& e) {
+        return call.usageError(e.message);
+    } catch (const EngineError& e) {
+        return call.failure(engineErrorText(e));
+    } catch (const std::exception& e) {
+        return call.failure(QString::fromLocal8Bit(e.what()));
     }
-    if (args.front() == QStringLiteral("--describe")) {
-        if (args.size() != 2)
-            throw UsageError { QStringLiteral("--describe takes one file (see kyosql --help)") };
-        return describe(args[1]);
-    }
-    QList<QPair<QString, Value>> params;
-    QStringList positional;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        QString assignment;
-        if (a == QStringLiteral("--param")) {
-            if (i + 1 >= args.size())
-                throw UsageError { QStringLiteral("--param needs NAME=VALUE") };
-            assignment = args[++i];
-        } else if (a.startsWith(QStringLiteral("--param="))) {
-            assignment = a.mid(8);
-        } else if (a.startsWith(QStringLiteral("--")) && positional.isEmpty()) {
-            throw UsageError { QStringLiteral("unknown option ") + a + QStringLiteral(" (see kyosql --help)") };
-        } else {
-            positional.append(a);
-            continue;
+}
+
+int runStatement(const cli::Invocation& call)
+{
+    return guarded(call, [&] {
+        QList<QPair<QString, Value>> params;
+        for (const QString& assignment : call.values("param")) {
+            const qsizetype eq = assignment.indexOf(QLatin1Char('='));
+            QString name = assignment.left(eq);
+            if (name.startsWith(QLatin1Char(':')))
+                name.remove(0, 1);
+            if (eq <= 0 || name.isEmpty())
+                throw UsageError { QStringLiteral("--param needs NAME=VALUE, not ") + assignment };
+            params.append({ name, parameterValue(assignment.mid(eq + 1)) });
         }
-        const qsizetype eq = assignment.indexOf(QLatin1Char('='));
-        QString name = assignment.left(eq);
-        if (name.startsWith(QLatin1Char(':')))
-            name.remove(0, 1);
-        if (eq <= 0 || name.isEmpty())
-            throw UsageError { QStringLiteral("--param needs NAME=VALUE, not ") + assignment };
-        params.append({ name, parameterValue(assignment.mid(eq + 1)) });
-    }
-    if (positional.size() != 2)
-        throw UsageError { QStringLiteral("expected FOLDER and STATEMENT (see kyosql --help)") };
-    return run(positional[0], positional[1], params);
+        return run(call.argument(0), call.argument(1), params);
+    });
+}
+
+int runDescribe(const cli::Invocation& call)
+{
+    return guarded(call, [&] { return describe(call.value("describe")); });
+}
+
+cli::Program makeProgram()
+{
+    cli::Program p;
+    p.name = "kyosql";
+    p.summary = "runs KYO's local SQL on the dBase tables of a folder";
+    p.description = "kyosql runs STATEMENT, one statement of KYO's local SQL, on the dBase tables in FOLDER. A SELECT "
+                    "prints its rows as CSV (RFC 4180, UTF-8): a header row of column names, dates as YYYY-MM-DD, "
+                    "numbers in their shortest exact form, logical values as T or F and null as an empty field. Any "
+                    "other statement (INSERT, UPDATE, DELETE, CREATE TABLE) runs silently.";
+    p.options = {
+        { .name = "param",
+            .valueName = "NAME=VALUE",
+            .help = "bind the named parameter :NAME; a value written YYYY-MM-DD is a date, a number is a number, "
+                    "anything else is text",
+            .repeatable = true },
+        { .name = "describe",
+            .valueName = "FILE",
+            .help = "print the version, code page, record count and fields of a dBase file",
+            .completion = cli::Completion::File },
+    };
+    p.commands = {
+        { .option = "",
+            .help = "run STATEMENT on the tables in FOLDER",
+            .optional = { "param" },
+            .arguments = { { "FOLDER", false, cli::Completion::Folder }, { "STATEMENT", false, cli::Completion::Nothing } },
+            .run = runStatement },
+        { .option = "describe", .help = "describe one dBase file", .run = runDescribe },
+    };
+    p.optionsBeforeArguments = true;
+    p.sections = {
+        { "Examples", "The vouchers of one account:\n"
+                      "  kyosql --param ACC=100100 /srv/books/acme \"SELECT VOUNUM, VOUAMT FROM KyoVou WHERE VOUDB0 = :ACC\"\n"
+                      "The layout of a table:\n"
+                      "  kyosql --describe /srv/books/acme/KyoAcc.dbf" },
+    };
+    return p;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args.append(QString::fromLocal8Bit(argv[i]));
-    try {
-        return runCommandLine(args);
-    } catch (const UsageError& e) {
-        printError(e.message);
-    } catch (const EngineError& e) {
-        QString text = e.message();
-        if (!e.file().isEmpty())
-            text += QStringLiteral("\n  file: ") + e.file();
-        if (!e.statement().isEmpty())
-            text += QStringLiteral("\n  statement: ") + e.statement();
-        printError(text);
-    } catch (const std::exception& e) {
-        printError(QString::fromLocal8Bit(e.what()));
-    }
-    return 1;
+    static const cli::Program program = makeProgram();
+    return cli::run(program, argc, argv);
 }

@@ -1,4 +1,6 @@
 #include "users/TFrmPas.h"
+#include "platform/HelpContext.h"
+#include "core/HelpContexts.h"
 
 #include "core/Translation.h"
 #include "users/UserEntry.h"
@@ -48,6 +50,7 @@ TFrmPas::TFrmPas(app::AppState& app, store::ProjectHeader& header, platform::Dia
     , form_(app, header, dialogs)
 {
     setObjectName(QStringLiteral("TFrmPas"));
+    platform::setHelpContext(this, app::help::kUsers);
     setModal(true);
     // no close box: the window ends through its own buttons only
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -1,4 +1,6 @@
 #include "vouchers/TFrmVou.h"
+#include "core/HelpContexts.h"
+#include "core/EngineMessages.h"
 #include "engine/TextCase.h"
 
 #include "core/AppState.h"
@@ -467,7 +469,7 @@ int TFrmVou::showMode(int mode)
 void TFrmVou::prepare(int mode)
 {
     entry_.open(static_cast<Mode>(mode));
-    platform::setHelpContext(this, mode >= static_cast<int>(Mode::Form) ? 104 : 103);
+    platform::setHelpContext(this, mode >= static_cast<int>(Mode::Form) ? app::help::kVoucherBrowse : app::help::kVoucherEntry);
     if (parentWidget())
         move(parentWidget()->geometry().topLeft() + QPoint(20, 0));
     LblCom->setText(app_.companyName);
@@ -1001,7 +1003,7 @@ void TFrmVou::setupBrowse(Mode mode)
     } catch (const engine::EngineError& e) {
         // a filter the table no longer takes: browse without it
         browse_->setFilter({});
-        browse_->setStatusMessage(kyo::tr(N_("Filter not valid")) + QStringLiteral(": ") + e.message());
+        browse_->setStatusMessage(kyo::tr(N_("Filter not valid")) + QStringLiteral(": ") + platform::engineReason(e.message()));
         browse_->setup(mode == Mode::Table);
     }
     BtnBrw->setText(mode == Mode::Table ? kyo::tr(N_("F&orm")) : kyo::tr(N_("&Table")));

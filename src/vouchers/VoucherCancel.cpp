@@ -141,12 +141,12 @@ QString recoverCancellation(const store::PendingRecord& record)
     const std::uint32_t recordNumber = record.facts.value(QStringLiteral("record")).toUInt(&ok);
     const std::uint32_t from = record.facts.value(QStringLiteral("from")).toUInt();
     if (!ok || number.isEmpty())
-        throw engine::EngineError(QStringLiteral("the intent file names no voucher"), record.path);
+        throw engine::EngineError(QStringLiteral(N_("the intent file names no voucher")), record.path);
 
     auto source = engine::DbfFile::open(folder + record.facts.value(QStringLiteral("table")));
     std::vector<char> buf(static_cast<size_t>(source->recordLength()));
     if (recordNumber >= source->recordCount())
-        throw engine::EngineError(QStringLiteral("the cancelled voucher's record is missing"), source->path());
+        throw engine::EngineError(QStringLiteral(N_("the cancelled voucher's record is missing")), source->path());
     source->readRecord(recordNumber, buf.data());
     if (source->value(buf.data(), VOUNUM).toString().trimmed() != number)
         throw engine::EngineError(

@@ -1,4 +1,6 @@
 #include "AccountsFixture.h"
+#include "platform/HelpContext.h"
+#include "core/HelpContexts.h"
 
 #include "accounts/AccountsInstall.h"
 #include "accounts/TFrmAcc.h"
@@ -99,6 +101,7 @@ TEST(TFrmAcc, AddEditAndAcceptAccountsByObjectName)
     EXPECT_EQ(f.model().headerData(0, Qt::Horizontal).toString(), QStringLiteral("Type"));
     EXPECT_FALSE(f.model().flags(f.model().index(0, f.column("ACCLEV"))) & Qt::ItemIsEditable);
     screenshot(f.window.get(), QStringLiteral("TFrmAcc_budgets"));
+    EXPECT_EQ(kyo::platform::helpContextOf(f.window.get()), kyo::app::help::kAccounts);
 
     // a new account through the popup menu, typed cell by cell
     QAction* add = f.window->findChild<QAction*>(QStringLiteral("MnAccNew"));

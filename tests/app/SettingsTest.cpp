@@ -1,10 +1,12 @@
 #include "core/IniFile.h"
 #include "core/Settings.h"
 #include "core/StartSequence.h"
+#include "core/Translation.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace kyo::app;
@@ -35,7 +37,12 @@ protected:
     QString kyoIni() const { return program() + "Kyo.ini"; }
     QString seed() const { return program() + "kyo3.ini"; }
 
-    void SetUp() override { ASSERT_TRUE(QDir().mkpath(program())); }
+    // a portable copy, as the build tree is
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(program()));
+        writeBytes(program() + settings::kPortableMarker, "portable\n");
+    }
 
     AppState started(const PrinterList& printers = {}, const QDate& today = QDate(2024, 6, 1))
     {
@@ -105,17 +112,56 @@ TEST_F(ProgramFolder, SettingsThatCannotBeReadAreNotOverwritten)
     EXPECT_FALSE(error.isEmpty());
 }
 
-TEST_F(ProgramFolder, SettingsLiveInTheProgramFolderWhenWritableElseInTheUsersConfig)
+TEST_F(ProgramFolder, APortableCopyKeepsItsSettingsWhenItCanWriteThem)
 {
     EXPECT_EQ(settings::locateSettingsFile(program(), configHome()), kyoIni());
     writeBytes(program() + "kyo.ini", "[Kyo]\r\n");
     EXPECT_EQ(settings::locateSettingsFile(program(), configHome()), program() + "kyo.ini");
 
-    // a program folder KYO cannot write to: the user's config folder, which
+    // a portable copy KYO cannot write to: the user's config folder, which
     // starts from the program folder's file when there is one
     const QString elsewhere = root.path() + "/not-writable/";
     EXPECT_EQ(settings::locateSettingsFile(elsewhere, configHome()), configHome() + "/kyo/Kyo.ini");
     EXPECT_TRUE(QDir(configHome() + "/kyo").exists());
+}
+
+// Every file of a folder with its bytes.
+std::map<QString, QByteArray> contents(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        files[name] = readBytes(folder + name);
+    return files;
+}
+
+TEST_F(ProgramFolder, AnInstalledProgramNeverWritesItsFolderEvenWhenItCould)
+{
+    // an installed program folder the user may write (root, a prefix of their own)
+    ASSERT_TRUE(QFile::remove(program() + settings::kPortableMarker));
+    writeBytes(seed(), "[Kyo]\r\nsLang=DE\r\nsUser=ANNA\r\n");
+    writeBytes(program() + "Kyo.ini", "[Kyo]\r\nsPrin=Shipped\r\n");
+    const auto before = contents(program());
+
+    AppState state = started({{"Laser"}, "Laser"});
+    const QString own = configHome() + "/kyo/Kyo.ini";
+    EXPECT_EQ(state.settingsFile, own);
+    // the shipped file is where the user's copy starts from; the seed applies only to a missing file
+    EXPECT_EQ(settings::readValues(own).printer, "Shipped");
+    state.languageCode = "DE";
+    ASSERT_TRUE(programEnd(state, {}));
+    EXPECT_EQ(settings::readLanguage(own), "DE");
+    EXPECT_EQ(contents(program()), before);
+
+    // without a file shipped, the seed is read into the user's settings and stays
+    QFile::remove(program() + "Kyo.ini");
+    QDir(configHome()).removeRecursively();
+    const auto seeded = contents(program());
+    state = started();
+    EXPECT_EQ(state.settingsFile, own);
+    EXPECT_EQ(state.languageCode, "DE");
+    EXPECT_EQ(state.userName, "ANNA");
+    ASSERT_TRUE(programEnd(state, {}));
+    EXPECT_EQ(contents(program()), seeded);
 }
 
 TEST_F(ProgramFolder, FirstRunSeedIsCopiedOnceAndThenDeleted)
@@ -235,4 +281,28 @@ TEST(ProgramFolderOf, IsTheBuildTreeOrTheInstalledDataFolder)
     writeBytes(root + "usr/share/kyo/KyoDic.dbf", "x");
     EXPECT_EQ(programFolderOf(root + "build/bin/kyo"), root + "build/bin/");
     EXPECT_EQ(programFolderOf(root + "usr/bin/kyo"), root + "usr/share/kyo/");
+}
+
+TEST_F(ProgramFolder, TheLanguagesOfferedAreTheInstalledCatalogsByTheirOwnNames)
+{
+    // no catalog at all: the settings' own list, as it stands
+    writeBytes(kyoIni(), "[Lang]\r\nEN=English\r\nDE=Deutsch (Schweiz)\r\n");
+    EXPECT_EQ(settings::offeredLanguageLines(program(), kyoIni()), (QStringList{"EN=English", "DE=Deutsch (Schweiz)"}));
+
+    for (const char* code : {"DE", "EN", "FR"}) {
+        ASSERT_TRUE(QDir().mkpath(program() + "locale/" + code + "/LC_MESSAGES"));
+        writeBytes(program() + "locale/" + code + "/LC_MESSAGES/default.mo", "");
+    }
+    // a folder without KYO's catalog and one that is no language are not offered
+    ASSERT_TRUE(QDir().mkpath(program() + "locale/IT/help"));
+    ASSERT_TRUE(QDir().mkpath(program() + "locale/images/LC_MESSAGES"));
+    EXPECT_EQ(kyo::translation::installedLanguages(program()), (QStringList{"DE", "EN", "FR"}));
+    // named as the settings name them, else by the language's own name
+    EXPECT_EQ(settings::offeredLanguageLines(program(), kyoIni()),
+        (QStringList{"EN=English", "DE=Deutsch (Schweiz)", QString::fromUtf8("FR=Français")}));
+    QFile::remove(kyoIni());
+    EXPECT_EQ(settings::offeredLanguageLines(program(), kyoIni()),
+        (QStringList{"DE=Deutsch", "EN=English", QString::fromUtf8("FR=Français")}));
+    AppState state = started();
+    EXPECT_EQ(state.languageLines, (QStringList{"DE=Deutsch", "EN=English", QString::fromUtf8("FR=Français")}));
 }

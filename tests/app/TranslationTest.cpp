@@ -1,5 +1,7 @@
 #include "core/CommandTable.h"
 #include "core/DateFormats.h"
+#include "core/EngineMessages.h"
+#include "engine/EngineError.h"
 #include "core/Dialogs.h"
 #include "core/MenuRules.h"
 #include "core/Periods.h"
@@ -134,4 +136,21 @@ TEST_F(Language, QtsOwnTextsFollow)
     EXPECT_EQ(kyo::tr("No Project"), "Kein Projekt");
     translation::selectLanguage(kProgramFolder, "EN");
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+}
+
+TEST_F(Language, EngineFailuresAreToldInTheProgramsLanguage)
+{
+    ASSERT_TRUE(translation::selectLanguage(kProgramFolder, "DE"));
+    // a whole text, a text with the system's detail after the colon, and one the catalog does not know
+    EXPECT_EQ(platform::engineReason(QStringLiteral("the table is full")), QStringLiteral("die Tabelle ist voll"));
+    EXPECT_EQ(platform::engineReason(QStringLiteral("write failed: No space left on device")),
+        QStringLiteral("Schreiben fehlgeschlagen: No space left on device"));
+    EXPECT_EQ(platform::engineReason(QStringLiteral("near \"SELEC\": syntax error")), QStringLiteral("near \"SELEC\": syntax error"));
+    const platform::UserMessage m
+        = platform::userMessage(engine::EngineError(QStringLiteral("the table is read-only"), QStringLiteral("/p/KyoPyr.dbf")));
+    EXPECT_EQ(m.text, QStringLiteral("Die Tabelle KyoPyr.dbf konnte nicht benutzt werden.\ndie Tabelle ist schreibgeschützt"));
+    EXPECT_TRUE(m.details.startsWith(QStringLiteral("the table is read-only\n/p/KyoPyr.dbf")));
+    EXPECT_EQ(translation::installedLanguages(kProgramFolder), (QStringList { QStringLiteral("DE"), QStringLiteral("EN") }));
+    EXPECT_EQ(translation::languageName(QStringLiteral("DE")), QStringLiteral("Deutsch"));
+    EXPECT_EQ(translation::languageName(QStringLiteral("EN")), QStringLiteral("English"));
 }

@@ -177,9 +177,11 @@ TEST(CommandLine, RestoreIntoANewFolderAndRefusals)
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.errorLines, QStringList{QStringLiteral("kyo: foreign.zip is NOT a KYO backup")});
 
+    // without a folder: a usage error, said with the usage
     outcome = cli.run({QStringLiteral("--restore"), archive});
-    EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.errorLines.size(), 1);
+    EXPECT_EQ(outcome.exitCode, 2);
+    ASSERT_FALSE(outcome.errorLines.isEmpty());
+    EXPECT_EQ(outcome.errorLines[0], QStringLiteral("kyo: FOLDER is missing"));
 
     // a backup that lacks tables: refused, and the folder made for it goes again
     archive::ZipArchive partial(cli.root.path() + QStringLiteral("/partial.zip"));

@@ -247,7 +247,7 @@ TEST(TFrmChr, WithoutAWindowIntoEveryFormat)
     EXPECT_FALSE(QFile::exists(none));
     r = kyoRun({ QStringLiteral("--chart"), folder, QStringLiteral("--user"), QStringLiteral("BOSS"),
         QStringLiteral("--kind"), QStringLiteral("pie"), QStringLiteral("--pdf"), none });
-    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.code, 2); // a usage error
     EXPECT_TRUE(r.err.contains(QStringLiteral("--kind")));
 }
 

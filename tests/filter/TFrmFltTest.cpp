@@ -2,6 +2,8 @@
 // pastes conditions, OK pastes a pending value, an expression that does not
 // run keeps the window open with "Filter not valid".
 #include "ProjectFixture.h"
+#include "platform/HelpContext.h"
+#include "core/HelpContexts.h"
 #include "GuiTestSupport.h"
 
 #include "core/AppState.h"
@@ -99,6 +101,7 @@ TEST(TFrmFlt, TheAssistantPastesConditionsAndOkPastesAPendingValue)
     QTest::keyClicks(value, QStringLiteral("31122005"));
     EXPECT_EQ(value->text(), QStringLiteral("31.12.2005"));
     saveScreenshot(&w, QStringLiteral("TFrmFlt-assistant"));
+    EXPECT_EQ(kyo::platform::helpContextOf(&w), kyo::app::help::kFilterBuilder);
     // OK pastes the value typed but not pasted, checks and closes
     QTest::mouseClick(child<QPushButton>(w, "BtnOK1"), Qt::LeftButton);
     EXPECT_EQ(f.expression(), QStringLiteral("Upper(VOUWHO) LIKE 'AB%' or VOUDAT = \"31.12.2005\""));

@@ -118,6 +118,7 @@ TEST(PrinterSetup, ClosedAtOnceSelectsTheSystemDefault)
     EXPECT_EQ(printerAfterSetup(5000, true, QString(), office, fallback), office);
 }
 
+#ifdef KYO_HAVE_MULTIMEDIA
 struct ToneFormat {
     const char* name;
     QAudioFormat::SampleFormat sampleFormat;
@@ -198,5 +199,6 @@ TEST(QtTones, NoSamplesForAnUnusableFormat)
     QAudioFormat format;
     EXPECT_TRUE(synthesizeTones({ Tones::kRefusalHigh }, format).isEmpty());
 }
+#endif
 
 } // namespace

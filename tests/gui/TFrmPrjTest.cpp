@@ -1,4 +1,6 @@
 #include "GuiTestSupport.h"
+#include "platform/HelpContext.h"
+#include "core/HelpContexts.h"
 #include "SampleProjectFixture.h"
 
 #include "core/AppState.h"
@@ -59,6 +61,7 @@ TEST(TFrmPrj, OpensTheEntryChosenInTheList)
         list->setCurrentRow(1);
         EXPECT_EQ(path->text(), f.demo);
         test::saveScreenshot(modal, QStringLiteral("TFrmPrj"));
+        EXPECT_EQ(kyo::platform::helpContextOf(modal), kyo::app::help::kProjects);
         QTest::mouseClick(ok, Qt::LeftButton);
     });
     opened = window.run(store::ProjectPicker::Open);
@@ -102,6 +105,7 @@ TEST(TFrmPrj, ChecksTheShareOfTheSelectedProjectFromItsMenu)
         auto* check = modal->findChild<share::TFrmShr*>(QStringLiteral("TFrmShr"));
         ASSERT_TRUE(check);
         EXPECT_TRUE(check->isVisible());
+        EXPECT_EQ(kyo::platform::helpContextOf(check), kyo::app::help::kShareCheck);
         auto* report = check->findChild<QPlainTextEdit*>(QStringLiteral("MemRep"));
         auto* run = check->findChild<QPushButton*>(QStringLiteral("BtnChk"));
         ASSERT_TRUE(report && run);

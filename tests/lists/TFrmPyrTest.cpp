@@ -1,4 +1,6 @@
 #include "GuiTestSupport.h"
+#include "platform/HelpContext.h"
+#include "core/HelpContexts.h"
 #include "ProjectFixture.h"
 
 #include "core/AppState.h"
@@ -108,6 +110,7 @@ TEST(TFrmPyr, EditsThePayersByKeyboardAndTheWheelAndSortsAtClosing)
         EXPECT_EQ(w.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Code"));
         EXPECT_EQ(w.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Description"));
         test::saveScreenshot(&w, QStringLiteral("TFrmPyr_payers"));
+        EXPECT_EQ(kyo::platform::helpContextOf(&w), kyo::app::help::kPayers);
 
         // the wheel moves one entry per notch, away from the user upwards
         w.model()->setCurrentRow(3);
@@ -156,6 +159,7 @@ TEST(TFrmPyr, ShowsTheDescriptionsUnderTheirOwnCaption)
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Description"));
         EXPECT_EQ(w.model()->rowCount(), descriptions);
         test::saveScreenshot(&w, QStringLiteral("TFrmPyr_descriptions"));
+        EXPECT_EQ(kyo::platform::helpContextOf(&w), kyo::app::help::kDescriptions);
         // a duplicate typed into the grid is refused silently and the old code returns
         w.model()->setCurrentRow(1);
         const QString second = w.model()->cellText(1, 0, false);

@@ -191,23 +191,34 @@ TEST(BalanceCommand, DefaultsToTheCurrentPeriodAndRefusesBadInputInOneLine)
         QStringList args;
         QString password;
         const char* says;
+        int status = 1;
     };
     const std::vector<Case> cases = {
         { base, QStringLiteral("wrong"), "wrong user name or password" },
         { base + QStringList { QStringLiteral("--currency"), QStringLiteral("XYZ") }, QStringLiteral("demo"), "no currency XYZ" },
-        { base + QStringList { QStringLiteral("--mode"), QStringLiteral("Q") }, QStringLiteral("demo"), "--mode" },
-        { base + QStringList { QStringLiteral("--from"), QStringLiteral("2025-13-01"), QStringLiteral("--until"), QStringLiteral("2025-12-01") },
-            QStringLiteral("demo"), "YYYY-MM-DD" },
         { { QStringLiteral("--balance"), s.root.path() + QStringLiteral("/none/"), QStringLiteral("--user"), QStringLiteral("DEMO") },
             QStringLiteral("demo"), "KYO data files not found" },
+        // command lines that make no sense: the reason and the usage
+        { base + QStringList { QStringLiteral("--mode"), QStringLiteral("Q") }, QStringLiteral("demo"), "--mode", 2 },
+        { base + QStringList { QStringLiteral("--from"), QStringLiteral("2025-13-01"), QStringLiteral("--until"), QStringLiteral("2025-12-01") },
+            QStringLiteral("demo"), "YYYY-MM-DD", 2 },
+        { base + QStringList { QStringLiteral("--from"), QStringLiteral("2025-01-01") }, QStringLiteral("demo"),
+            "--from and --until go together", 2 },
+        { { QStringLiteral("--balance"), s.folder }, QStringLiteral("demo"), "--user NAME is missing", 2 },
+        { base + QStringList { QStringLiteral("--pdf"), QStringLiteral("x.pdf") }, QStringLiteral("demo"),
+            "--pdf does not go with --balance", 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
         const KyoRun r = kyo(c.args, c.password);
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.status, c.status);
         EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("kyo: "))) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
-        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+        if (c.status == 1)
+            EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+        else
+            EXPECT_TRUE(r.err.contains(QStringLiteral("\nUsage:\n"))) << r.err.toStdString();
     }
 }
 

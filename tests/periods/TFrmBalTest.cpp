@@ -1,4 +1,6 @@
 #include "PeriodFixture.h"
+#include "platform/HelpContext.h"
+#include "core/HelpContexts.h"
 
 #include "periods/TFrmBal.h"
 #include "platform/QtDialogs.h"
@@ -62,6 +64,7 @@ TEST(TFrmBal, ShowsProgressCentredAndCancelsWithinTwentyVouchers)
     EXPECT_EQ(own.left(), main.left() + (main.width() - own.width()) / 2);
     EXPECT_EQ(own.top(), main.top() + (main.height() - own.height()) / 2);
     saveScreenshot(w.window.get(), QStringLiteral("TFrmBal-progress"));
+    EXPECT_EQ(kyo::platform::helpContextOf(w.window.get()), kyo::app::help::kBalanceCalculation);
 
     const QByteArray before = fileHash(w.f.job.accountsPath);
     QTest::mouseClick(w.window->findChild<QPushButton*>(QStringLiteral("BtnEsc")), Qt::LeftButton);
@@ -102,6 +105,8 @@ TEST(PeriodQuestions, TheClosingQuestionWarnsBeforeThePeriodsEnd)
         ASSERT_NE(box, nullptr);
         asked = box->text();
         saveScreenshot(box, QStringLiteral("PeriodStep-closing-question"));
+        // F1 on the question shows the page of closing a period
+        EXPECT_EQ(kyo::platform::helpContextOf(box), kyo::app::help::kPeriodClose);
         box->escapeButton()->click(); // No
     });
     f.stepper->PeriodStep();

@@ -123,7 +123,7 @@ TEST_F(PreferencesWindow, WithoutAProjectOnlyTheProgramWidePanelAndCancelTakesTh
         EXPECT_EQ(window->pos(), main.frameGeometry().topLeft() + QPoint(40, 60));
         EXPECT_TRUE(child<QFrame>("PnlKyo")->isVisible());
         EXPECT_FALSE(child<QFrame>("PnlPrj")->isVisible());
-        EXPECT_EQ(child<QComboBox>("CmbLng")->currentText(), QStringLiteral("EN=English"));
+        EXPECT_EQ(child<QComboBox>("CmbLng")->currentText(), QStringLiteral("English"));
         EXPECT_EQ(child<QComboBox>("CmbYmd")->currentIndex(), 1);
         EXPECT_EQ(child<QComboBox>("CmbSep")->currentText(), QStringLiteral("/"));
         EXPECT_EQ(child<QLabel>("LblPrn")->text(), QStringLiteral("Office"));
@@ -200,7 +200,7 @@ TEST_F(PreferencesWindow, SwitchingToGermanKeepsTheProjectOpenAndRetranslatesThe
 
     // the window in German, with the project's panel
     show([this] {
-        EXPECT_EQ(child<QComboBox>("CmbLng")->currentText(), QStringLiteral("DE=Deutsch"));
+        EXPECT_EQ(child<QComboBox>("CmbLng")->currentText(), QStringLiteral("Deutsch"));
         EXPECT_EQ(child<QComboBox>("CmbYmd")->currentText(), QStringLiteral("Tag/Monat/Jahr"));
         EXPECT_EQ(child<QPushButton>("BtnEsc")->text(), QStringLiteral("Abbrechen"));
         test::saveScreenshot(window, QStringLiteral("TFrmPrf_de"));

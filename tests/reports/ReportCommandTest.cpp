@@ -65,7 +65,7 @@ Outcome kyo(const QStringList& args, const QString& password)
     return { p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError()), p.readAllStandardOutput() };
 }
 
-TEST(ReportCommand, RefusalsExitOneWithOneLineAndNoFile)
+TEST(ReportCommand, RefusalsExitOneWithOneLineUsageErrorsTwoAndNoFile)
 {
     Project project;
     const auto before = project.digest();
@@ -75,6 +75,7 @@ TEST(ReportCommand, RefusalsExitOneWithOneLineAndNoFile)
         QStringList args;
         const char* password;
         const char* says;
+        int status = 1;
     };
     const QStringList base { QStringLiteral("--report"), project.folder, QStringLiteral("--user"), QStringLiteral("BOSS") };
     const Case cases[] = {
@@ -88,24 +89,29 @@ TEST(ReportCommand, RefusalsExitOneWithOneLineAndNoFile)
             "secret", "no predefined report under the letter Q" },
         { base + QStringList { QStringLiteral("--definition"), valid, QStringLiteral("--from"), QStringLiteral("2024-02-30"),
                      QStringLiteral("--until"), QStringLiteral("2024-03-01"), QStringLiteral("--pdf"), out },
-            "secret", "invalid date for --from" },
+            "secret", "invalid date for --from", 2 },
         // a definition's impossible dates are refused the same way
         { base + QStringList { QStringLiteral("--definition"), QStringLiteral("S00011100EURST99-99-9931-12-24  "),
                      QStringLiteral("--pdf"), out },
-            "secret", "invalid date in --definition (dd-mm-yy): 99-99-99" },
+            "secret", "invalid date in --definition (dd-mm-yy): 99-99-99", 2 },
         { base + QStringList { QStringLiteral("--definition"), QStringLiteral("S00011100EURST01-01-2430-02-24  "),
                      QStringLiteral("--pdf"), out },
-            "secret", "invalid date in --definition (dd-mm-yy): 30-02-24" },
+            "secret", "invalid date in --definition (dd-mm-yy): 30-02-24", 2 },
         { base + QStringList { QStringLiteral("--definition"), valid, QStringLiteral("--password"), QStringLiteral("x"),
                      QStringLiteral("--pdf"), out },
-            "secret", "never an argument" },
+            "secret", "never an argument", 2 },
+        { base + QStringList { QStringLiteral("--definition"), valid }, "secret", "give one of --pdf, --csv or --xlsx", 2 },
     };
     for (const Case& c : cases) {
         const Outcome r = kyo(c.args, QString::fromLatin1(c.password));
-        EXPECT_EQ(r.code, 1) << c.says << ": " << r.err.toStdString();
+        EXPECT_EQ(r.code, c.status) << c.says << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("kyo: "))) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.says))) << r.err.toStdString();
-        // one line of KYO's own (Qt may add notes of its own about the session)
-        EXPECT_EQ(r.err.count(QStringLiteral("kyo: ")), 1) << r.err.toStdString();
+        // a failure is one line, and nothing of Qt's own; a usage error adds the usage
+        if (c.status == 1)
+            EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+        else
+            EXPECT_TRUE(r.err.contains(QStringLiteral("\nUsage:\n"))) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(out)) << c.says;
     }
     EXPECT_EQ(project.digest(), before);

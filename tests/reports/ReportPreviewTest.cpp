@@ -2,6 +2,8 @@
 // with a screenshot of each first page.
 #define KYO_GUI_TEST
 #include "GuiTestSupport.h"
+#include "platform/HelpContext.h"
+#include "core/HelpContexts.h"
 #include "RunFixture.h"
 
 #include "reportengine/PreviewWindow.h"
@@ -31,6 +33,7 @@ struct ScreenshotOutput : reports::ReportOutput {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&preview));
         pageLabel = preview.findChild<QLabel*>(QStringLiteral("LblPage"))->text();
         saveScreenshot(&preview, name);
+        EXPECT_EQ(kyo::platform::helpContextOf(&preview), kyo::app::help::kPreview);
         preview.accept();
         return true;
     }

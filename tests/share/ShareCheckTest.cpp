@@ -331,20 +331,20 @@ TEST(ShareCheck, AHolderNobodyAnswersGivesUpAndClearsUp)
     EXPECT_EQ(checkFilesIn(folderOf(dir)), QStringList());
 }
 
-TEST(ShareCheck, BadCommandLinesAndMissingFoldersExitTwo)
+TEST(ShareCheck, BadCommandLinesExitTwoAndMissingFoldersOne)
 {
-    const QList<QStringList> lines = {
-        {QStringLiteral("--check-share")},
-        {QStringLiteral("--check-share"), QStringLiteral("/nonexistent/kyo-share")},
-        {QStringLiteral("--check-share"), QStringLiteral("/nonexistent/kyo-share"), QStringLiteral("--hold")},
-        {QStringLiteral("--check-share"), QStringLiteral("/tmp"), QStringLiteral("--timeout"), QStringLiteral("soon")},
-        {QStringLiteral("--check-share"), QStringLiteral("/tmp"), QStringLiteral("--bogus")},
+    const QList<std::pair<QStringList, int>> lines = {
+        {{QStringLiteral("--check-share")}, 2},
+        {{QStringLiteral("--check-share"), QStringLiteral("/tmp"), QStringLiteral("--timeout"), QStringLiteral("soon")}, 2},
+        {{QStringLiteral("--check-share"), QStringLiteral("/tmp"), QStringLiteral("--bogus")}, 2},
+        {{QStringLiteral("--check-share"), QStringLiteral("/nonexistent/kyo-share")}, 1},
+        {{QStringLiteral("--check-share"), QStringLiteral("/nonexistent/kyo-share"), QStringLiteral("--hold")}, 1},
     };
-    for (const QStringList& line : lines) {
+    for (const auto& [line, status] : lines) {
         QProcess p;
         p.start(kProgram, line);
         ASSERT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(p.exitCode(), 2) << line.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(p.exitCode(), status) << line.join(QLatin1Char(' ')).toStdString();
     }
 }
 

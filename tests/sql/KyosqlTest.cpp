@@ -121,27 +121,38 @@ TEST_F(Kyosql, DescribeShowsVersionCodePageCountAndFields)
         EXPECT_TRUE(r.out.contains(QString::fromUtf8(wanted))) << wanted << " missing in\n" << r.out.toStdString();
 }
 
-TEST_F(Kyosql, ErrorsGoToStandardErrorWithExitCodeOne)
+TEST_F(Kyosql, FailuresExitOneAndUsageErrorsTwoOnStandardError)
 {
-    const QList<QStringList> cases = {
-        { folder_, QStringLiteral("SELECT * FROM nosuchtable") },
-        { folder_, QStringLiteral("SELECT FROM WHERE") },
-        { QStringLiteral("--describe"), folder_ + QStringLiteral("missing.dbf") },
-        { folder_ },
-        {},
-        { QStringLiteral("--param"), QStringLiteral("novalue"), folder_, QStringLiteral("SELECT * FROM KyoVou") },
-        // a table is never replaced, nor a file that is not a dBase table made
-        { folder_, QStringLiteral("CREATE TABLE KyoVou (A CHAR(1))") },
-        { folder_, QStringLiteral("CREATE TABLE \"KyoMem.ini\" (A CHAR(1))") },
-        // functions beyond the dialect's are refused
-        { folder_, QStringLiteral("SELECT fts3_tokenizer('simple') FROM KyoVou") },
-        { folder_, QStringLiteral("SELECT load_extension('x') FROM KyoVou") },
+    struct Case {
+        QStringList args;
+        int status;
     };
-    for (const QStringList& args : cases) {
-        const ToolRun r = kyosql(args);
-        EXPECT_EQ(r.exitCode, 1) << args.join(QLatin1Char(' ')).toStdString();
+    const QList<Case> cases = {
+        { { folder_, QStringLiteral("SELECT * FROM nosuchtable") }, 1 },
+        { { folder_, QStringLiteral("SELECT FROM WHERE") }, 1 },
+        { { QStringLiteral("--describe"), folder_ + QStringLiteral("missing.dbf") }, 1 },
+        // a table is never replaced, nor a file that is not a dBase table made
+        { { folder_, QStringLiteral("CREATE TABLE KyoVou (A CHAR(1))") }, 1 },
+        { { folder_, QStringLiteral("CREATE TABLE \"KyoMem.ini\" (A CHAR(1))") }, 1 },
+        // functions beyond the dialect's are refused
+        { { folder_, QStringLiteral("SELECT fts3_tokenizer('simple') FROM KyoVou") }, 1 },
+        { { folder_, QStringLiteral("SELECT load_extension('x') FROM KyoVou") }, 1 },
+        // command lines that make no sense
+        { { folder_ }, 2 },
+        { {}, 2 },
+        { { QStringLiteral("--param"), QStringLiteral("novalue"), folder_, QStringLiteral("SELECT * FROM KyoVou") }, 2 },
+        { { QStringLiteral("--bogus"), folder_, QStringLiteral("SELECT * FROM KyoVou") }, 2 },
+        { { QStringLiteral("--describe") }, 2 },
+        { { QStringLiteral("--describe"), folder_ + QStringLiteral("KyoVou.dbf"), folder_ }, 2 },
+        { { folder_, QStringLiteral("SELECT * FROM KyoVou"), QStringLiteral("extra") }, 2 },
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = kyosql(c.args);
+        EXPECT_EQ(r.exitCode, c.status) << c.args.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
-        EXPECT_FALSE(r.err.isEmpty()) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("kyosql: "))) << c.args.join(QLatin1Char(' ')).toStdString();
+        // a failure is one line; a usage error adds the usage
+        EXPECT_EQ(r.err.contains(QStringLiteral("Usage:")), c.status == 2) << r.err.toStdString();
     }
 }
 
@@ -174,6 +185,12 @@ TEST_F(Kyosql, HelpExplainsUsage)
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.contains(QStringLiteral("kyosql [--param NAME=VALUE]... FOLDER STATEMENT")));
     EXPECT_TRUE(r.out.contains(QStringLiteral("--describe FILE")));
+    EXPECT_TRUE(r.err.isEmpty());
+    for (const QString& option : { QStringLiteral("--version"), QStringLiteral("-V") }) {
+        const ToolRun v = kyosql({ option });
+        EXPECT_EQ(v.exitCode, 0);
+        EXPECT_TRUE(v.out.startsWith(QStringLiteral("kyosql (KYO) "))) << v.out.toStdString();
+    }
 }
 
 } // namespace

@@ -47,6 +47,10 @@ ProgramFolder::ProgramFolder()
             copy.write(text);
     }
     QDir().mkpath(configHome());
+    // a portable copy, like the build's: the settings live in it
+    QFile marker(path() + QStringLiteral("Kyo.portable"));
+    if (marker.open(QIODevice::WriteOnly))
+        marker.write("portable\n");
 }
 
 QString ProgramFolder::path() const

@@ -10,9 +10,9 @@ class QWidget;
 namespace kyo::test
 {
 
-// A program folder of its own for a test: the catalogs, help pages and the
-// first-run seed of the built program folder, and a config home, so no test
-// touches the build's Kyo.ini.
+// A portable program folder of its own for a test: the catalogs, help pages
+// and the first-run seed of the built program folder, and a config home, so
+// no test touches the build's Kyo.ini.
 class ProgramFolder
 {
 public:

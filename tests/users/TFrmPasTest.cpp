@@ -1,4 +1,6 @@
 #include "GuiTestSupport.h"
+#include "platform/HelpContext.h"
+#include "core/HelpContexts.h"
 
 #include "core/AppState.h"
 #include "core/CommandRouter.h"
@@ -135,6 +137,7 @@ TEST(TFrmPasLogin, AnOlderEntryLogsInAndIsUpgraded)
         EXPECT_EQ(password->selectedText(), QStringLiteral("wrong"));
         EXPECT_TRUE(f.dialogs.messageTexts().isEmpty());
         test::saveScreenshot(modal, QStringLiteral("TFrmPas-login"));
+        EXPECT_EQ(kyo::platform::helpContextOf(modal), kyo::app::help::kUsers);
 
         fill(modal, "EdtPwd", kSamplePassword);
         click(modal, "BtnOK1");

@@ -69,7 +69,7 @@ template <typename Body> int guarded(VTable* table, Body body)
     } catch (const std::exception& e) {
         return failWith(table, EngineError(QString::fromLocal8Bit(e.what())));
     } catch (...) {
-        return failWith(table, EngineError(QStringLiteral("unexpected failure in a dBase table")));
+        return failWith(table, EngineError(QStringLiteral(N_("unexpected failure in a dBase table"))));
     }
 }
 
@@ -430,7 +430,7 @@ int update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ro
     return guarded(table, [&] {
         DbfFile* file = table->file();
         if (!file)
-            throw EngineError(QStringLiteral("a filter cannot change records"));
+            throw EngineError(QStringLiteral(N_("a filter cannot change records")));
         const RecordLayout& layout = table->layout();
         const auto length = static_cast<size_t>(file->recordLength());
         std::vector<char> record(length);
@@ -447,7 +447,7 @@ int update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ro
                 record[0] = '*';
             } else {
                 if (sqlite3_value_type(argv[1]) != SQLITE_NULL && sqlite3_value_int64(argv[1]) != n)
-                    throw EngineError(QStringLiteral("the record number of a row cannot change"), file->path());
+                    throw EngineError(QStringLiteral(N_("the record number of a row cannot change")), file->path());
                 for (int i = 0; i < layout.fieldCount() && i + 2 < argc; ++i) {
                     sqlite3_value* v = argv[i + 2];
                     if (sqlite3_value_nochange(v))

@@ -211,12 +211,12 @@ void NavigableResult::remove(std::int64_t row)
 
 std::int64_t QueryResult::post(std::int64_t, bool, const std::vector<std::optional<Value>>&)
 {
-    throw EngineError(QStringLiteral("the result of this query cannot be changed"));
+    throw EngineError(QStringLiteral(N_("the result of this query cannot be changed")));
 }
 
 void QueryResult::remove(std::int64_t)
 {
-    throw EngineError(QStringLiteral("the result of this query cannot be changed"));
+    throw EngineError(QStringLiteral(N_("the result of this query cannot be changed")));
 }
 
 } // namespace kyo::engine::sql

@@ -71,10 +71,10 @@ void createTable(const QString& folder, const TranslatedStatement& st, const QSt
     const QString path = FolderPath::resolve(folder, fileName);
     if (QFileInfo::exists(path)) {
         if (!isOwnScratchTable(folder, fileName, path))
-            throw EngineError(QStringLiteral("the table exists already; CREATE TABLE never replaces a table"), path,
+            throw EngineError(QStringLiteral(N_("the table exists already; CREATE TABLE never replaces a table")), path,
                               statement);
         if (heldOpen(path))
-            throw EngineError(QStringLiteral("the table is open; it cannot be made again now"), path, statement);
+            throw EngineError(QStringLiteral(N_("the table is open; it cannot be made again now")), path, statement);
     }
     DbfFile::create(path, st.createFields);
 }
@@ -103,7 +103,7 @@ struct Query::Impl {
     static void openTables(Query& q, Session& session, const TranslatedStatement& st)
     {
         if (q.folder_.isEmpty())
-            throw EngineError(QStringLiteral("the query has no folder"), {}, q.sql_);
+            throw EngineError(QStringLiteral(N_("the query has no folder")), {}, q.sql_);
         for (const TableRef& t : st.tables) {
             std::shared_ptr<DbfFile> file
                 = DbfFile::open(FolderPath::resolve(q.folder_, t.fileName), OpenMode::SqlShared);
@@ -218,7 +218,7 @@ struct Query::Impl {
             while (rows.step()) {
                 const auto* bytes = static_cast<const char*>(sqlite3_column_blob(rows.get(), 0));
                 if (!bytes || static_cast<size_t>(sqlite3_column_bytes(rows.get(), 0)) != length)
-                    throw EngineError(QStringLiteral("a record could not be read whole"), source.path(), q.sql_);
+                    throw EngineError(QStringLiteral(N_("a record could not be read whole")), source.path(), q.sql_);
                 add(bytes);
             }
         }
@@ -281,7 +281,7 @@ std::int64_t Query::run(const RowSink& sink)
         const TranslatedStatement& st = Impl::translation(*this);
         if (st.kind == StatementKind::CreateTable) {
             if (folder_.isEmpty())
-                throw EngineError(QStringLiteral("the query has no folder"), {}, sql_);
+                throw EngineError(QStringLiteral(N_("the query has no folder")), {}, sql_);
             createTable(folder_, st, sql_);
             return 0;
         }
@@ -366,7 +366,7 @@ void Query::doOpen()
     try {
         const TranslatedStatement& st = Impl::translation(*this);
         if (st.kind != StatementKind::Select)
-            throw EngineError(QStringLiteral("the statement returns no rows: run it as a command"), {}, sql_);
+            throw EngineError(QStringLiteral(N_("the statement returns no rows: run it as a command")), {}, sql_);
         Session session;
         session.refuseLongText = refuseLongText_;
         Impl::openTables(*this, session, st);

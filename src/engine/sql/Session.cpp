@@ -62,7 +62,7 @@ Session::Session()
         const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
         sqlite3_close(db_);
         db_ = nullptr;
-        throw EngineError(QStringLiteral("cannot start the SQL engine: ") + message);
+        throw EngineError(QStringLiteral(N_("cannot start the SQL engine: ")) + message);
     }
     sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, 0);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
@@ -142,12 +142,12 @@ Statement::Statement(Session& session, const QString& sql, const QString& statem
         session.raise(statement);
     }
     if (!stmt_)
-        throw EngineError(QStringLiteral("the statement is empty"), {}, statement);
+        throw EngineError(QStringLiteral(N_("the statement is empty")), {}, statement);
     for (const char* p = tail; p && p < text.constData() + text.size(); ++p)
         if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r' && *p != '\f') {
             sqlite3_finalize(stmt_);
             stmt_ = nullptr;
-            throw EngineError(QStringLiteral("only one statement can run at a time"), {}, statement);
+            throw EngineError(QStringLiteral(N_("only one statement can run at a time")), {}, statement);
         }
 }
 
@@ -162,7 +162,7 @@ void Statement::bind(const std::map<QString, Value>& params)
     for (int i = 1; i <= count; ++i) {
         const char* raw = sqlite3_bind_parameter_name(stmt_, i);
         if (!raw)
-            throw EngineError(QStringLiteral("parameters must be named (:name)"), {}, statement_);
+            throw EngineError(QStringLiteral(N_("parameters must be named (:name)")), {}, statement_);
         const QString name = QString::fromUtf8(raw + 1);
         auto it = params.find(name);
         if (it == params.end())

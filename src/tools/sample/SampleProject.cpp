@@ -315,6 +315,7 @@ SampleSummary writeSampleProject(const QString& folderPath, const SampleOptions&
     plan.monthsPerPeriod = kMonthsPerPeriod;
     plan.closedPeriods = options.closedPeriods;
     plan.workingDate = summary.workingDate;
+    plan.progress = options.progress;
     const VoucherResult vouchers = writeSampleVouchers(folder, plan, rates, accounts, rng);
     summary.archivedVouchers = vouchers.archived;
     summary.currentVouchers = vouchers.current;

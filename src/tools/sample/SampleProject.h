@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace kyo::sample
 {
@@ -18,6 +19,8 @@ struct SampleOptions {
     // many quarters are closed and archived, the next one is open.
     QDate startDate = QDate(2024, 1, 1);
     int closedPeriods = 4;
+    // told of the vouchers written so far, now and then
+    std::function<void(int written, int total)> progress;
 };
 
 struct SampleSummary {

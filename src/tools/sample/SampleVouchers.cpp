@@ -577,6 +577,8 @@ VoucherResult writeSampleVouchers(const QString& folder, const VoucherPlan& plan
             const QDate date
                 = first.addDays(static_cast<long long>((i + rng.unit()) * static_cast<double>(days) / count));
             ++number;
+            if (plan.progress && number % 8192 == 0)
+                plan.progress(number, plan.total);
             if (!(i > 0 && rng.chance(kCancelChance) && out.cancelOne(rng, number, date)))
                 out.write(generator.make(date), number);
         }

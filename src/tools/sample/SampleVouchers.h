@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace kyo::sample
@@ -86,6 +87,8 @@ struct VoucherPlan {
     int monthsPerPeriod = 3;
     int closedPeriods = 0;
     QDate workingDate;
+    // told of the vouchers written so far, now and then
+    std::function<void(int written, int total)> progress;
 };
 
 struct VoucherResult {
