@@ -326,8 +326,11 @@ void ReportRun::RunPredefined()
         }
         const QString text = stored.value_or(QString());
         if (text.size() <= 30 || !families().contains(text.at(0))) {
+            // the window marks the unusable entry; a window-less run only
+            // reads the project
             try {
-                PredefinedReports::clearDescription(ctx_.dm.TblPre, letter);
+                if (!ctx_.session.readOnly)
+                    PredefinedReports::clearDescription(ctx_.dm.TblPre, letter);
             } catch (const engine::EngineError&) {
                 // the entry is skipped either way
             }

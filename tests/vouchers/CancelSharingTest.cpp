@@ -2,6 +2,7 @@
 // leaves both halves or, after the next opening's recovery, neither; two
 // copies never cancel one voucher twice; a voucher one copy edits is
 // refused to the other.
+#include "KillSeed.h"
 #include "VoucherFixture.h"
 
 #include "engine/Table.h"
@@ -157,7 +158,7 @@ TEST(CancelSharing, AKillAtAnyMomentLeavesBothHalvesOrTheRecoveryMakesThemWhole)
     const unsigned window = static_cast<unsigned>(1.5 * perCancel / perIteration) + 1;
 
     Tables t(300, 300);
-    std::mt19937 random(17);
+    std::mt19937 random(kyo::test::killSeed());
     int completed = 0, undone = 0;
     constexpr int kKills = 120;
     for (int round = 0; round < kKills; ++round) {

@@ -395,6 +395,24 @@ Value fieldValue(const FieldDef& field, sqlite3_value* v, const QString& file)
     }
 }
 
+// A text that would lose characters at the field's width, when the session
+// refuses such texts.
+void refuseLongText(const VTable* table, const FieldDef& field, const Value& value, DbfFile& file)
+{
+    if (!table->session || !table->session->refuseLongText || field.type != 'C' || value.isNull())
+        return;
+    QByteArray bytes;
+    file.codePage().encode(value.toString(), bytes);
+    qsizetype used = bytes.size();
+    while (used > field.length && bytes.at(used - 1) == ' ')
+        --used;
+    if (used > field.length)
+        throw EngineError(QStringLiteral("field %1: the text \"%2\" does not fit C(%3)")
+                              .arg(field.name, value.toString())
+                              .arg(field.length),
+                          file.path());
+}
+
 void flushPending(VTable* table)
 {
     if (table->pendingCount == 0)
@@ -438,6 +456,7 @@ int update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ro
                     // an unchanged value keeps its bytes as they are
                     if (value == file->value(original.data(), i))
                         continue;
+                    refuseLongText(table, layout.fields()[static_cast<size_t>(i)], value, *file);
                     file->setValue(record.data(), i, value);
                 }
             }
@@ -449,7 +468,10 @@ int update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ro
             sqlite3_value* v = argv[i + 2];
             if (sqlite3_value_type(v) == SQLITE_NULL)
                 continue;
-            file->setValue(record.data(), i, fieldValue(layout.fields()[static_cast<size_t>(i)], v, file->path()));
+            const FieldDef& field = layout.fields()[static_cast<size_t>(i)];
+            const Value value = fieldValue(field, v, file->path());
+            refuseLongText(table, field, value, *file);
+            file->setValue(record.data(), i, value);
         }
         record[0] = ' ';
         table->pending.insert(table->pending.end(), record.begin(), record.end());

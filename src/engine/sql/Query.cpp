@@ -32,6 +32,8 @@ namespace
 // A whole-record copy appends in batches a little over a multiple of the
 // file layer's write size, so its last short write is small.
 constexpr size_t kCopyBatchBytes = 16u << 20;
+// How long a statement waits for another copy's change of a table it reads.
+constexpr int kReadWaitMs = 30000;
 
 // Scratch tables are the only existing tables a CREATE TABLE may replace:
 // while a project is open their names resolve into this process's own
@@ -108,6 +110,30 @@ struct Query::Impl {
             session.addTable(t.identifier, std::move(file));
         }
         session.lockDown();
+    }
+
+    // Every table the statement reads (all but the one it changes, which its
+    // change holds) is held for reading to the statement's end.
+    struct ReadHolds {
+        explicit ReadHolds(Session& s) : session(s) {}
+        ReadHolds(const ReadHolds&) = delete;
+        ReadHolds& operator=(const ReadHolds&) = delete;
+        Session& session;
+        ~ReadHolds()
+        {
+            for (size_t i = 0; i < session.bindingCount(); ++i)
+                if (DbfFile* file = session.binding(i).file.get())
+                    file->endReading();
+        }
+    };
+    [[nodiscard]] static ReadHolds holdForReading(Session& session, int target)
+    {
+        // a hold taken before a failure ends when its file closes with the session
+        for (size_t i = 0; i < session.bindingCount(); ++i)
+            if (static_cast<int>(i) != target)
+                if (DbfFile* file = session.binding(i).file.get())
+                    file->holdForReading(kReadWaitMs);
+        return ReadHolds{session};
     }
 
     // A select of plain fields in record order with a condition of plain
@@ -260,12 +286,15 @@ std::int64_t Query::run(const RowSink& sink)
             return 0;
         }
         Session session;
+        session.refuseLongText = refuseLongText_;
         Impl::openTables(*this, session, st);
         // A statement changes its table all or not at all, under an error
         // and under a kill (see DbfFile::beginChange).
         std::optional<DbfFile::Change> change;
         if (st.kind != StatementKind::Select && st.target >= 0)
             change.emplace(*session.binding(static_cast<size_t>(st.target)).file);
+        // the tables it reads, each before or after another copy's statement
+        const auto reading = Impl::holdForReading(session, st.kind != StatementKind::Select ? st.target : -1);
         if (st.recordCopy)
             if (const auto copied = Impl::copyRecords(*this, session, st, *st.recordCopy)) {
                 change->commit();
@@ -339,14 +368,19 @@ void Query::doOpen()
         if (st.kind != StatementKind::Select)
             throw EngineError(QStringLiteral(N_("the statement returns no rows: run it as a command")), {}, sql_);
         Session session;
+        session.refuseLongText = refuseLongText_;
         Impl::openTables(*this, session, st);
-        // prepared as written, so SQLite names whatever is wrong with it
-        Statement statement(session, st.sql, sql_);
-        statement.bind(params_);
-        if (st.simpleSelect)
-            impl_->result = NavigableResult::build(session, *st.simpleSelect, params_, sql_);
-        if (!impl_->result)
-            impl_->result = RowSet::build(statement);
+        {
+            // held while the result is built; a live result reads on without it
+            const auto reading = Impl::holdForReading(session, -1);
+            // prepared as written, so SQLite names whatever is wrong with it
+            Statement statement(session, st.sql, sql_);
+            statement.bind(params_);
+            if (st.simpleSelect)
+                impl_->result = NavigableResult::build(session, *st.simpleSelect, params_, sql_);
+            if (!impl_->result)
+                impl_->result = RowSet::build(statement);
+        }
     } catch (const EngineError& e) {
         impl_->result.reset();
         throw withStatement(e, sql_);
