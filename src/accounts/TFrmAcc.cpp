@@ -8,6 +8,7 @@
 #include "platform/TableModel.h"
 #include "store/FieldFormats.h"
 #include "store/TDM1.h"
+#include "platform/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -301,7 +302,7 @@ void TFrmAcc::retranslate()
 bool TFrmAcc::openSeries(int series)
 {
     if (mainWindow_)
-        move(mainWindow_->geometry().topLeft() + QPoint(20, 30));
+        platform::placeOnScreen(this, mainWindow_->geometry().topLeft() + QPoint(20, 30));
     closingAccepted_ = false;
     if (!editor_->open(series))
         return false;

@@ -53,7 +53,7 @@ QString listedName(const QString& settingsFile, const QString& folder)
 } // namespace
 
 int backupOnTerminal(const QString& programFolder, const QString& settingsFile, const QString& folderArgument,
-                     const QString& archiveArgument)
+                     const QString& archiveArgument, bool replace)
 {
     if (folderArgument.isEmpty())
         return fail(kyo::tr("--backup needs a project folder"));
@@ -74,11 +74,16 @@ int backupOnTerminal(const QString& programFolder, const QString& settingsFile, 
         const backup::LastBackup last = backup::lastBackup(folder, name);
         if (last.folder.isEmpty())
             return fail(kyo::tr("No archive given, and the project has no folder of a last backup"));
-        archive = engine::FolderPath::withSlash(last.folder) + backup::nextBackupName(last.file);
+        // the next name that is new: an older archive is never replaced unasked
+        archive = backup::nextFreeBackupName(engine::FolderPath::withSlash(last.folder), last.file);
+        if (archive.isEmpty())
+            return fail(kyo::tr("Every next name of a backup is taken in ") + last.folder);
     }
     if (QFileInfo(archive).suffix().isEmpty())
         archive += QStringLiteral(".zip");
     const QFileInfo info(QDir::current().absoluteFilePath(archive));
+    if (info.exists() && !replace)
+        return fail(info.absoluteFilePath() + kyo::tr(" exists already; give --replace to replace it"));
     if (!QFileInfo(info.absolutePath()).isDir())
         return fail(kyo::tr("Invalid path") + QStringLiteral(": ") + info.absolutePath());
     if (backup::sameFileSystem(info.absolutePath(), folder))
@@ -109,7 +114,7 @@ int backupOnTerminal(const QString& programFolder, const QString& settingsFile, 
 }
 
 int restoreOnTerminal(const QString& programFolder, const QString& settingsFile, const QString& archiveArgument,
-                      const QString& folderArgument)
+                      const QString& folderArgument, bool replace)
 {
     if (archiveArgument.isEmpty() || folderArgument.isEmpty())
         return fail(kyo::tr("--restore needs an archive and a folder"));
@@ -120,7 +125,10 @@ int restoreOnTerminal(const QString& programFolder, const QString& settingsFile,
         return fail(info.fileName() + kyo::tr(" is NOT a KYO backup"));
     const QString folder = absoluteFolder(folderArgument);
     const bool existed = QFileInfo(folder).isDir();
-    if (!QDir().mkpath(folder))
+    // nobody is asked here: a project in the folder is replaced only on request
+    if (existed && !replace && backup::holdsProject(folder))
+        return fail(folder + kyo::tr(" holds a project already; give --replace to replace it"));
+    if (!existed && !backup::makeRestoreFolder(folder, info.absoluteFilePath()))
         return fail(kyo::tr("Unable to create path") + QStringLiteral(": ") + folder);
     cli::TerminalProgress progress;
     const QString label = kyo::tr("Restoring");
@@ -134,7 +142,7 @@ int restoreOnTerminal(const QString& programFolder, const QString& settingsFile,
         say(message);
     if (!result.ok) {
         if (!existed)
-            QDir().rmdir(folder); // the folder made for the restore, left empty
+            backup::removeRestoreFolder(folder); // the folder made for the restore, left empty
         return fail(result.message);
     }
 

@@ -1,7 +1,6 @@
 #include "app/BalanceCommand.h"
 
-#include "app/Recoveries.h"
-#include "store/PendingOperation.h"
+#include "app/TerminalProject.h"
 #include "core/Translation.h"
 #include "periods/BalanceExport.h"
 
@@ -81,15 +80,18 @@ int balanceOnTerminal(const cli::Invocation& call, const QString& programFolder)
     if (!readCommandPassword(o.password))
         return call.failure(kyo::tr("no password: set KYO_PASSWORD or run on a terminal"));
 
-    store::PendingRecovery recovery;
-    addEveryRecovery(recovery, o.today);
-    o.recovery = &recovery;
+    // the opening every command and the windows use, with its checks and login
+    TerminalProject project(programFolder);
+    if (const QString why = project.open(o.folder, o.userName, o.password); !why.isEmpty())
+        return call.failure(why);
+    for (const QString& note : project.recovered)
+        std::fprintf(stderr, "kyo: %s\n", note.toLocal8Bit().constData());
+    o.folder = project.app.projectFolder;
     cli::TerminalProgress progress;
     o.progress = [&progress](const QString& text) { progress.show(text); };
-    const periods::BalanceExport result = periods::exportBalances(o);
+    const periods::BalanceExport result = periods::exportBalances(o, project.session.header, project.dm.state);
     progress.finish();
-    for (const QString& note : result.notes)
-        std::fprintf(stderr, "kyo: %s\n", note.toLocal8Bit().constData());
+    project.close();
     if (!result.error.isEmpty())
         return call.failure(result.error);
     const QByteArray csv = result.csv.toUtf8();

@@ -1,23 +1,15 @@
 #include "app/ChartCommand.h"
 
 #include "app/BalanceCommand.h"
-#include "app/Recoveries.h"
 #include "app/ReportCommand.h"
-#include "core/AppState.h"
-#include "core/ConsoleDialogs.h"
-#include "core/Settings.h"
+#include "app/TerminalProject.h"
 #include "core/Translation.h"
-#include "currency/Currencies.h"
-#include "currency/CurrencyHooks.h"
 #include "engine/EngineError.h"
 #include "reports/PredefinedReports.h"
 #include "reports/ReportDefinition.h"
-#include "store/ProjectSession.h"
-#include "store/TDM1.h"
-#include "users/PasswordForm.h"
 
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <cstdio>
 
 namespace kyo::app
 {
@@ -85,50 +77,16 @@ int runChartCommand(const QString& programFolder, const ChartCommandRequest& req
             *error = why;
         return 1;
     };
-    // the opening reads the project from a project list: a list of its own,
-    // so the user's settings stay as they are
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-        return fail(kyo::tr(N_("no temporary folder")));
-    AppState app;
-    app.programFolder = programFolder;
-    app.settingsFile = settings::locateSettingsFile(programFolder);
-    ReadSettings(app);
-    app.today = QDate::currentDate();
-    app.settingsFile = scratch.path() + QStringLiteral("/Kyo.ini");
-    {
-        QFile ini(app.settingsFile);
-        if (!ini.open(QIODevice::WriteOnly))
-            return fail(kyo::tr(N_("no temporary folder")));
-        ini.write("[Prjs]\r\nChart=" + QFileInfo(request.folder).absoluteFilePath().toUtf8() + "\r\n");
-    }
-    app.projectName = QStringLiteral("Chart");
-    app.userLevel = 0;
-
-    platform::ConsoleDialogs dialogs(true);
-    auto firstMessage = [&dialogs] { return dialogs.messages().value(0).simplified(); };
-    store::TDM1 dm(app, dialogs);
-    store::ProjectSession session(app, dm, dialogs);
-    session.readOnly = true;
-    addEveryRecovery(session.recovery, app.today);
-    currency::Currencies currencies(dm.TblCur, session.header.currency);
-    currency::connectProjectHooks(session.hooks, currencies, dialogs);
-    bool refused = false;
-    session.hooks.completeNewProject = [] { return false; };
-    session.hooks.defineFirstUsers = [&refused] { refused = true; };
-    session.hooks.login = [&] {
-        if (refused)
-            return false;
-        users::PasswordForm form(app, session.header, dialogs);
-        form.start(users::PasswordMode::Login);
-        form.fields.userName = request.user;
-        form.fields.password = request.password;
-        return form.ok() == users::PasswordForm::Outcome::CloseOk;
-    };
-    if (!session.OpenProject())
-        return fail(refused                ? kyo::tr(N_("the project has no users yet"))
-                : firstMessage().isEmpty() ? kyo::tr(N_("wrong user name or password"))
-                                           : firstMessage());
+    // the opening every command and the windows use, with its checks and login
+    TerminalProject project(programFolder);
+    if (const QString why = project.open(request.folder, request.user, request.password); !why.isEmpty())
+        return fail(why);
+    for (const QString& message : project.recovered)
+        std::fprintf(stderr, "kyo: %s\n", message.toLocal8Bit().constData());
+    AppState& app = project.app;
+    store::TDM1& dm = project.dm;
+    store::ProjectSession& session = project.session;
+    currency::Currencies& currencies = project.currencies;
     // the reports' level rule: a user below level 1 runs none
     int status = 0;
     QString definition = request.definition;

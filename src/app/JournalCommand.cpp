@@ -1,10 +1,9 @@
 #include "app/JournalCommand.h"
 
 #include "app/BalanceCommand.h"
-#include "app/Recoveries.h"
+#include "app/TerminalProject.h"
 #include "core/Translation.h"
 #include "periods/JournalExport.h"
-#include "store/PendingOperation.h"
 
 #include <QDate>
 #include <cstdio>
@@ -34,12 +33,15 @@ int journalOnTerminal(const cli::Invocation& call, const QString& programFolder)
     if (!readCommandPassword(o.password))
         return call.failure(kyo::tr("no password: set KYO_PASSWORD or run on a terminal"));
 
-    store::PendingRecovery recovery;
-    addEveryRecovery(recovery, o.today);
-    o.recovery = &recovery;
-    const periods::JournalExport result = periods::exportJournal(o, target);
-    for (const QString& note : result.notes)
+    // the opening every command and the windows use, with its checks and login
+    TerminalProject project(programFolder);
+    if (const QString why = project.open(o.folder, o.userName, o.password); !why.isEmpty())
+        return call.failure(why);
+    for (const QString& note : project.recovered)
         std::fprintf(stderr, "kyo: %s\n", note.toLocal8Bit().constData());
+    o.folder = project.app.projectFolder;
+    const periods::JournalExport result = periods::exportJournal(o, project.session.header, target);
+    project.close();
     if (!result.error.isEmpty())
         return call.failure(result.error);
     return cli::kExitOk;

@@ -46,13 +46,13 @@ int runCheck(const Invocation& call)
 int runBackup(const Invocation& call)
 {
     const QString folder = runningProgramFolder();
-    return backupOnTerminal(folder, settingsFileOf(folder), call.value("backup"), call.argument(0));
+    return backupOnTerminal(folder, settingsFileOf(folder), call.value("backup"), call.argument(0), call.isSet("replace"));
 }
 
 int runRestore(const Invocation& call)
 {
     const QString folder = runningProgramFolder();
-    return restoreOnTerminal(folder, settingsFileOf(folder), call.value("restore"), call.argument(0));
+    return restoreOnTerminal(folder, settingsFileOf(folder), call.value("restore"), call.argument(0), call.isSet("replace"));
 }
 
 bool passwordGiven(const Invocation& call)
@@ -143,8 +143,10 @@ cli::Program makeProgram()
     p.options = {
         { "check", "FOLDER", N_("check a project folder as an opening does, without a window"), Completion::Folder },
         { "convert", nullptr, N_("with --check: convert an older project header") },
-        { "backup", "FOLDER", N_("back the project up into ARCHIVE, or under the next name in the folder of the last backup"),
+        { "backup", "FOLDER", N_("back the project up into ARCHIVE, or under the next new name in the folder of the last backup"),
             Completion::Folder },
+        // nobody is asked without a window: an archive or a project is replaced only on request
+        { "replace", nullptr, N_("with --backup: replace an existing ARCHIVE; with --restore: replace a project in FOLDER") },
         { "restore", "ARCHIVE", N_("restore a backup into FOLDER, creating it, and list the project"), Completion::File },
         { "report", "FOLDER", N_("run a report without a window"), Completion::Folder },
         { "balance", "FOLDER", N_("print every account's balance over the period as CSV"), Completion::Folder },
@@ -186,9 +188,9 @@ cli::Program makeProgram()
             {}, {}, {}, { "session" }, { Argument { "FOLDER", true, Completion::Folder } }, Needs::Widgets, runWindows },
         { "check", N_("check a project folder as an opening does and print what was found; status 1 when it is not sound"),
             {}, {}, {}, { "convert" }, {}, Needs::Core, runCheck },
-        { "backup", N_("back the project up without a window, as the Backup command does"), {}, {}, {}, {},
+        { "backup", N_("back the project up without a window, as the Backup command does"), {}, {}, {}, { "replace" },
             { Argument { "ARCHIVE", true, Completion::File } }, Needs::Core, runBackup },
-        { "restore", N_("restore a backup into FOLDER, creating it, and list the project"), {}, {}, {}, {},
+        { "restore", N_("restore a backup into FOLDER, creating it, and list the project"), {}, {}, {}, { "replace" },
             { Argument { "FOLDER", false, Completion::Folder } }, Needs::Core, runRestore },
         { "report", N_("run a report, a predefined report or a listing without a window and write it to a file"),
             { "user" }, { { "definition", "predefined", "listing" }, { "pdf", "csv", "xlsx" } }, { { "from", "until" } }, { "password" }, {},

@@ -4,7 +4,7 @@
 #include "core/EngineMessages.h"
 
 #include "app/KyoCommandLine.h"
-#include "app/Recoveries.h"
+#include "app/TerminalProject.h"
 #include "store/PendingOperation.h"
 #include "core/AppState.h"
 #include "core/OutputFile.h"
@@ -25,6 +25,7 @@
 #include "users/PasswordForm.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <iostream>
@@ -144,6 +145,19 @@ std::optional<ReportRequest> reportRequest(const cli::Invocation& call, QString*
         r.output = call.value(name) == QLatin1String("-") ? call.value(name) : QFileInfo(call.value(name)).absoluteFilePath();
         r.format = format;
     }
+    // a typed definition's dates are refused as --from and --until refuse theirs
+    // (the window would read a date that is none as today)
+    const reports::ReportDefinition typed(r.definition);
+    for (const int at : { 15, 23 }) {
+        const QString text = r.definition.isEmpty() ? QString() : typed.mid(at, 8);
+        static const QRegularExpression shape(QStringLiteral("^(\\d\\d)-(\\d\\d)-(\\d\\d)$"));
+        const QRegularExpressionMatch match = shape.match(text);
+        if (text.trimmed().isEmpty())
+            continue;
+        if (!match.hasMatch()
+            || !QDate::isValid(2000 + match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt()))
+            return fail(kyo::tr(N_("invalid date in --definition (dd-mm-yy): ")) + text);
+    }
     return r;
 }
 
@@ -167,56 +181,17 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
             *error = why;
         return 1;
     };
-    // the opening reads the project from a project list: a list of its own,
-    // so the user's settings stay as they are
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-        return fail(kyo::tr(N_("no temporary folder")));
-    AppState app;
-    app.programFolder = programFolder;
-    const QString userSettings = settings::locateSettingsFile(programFolder);
-    app.settingsFile = userSettings;
-    ReadSettings(app);
-    app.today = QDate::currentDate();
-    app.settingsFile = scratch.path() + QStringLiteral("/Kyo.ini");
-    {
-        QFile ini(app.settingsFile);
-        if (!ini.open(QIODevice::WriteOnly))
-            return fail(kyo::tr(N_("no temporary folder")));
-        ini.write("[Prjs]\r\nReport=" + QFileInfo(request.folder).absoluteFilePath().toUtf8() + "\r\n");
-    }
-    app.projectName = QStringLiteral("Report");
-    app.userLevel = 0;
-
-    // nothing is written while the run goes on: the first message becomes
-    // the exit message
-    platform::ConsoleDialogs dialogs(true);
-    auto firstMessage = [&dialogs] { return dialogs.messages().value(0).simplified(); };
-    store::TDM1 dm(app, dialogs);
-    store::ProjectSession session(app, dm, dialogs);
-    session.readOnly = true;
-    addEveryRecovery(session.recovery, app.today);
-    currency::Currencies currencies(dm.TblCur, session.header.currency);
-    currency::connectProjectHooks(session.hooks, currencies, dialogs);
-    bool refused = false;
-    session.hooks.completeNewProject = [] { return false; };
-    session.hooks.defineFirstUsers = [&refused] { refused = true; };
-    session.hooks.login = [&] {
-        if (refused)
-            return false;
-        users::PasswordForm form(app, session.header, dialogs);
-        form.start(users::PasswordMode::Login);
-        form.fields.userName = request.user;
-        form.fields.password = request.password;
-        return form.ok() == users::PasswordForm::Outcome::CloseOk;
-    };
-    const bool opened = session.OpenProject();
-    if (!opened) {
-        const QString why = refused ? kyo::tr(N_("the project has no users yet"))
-            : firstMessage().isEmpty() ? kyo::tr(N_("wrong user name or password"))
-                                      : firstMessage();
+    TerminalProject project(programFolder);
+    if (const QString why = project.open(request.folder, request.user, request.password); !why.isEmpty())
         return fail(why);
-    }
+    for (const QString& message : project.recovered)
+        std::fprintf(stderr, "kyo: %s\n", message.toLocal8Bit().constData());
+    AppState& app = project.app;
+    store::TDM1& dm = project.dm;
+    store::ProjectSession& session = project.session;
+    platform::ConsoleDialogs& dialogs = project.dialogs;
+    currency::Currencies& currencies = project.currencies;
+    auto firstMessage = [&project] { return project.firstMessage(); };
 
     FileOutput output(request);
     reports::ReportRun run({ app, dm, session, dialogs, session.reportDefinition });

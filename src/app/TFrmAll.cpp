@@ -7,6 +7,7 @@
 #include "core/Translation.h"
 #include "platform/HelpContext.h"
 #include "platform/PrinterSetup.h"
+#include "platform/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusTipEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -188,6 +190,16 @@ bool TFrmAll::event(QEvent* event)
 
 void TFrmAll::showEvent(QShowEvent* event)
 {
+    // Placed by the program before it first shows, so its place is known at
+    // once: the login of a project reopened at start stands beside it, as
+    // every later login does, not at the screen's corner where a window
+    // manager has not yet placed it.
+    if (!testAttribute(Qt::WA_Moved) && !event->spontaneous()) {
+        if (QScreen* screen = this->screen()) {
+            const QRect room = screen->availableGeometry();
+            platform::placeOnScreen(this, room.topLeft() + QPoint((room.width() - width()) / 2, (room.height() - height()) / 3));
+        }
+    }
     QMainWindow::showEvent(event);
     shown();
 }

@@ -4,6 +4,7 @@
 #include "core/StartSequence.h"
 #include "core/Translation.h"
 #include "platform/HelpContext.h"
+#include "platform/WindowPlacement.h"
 
 #include <QKeySequence>
 #include <QShortcut>
@@ -118,6 +119,12 @@ bool TFrmHlp::showTopic(int helpContext)
     if (windowModality() != wanted) {
         hide();
         setWindowModality(wanted);
+    }
+    // a help window that opens stands beside the window it helps with, on the screen
+    if (!isVisible()) {
+        const QWidget* beside = modal && modal != this ? modal : parentWidget();
+        if (beside)
+            platform::placeOnScreen(this, beside->frameGeometry().topLeft() + QPoint(40, 40));
     }
     show();
     raise();

@@ -15,7 +15,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -264,11 +266,36 @@ void syncFile(const QString& path)
     ::close(fd);
 }
 
+// What killed writers of archives left in the folder of target: the file
+// written beside an archive (NAME.zip.kyoPID-N.tmp) and the library's own
+// temporary beside that (with six more characters), of a process of this
+// system that no longer runs. A writer at work keeps its process alive, so
+// its files stay.
+void removeDeadTemporaries(const QString& target)
+{
+    static const QRegularExpression leftover(QStringLiteral("^.+\\.zip\\.kyo(\\d+)-\\d+\\.tmp(\\.[^.]{6})?$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QDir folder = QFileInfo(target).dir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch match = leftover.match(name);
+        if (!match.hasMatch())
+            continue;
+        bool ok = false;
+        const long long pid = match.captured(1).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid == getpid() || pid > std::numeric_limits<pid_t>::max())
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        ::unlink(native(folder.filePath(name)).constData());
+    }
+}
+
 void writeArchive(const QString& target, const std::vector<Written>& files, const QString& comment,
-                  const Progress& progress, const ReadLock& lock)
+                  const Progress& progress, const ReadLock& lock, unsigned fileMode)
 {
     if (files.empty())
         throw ArchiveError(kyo::tr("There are no files to put into the archive"), target);
+    removeDeadTemporaries(target);
     // the archive is a file written for the user: replaced atomically, or
     // copied into a stream
     std::optional<platform::OutputFile> output;
@@ -277,6 +304,8 @@ void writeArchive(const QString& target, const std::vector<Written>& files, cons
     } catch (const engine::EngineError& e) {
         throw ArchiveError(e.message(), target);
     }
+    if (fileMode != 0)
+        output->setModeMask(fileMode);
     const QString temp = output->writePath();
     const auto dropTemp = [&temp] { ::unlink(native(temp).constData()); };
     int code = 0;
@@ -331,6 +360,11 @@ void writeArchive(const QString& target, const std::vector<Written>& files, cons
         state.from = 0.85;
         state.span = 0.15;
         verifyArchive(temp, files, comment, state);
+        // no more readable than asked for, before it has its name
+        struct stat st {};
+        if (fileMode != 0 && ::stat(native(temp).constData(), &st) == 0
+            && ::chmod(native(temp).constData(), st.st_mode & fileMode & 0777) != 0)
+            throw ArchiveError(kyo::tr("The archive cannot be written: ") + errnoText(errno), target);
         syncFile(temp);
         output->commit();
     } catch (const engine::EngineError& e) {
@@ -519,7 +553,7 @@ void ZipArchive::addFiles(const QString& folder, const QStringList& names)
             throw ArchiveError(kyo::tr("The file cannot be read"), path);
         files.push_back({name, path});
     }
-    writeArchive(fileName_, files, comment_, progress_, readLock_);
+    writeArchive(fileName_, files, comment_, progress_, readLock_, fileMode_);
     readable_ = true;
 }
 
@@ -536,6 +570,9 @@ ExtractResult ZipArchive::extractAll(const QString& baseFolder, const QString& p
     // Every entry is checked before the first byte is written.
     const QRegularExpression re = wildcard(pattern);
     const zip_int64_t count = zip_get_num_entries(za, 0);
+    if (count > 0 && static_cast<std::uint64_t>(count) > limits.maxEntries)
+        return failure(ExtractCode::TooLarge, kyo::tr("the archive holds more files than it may: ")
+                                                  + QString::number(count));
     std::vector<PlannedEntry> plan;
     QSet<QString> seen;
     ExtractResult result;
@@ -546,6 +583,12 @@ ExtractResult ZipArchive::extractAll(const QString& baseFolder, const QString& p
         if (zip_stat_index(za, index, ZIP_FL_ENC_GUESS, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
             return failure(ExtractCode::CannotOpen, QString::fromUtf8(zip_strerror(za)));
         const QString entryName = QString::fromUtf8(st.name);
+        // a control byte of a name stored in code page 437 reads as a symbol
+        if (const char* raw = zip_get_name(za, index, ZIP_FL_ENC_RAW)) {
+            for (const char* c = raw; *c; ++c)
+                if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f)
+                    return failure(ExtractCode::UnsafeName, nameFaultText(NameFault::ControlChar), entryName);
+        }
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
         bool folderEntry = false;

@@ -62,6 +62,7 @@ struct ExtractLimits {
     // stored size is refused (deflate itself cannot exceed about 1,032).
     std::uint64_t minBombSize = 1ULL << 20;
     double maxRatio = 1000.0;
+    std::uint64_t maxEntries = ~0ULL;            // entries of the archive, folders and skipped ones too
 };
 
 struct ExtractResult {
@@ -94,6 +95,8 @@ public:
 
     void setProgress(Progress progress) { progress_ = std::move(progress); }
     void setReadLock(ReadLock lock) { readLock_ = std::move(lock); }
+    // The permission bits the written archive may have at most (0: as created).
+    void setFileMode(unsigned mode) { fileMode_ = mode; }
 
     // Makes the archive of every regular file of folder whose name matches
     // pattern (wildcards * and ?, any letter case), stored by name only.
@@ -118,6 +121,7 @@ private:
     bool readable_ = false;
     Progress progress_;
     ReadLock readLock_;
+    unsigned fileMode_ = 0;
 };
 
 } // namespace kyo::archive

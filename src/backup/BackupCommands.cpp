@@ -133,7 +133,7 @@ void BackupCommands::restore()
                                   + QLatin1Char('\n') + kyo::tr("Continue?"),
                               kHelpContext))
             return;
-    } else if (!QDir().mkpath(target)) {
+    } else if (!makeRestoreFolder(target, info.absoluteFilePath())) {
         dialogs_.error(kyo::tr("Unable to create path") + QStringLiteral(": ") + target, kHelpContext);
         return;
     }
@@ -149,12 +149,12 @@ void BackupCommands::restore()
         dialogs_.information(message, kHelpContext);
     if (result.cancelled) {
         if (!existed)
-            QDir().rmdir(target);
+            removeRestoreFolder(target);
         return;
     }
     if (!result.ok) {
         if (!existed)
-            QDir().rmdir(target); // the folder made for the restore, left empty
+            removeRestoreFolder(target); // the folder made for the restore, left empty
         dialogs_.error(result.message, kHelpContext);
         return;
     }

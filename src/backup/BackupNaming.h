@@ -14,6 +14,12 @@ namespace kyo::backup {
 // characters or fewer is proposed as it stands.
 QString nextBackupName(const QString& lastBackupFile);
 
+// The next name for a backup written without a dialog, as a path in folder:
+// the proposal above, except that a name too short for it (two characters
+// or fewer before ".zip") keeps itself and gets 01, and a name that is taken
+// is advanced until one is new. Empty when all hundred are taken.
+QString nextFreeBackupName(const QString& folder, const QString& lastBackupFile);
+
 // BakFil of a project that was never backed up: its name and "00.zip".
 QString firstBackupFile(const QString& projectName);
 

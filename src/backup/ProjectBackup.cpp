@@ -4,6 +4,8 @@
 #include "backup/BackupNaming.h"
 #include "engine/FileLock.h"
 #include "engine/FolderPath.h"
+#include "core/Translation.h"
+#include "store/PendingOperation.h"
 #include "store/ProjectFiles.h"
 
 #include <QFile>
@@ -35,6 +37,18 @@ void writeBackup(const BackupRequest& request)
     zip.setReadLock({[](int fd) { engine::FileLock::lockWait(fd, engine::FileLock::kHeaderLockOffset,
                                                              engine::FileLock::Kind::Shared); },
                      [](int fd) { engine::FileLock::unlock(fd, engine::FileLock::kHeaderLockOffset); }});
+    // the archive holds the password codes of the header: it is no more
+    // readable than the header itself
+    struct stat header {};
+    if (::stat(QFile::encodeName(headerPath(folder)).constData(), &header) == 0)
+        zip.setFileMode(header.st_mode & 0666);
+    // one state of the whole project: the operations over several files of
+    // other copies end first, and the next ones wait for the archive
+    store::OperationsPause pause;
+    if (!pause.acquire(folder, request.operationWaitMs))
+        throw archive::ArchiveError(
+            kyo::tr(N_("An operation of another copy on the project did not end in time; try the backup again later.")),
+            folder);
     zip.addFiles(folder, backupFiles(folder));
 }
 

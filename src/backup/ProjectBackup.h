@@ -15,6 +15,8 @@ struct BackupRequest {
     QString archive;       // full path of the archive to make
     QDateTime when;        // written into the comment
     archive::Progress progress;
+    // How long it waits for another copy's operation over several files.
+    int operationWaitMs = 60000;
 };
 
 // Writes the archive. Every table is read under its header lock, so another

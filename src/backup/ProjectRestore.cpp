@@ -9,6 +9,7 @@
 #include "store/PendingOperation.h"
 #include "engine/Table.h"
 #include "store/ProjectFiles.h"
+#include "store/ProjectDamage.h"
 #include "store/ProjectFolder.h"
 #include "store/ProjectList.h"
 #include "store/ScratchFolder.h"
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kyo::backup {
@@ -65,29 +67,43 @@ void switchFiles(const QString& target, const QString& staging, const QStringLis
     const auto belongs = [](const QString& name) {
         return !name.contains(QLatin1Char('/')) && (isOwnProjectFile(name) || isIntentFile(name));
     };
+    QSet<QString> restoredTables;
+    for (const QString& name : newFiles)
+        restoredTables.insert(name.section(QLatin1Char('.'), 0, 0).toLower());
     for (const QString& name : newFiles) {
         if (!belongs(name))
             continue;
         const QString from = staging + name;
         if (!QFileInfo::exists(from))
             continue; // moved before the kill
+        // a journal a killed writer left belongs to the old table: played
+        // back over the restored one it would write old bytes into it
+        QFile::remove(engine::FolderPath::resolve(target, name + QStringLiteral("-journal")));
         if (::rename(native(from).constData(), native(target + name).constData()) != 0)
             throw engine::EngineError(kyo::tr("The restored file cannot be put in place: ")
                                           + QString::fromLocal8Bit(std::strerror(errno)),
                                       target + name);
     }
+    // Of the old files the backup did not hold, the old project's intent
+    // files go, and what belongs to a table the restore replaced (its code
+    // page file, its index); every other file of the user's stays.
     const QSet<QString> kept(newFiles.begin(), newFiles.end());
-    for (const QString& name : oldFiles)
-        if (!kept.contains(name) && belongs(name))
+    for (const QString& name : oldFiles) {
+        if (kept.contains(name) || !belongs(name))
+            continue;
+        if (isIntentFile(name) || restoredTables.contains(name.section(QLatin1Char('.'), 0, 0).toLower()))
             QFile::remove(target + name);
+    }
     engine::AtomicFile::syncFolderOf(target);
     QDir(staging).removeRecursively();
 }
 
-// What keeps the staged files from being a project that opens: a missing
-// table or header, or a table that does not open or read to its last
-// record. Findings the opening itself reports and repairs (a gap in the
-// voucher numbers, a fault in an account tree) are no reason to refuse.
+// What keeps the staged files from being a sound project: a missing table
+// or header, a table that does not open or read to its last record, or any
+// damage the project check finds (the header's keys, each table's layout,
+// its count against its length, every record's flag and values). Findings
+// the opening itself reports and repairs (a gap in the voucher numbers, a
+// fault in an account tree) are no reason to refuse.
 QString stagedProjectFault(const QString& staging, const QString& programFolder)
 {
     const int missing = store::CheckProjectFolder(staging, programFolder);
@@ -111,7 +127,34 @@ QString stagedProjectFault(const QString& staging, const QString& programFolder)
             return name + QStringLiteral(": ") + platform::engineReason(e.message());
         }
     }
-    return {};
+    QStringList damage = store::projectDamage(staging, store::DamageScan::Records);
+    // the advice to restore a backup is no advice while one is restored
+    for (QString& finding : damage)
+        finding.remove(QLatin1Char('\n') + kyo::tr("Restore the project from a backup."));
+    return damage.join(QLatin1Char('\n'));
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(native(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A restored file keeps the mode of the file it replaces; a new one is no
+// more readable or writable than the archive it came from, so password
+// codes of a private project stay private.
+void narrowModes(const QString& staging, const QString& target, const QString& archivePath)
+{
+    const mode_t archiveMode = modeOf(archivePath) & 0666;
+    for (const QString& name : QDir(staging).entryList(QDir::Files | QDir::Hidden)) {
+        const QString replaced = engine::FolderPath::resolve(target, name);
+        const mode_t old = QFileInfo(replaced).isFile() ? modeOf(replaced) : 0;
+        const mode_t mode = old ? old : modeOf(staging + name) & archiveMode;
+        if (::chmod(native(staging + name).constData(), mode) != 0)
+            throw engine::EngineError(kyo::tr("The restored file cannot be put in place: ")
+                                          + QString::fromLocal8Bit(std::strerror(errno)),
+                                      staging + name);
+    }
 }
 
 RestoreResult refused(const QString& message)
@@ -135,6 +178,30 @@ bool listRestoredProject(const QString& settingsFile, const QString& name, const
         list.folders << folder;
     }
     return list.write(settingsFile, -1, errorMessage);
+}
+
+bool makeRestoreFolder(const QString& folder, const QString& archivePath)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    // each read bit of the archive with its search bit
+    const mode_t file = modeOf(archivePath) & 0666;
+    const mode_t mode = file | (file & 0444) >> 2;
+    return ::chmod(native(folder).constData(), mode ? mode | S_IRWXU : S_IRWXU) == 0;
+}
+
+void removeRestoreFolder(const QString& folder)
+{
+    store::removeOperationsLock(folder);
+    QDir().rmdir(folder);
+}
+
+bool holdsProject(const QString& folder)
+{
+    for (int n = 1; n <= store::kProjectFileCount; ++n)
+        if (QFileInfo(engine::FolderPath::resolve(folder, store::projectFileName(n))).isFile())
+            return true;
+    return false;
 }
 
 bool projectInUse(const QString& folder)
@@ -213,14 +280,16 @@ RestoreResult restoreArchive(const QString& archivePath, const QString& targetFo
             failed.recovered = result.recovered;
             return failed;
         };
-        if (!QDir().mkdir(staging))
+        if (::mkdir(native(staging).constData(), 0700) != 0)
             return undo(kyo::tr("Unable to create path") + QStringLiteral(": ") + staging);
 
         archive::ZipArchive zip(archivePath);
         // extraction is most of the work; the checks and the switch are quick
         if (progress)
             zip.setProgress([&progress](double done) { return progress(0.9 * done); });
-        const archive::ExtractResult extracted = zip.extractAll(staging, QStringLiteral("kyo*.*"));
+        archive::ExtractLimits limits;
+        limits.maxEntries = kMostRestoredEntries;
+        const archive::ExtractResult extracted = zip.extractAll(staging, QStringLiteral("kyo*.*"), limits);
         result.skipped = extracted.skipped;
         if (extracted.code == archive::ExtractCode::Cancelled) {
             RestoreResult cancelled = undo(QString());
@@ -236,6 +305,7 @@ RestoreResult restoreArchive(const QString& archivePath, const QString& targetFo
         const QString fault = stagedProjectFault(staging, programFolder);
         if (!fault.isEmpty())
             return undo(kyo::tr("The archive does not hold a sound project") + QStringLiteral(": ") + fault);
+        narrowModes(staging, target, archivePath);
 
         const QStringList newFiles = backupFiles(staging);
         // the old project's intent files go with it; this restore's own stays to the end

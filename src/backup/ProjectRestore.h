@@ -38,6 +38,19 @@ RestoreResult restoreArchive(const QString& archive, const QString& targetFolder
 bool listRestoredProject(const QString& settingsFile, const QString& name, const QString& folder,
                          QString* errorMessage);
 
+// Makes the folder of a restore that did not exist: no more readable than
+// the archive (with the owner's full access). False when it cannot.
+bool makeRestoreFolder(const QString& folder, const QString& archive);
+
+// Removes a folder made for a restore that failed, when it is empty again.
+void removeRestoreFolder(const QString& folder);
+
+// Whether the folder holds any of a project's files.
+bool holdsProject(const QString& folder);
+
+// More entries than any project folder holds: such an archive is no backup.
+inline constexpr std::uint64_t kMostRestoredEntries = 1000;
+
 // Whether another running copy of KYO (or this one) has the project of
 // folder open: it holds the lock of its scratch folder there.
 bool projectInUse(const QString& folder);

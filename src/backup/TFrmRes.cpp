@@ -49,17 +49,25 @@ TFrmRes::TFrmRes(platform::Dialogs& dialogs, QWidget* parent) : QDialog(parent),
         if (const std::optional<QString> chosen = dialogs_.chooseFolder({windowTitle(), EdtPth->text()}))
             EdtPth->setText(*chosen);
     });
-    label->setText(kyo::tr("Enter restore path"));
-    ok->setText(kyo::tr("OK"));
-    cancel->setText(kyo::tr("Cancel"));
+    retranslate();
+    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
 }
 
-bool TFrmRes::run(const QString& heading, const QString& folder)
+TFrmRes::~TFrmRes()
+{
+    translation::removeLanguageListener(languageListener_);
+}
+
+void TFrmRes::retranslate()
 {
     setWindowTitle(kyo::tr("Restore"));
     findChild<QLabel*>(QStringLiteral("LblPth"))->setText(kyo::tr("Enter restore path"));
     findChild<QPushButton*>(QStringLiteral("BtnOK1"))->setText(kyo::tr("OK"));
     findChild<QPushButton*>(QStringLiteral("BtnCan"))->setText(kyo::tr("Cancel"));
+}
+
+bool TFrmRes::run(const QString& heading, const QString& folder)
+{
     LblHdr->setText(heading);
     EdtPth->setText(folder);
     EdtPth->selectAll();

@@ -19,15 +19,19 @@ class TFrmRes : public QDialog {
     Q_OBJECT
 public:
     TFrmRes(platform::Dialogs& dialogs, QWidget* parent);
+    ~TFrmRes() override;
 
     // Shows the dialog modally; the typed folder on OK.
     bool run(const QString& heading, const QString& folder);
     QString folder() const;
 
 private:
+    void retranslate();
+
     platform::Dialogs& dialogs_;
     QLabel* LblHdr;
     QLineEdit* EdtPth;
+    int languageListener_ = 0;
 };
 
 } // namespace kyo::backup

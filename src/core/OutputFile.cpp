@@ -137,7 +137,7 @@ void OutputFile::commit()
             refuse(target_, errnoText(error));
         }
         if (oldMode_ != 0)
-            ::fchmod(in, oldMode_);
+            ::fchmod(in, oldMode_ & modeMask_);
         ::close(in);
         try {
             engine::AtomicFile::commit(writePath_, finalPath_);

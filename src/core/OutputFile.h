@@ -39,6 +39,10 @@ public:
     // (a stream may have taken part of the bytes).
     void commit();
 
+    // The permission bits the file put in place may have at most (the mode
+    // of a file it replaces is narrowed to them too).
+    void setModeMask(unsigned mask) { modeMask_ = mask; }
+
     // Whether a target is written directly rather than replaced.
     static bool writesDirectly(const QString& target);
 
@@ -55,6 +59,7 @@ private:
     bool stream_ = false;
     bool committed_ = false;
     unsigned oldMode_ = 0; // the mode of the file replaced; 0 for a new one
+    unsigned modeMask_ = 07777;
 };
 
 } // namespace kyo::platform

@@ -8,6 +8,7 @@
 #include "platform/TableModel.h"
 #include "store/FieldFormats.h"
 #include "store/TDM1.h"
+#include "platform/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -201,7 +202,7 @@ void TFrmCur::start(CurrencyEditor::Mode mode)
     platform::setHelpContext(
         this, mode == CurrencyEditor::Mode::Currencies ? CurrencyEditor::kHelpCurrencies : CurrencyEditor::kHelpRates);
     if (QWidget* main = parentWidget())
-        move(main->geometry().topLeft() + QPoint(20, 30));
+        platform::placeOnScreen(this, main->geometry().topLeft() + QPoint(20, 30));
     {
         Busy busy(busy_);
         editor_.activate(mode);
@@ -281,7 +282,11 @@ bool TFrmCur::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == dbgRat && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
+        // Insert, and Down on the last row, begin a new rate after the last
+        const bool lastRow = model_ && model_->currentRow() == model_->rowCount() - 1
+            && dm_.TblCur.state() == engine::Dataset::State::Browse;
+        const bool down = key->key() == Qt::Key_Down && lastRow;
+        if ((key->key() == Qt::Key_Insert || down) && key->modifiers() == Qt::NoModifier) {
             {
                 Busy busy(busy_);
                 editor_.insertRateRow();

@@ -144,6 +144,12 @@ void write(const QString& target, const std::function<void(int fd)>& writer)
     // held while the file is written, so that removeLeftovers tells a file
     // being written from one a killed writer left behind
     FileLock::tryLock(fd, FileLock::kOpenLockOffset, FileLock::Kind::Exclusive);
+    // the file replaced keeps its mode and group: a private header stays private
+    struct stat old {};
+    if (::stat(native(target).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+        (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        ::fchmod(fd, old.st_mode & 07777);
+    }
     try {
         writer(fd);
         syncFile(fd, target);

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <map>
+#include <mutex>
 #include <cerrno>
 #include <ctime>
 #include <cstring>
@@ -227,6 +229,8 @@ std::unique_ptr<DbfFile> DbfFile::open(const QString& requested, OpenMode mode)
     struct stat st {};
     if (fstat(f->fd_, &st) != 0 || !S_ISREG(st.st_mode))
         throw EngineError(QStringLiteral(N_("not a regular file")), path);
+    f->device_ = st.st_dev;
+    f->inode_ = st.st_ino;
 
     const bool borrow = mode == OpenMode::SqlShared && FileLock::heldExclusiveInProcess(f->fd_);
     if (!borrow) {
@@ -255,6 +259,7 @@ DbfFile::~DbfFile()
     if (fd_ < 0)
         return;
     abandonChange();
+    endReading();
     if (registeredExclusive_)
         FileLock::unregisterExclusive(fd_);
     ::close(fd_);  // drops the open-file-description locks with it
@@ -347,16 +352,87 @@ void DbfFile::writeCountAndDate(std::uint32_t count)
     header_.recordCount = count;
 }
 
+namespace {
+
+// The files whose header lock a handle of this process holds, by device and
+// inode: a statement of this process reads such a table without waiting for
+// the lock (its own change is what it reads).
+// The same for the shared holds of statements reading a table: a write of
+// this process meanwhile (a callback of the statement) does not wait for
+// them, since no other copy can write while they are held.
+std::mutex g_heldMutex;
+std::map<std::pair<dev_t, ino_t>, int> g_held;
+std::map<std::pair<dev_t, ino_t>, int> g_reading;
+
+void note(std::map<std::pair<dev_t, ino_t>, int>& holds, dev_t device, ino_t inode, int change)
+{
+    const std::lock_guard<std::mutex> guard(g_heldMutex);
+    int& count = holds[{device, inode}];
+    count += change;
+    if (count <= 0)
+        holds.erase({device, inode});
+}
+
+void noteHeaderHeld(dev_t device, ino_t inode, int change)
+{
+    note(g_held, device, inode, change);
+}
+
+bool heldInProcess(const std::map<std::pair<dev_t, ino_t>, int>& holds, dev_t device, ino_t inode)
+{
+    const std::lock_guard<std::mutex> guard(g_heldMutex);
+    return holds.count({device, inode}) > 0;
+}
+
+} // namespace
+
 void DbfFile::holdHeader()
 {
-    if (headerHolds_ == 0)
-        FileLock::lockWait(fd_, FileLock::kHeaderLockOffset, FileLock::Kind::Exclusive);
+    if (headerHolds_ == 0) {
+        if (!heldInProcess(g_reading, device_, inode_))
+            FileLock::lockWait(fd_, FileLock::kHeaderLockOffset, FileLock::Kind::Exclusive);
+        noteHeaderHeld(device_, inode_, 1);
+    }
     ++headerHolds_;
+}
+
+void DbfFile::holdForReading(int waitMs)
+{
+    if (readingHeld_ || headerHolds_ > 0 || heldInProcess(g_held, device_, inode_))
+        return;
+    const auto start = std::chrono::steady_clock::now();
+    while (!FileLock::tryLock(fd_, FileLock::kHeaderLockOffset, FileLock::Kind::Shared)) {
+        if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(waitMs))
+            throw EngineError(QStringLiteral(N_("another user's change of the table did not end in time")), path_, {},
+                              EngineError::Kind::Locked);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    readingHeld_ = true;
+    note(g_reading, device_, inode_, 1);
+    readHeader(); // what the change left: its records counted, its journal gone
+}
+
+void DbfFile::endReading() noexcept
+{
+    if (!readingHeld_)
+        return;
+    readingHeld_ = false;
+    note(g_reading, device_, inode_, -1);
+    if (headerHolds_ == 0) {
+        try {
+            FileLock::unlock(fd_, FileLock::kHeaderLockOffset);
+        } catch (...) {
+            // closing the file drops the lock in any case
+        }
+    }
 }
 
 void DbfFile::releaseHeader() noexcept
 {
     if (--headerHolds_ == 0) {
+        noteHeaderHeld(device_, inode_, -1);
+        if (readingHeld_)
+            return; // the statement's own hold goes on
         try {
             FileLock::unlock(fd_, FileLock::kHeaderLockOffset);
         } catch (...) {
@@ -394,7 +470,8 @@ bool DbfFile::recoverIfNeeded(bool locked)
         // a writer at work holds the header lock: its change is not over
         if (!FileLock::tryLock(fd_, FileLock::kHeaderLockOffset, FileLock::Kind::Exclusive))
             return false;
-        ++headerHolds_;
+        if (headerHolds_++ == 0)
+            noteHeaderHeld(device_, inode_, 1);
     }
     struct Release {
         DbfFile* file;
@@ -417,12 +494,49 @@ bool DbfFile::recoverIfNeeded(bool locked)
         if (::unlink(journal.constData()) != 0 && errno != ENOENT)
             throw EngineError(QStringLiteral(N_("cannot remove the journal: ")) + errnoText(), path_);
         AtomicFile::syncFolderOf(path_);
+    } else {
+        // no journal: the writer appended beyond the count and died before
+        // the count took its records in (or after, which leaves nothing)
+        cutToStatedCount();
     }
     // the byte goes last: a kill before this point plays back again (the
     // journal only restores bytes) or, the journal gone, only clears it
     const char clear = 0;
     AtomicFile::writeAll(fd_, &clear, 1, kTransactionByte, path_);
     return true;
+}
+
+void DbfFile::cutToStatedCount()
+{
+    unsigned char b[4];
+    readExactly(fd_, reinterpret_cast<char*>(b), 4, 4, path_);
+    const std::uint32_t stated = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16
+        | std::uint32_t(b[3]) << 24;
+    const long long end = header_.headerLength + static_cast<long long>(stated) * header_.recordLength;
+    const long long size = fileSize();
+    if (size < end)
+        return; // a table cut short: that is damage, not an append to undo
+    if (size > end + 1)
+        AtomicFile::truncateFile(fd_, end + 1, path_);
+    char mark = 0;
+    if (size == end || (readExactly(fd_, &mark, 1, end, path_), mark != kEndOfFile)) {
+        const char eof = kEndOfFile;
+        AtomicFile::writeAll(fd_, &eof, 1, end, path_);
+    }
+    header_.recordCount = stated;
+    count_ = std::min(stated, header_.recordsPresent(fileSize()));
+}
+
+void DbfFile::markBeyondCount()
+{
+    if (change_ && change_->flagged)
+        return;
+    // the mark first: a holder that finds it under the header lock knows
+    // that bytes beyond the count belong to no record and cuts them off
+    const char on = 1;
+    AtomicFile::writeAll(fd_, &on, 1, kTransactionByte, path_);
+    if (change_)
+        change_->flagged = true;
 }
 
 void DbfFile::playBack(int journal)
@@ -533,6 +647,7 @@ void DbfFile::writeRecord(std::uint32_t n, const char* record, const char* origi
                         static_cast<size_t>(length));
         } else if (n >= c.oldCount) {
             // beyond the old count: the change's end or undoing takes it along
+            markBeyondCount();
             AtomicFile::writeAll(fd_, record, static_cast<size_t>(length), base, path_);
         } else {
             if (!c.changed.empty() && c.changed.back() >= n)
@@ -584,6 +699,7 @@ std::uint32_t DbfFile::append(const char* records, std::uint32_t count)
         if (bytes >= kStraightAppendBytes || c.appended.size() + bytes >= changeBufferBytes.load(std::memory_order_relaxed)) {
             // a large piece goes straight to the file, beyond the count
             flushAppends(false);
+            markBeyondCount();
             const size_t piece = changeBufferBytes.load(std::memory_order_relaxed);
             const long long at = header_.headerLength
                 + static_cast<long long>(c.oldCount + c.appendedWritten) * header_.recordLength;
@@ -625,6 +741,22 @@ std::uint32_t DbfFile::appendLocked(
         (*beforeWrite)(n); // every record counted is readable while the callback looks
     const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(header_.recordLength);
     const long long at = header_.headerLength + static_cast<long long>(n) * header_.recordLength;
+    markBeyondCount();
+    struct Undo {
+        DbfFile* file;
+        bool active = true;
+        ~Undo()
+        {
+            if (!active)
+                return;
+            try {
+                // a full disk or a failed write: the file as it was
+                file->recoverIfNeeded(true);
+            } catch (...) {
+                // the mark stays: the next holder cuts the file back
+            }
+        }
+    } undo{this};
     constexpr size_t kChunk = 4 << 20;
     size_t done = 0;
     while (bytes - done > kChunk) {
@@ -644,8 +776,20 @@ std::uint32_t DbfFile::appendLocked(
         AtomicFile::writeAll(fd_, tail_.data(), tail_.size(), at + static_cast<long long>(done), path_);
     }
     writeCountAndDate(n + count);
+    undo.active = false;
     count_ = n + count;
+    clearMark();
     return n;
+}
+
+void DbfFile::clearMark() noexcept
+{
+    try {
+        const char clear = 0;
+        AtomicFile::writeAll(fd_, &clear, 1, kTransactionByte, path_);
+    } catch (const EngineError&) {
+        // the count is written: the next holder finds nothing beyond it and clears the mark
+    }
 }
 
 void DbfFile::beginChange()
@@ -801,6 +945,7 @@ void DbfFile::flushAppends(bool last)
         return;
     const long long at
         = header_.headerLength + static_cast<long long>(c.oldCount + c.appendedWritten) * header_.recordLength;
+    markBeyondCount();
     const size_t piece = changeBufferBytes.load(std::memory_order_relaxed);
     for (size_t done = 0; done < c.appended.size(); done += piece)
         AtomicFile::writeAll(fd_, c.appended.data() + done, std::min(piece, c.appended.size() - done),
@@ -841,11 +986,11 @@ void DbfFile::commitChange()
             // the change is made: a mark that cannot be cleared now is
             // cleared by the next holder, who finds no journal
             c.flagged = false;
-            try {
-                const char clear = 0;
-                AtomicFile::writeAll(fd_, &clear, 1, kTransactionByte, path_);
-            } catch (const EngineError&) {
-            }
+            clearMark();
+        } else if (c.flagged) {
+            // appends only: the count took them in, the mark goes
+            c.flagged = false;
+            clearMark();
         }
     } catch (...) {
         abandonChange();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include "CodePage.h"
 #include "DbfHeader.h"
 #include "Value.h"
@@ -129,6 +131,15 @@ public:
         bool done_ = false;
     };
 
+    // Holds the header lock shared until the file closes, so the reading of
+    // one statement sees the table before another holder's change or after
+    // it, never in between: waits at most waitMs for a change of another
+    // holder to end (an EngineError of kind Locked when it does not), and
+    // not at all for a change of this process. Reads the header again.
+    void holdForReading(int waitMs);
+    // Ends that hold (closing the file ends it too).
+    void endReading() noexcept;
+
     // The edit lock of record n (FileLock::kRecordLockBase + n): held by at
     // most one handle, in this process or another, and dropped when the file
     // closes. false when another holder has it.
@@ -161,6 +172,13 @@ private:
     // alone). True when there was one.
     bool recoverIfNeeded(bool locked);
     void playBack(int journal);
+    // Cuts the file back to the header's count and writes the end mark
+    // after it: what a writer that died while appending left.
+    void cutToStatedCount();
+    // Sets the transaction byte before bytes are written beyond the count
+    // (once a change); clearMark clears it once the count is written.
+    void markBeyondCount();
+    void clearMark() noexcept;
     void flushRecordChanges();
     // The changed records in record order, each once with its last bytes.
     void orderChanges();
@@ -185,6 +203,9 @@ private:
     int writtenDate_ = 0;  // yyyymmdd last written to the header
     std::vector<char> tail_;  // the last piece of an append, with the end mark
     int headerHolds_ = 0;
+    bool readingHeld_ = false;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
     std::unique_ptr<ChangeState> change_;
 };
 

@@ -38,6 +38,8 @@ public:
     bool live() const { return live_; }
     // A one-directional result may be read only forwards (report statements).
     void setUnidirectional(bool on) { unidirectional_ = on; }
+    // A text longer than its character field is an error, not cut.
+    void setRefuseLongText(bool on) { refuseLongText_ = on; }
 
     // Runs a statement that returns no rows; returns the rows it changed
     // (-1 when unknown).
@@ -94,6 +96,7 @@ private:
     std::map<QString, Value> params_;
     bool live_ = false;
     bool unidirectional_ = false;
+    bool refuseLongText_ = false;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "core/AppState.h"
 #include "core/Translation.h"
+#include "platform/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -32,46 +33,72 @@ TFrmFlt::TFrmFlt(app::AppState& app, QWidget* parent)
 {
     setObjectName(QStringLiteral("TFrmFlt"));
     platform::setHelpContext(this, app::help::kFilterBuilder);
-    setWindowTitle(kyo::tr(N_("Filter")));
     auto* layout = new QVBoxLayout(this);
     buildEditPanel();
     buildAssistant();
     layout->addWidget(edtFlt_->parentWidget());
     layout->addWidget(grpAst_);
     grpAst_->hide();
+    retranslate();
+    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
 }
 
-TFrmFlt::~TFrmFlt() = default;
+TFrmFlt::~TFrmFlt()
+{
+    translation::removeLanguageListener(languageListener_);
+}
+
+void TFrmFlt::retranslate()
+{
+    setWindowTitle(kyo::tr(N_("Filter")));
+    lblEdt_->setText(kyo::tr(N_("E&dit")));
+    lblVld_->setText(kyo::tr(N_("Filter not valid")));
+    btnAst_->setText(!grpAst_->isHidden() ? kyo::tr(N_("P&aste")) : kyo::tr(N_("&Assist")));
+    btnClr_->setText(kyo::tr(N_("&Clear")));
+    btnOK1_->setText(kyo::trHelper(NH_("OK")));
+    btnEsc_->setText(kyo::trHelper(NH_("Cancel")));
+    grpAst_->setTitle(kyo::tr(N_("Assist")));
+    dbgFld_->setHorizontalHeaderLabels({kyo::tr(N_("Selection on:")), kyo::tr(N_("Field ")), QStringLiteral("=")});
+    rdgCon_->setTitle(kyo::tr(N_("Connector")));
+    connectors_[0]->setText(kyo::tr(N_("a&nd")));
+    connectors_[1]->setText(kyo::tr(N_("&or")));
+    rdgOpr_->setTitle(kyo::tr(N_("Operator")));
+    for (int i = 0; i < kFilterOperatorCount; ++i)
+        operators_[static_cast<size_t>(i)]->setText(kyo::tr(operatorCaption(static_cast<FilterOperator>(i))));
+    radTru_->setText(kyo::tr(N_("&True")));
+    radFal_->setText(kyo::tr(N_("&False")));
+    chkCas_->setText(kyo::tr(N_("Case Sens&itive")));
+}
 
 void TFrmFlt::buildEditPanel()
 {
     auto* panel = new QWidget(this);
     auto* grid = new QGridLayout(panel);
-    auto* label = new QLabel(kyo::tr(N_("E&dit")), panel);
+    auto* label = lblEdt_ = new QLabel(panel);
     edtFlt_ = new QPlainTextEdit(panel);
     edtFlt_->setObjectName(QStringLiteral("EdtFlt"));
     edtFlt_->setTabChangesFocus(true);
     edtFlt_->setMinimumHeight(70);
     edtFlt_->installEventFilter(this);
     label->setBuddy(edtFlt_);
-    lblVld_ = new QLabel(kyo::tr(N_("Filter not valid")), panel);
+    lblVld_ = new QLabel(panel);
     lblVld_->setObjectName(QStringLiteral("LblVld"));
     lblVld_->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     lblVld_->hide();
-    btnAst_ = new QPushButton(kyo::tr(N_("&Assist")), panel);
+    btnAst_ = new QPushButton(panel);
     btnAst_->setObjectName(QStringLiteral("BtnAst"));
     btnAst_->setAutoDefault(false);
-    btnClr_ = new QPushButton(kyo::tr(N_("&Clear")), panel);
+    btnClr_ = new QPushButton(panel);
     btnClr_->setObjectName(QStringLiteral("BtnClr"));
     btnClr_->setAutoDefault(false);
-    btnOK1_ = new QPushButton(kyo::trHelper(NH_("OK")), panel);
+    btnOK1_ = new QPushButton(panel);
     btnOK1_->setObjectName(QStringLiteral("BtnOK1"));
     btnOK1_->setAutoDefault(false);
-    btnEsc_ = new QPushButton(kyo::trHelper(NH_("Cancel")), panel);
+    btnEsc_ = new QPushButton(panel);
     btnEsc_->setObjectName(QStringLiteral("BtnEsc"));
     btnEsc_->setAutoDefault(false);
     // the builder always works in SQL mode; the box stays for the callers that set it
-    chkSql_ = new QCheckBox(QStringLiteral("SQL"), panel);
+    chkSql_ = new QCheckBox(QStringLiteral("&SQL"), panel);
     chkSql_->setObjectName(QStringLiteral("ChkSQL"));
     chkSql_->setChecked(true);
     chkSql_->hide();
@@ -97,13 +124,11 @@ void TFrmFlt::buildEditPanel()
 
 void TFrmFlt::buildAssistant()
 {
-    grpAst_ = new QGroupBox(kyo::tr(N_("Assist")), this);
+    grpAst_ = new QGroupBox(this);
     grpAst_->setObjectName(QStringLiteral("GrpAst"));
     auto* grid = new QGridLayout(grpAst_);
     dbgFld_ = new QTableWidget(0, 3, grpAst_);
     dbgFld_->setObjectName(QStringLiteral("dbgFld"));
-    dbgFld_->setHorizontalHeaderLabels(
-        {kyo::tr(N_("Selection on:")), kyo::tr(N_("Field ")), QStringLiteral("=")});
     dbgFld_->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgFld_->setSelectionMode(QAbstractItemView::SingleSelection);
     dbgFld_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -117,21 +142,21 @@ void TFrmFlt::buildAssistant()
     });
     grid->addWidget(dbgFld_, 0, 0, 4, 1);
 
-    rdgCon_ = new QGroupBox(kyo::tr(N_("Connector")), grpAst_);
+    rdgCon_ = new QGroupBox(grpAst_);
     rdgCon_->setObjectName(QStringLiteral("RdgCon"));
     auto* con = new QVBoxLayout(rdgCon_);
-    connectors_[0] = new QRadioButton(kyo::tr(N_("a&nd")), rdgCon_);
-    connectors_[1] = new QRadioButton(kyo::tr(N_("&or")), rdgCon_);
+    connectors_[0] = new QRadioButton(rdgCon_);
+    connectors_[1] = new QRadioButton(rdgCon_);
     for (QRadioButton* b : connectors_)
         con->addWidget(b);
     grid->addWidget(rdgCon_, 0, 1);
 
-    rdgOpr_ = new QGroupBox(kyo::tr(N_("Operator")), grpAst_);
+    rdgOpr_ = new QGroupBox(grpAst_);
     rdgOpr_->setObjectName(QStringLiteral("RdgOpr"));
     auto* opr = new QVBoxLayout(rdgOpr_);
     for (int i = 0; i < kFilterOperatorCount; ++i) {
         const auto op = static_cast<FilterOperator>(i);
-        operators_[static_cast<size_t>(i)] = new QRadioButton(kyo::tr(operatorCaption(op)), rdgOpr_);
+        operators_[static_cast<size_t>(i)] = new QRadioButton(rdgOpr_);
         opr->addWidget(operators_[static_cast<size_t>(i)]);
         connect(operators_[static_cast<size_t>(i)], &QRadioButton::toggled, this, [this, op](bool on) {
             const FilterField* field = currentField();
@@ -149,12 +174,12 @@ void TFrmFlt::buildAssistant()
     edtVal_ = new QLineEdit(grpAst_);
     edtVal_->setObjectName(QStringLiteral("EdtVal"));
     lblVal_->setBuddy(edtVal_);
-    radTru_ = new QRadioButton(kyo::tr(N_("&True")), grpAst_);
+    radTru_ = new QRadioButton(grpAst_);
     radTru_->setObjectName(QStringLiteral("RadTru"));
-    radFal_ = new QRadioButton(kyo::tr(N_("&False")), grpAst_);
+    radFal_ = new QRadioButton(grpAst_);
     radFal_->setObjectName(QStringLiteral("RadFal"));
     radTru_->setChecked(true);
-    chkCas_ = new QCheckBox(kyo::tr(N_("Case Sensitive")), grpAst_);
+    chkCas_ = new QCheckBox(grpAst_);
     chkCas_->setObjectName(QStringLiteral("ChkCas"));
     auto* value = new QHBoxLayout;
     grid->addWidget(lblVal_, 4, 0, 1, 2);
@@ -334,6 +359,9 @@ void TFrmFlt::showAssistant(bool on)
     rdgCon_->setVisible(on && !expression().isEmpty());
     btnAst_->setText(on ? kyo::tr(N_("P&aste")) : kyo::tr(N_("&Assist")));
     adjustSize();
+    // the assistant makes the window taller: it stays on the screen
+    if (isVisible())
+        platform::placeOnScreen(this, frameGeometry().topLeft());
 }
 
 void TFrmFlt::accept()

@@ -51,6 +51,7 @@ protected:
 private:
     void buildEditPanel();
     void buildAssistant();
+    void retranslate();
     void checkExpression();
     void prepareValueInput();
     void assistOrPaste();
@@ -61,6 +62,7 @@ private:
 
     app::AppState& app_;
     std::unique_ptr<FilterBuilder> builder_;
+    QLabel* lblEdt_ = nullptr;
     QPlainTextEdit* edtFlt_ = nullptr;
     QLabel* lblVld_ = nullptr;
     QPushButton* btnAst_ = nullptr;
@@ -80,6 +82,7 @@ private:
     QCheckBox* chkCas_ = nullptr;
     QCheckBox* chkSql_ = nullptr;
     bool preparing_ = false;
+    int languageListener_ = 0;
 };
 
 // A FilterEditor that shows this window.

@@ -123,6 +123,11 @@ std::optional<QString> ImportRun::prepare(std::vector<ImportSettings>& rows, con
             ++count_;
         }
     }
+    // a period holds no more vouchers than there are numbers
+    periodVouchers_ = static_cast<std::int64_t>(vouchers_->recordCount()) + count_;
+    if (periodVouchers_ > vouchers::kVoucherNumberModulus)
+        return kyo::tr(N_("The vouchers to import do not fit into the period's 100000 voucher numbers.")) + QLatin1Char(' ')
+            + kyo::tr(N_("Close the period and open the next one to enter more vouchers."));
     try {
         const QString scratch = engine::FolderPath::resolve(folder_, QStringLiteral("NixVou.dbf"));
         DbfFile::create(scratch, vouchers_->fields());

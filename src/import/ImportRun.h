@@ -57,6 +57,8 @@ public:
     std::optional<QString> prepare(std::vector<ImportSettings>& rows, const RunContext& context);
 
     std::uint32_t count() const { return count_; }
+    // The current vouchers once the prepared ones are in.
+    std::int64_t periodVouchers() const { return periodVouchers_; }
     int firstNumber() const { return first_; }
 
     // Changes the project as one operation: the safety archive NixImp.Zip,
@@ -78,6 +80,7 @@ private:
     std::unique_ptr<engine::DbfFile> vouchers_;
     std::unique_ptr<engine::DbfFile> history_;
     std::vector<char> records_;
+    std::int64_t periodVouchers_ = 0;
     std::uint32_t count_ = 0;
     int first_ = 0;
 };

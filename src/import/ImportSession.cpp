@@ -203,6 +203,14 @@ bool ImportSession::ChkSrc(bool messages)
     return true;
 }
 
+bool ImportSession::takeTypedSource(const QString& typed, const QString& startText, const QString& endText)
+{
+    if (mode != ImportMode::Setup || typed == settings.source)
+        return true;
+    EdtSrcExit(typed, startText, endText);
+    return source.passed();
+}
+
 void ImportSession::EdtSrcExit(const QString& typed, const QString& startText, const QString& endText)
 {
     const bool sourceChanged = typed.compare(settings.source, Qt::CaseInsensitive) != 0;
@@ -407,6 +415,7 @@ void ImportSession::proceedRun()
     }
     const std::uint32_t count = run_->count();
     const int first = run_->firstNumber();
+    const QString numbersRunningOut = vouchers::periodNumbersMessage(run_->periodVouchers());
     if (print != PrintChoice::Never) {
         try {
             run_->queueForPrinting(automatic,
@@ -419,6 +428,8 @@ void ImportSession::proceedRun()
     if (count > 0)
         c_.dm.state.lastVoucherNumber = (first + static_cast<int>(count) - 1) % vouchers::kVoucherNumberModulus;
     c_.dialogs.information(QString::number(count) + kyo::tr(" vouchers imported"));
+    if (!numbersRunningOut.isEmpty())
+        c_.dialogs.warning(numbersRunningOut);
     if (print == PrintChoice::Now && count > 0 && c_.printQueue)
         c_.printQueue(numberText(first));
     finished = true;

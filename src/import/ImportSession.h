@@ -65,6 +65,11 @@ public:
     void BtnOptClick(ImportMode mode);
     // Leaving the source field or a range field with the texts typed.
     void EdtSrcExit(const QString& source, const QString& start, const QString& end);
+    // Next in the set-up: a source typed into the field counts however the
+    // field was left (also toward "Browse...", which keeps it unchecked):
+    // when it differs from the stored one it is taken as on leaving the
+    // field. False when it was taken and failed its check (already said).
+    bool takeTypedSource(const QString& source, const QString& start, const QString& end);
     // The folder the browse dialog starts from: the source field shortened
     // until it names an existing folder.
     static QString browseStart(const QString& source);

@@ -100,6 +100,8 @@ QString sourceMessage(const SourceInfo& info)
 {
     switch (info.code) {
     case 1:
+        if (info.folder.isEmpty() || info.folder == QLatin1String("/"))
+            return kyo::tr("Enter the folder of the project to import from");
         return kyo::tr("KYO data files not found in ") + info.folder;
     case 2:
         return kyo::tr("Cannot import from destination");

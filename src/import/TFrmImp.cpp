@@ -7,6 +7,7 @@
 #include "core/Translation.h"
 #include "platform/HelpContext.h"
 #include "platform/Named.h"
+#include "platform/WindowPlacement.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -218,7 +219,10 @@ TFrmImp::TFrmImp(ImportSession& session, platform::Dialogs& dialogs, QWidget* ma
     for (QLineEdit* e : { EdtSrc, EdtVs0, EdtVs1 })
         connect(e, &QLineEdit::editingFinished, this, &TFrmImp::sourceLeft);
     connect(ChkSum, &QCheckBox::clicked, this, [this](bool on) { s_.ChkSumClick(on); });
-    connect(BtnGo1, &QPushButton::clicked, this, [this] { s_.BtnGo1Click(); });
+    connect(BtnGo1, &QPushButton::clicked, this, [this] {
+        if (s_.takeTypedSource(EdtSrc->text(), EdtVs0->text(), EdtVs1->text()))
+            s_.BtnGo1Click();
+    });
     connect(BtnEsc, &QPushButton::clicked, this, &QDialog::reject);
 
     s_.changed = [this] { display(); };
@@ -244,13 +248,13 @@ void TFrmImp::retranslate()
     LblVs1->setText(kyo::tr("until"));
     LblVT0->setText(kyo::tr("Voucher No. "));
     LblVT1->setText(kyo::tr("until"));
-    ChkSum->setText(kyo::tr("Summarize"));
+    ChkSum->setText(kyo::tr("Su&mmarize"));
     dbgAut->setHorizontalHeaderLabels({ QString(kTagMark), kyo::tr("Project"), kyo::tr("Source"), kyo::tr("From"), kyo::tr("Until") });
     LblTag->setText(kyo::tr("F9=Tag  F5=All  F6=Clear"));
     RdgPrV->setTitle(kyo::tr("Print Voucher"));
-    print_[0]->setText(kyo::tr("Now"));
-    print_[1]->setText(kyo::tr("Later"));
-    print_[2]->setText(kyo::tr("Never"));
+    print_[0]->setText(kyo::tr("No&w"));
+    print_[1]->setText(kyo::tr("&Later"));
+    print_[2]->setText(kyo::tr("Ne&ver"));
     BtnEsc->setText(kyo::tr("Cancel"));
     display();
 }
@@ -260,6 +264,8 @@ void TFrmImp::showImport()
     s_.FormActivate();
     print_[0]->setChecked(true);
     s_.print = PrintChoice::Now;
+    if (parentWidget())
+        platform::placeOnScreen(this, parentWidget()->window()->frameGeometry().topLeft() + QPoint(20, 30));
     exec();
 }
 

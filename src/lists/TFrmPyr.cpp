@@ -10,6 +10,7 @@
 #include "platform/TableModel.h"
 #include "store/FieldFormats.h"
 #include "store/TDM1.h"
+#include "platform/WindowPlacement.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -118,7 +119,7 @@ void TFrmPyr::showList(QChar list)
     DbgPyr->setTableModel(model_);
     delete previous;
     if (mainWindow_)
-        move(mainWindow_->frameGeometry().topLeft() + QPoint(20, 30));
+        platform::placeOnScreen(this, mainWindow_->frameGeometry().topLeft() + QPoint(20, 30));
     wheelRest_ = 0;
     DbgPyr->setFocus();
     exec();

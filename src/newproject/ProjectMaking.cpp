@@ -36,6 +36,7 @@ void removeMade(const QString& folder)
 {
     for (int number = 1; number <= store::ProjectFile::Header; ++number)
         removeWithLeftovers(fileIn(folder, number));
+    store::removeOperationsLock(folder);
 }
 
 // What a header write killed half-way left beside the header.

@@ -7,6 +7,7 @@
 #include "core/Translation.h"
 #include "newproject/NewProjectRules.h"
 #include "platform/HelpContext.h"
+#include "platform/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,6 +58,7 @@ protected:
 
 TFrmNew::~TFrmNew()
 {
+    translation::removeLanguageListener(languageListener_);
     // the edits lose their focus while the dialog goes; their rules must not
     // reach a logic object that may already be gone
     for (QLineEdit* edit : findChildren<QLineEdit*>())
@@ -66,7 +68,6 @@ TFrmNew::~TFrmNew()
 TFrmNew::TFrmNew(NewProject& logic, QWidget* parent) : QDialog(parent), logic_(logic)
 {
     setObjectName(QStringLiteral("TFrmNew"));
-    setWindowTitle(kyo::tr(N_("New Project")));
     platform::setHelpContext(this, kHelpContext);
     auto* layout = new QVBoxLayout(this);
 
@@ -75,31 +76,31 @@ TFrmNew::TFrmNew(NewProject& logic, QWidget* parent) : QDialog(parent), logic_(l
     des->setContentsMargins(0, 0, 0, 0);
     edtDes_ = named(new QLineEdit(pnlDes_), "EdtDes");
     edtDes_->setMaxLength(kDescriptionLength);
-    auto* desLabel = new QLabel(kyo::tr(N_("&Description")), pnlDes_);
+    auto* desLabel = lblDes_ = new QLabel(pnlDes_);
     desLabel->setBuddy(edtDes_);
     des->addRow(desLabel, edtDes_);
     auto* pathRow = new QHBoxLayout;
     edtPat_ = named(new QLineEdit(pnlDes_), "EdtPat");
     edtPat_->setMinimumWidth(320);
-    btnBrw_ = named(new QPushButton(kyo::tr(N_("&Browse...")), pnlDes_), "BtnBrw");
+    btnBrw_ = named(new QPushButton(pnlDes_), "BtnBrw");
     pathRow->addWidget(edtPat_);
     pathRow->addWidget(btnBrw_);
-    auto* pathLabel = new QLabel(kyo::tr(N_("Dri&ve:\\Path")), pnlDes_);
+    auto* pathLabel = lblPat_ = new QLabel(pnlDes_);
     pathLabel->setBuddy(edtPat_);
     des->addRow(pathLabel, pathRow);
     layout->addWidget(pnlDes_);
 
-    grpOpt_ = named(new QGroupBox(kyo::tr(N_("Source")), this), "GrpOpt");
+    grpOpt_ = named(new QGroupBox(this), "GrpOpt");
     auto* opt = new QVBoxLayout(grpOpt_);
-    radCop_ = named(new QRadioButton(kyo::tr(N_("Copy from &Current Project")), grpOpt_), "RadCop");
-    radNew_ = named(new QRadioButton(kyo::tr(N_("Create a Ne&w Project")), grpOpt_), "RadNew");
+    radCop_ = named(new QRadioButton(grpOpt_), "RadCop");
+    radNew_ = named(new QRadioButton(grpOpt_), "RadNew");
     opt->addWidget(radCop_);
     pnlCop_ = named(new QWidget(grpOpt_), "PnlCop");
     auto* cop = new QVBoxLayout(pnlCop_);
     cop->setContentsMargins(20, 0, 0, 0);
-    chkClo_ = named(new QCheckBox(kyo::tr(N_("Close &period of current project")), pnlCop_), "ChkClo");
-    chkBal_ = named(new QCheckBox(kyo::tr(N_("Pass ba&lances as well")), pnlCop_), "ChkBal");
-    lblAcc_ = new QLabel(kyo::tr(N_("Income Account for &Opening Balances")), pnlCop_);
+    chkClo_ = named(new QCheckBox(pnlCop_), "ChkClo");
+    chkBal_ = named(new QCheckBox(pnlCop_), "ChkBal");
+    lblAcc_ = new QLabel(pnlCop_);
     cmbAcc_ = named(new QComboBox(pnlCop_), "CmbAcc");
     lblAcc_->setBuddy(cmbAcc_);
     QFont fixed = cmbAcc_->font();
@@ -111,6 +112,13 @@ TFrmNew::TFrmNew(NewProject& logic, QWidget* parent) : QDialog(parent), logic_(l
     cop->addWidget(lblAcc_);
     cop->addWidget(cmbAcc_);
     opt->addWidget(pnlCop_);
+    // what comes and goes while the user works keeps its room, so the window
+    // keeps its size and its buttons their places
+    for (QWidget* kept : {static_cast<QWidget*>(pnlCop_), static_cast<QWidget*>(chkClo_)}) {
+        QSizePolicy policy = kept->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        kept->setSizePolicy(policy);
+    }
     opt->addWidget(radNew_);
     layout->addWidget(grpOpt_);
 
@@ -119,34 +127,34 @@ TFrmNew::TFrmNew(NewProject& logic, QWidget* parent) : QDialog(parent), logic_(l
     edtPrj_ = named(new UpperEdit(grpGen_), "EdtPrj");
     edtPrj_->setMaxLength(kTitleLength);
     edtPrj_->setMinimumWidth(320);
-    gen->addRow(kyo::tr(N_("Project Name")), edtPrj_);
+    gen->addRow(lblPrj_ = new QLabel(grpGen_), edtPrj_);
     edtFos_ = named(new QLineEdit(grpGen_), "EdtFos");
     edtFos_->setMaxLength(kCodeLength);
-    gen->addRow(kyo::tr(N_("Project Code")), edtFos_);
+    gen->addRow(lblFos_ = new QLabel(grpGen_), edtFos_);
     auto* perRow = new QHBoxLayout;
     edtPer_ = named(new QLineEdit(grpGen_), "EdtPer");
     edtPer_->setMaxLength(2);
     edtPer_->setMaximumWidth(40);
     perRow->addWidget(edtPer_);
-    perRow->addWidget(new QLabel(kyo::tr(N_("Month")), grpGen_));
+    perRow->addWidget(lblMon_ = new QLabel(grpGen_));
     perRow->addStretch();
-    gen->addRow(kyo::tr(N_("One Period =")), perRow);
+    gen->addRow(lblPer_ = new QLabel(grpGen_), perRow);
     cmbDat_ = named(new QDateEdit(grpGen_), "CmbDat");
     cmbDat_->setCalendarPopup(true);
-    gen->addRow(kyo::tr(N_("Starting date")), cmbDat_);
+    gen->addRow(lblDat_ = new QLabel(grpGen_), cmbDat_);
     edtCur_ = named(new QLineEdit(grpGen_), "EdtCur");
     edtCur_->setInputMask(QStringLiteral(">AXX;_"));
     edtCur_->setMaximumWidth(60);
-    gen->addRow(kyo::tr(N_("Reference Currency")), edtCur_);
+    gen->addRow(lblCur_ = new QLabel(grpGen_), edtCur_);
     edtDec_ = named(new QLineEdit(grpGen_), "EdtDec");
     edtDec_->setMaximumWidth(40);
-    gen->addRow(kyo::tr(N_("Decimals")), edtDec_);
-    lblVer_ = named(new QLabel(kyo::tr(N_("VERIFY! No changes allowed later")), grpGen_), "LblVer");
+    gen->addRow(lblDec_ = new QLabel(grpGen_), edtDec_);
+    lblVer_ = named(new QLabel(grpGen_), "LblVer");
     lblVer_->setStyleSheet(QStringLiteral("color: green; font-weight: bold;"));
     gen->addRow(lblVer_);
     layout->addWidget(grpGen_);
 
-    grpErr_ = named(new QGroupBox(kyo::tr(N_("ERROR")), this), "GrpErr");
+    grpErr_ = named(new QGroupBox(this), "GrpErr");
     auto* err = new QHBoxLayout(grpErr_);
     auto* picture = new QLabel(grpErr_);
     picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
@@ -160,7 +168,7 @@ TFrmNew::TFrmNew(NewProject& logic, QWidget* parent) : QDialog(parent), logic_(l
     buttons->addStretch();
     btnOk_ = named(new QPushButton(this), "BtnOK1");
     btnOk_->setDefault(true);
-    btnEsc_ = named(new QPushButton(kyo::tr(N_("Cancel")), this), "BtnEsc");
+    btnEsc_ = named(new QPushButton(this), "BtnEsc");
     buttons->addWidget(btnOk_);
     buttons->addWidget(btnEsc_);
     layout->addLayout(buttons);
@@ -214,6 +222,33 @@ TFrmNew::TFrmNew(NewProject& logic, QWidget* parent) : QDialog(parent), logic_(l
     });
     connect(btnOk_, &QPushButton::clicked, this, &TFrmNew::okClicked);
     connect(btnEsc_, &QPushButton::clicked, this, &QDialog::reject);
+    retranslate();
+    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
+}
+
+void TFrmNew::retranslate()
+{
+    setWindowTitle(kyo::tr(N_("New Project")));
+    lblDes_->setText(kyo::tr(N_("&Description")));
+    btnBrw_->setText(kyo::tr(N_("&Browse...")));
+    lblPat_->setText(kyo::tr(N_("Dri&ve:\\Path")));
+    grpOpt_->setTitle(kyo::tr(N_("Source")));
+    radCop_->setText(kyo::tr(N_("Copy from &Current Project")));
+    radNew_->setText(kyo::tr(N_("Create a Ne&w Project")));
+    chkClo_->setText(kyo::tr(N_("Close &period of current project")));
+    chkBal_->setText(kyo::tr(N_("Pass ba&lances as well")));
+    lblAcc_->setText(kyo::tr(N_("Income Account for &Opening Balances")));
+    lblPrj_->setText(kyo::tr(N_("Project Name")));
+    lblFos_->setText(kyo::tr(N_("Project Code")));
+    lblMon_->setText(kyo::tr(N_("Month")));
+    lblPer_->setText(kyo::tr(N_("One Period =")));
+    lblDat_->setText(kyo::tr(N_("Starting date")));
+    lblCur_->setText(kyo::tr(N_("Reference Currency")));
+    lblDec_->setText(kyo::tr(N_("Decimals")));
+    lblVer_->setText(kyo::tr(N_("VERIFY! No changes allowed later")));
+    grpErr_->setTitle(kyo::tr(N_("ERROR")));
+    btnEsc_->setText(kyo::tr(N_("Cancel")));
+    btnOk_->setText(logic_.mode() == NewProject::Complete ? kyo::tr(N_("OK")) : kyo::tr(N_("&Next")));
 }
 
 bool TFrmNew::run(NewProject::Mode mode)
@@ -223,7 +258,7 @@ bool TFrmNew::run(NewProject::Mode mode)
         cmbDat_->setDisplayFormat(format);
     push();
     if (QWidget* owner = parentWidget())
-        move(owner->frameGeometry().topLeft() + QPoint(20, 30));
+        platform::placeOnScreen(this, owner->frameGeometry().topLeft() + QPoint(20, 30));
     (mode == NewProject::Complete ? edtPrj_ : edtDes_)->setFocus();
     return exec() == QDialog::Accepted;
 }
@@ -281,7 +316,13 @@ void TFrmNew::push()
     lblErr_->setText(logic_.error());
     btnOk_->setText(complete ? kyo::tr(N_("OK")) : kyo::tr(N_("&Next")));
     pushing_ = false;
-    adjustSize();
+    // while the user works in the window it only grows, never shrinks, so
+    // no button moves under the pointer; a new step starts at its own size
+    if (isVisible()) {
+        resize(size().expandedTo(sizeHint()));
+        platform::placeOnScreen(this, frameGeometry().topLeft());
+    } else
+        adjustSize();
 }
 
 void TFrmNew::okClicked()

@@ -32,6 +32,7 @@ private:
     void pull();
     void push();
     void okClicked();
+    void retranslate();
 
     NewProject& logic_;
     QWidget* pnlDes_;
@@ -58,7 +59,17 @@ private:
     QLabel* lblErr_;
     QPushButton* btnOk_;
     QPushButton* btnEsc_;
+    QLabel* lblDes_ = nullptr;
+    QLabel* lblPat_ = nullptr;
+    QLabel* lblPrj_ = nullptr;
+    QLabel* lblFos_ = nullptr;
+    QLabel* lblMon_ = nullptr;
+    QLabel* lblPer_ = nullptr;
+    QLabel* lblDat_ = nullptr;
+    QLabel* lblCur_ = nullptr;
+    QLabel* lblDec_ = nullptr;
     bool pushing_ = false;
+    int languageListener_ = 0;
 };
 
 } // namespace kyo::newproject

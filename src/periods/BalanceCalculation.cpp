@@ -34,6 +34,9 @@ namespace kyo::periods
 namespace
 {
 
+// How long the walk waits for another copy's change of the vouchers.
+constexpr int kVoucherReadWaitMs = 30000;
+
 using engine::DbfFile;
 using engine::EngineError;
 using namespace detail;
@@ -459,9 +462,13 @@ BalanceResult calculateBalances(const BalanceJob& job)
         }
 
         std::vector<std::unique_ptr<DbfFile>> sources;
-        for (const char* source : { "KyoVob.dbf", "KyoVou.dbf" })
+        for (const char* source : { "KyoVob.dbf", "KyoVou.dbf" }) {
             sources.push_back(DbfFile::open(engine::FolderPath::resolve(job.projectFolder, QString::fromLatin1(source)),
                 engine::OpenMode::SqlShared));
+            // the vouchers as they stand before or after another copy's
+            // statement, never half of one, for the whole walk
+            sources.back()->holdForReading(kVoucherReadWaitMs);
+        }
 
         // the accounts' currencies by number, and the packed codes
         std::vector<std::string> currencies;

@@ -39,42 +39,7 @@ QString csvField(const QString& text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-// The slot whose name and password admit the user; 0 when none does.
-int login(const store::ProjectHeader& header, const QString& name, const QString& password)
-{
-    for (int slot = 1; slot <= users::kUserSlots; ++slot) {
-        const QString& entry = header.users[static_cast<size_t>(slot - 1)];
-        if (users::entryName(entry).compare(name.trimmed(), Qt::CaseInsensitive) != 0)
-            continue;
-        const int level = users::entryLevel(entry);
-        if (level < 1 || level > users::kHighestLevel)
-            continue;
-        if (users::checkPassword(entry, password, header.title) != users::PasswordCheck::Refused)
-            return slot;
-    }
-    users::spendCheckTime();
-    return 0;
-}
-
 } // namespace
-
-bool openForExport(const BalanceExportOptions& o, store::ProjectHeader& header, QStringList& notes, QString& error)
-{
-    const QString folder = engine::FolderPath::withSlash(o.folder);
-    if (store::CheckProjectFolder(folder, o.programFolder) != 0) {
-        error = kyo::tr("KYO data files not found in ") + folder;
-        return false;
-    }
-    store::PendingRecovery periodsOnly;
-    addPeriodRecovery(periodsOnly, o.today);
-    notes = (o.recovery ? *o.recovery : periodsOnly).recover(folder);
-    header = store::readHeader(folder, o.today);
-    if (login(header, o.userName, o.password) == 0) {
-        error = kyo::tr("Wrong user name or password");
-        return false;
-    }
-    return true;
-}
 
 void exportWindow(const BalanceExportOptions& o, const store::ProjectHeader& header, const QDate& startDate,
     QDate& from, QDate& until)
@@ -92,32 +57,16 @@ void exportWindow(const BalanceExportOptions& o, const store::ProjectHeader& hea
     }
 }
 
-BalanceExport exportBalances(const BalanceExportOptions& o)
+BalanceExport exportBalances(const BalanceExportOptions& o, const store::ProjectHeader& header,
+                             const store::ProjectState& state)
 {
     BalanceExport out;
     const QString folder = engine::FolderPath::withSlash(o.folder);
-    store::ScratchFolder scratch;
     try {
-        store::ProjectHeader header;
-        if (!openForExport(o, header, out.notes, out.error))
-            return out;
-        QString error;
-        if (!scratch.claim(folder, &error)) {
-            out.error = error;
-            return out;
-        }
         // the calculation rewrites its accounts table: a scratch copy of the project's
         const QString accounts = store::scratchPath(folder, QString::fromLatin1(store::Scratch::kNix1));
         store::copyToScratch(engine::FolderPath::resolve(folder, store::projectFileName(store::ProjectFile::Accounts)),
             folder, QString::fromLatin1(store::Scratch::kNix1));
-        store::ProjectState state;
-        {
-            engine::Table table;
-            table.setFolder(folder);
-            table.setFileName(QString::fromLatin1(store::Scratch::kNix1));
-            store::CountSeries(table, header.series, state);
-        }
-
         engine::Table rates;
         rates.setFolder(folder);
         rates.setFileName(store::projectFileName(store::ProjectFile::Currencies));

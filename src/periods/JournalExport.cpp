@@ -84,14 +84,11 @@ QString dateText(const QDate& d)
 
 } // namespace
 
-JournalExport exportJournal(const BalanceExportOptions& o, const QString& target)
+JournalExport exportJournal(const BalanceExportOptions& o, const store::ProjectHeader& header, const QString& target)
 {
     JournalExport out;
     const QString folder = engine::FolderPath::withSlash(o.folder);
     try {
-        store::ProjectHeader header;
-        if (!openForExport(o, header, out.notes, out.error))
-            return out;
 
         // the accounts: names by series and code, and their currencies
         store::ProjectState state;

@@ -24,14 +24,14 @@ namespace kyo::periods
 //   - the dated rates as price directives into the project's currency, so
 //     a report converted at each transaction's date gives the converted
 //     balances.
-// Uses the opening of `kyo --balance` (options.currency and mode are not
-// read). Nothing of the project changes.
+// Runs on a project the caller opened as `kyo --balance` opens it
+// (options.currency and mode are not read). Nothing of the project changes.
 struct JournalExport {
     QString error; // one line; empty when written
-    QStringList notes;
     int transactions = 0;
 };
 
-JournalExport exportJournal(const BalanceExportOptions& options, const QString& target);
+JournalExport exportJournal(const BalanceExportOptions& options, const store::ProjectHeader& header,
+                            const QString& target);
 
 } // namespace kyo::periods

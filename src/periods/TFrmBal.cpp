@@ -4,6 +4,7 @@
 
 #include "core/Translation.h"
 #include "core/Dialogs.h"
+#include "platform/WindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,14 +16,13 @@
 namespace kyo::periods
 {
 
-using kyo::tr;
 
 TFrmBal::TFrmBal(platform::Dialogs& dialogs, QWidget* mainWindow)
     : QDialog(mainWindow)
     , dialogs_(dialogs)
     , mainWindow_(mainWindow)
 {
-    setObjectName(QStringLiteral("FrmBal"));
+    setObjectName(QStringLiteral("TFrmBal"));
     platform::setHelpContext(this, app::help::kBalanceCalculation);
     setModal(true);
     LblDat = new QLabel(this);
@@ -55,10 +55,12 @@ TFrmBal::TFrmBal(platform::Dialogs& dialogs, QWidget* mainWindow)
     refresh_->setInterval(50); // at most twenty updates a second
     connect(refresh_, &QTimer::timeout, this, &TFrmBal::showTexts);
     retranslate();
+    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
 }
 
 TFrmBal::~TFrmBal()
 {
+    translation::removeLanguageListener(languageListener_);
     stop_ = true;
     if (worker_.joinable())
         worker_.join();
@@ -66,8 +68,8 @@ TFrmBal::~TFrmBal()
 
 void TFrmBal::retranslate()
 {
-    setWindowTitle(tr(N_("Calculating Balances")));
-    BtnEsc->setText(tr(N_("Cancel")));
+    setWindowTitle(kyo::tr(N_("Calculating Balances")));
+    BtnEsc->setText(kyo::tr(N_("Cancel")));
 }
 
 void TFrmBal::start(BalanceJob job)
@@ -102,8 +104,8 @@ void TFrmBal::showEvent(QShowEvent* event)
     if (mainWindow_) {
         // centred over the main window, halves rounded toward zero
         const QRect main = mainWindow_->frameGeometry();
-        move(main.left() + (main.width() - frameGeometry().width()) / 2,
-            main.top() + (main.height() - frameGeometry().height()) / 2);
+        platform::placeOnScreen(this, QPoint(main.left() + (main.width() - frameGeometry().width()) / 2,
+            main.top() + (main.height() - frameGeometry().height()) / 2));
     }
     if (started_)
         return;
@@ -147,10 +149,10 @@ void TFrmBal::showTexts()
         texts_.changed = false;
         t = texts_;
     }
-    LblDat->setText(tr(N_("Date")) + QStringLiteral(" = ") + t.date);
-    LblCur->setText(tr(N_("Converting to ")) + t.currency);
+    LblDat->setText(kyo::tr(N_("Date")) + QStringLiteral(" = ") + t.date);
+    LblCur->setText(kyo::tr(N_("Converting to ")) + t.currency);
     LblCur->setVisible(t.currencyShown);
-    LblRec->setText(tr(N_("Processing voucher ")) + t.voucher);
+    LblRec->setText(kyo::tr(N_("Processing voucher ")) + t.voucher);
 }
 
 void TFrmBal::workerEnded()

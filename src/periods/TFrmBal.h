@@ -77,6 +77,7 @@ private:
     };
     std::mutex textsMutex_;
     Texts texts_;
+    int languageListener_ = 0;
 };
 
 } // namespace kyo::periods

@@ -219,6 +219,20 @@ void DbGrid::keyPressEvent(QKeyEvent* event)
             return;
         }
         break;
+    case Qt::Key_Down:
+        // Down on the last row begins a new row, as Insert does; what is
+        // typed next goes there, never over the last row's values
+        if (event->modifiers() == Qt::NoModifier && state() != QAbstractItemView::EditingState
+            && model_->dataset() && model_->dataset()->isOpen()
+            && model_->dataset()->state() == engine::Dataset::State::Browse && model_->rowCount() > 0
+            && model_->currentRow() == model_->rowCount() - 1 && model_->editable()) {
+            const int column = std::max(0, currentColumn());
+            if (model_->appendRecord())
+                focusColumn(column);
+            event->accept();
+            return;
+        }
+        break;
     case Qt::Key_Delete:
         if (ctrl) {
             model_->deleteCurrentRecord();

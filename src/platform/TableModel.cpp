@@ -590,6 +590,22 @@ bool TableModel::insertRecord()
     return guarded([&] { ds->insert(); });
 }
 
+bool TableModel::appendRecord()
+{
+    Dataset* ds = dataset();
+    if (!ds || !ds->isOpen())
+        return false;
+    return guarded([&] { ds->append(); });
+}
+
+bool TableModel::editable() const
+{
+    for (int col = 0; col < columnCount(); ++col)
+        if (flags(index(0, col)) & Qt::ItemIsEditable)
+            return true;
+    return false;
+}
+
 bool TableModel::deleteCurrentRecord()
 {
     Dataset* ds = dataset();

@@ -108,6 +108,10 @@ public:
     // Record operations through the grid. Each returns false when it failed
     // or a rule refused it.
     bool insertRecord();
+    // A new record after the last, as Down on the last row begins one.
+    bool appendRecord();
+    // True when some column of the grid can be edited.
+    bool editable() const;
     bool deleteCurrentRecord();
     bool postRecord();
     bool cancelRecord();

@@ -6,6 +6,7 @@
 #include "core/Translation.h"
 #include "platform/HelpContext.h"
 #include "platform/PrinterSetup.h"
+#include "platform/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -70,6 +71,9 @@ TFrmPrf::TFrmPrf(PreferencesContext context, QWidget* mainWindow)
 TFrmPrf::~TFrmPrf()
 {
     translation::removeLanguageListener(languageListener_);
+    // the children's focus goes while they are destroyed: that is no move
+    // for this window, whose own part is already gone
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
 }
 
 void TFrmPrf::build()
@@ -196,13 +200,13 @@ void TFrmPrf::retranslate()
     LblYmd->setText(kyo::tr("Date &format"));
     LblSep->setText(kyo::tr("Date &separator"));
     BtnPrn->setText(kyo::tr("P&rinter..."));
-    ChkTwo->setText(kyo::tr("Voucher: Amount must be entered twice"));
+    ChkTwo->setText(kyo::tr("Voucher: &Amount must be entered twice"));
     GrpPrV->setTitle(kyo::tr("Allow Print Voucher:"));
-    ChkNow->setText(kyo::tr("Now"));
-    ChkLat->setText(kyo::tr("Later"));
-    ChkNev->setText(kyo::tr("Never"));
-    ChkSwp->setText(kyo::tr("Reverse Debit-Credit columns in reports"));
-    ChkSub->setText(kyo::tr("Allow booking on Acc's having Sub-Accounts"));
+    ChkNow->setText(kyo::tr("No&w"));
+    ChkLat->setText(kyo::tr("&Later"));
+    ChkNev->setText(kyo::tr("Ne&ver"));
+    ChkSwp->setText(kyo::tr("Reverse &Debit-Credit columns in reports"));
+    ChkSub->setText(kyo::tr("Allow &booking on Acc's having Sub-Accounts"));
     LblBud->setText(kyo::tr("Date to use for budget conversion rate"));
     BtnOK1->setText(kyo::trHelper("OK"));
     BtnEsc->setText(kyo::trHelper("Cancel"));
@@ -260,7 +264,7 @@ bool TFrmPrf::showPreferences()
     prefs_.show();
     refresh();
     if (mainWindow_)
-        move(mainWindow_->frameGeometry().topLeft() + QPoint(40, 60));
+        platform::placeOnScreen(this, mainWindow_->frameGeometry().topLeft() + QPoint(40, 60));
     CmbLng->setFocus();
     return exec() == QDialog::Accepted;
 }

@@ -87,8 +87,27 @@ private:
     }
     NodePtr binary(const char* op, NodePtr a, NodePtr b)
     {
+        // a chain of operators is a tree as deep as it is long: evaluating
+        // and freeing it recurse that deep
+        if (++operators_ > kMostOperators)
+            fail("the expression is too long");
         return make(Node::Kind::Binary, QString::fromLatin1(op), { std::move(a), std::move(b) });
     }
+    // Nesting (brackets, signs, not, arguments) recurses in the parser: a
+    // depth no layout needs is refused before it exhausts the stack.
+    struct Deeper {
+        Parser& parser;
+        explicit Deeper(Parser& p) : parser(p)
+        {
+            if (++parser.depth_ > kMostNesting)
+                parser.fail("the expression nests too deeply");
+        }
+        ~Deeper() { --parser.depth_; }
+    };
+    static constexpr int kMostNesting = 100;
+    static constexpr int kMostOperators = 1000;
+    int depth_ = 0;
+    int operators_ = 0;
 
     NodePtr parseOr()
     {
@@ -106,6 +125,7 @@ private:
     }
     NodePtr parseNot()
     {
+        const Deeper deeper(*this);
         if (takeWord("not"))
             return make(Node::Kind::Unary, QStringLiteral("not"), { parseNot() });
         return parseComparison();
@@ -152,6 +172,7 @@ private:
     }
     NodePtr parseUnary()
     {
+        const Deeper deeper(*this);
         if (take("-"))
             return make(Node::Kind::Unary, QStringLiteral("-"), { parseUnary() });
         if (take("+"))

@@ -53,6 +53,7 @@ struct Control {
     FontSpec font;
     bool visible = true;
     bool wordWrap = false; // a text that needs it breaks into lines within the height
+    bool elide = false;    // a text too wide for the control ends in an ellipsis within it
     QString caption;    // Label
     QString field;      // DataField: the field's name in the bound dataset
     QString mask;       // DataField, Expression: display mask for numbers (see DisplayMask.h)

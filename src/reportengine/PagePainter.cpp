@@ -137,7 +137,8 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
             lastFont = item.font;
         }
         const int flags = int(qtAlignment(item.alignment)) | Qt::AlignTop | (item.wordWrap ? Qt::TextWordWrap : 0);
-        // a text wider than its control is cut at the control's edge
+        // a text wider than its control is cut at the control's edge, with
+        // an ellipsis where the control asks for one
         qreal width = 0;
         if (!item.wordWrap) {
             auto known = widths[size_t(item.font)].constFind(text);
@@ -159,6 +160,9 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
                 x = item.alignment == HAlign::Right ? rect.right() - shown : rect.left() + (rect.width() - shown) / 2;
             }
             painter.drawText(QPointF(x, rect.top() + metrics[size_t(item.font)].ascent()), text);
+        } else if (item.elide && !item.wordWrap) {
+            painter.drawText(rect, flags | Qt::TextDontClip,
+                metrics[size_t(item.font)].elidedText(text, Qt::ElideRight, rect.width()));
         } else {
             painter.save();
             painter.setClipRect(rect);

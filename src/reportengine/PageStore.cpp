@@ -137,7 +137,7 @@ void readAt(int fd, char* data, size_t size, long long offset)
 
 size_t qHash(const PageStore::Shape& s, size_t seed)
 {
-    return qHashMulti(seed, int(s.kind), int(s.alignment), s.wordWrap, s.decimals, s.font, s.penWidth, s.x, s.width,
+    return qHashMulti(seed, int(s.kind), int(s.alignment), s.wordWrap, s.elide, s.decimals, s.font, s.penWidth, s.x, s.width,
         s.height, s.column);
 }
 
@@ -160,7 +160,7 @@ PageStore::~PageStore()
 
 PageStore::Shape PageStore::shapeOf(const PrintedItem& item)
 {
-    return { item.kind, item.alignment, item.wordWrap, item.decimals, item.font, item.penWidth, item.rect.x(),
+    return { item.kind, item.alignment, item.wordWrap, item.elide, item.decimals, item.font, item.penWidth, item.rect.x(),
         item.rect.width(), item.rect.height(), item.column };
 }
 
@@ -169,6 +169,7 @@ void PageStore::putShape(QByteArray& out, const Shape& s)
     out.append(char(s.kind));
     out.append(char(s.alignment));
     out.append(char(s.wordWrap));
+    out.append(char(s.elide));
     out.append(char(s.decimals));
     putRaw(out, s.font);
     putRaw(out, s.penWidth);
@@ -184,6 +185,7 @@ PageStore::Shape PageStore::takeShape(const char*& p, const char* end)
     s.kind = PrintedItem::Kind(takeRaw<unsigned char>(p, end));
     s.alignment = HAlign(takeRaw<unsigned char>(p, end));
     s.wordWrap = takeRaw<unsigned char>(p, end) != 0;
+    s.elide = takeRaw<unsigned char>(p, end) != 0;
     s.decimals = takeRaw<signed char>(p, end);
     s.font = takeRaw<unsigned short>(p, end);
     s.penWidth = takeRaw<float>(p, end);
@@ -296,6 +298,7 @@ PreparedPage PageStore::read(int index) const
         item.kind = shape.kind;
         item.alignment = shape.alignment;
         item.wordWrap = shape.wordWrap;
+        item.elide = shape.elide;
         item.decimals = shape.decimals;
         item.font = shape.font;
         item.penWidth = shape.penWidth;

@@ -42,6 +42,7 @@ private:
         PrintedItem::Kind kind;
         HAlign alignment;
         bool wordWrap;
+        bool elide;
         signed char decimals;
         unsigned short font;
         float penWidth;

@@ -291,6 +291,7 @@ private:
             item.rect = QRectF(c.left, y_ + c.top, c.width, c.height);
             item.alignment = c.alignment;
             item.wordWrap = c.wordWrap;
+            item.elide = c.elide;
             item.font = fontIndex(c.font);
             item.penWidth = float(c.penWidth);
             if (c.bottomRule && c.kind != ControlKind::Line) {

@@ -25,6 +25,7 @@ struct PrintedItem {
     Kind kind = Kind::Text;
     HAlign alignment = HAlign::Left;
     bool wordWrap = false;
+    bool elide = false;
     signed char decimals = -1; // a number cell's decimals in an export; -1 none
     unsigned short font = 0;   // index into PreparedReport::fonts()
     float penWidth = 1;

@@ -5,9 +5,11 @@
 #include "core/Translation.h"
 #include "core/Dialogs.h"
 #include "engine/EngineError.h"
+#include "platform/WindowPlacement.h"
 #include "reportengine/PagePainter.h"
 #include "reportengine/SpreadsheetExport.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -83,10 +85,10 @@ PreviewWindow::PreviewWindow(PreparedReport& report, Services services, QWidget*
     pageLabel_->setObjectName(QStringLiteral("LblPage"));
     auto* zoomIn = button("BtnZoomIn", QStringLiteral("+"), this);
     auto* zoomOut = button("BtnZoomOut", QStringLiteral("-"), this);
-    auto* fit = button("BtnFit", kyo::tr(N_("Fit")), this);
+    auto* fit = button("BtnFit", kyo::tr(N_("&Fit")), this);
     auto* print = button("BtnPrint", kyo::tr(N_("&Print")), this);
-    auto* pdf = button("BtnPdf", kyo::tr(N_("Save as PDF")), this);
-    auto* sheet = button("BtnExport", kyo::tr(N_("Export to spreadsheet")), this);
+    auto* pdf = button("BtnPdf", kyo::tr(N_("Save as P&DF")), this);
+    auto* sheet = button("BtnExport", kyo::tr(N_("&Export to spreadsheet")), this);
     auto* close = button("BtnClose", kyo::tr(N_("Close")), this);
     for (QWidget* w : std::initializer_list<QWidget*> { first_, prior_, pageLabel_, next_, last_, zoomOut, zoomIn, fit })
         bar->addWidget(w);
@@ -157,6 +159,8 @@ void PreviewWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!fitted_) {
+        // where the window system put it, it stands wholly on the screen
+        platform::placeOnScreen(this, frameGeometry().topLeft());
         fitted_ = true;
         zoomToFit();
     }
@@ -182,6 +186,16 @@ void PreviewWindow::keyPressEvent(QKeyEvent* event)
     }
 }
 
+std::optional<QString> PreviewWindow::askFile(platform::FileRequest request)
+{
+    if (services_.lastFolder && !services_.lastFolder->isEmpty())
+        request.folder = *services_.lastFolder;
+    const auto path = services_.dialogs.saveFile(request);
+    if (path && services_.lastFolder)
+        *services_.lastFolder = QFileInfo(*path).absolutePath();
+    return path;
+}
+
 void PreviewWindow::saveAsPdf()
 {
     platform::FileRequest request;
@@ -189,7 +203,7 @@ void PreviewWindow::saveAsPdf()
     request.fileName = report_.report().title + QStringLiteral(".pdf");
     request.defaultSuffix = QStringLiteral("pdf");
     request.filters = { { kyo::tr(N_("PDF files (*.pdf)")), { QStringLiteral("*.pdf") } } };
-    const auto path = services_.dialogs.saveFile(request);
+    const auto path = askFile(std::move(request));
     if (!path)
         return;
     QString error;
@@ -209,7 +223,7 @@ void PreviewWindow::exportSpreadsheet()
     request.defaultSuffix = QStringLiteral("xlsx");
     request.filters = { { kyo::tr(N_("Excel workbooks (*.xlsx)")), { QStringLiteral("*.xlsx") } },
         { kyo::tr(N_("CSV files (*.csv)")), { QStringLiteral("*.csv") } } };
-    const auto path = services_.dialogs.saveFile(request);
+    const auto path = askFile(std::move(request));
     if (!path)
         return;
     QString error;

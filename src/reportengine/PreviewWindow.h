@@ -3,6 +3,7 @@
 #include "reportengine/PreparedReport.h"
 
 #include <QDialog>
+#include <optional>
 #include <functional>
 
 class QLabel;
@@ -11,6 +12,7 @@ class QScrollArea;
 
 namespace kyo::platform {
 class Dialogs;
+struct FileRequest;
 }
 
 namespace kyo::reportengine {
@@ -28,6 +30,9 @@ public:
     // print prints the report on the printer of the settings; it returns a
     // text for the user (where a PDF went when there is no printer) or an
     // error, both may be empty.
+    // helpTopic: the page F1 opens (0: the page of the window behind);
+    // lastFolder, when given, is the folder Save as PDF and the export offer
+    // and the one they leave chosen, so the next preview offers it again.
     struct Services {
         platform::Dialogs& dialogs;
         std::function<void(PreparedReport& report)> print;
@@ -35,6 +40,8 @@ public:
         // exports something else than its printed lines (a chart its
         // figures); unset, the printed lines.
         std::function<void()> exportSpreadsheet = {};
+        int helpTopic = 0;
+        QString* lastFolder = nullptr;
     };
 
     PreviewWindow(PreparedReport& report, Services services, QWidget* parent = nullptr);
@@ -54,6 +61,7 @@ protected:
 
 private:
     void updateControls();
+    std::optional<QString> askFile(platform::FileRequest request);
 
     PreparedReport& report_;
     Services services_;

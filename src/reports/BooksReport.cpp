@@ -220,7 +220,7 @@ private:
             r.control(QStringLiteral("LblPer")).left = 760;
             r.control(QStringLiteral("LblPer")).width = 472;
             place(r, "LblPrj", 0, 355);
-            place(r, "LblFos", 360, 135);
+            place(r, "LblFos", 360, 130);
             place(r, "LblDat", 500, 300);
             if (reportengine::Band* b = r.band(QStringLiteral("QRBCol")))
                 b->beforePrint = nullptr;
@@ -659,7 +659,7 @@ private:
         r.control(QStringLiteral("LblPer")).left = 490;
         // the first line: project, code and print date before the page number
         place(r, "LblPrj", 0, 295);
-        place(r, "LblFos", 300, 110);
+        place(r, "LblFos", 300, 105);
         place(r, "LblDat", 415, 265);
         // the band heights of the layout's design, whatever an earlier run left
         r.band(QStringLiteral("QRBCol"))->height = kColumnBand;

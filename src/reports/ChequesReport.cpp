@@ -200,7 +200,7 @@ void ChequesReport(ReportRun& run)
     // right-aligned at the end of the line
     r.control(QStringLiteral("LblPrj")).width = 295;
     r.control(QStringLiteral("LblFos")).left = 300;
-    r.control(QStringLiteral("LblFos")).width = 110;
+    r.control(QStringLiteral("LblFos")).width = 105;
     r.control(QStringLiteral("LblDat")).left = 415;
     r.control(QStringLiteral("LblDat")).width = 265;
     r.control(QStringLiteral("LblPer")).left = 300;

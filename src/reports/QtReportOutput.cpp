@@ -4,6 +4,7 @@
 #include "core/Translation.h"
 #include "core/Dialogs.h"
 #include "reportengine/PagePainter.h"
+#include "platform/HelpContext.h"
 #include "reportengine/PreviewWindow.h"
 
 #include <QDir>
@@ -36,9 +37,12 @@ bool QtReportOutput::deliver(
 {
     if (outputMode == 2)
         return print(prepared);
-    reportengine::PreviewWindow preview(prepared, { dialogs_, [this](reportengine::PreparedReport& r) { print(r); } },
-        parent_);
+    reportengine::PreviewWindow preview(prepared,
+        { dialogs_, [this](reportengine::PreparedReport& r) { print(r); }, {}, helpTopic, &lastFolder_ }, parent_);
     preview.setWindowTitle(caption);
+    // F1 opens the page of the report being previewed
+    if (helpTopic > 0)
+        platform::setHelpContext(&preview, helpTopic);
     preview.exec();
     return true;
 }

@@ -9,7 +9,7 @@ namespace kyo::reports {
 // Reports in the program: the preview window, or the printer of the
 // settings through Qt. On a system without any printer a print goes to a
 // PDF file in the user's documents folder ($HOME/Documents/kyo) and the user
-// is told where.
+// is told where. The preview opens the report's help page on F1.
 class QtReportOutput : public ReportOutput {
 public:
     QtReportOutput(const app::AppState& app, platform::Dialogs& dialogs, QWidget* parent);
@@ -21,6 +21,9 @@ private:
     const app::AppState& app_;
     platform::Dialogs& dialogs_;
     QWidget* parent_;
+    // the folder Save as PDF and the export used last, offered by the next
+    // preview of this session
+    QString lastFolder_;
 };
 
 // A file name from a report title: letters, digits, '-' and '_' kept,

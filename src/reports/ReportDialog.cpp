@@ -99,12 +99,8 @@ void ReportDialog::FormActivate()
     error_ = 0;
     const ReportDefinition d(ctx_.definition);
     family_ = d.family();
-    using namespace app::help;
-    static const int topics[] = { kVouchersReport, kBooksReport, kSummaries, kSummaries, kSummaries, kSummaries,
-        kSpecialReport, kCrosstabReport, kChequesReport, kPredefinedReports };
-    const qsizetype fi = QStringLiteral("VBSALOECQP").indexOf(family_);
     view = View();
-    view.helpTopic = fi >= 0 ? topics[fi] : 0;
+    view.helpTopic = reportHelpTopic(family_);
     view.title = ReportRun::ReportTitle(family_);
     extended1_ = family_ == QLatin1Char('B') && d.at(9) == QLatin1Char('1');
     extended2_ = family_ == QLatin1Char('B') && d.at(9) == QLatin1Char('2');

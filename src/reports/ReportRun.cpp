@@ -1,4 +1,5 @@
 #include "reports/ReportRun.h"
+#include "core/HelpContexts.h"
 #include "core/EngineMessages.h"
 #include "core/DateFormats.h"
 
@@ -194,6 +195,8 @@ void ReportRun::ShowFlatReport()
     fillExportInfo(r);
     reportengine::PreparedReport prepared = reportengine::Prepare(r);
     pages.expression = PageCountExpr(prepared.pageCount());
+    if (output)
+        output->helpTopic = reportHelpTopic(def().family());
     if (output && output->deliver(r, prepared, caption, outputMode))
         ++delivered_;
     else if (!output || failure_.isEmpty())
@@ -201,9 +204,20 @@ void ReportRun::ShowFlatReport()
     flat_.table().close();
 }
 
+int reportHelpTopic(QChar family)
+{
+    using namespace app::help;
+    static const int topics[] = { kVouchersReport, kBooksReport, kSummaries, kSummaries, kSummaries, kSummaries,
+        kSpecialReport, kCrosstabReport, kChequesReport, kPredefinedReports };
+    const qsizetype at = QStringLiteral("VBSALOECQP").indexOf(family);
+    return at >= 0 ? topics[at] : 0;
+}
+
 bool ReportRun::Deliver(reportengine::Report& report, reportengine::PreparedReport& prepared, const QString& caption)
 {
     fillExportInfo(report);
+    if (output)
+        output->helpTopic = reportHelpTopic(def().family());
     if (output && output->deliver(report, prepared, caption, outputMode)) {
         ++delivered_;
         return true;
@@ -312,8 +326,11 @@ void ReportRun::RunPredefined()
         }
         const QString text = stored.value_or(QString());
         if (text.size() <= 30 || !families().contains(text.at(0))) {
+            // the window marks the unusable entry; a window-less run only
+            // reads the project
             try {
-                PredefinedReports::clearDescription(ctx_.dm.TblPre, letter);
+                if (!ctx_.session.readOnly)
+                    PredefinedReports::clearDescription(ctx_.dm.TblPre, letter);
             } catch (const engine::EngineError&) {
                 // the entry is skipped either way
             }

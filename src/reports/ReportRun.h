@@ -42,7 +42,14 @@ public:
     // the output has told the user why.
     virtual bool deliver(reportengine::Report& report, reportengine::PreparedReport& prepared, const QString& caption,
         int outputMode) = 0;
+    // The help page of the report being delivered (F1 in the preview), 0 for
+    // the page of whatever window is behind it.
+    int helpTopic = 0;
 };
+
+// The help page of a report family's definition and preview ("VBSALOECQP"),
+// 0 for any other letter.
+int reportHelpTopic(QChar family);
 
 // What a run reads and asks.
 struct RunContext {

@@ -78,11 +78,15 @@ TFrmQ1C::TFrmQ1C()
     report_.orientation = Orientation::Portrait;
 
     Band& page = report_.addBand(QStringLiteral("QRBPgH"), BandKind::PageHeader, 40);
-    page.add(label(QStringLiteral("LblPrj"), 0, 0, 445, 10));
+    Control title = label(QStringLiteral("LblPrj"), 0, 0, 445, 10);
+    title.elide = true;
+    page.add(title);
     page.add(label(QStringLiteral("LblRep"), 0, 20, kPageWidth, 8));
-    page.add(label(QStringLiteral("LblFos"), 450, 0, 105, 10));
+    Control projectCode = label(QStringLiteral("LblFos"), 450, 0, 105, 10);
+    projectCode.elide = true;
+    page.add(projectCode);
     // wide enough for the print date in the longest date format
-    Control date = label(QStringLiteral("LblDat"), kPageWidth - 280, 0, 280, 10);
+    Control date = label(QStringLiteral("LblDat"), kPageWidth - 272, 0, 272, 10);
     date.alignment = HAlign::Right;
     page.add(date);
     page.beforePrint = [this](Band&, bool& print) { beforePageHeader(print); };
@@ -117,9 +121,10 @@ TFrmQ1C::TFrmQ1C()
     detail.beforePrint = [this](Band&, bool& print) { beforeDetail(print); };
 
     Band& footer = report_.addBand(QStringLiteral("QRBPgF"), BandKind::PageFooter, lineHeight(8) + 4);
+    // "Page", the slice and the page in the slice, each with its own room
     footer.add(label(QStringLiteral("LblPag"), 0, 4, 40, 8));
-    footer.add(label(QStringLiteral("LblPgH"), 40, 4, 40, 8));
-    footer.add(label(QStringLiteral("LblPgV"), 80, 4, 40, 8));
+    footer.add(label(QStringLiteral("LblPgH"), 46, 4, 36, 8));
+    footer.add(label(QStringLiteral("LblPgV"), 88, 4, 36, 8));
     footer.add(label(QStringLiteral("LblCmp"), 130, 4, kPageWidth - 130, 8));
 
     report_.setDataset(&table_);

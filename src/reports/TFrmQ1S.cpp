@@ -32,9 +32,15 @@ TFrmQ1S::TFrmQ1S()
     report_.orientation = Orientation::Portrait;
 
     Band& page = report_.addBand(QStringLiteral("QRBPgH"), BandKind::PageHeader, 90);
-    page.add(label(QStringLiteral("LblPrj"), 0, 0, 395));
-    page.add(label(QStringLiteral("LblFos"), 400, 0, 100));
-    page.add(label(QStringLiteral("LblDat"), 504, 0, 230));
+    // each label keeps its own room and a gap: a text too long for its
+    // room is cut with an ellipsis, never run into its neighbour
+    Control title = label(QStringLiteral("LblPrj"), 0, 0, 330);
+    title.elide = true;
+    page.add(title);
+    Control code = label(QStringLiteral("LblFos"), 340, 0, 130);
+    code.elide = true;
+    page.add(code);
+    page.add(label(QStringLiteral("LblDat"), 480, 0, 250));
     Control pages = label(QStringLiteral("XprPag"), 737, 0, 100);
     pages.kind = ControlKind::Expression;
     pages.alignment = HAlign::Right;

@@ -1,5 +1,7 @@
 #include "reports/TFrmQ1V.h"
 
+#include <algorithm>
+
 namespace kyo::reports {
 
 using namespace reportengine;
@@ -46,8 +48,12 @@ TFrmQ1V::TFrmQ1V()
     report_.orientation = Orientation::Landscape;
 
     Band& page = report_.addBand(QStringLiteral("QRBPgH"), BandKind::PageHeader, 76);
-    page.add(label(QStringLiteral("LblPrj"), 0, 0, 355, 10));
-    page.add(label(QStringLiteral("LblFos"), 360, 0, 135, 10));
+    Control title = label(QStringLiteral("LblPrj"), 0, 0, 355, 10);
+    title.elide = true;
+    page.add(title);
+    Control code = label(QStringLiteral("LblFos"), 360, 0, 130, 10);
+    code.elide = true;
+    page.add(code);
     page.add(label(QStringLiteral("LblDat"), 500, 0, 300, 10));
     Control pages = label(QStringLiteral("XprPag"), 1132, 0, 100, 10);
     pages.kind = ControlKind::Expression;
@@ -111,8 +117,27 @@ Control& TFrmQ1V::data(int column)
 
 void TFrmQ1V::hideAllColumns()
 {
+    figureWidth_.assign(kColumns, -1);
+    figureLeft_.assign(kColumns, 0);
     for (int n = 0; n < kColumns; ++n)
         header(n).width = 0;
+}
+
+void TFrmQ1V::placeColumn(int column, double left, double width)
+{
+    if (column < 0 || column >= kColumns)
+        return;
+    if (figureWidth_.size() != size_t(kColumns)) {
+        figureWidth_.assign(kColumns, -1);
+        figureLeft_.assign(kColumns, 0);
+    }
+    Control& h = header(column);
+    const double gap = std::min(kCaptionGap, width / 4);
+    h.left = h.alignment == HAlign::Right ? left + gap : left;
+    h.width = std::max(0.0, width - gap);
+    h.elide = true;
+    figureLeft_[size_t(column)] = left;
+    figureWidth_[size_t(column)] = width;
 }
 
 void TFrmQ1V::placeColumns(const QString& numbers, const QString& widths, int extraAfterColumn, double extra)
@@ -140,8 +165,9 @@ void TFrmQ1V::beforeDetail(Band& band, bool& print)
     for (int n = 0; n < kColumns; ++n) {
         const Control& h = header(n);
         Control& d = data(n);
-        d.left = h.left;
-        d.width = h.width;
+        const bool placed = size_t(n) < figureWidth_.size() && figureWidth_[size_t(n)] >= 0 && h.width > 0;
+        d.left = placed ? figureLeft_[size_t(n)] : h.left;
+        d.width = placed ? figureWidth_[size_t(n)] : h.width;
         d.font.bold = false;
         d.font.italic = false;
     }

@@ -23,6 +23,10 @@ class TFrmQ1V {
 public:
     static constexpr int kColumns = 25;
     static constexpr int kMarkerField = 16;
+    // Layout units a column's caption keeps clear of the next column.
+    static constexpr double kCaptionGap = 6;
+    // Layout units between one column's texts and the next column's.
+    static constexpr double kColumnGap = 6;
 
     TFrmQ1V();
     TFrmQ1V(const TFrmQ1V&) = delete;
@@ -46,6 +50,12 @@ public:
     // adds space after one column (-1: none).
     void placeColumns(const QString& numbers, const QString& widths, int extraAfterColumn = -1, double extra = 0);
 
+    // One column from left, width layout units wide: its figures use the
+    // whole width, its caption keeps kCaptionGap clear of the neighbour on
+    // the side it does not align to, so a caption too long for its column
+    // is cut with an ellipsis, never run into the next one.
+    void placeColumn(int column, double left, double width);
+
     // The field names of the layout, in column order.
     static const QStringList& fieldNames();
 
@@ -60,6 +70,9 @@ private:
     reportengine::Control* line_ = nullptr;
     engine::Table table_ { QStringLiteral("TblQ1V") };
     QChar family_;
+    // per column, the width its figures take when placeColumn set it (-1: the caption's)
+    std::vector<double> figureWidth_;
+    std::vector<double> figureLeft_;
 };
 
 } // namespace kyo::reports

@@ -5,6 +5,7 @@
 #include "platform/HelpContext.h"
 #include "platform/TableModel.h"
 #include "store/TDM1.h"
+#include "platform/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,15 +51,51 @@ void setItems(QComboBox* box, const QStringList& items, int index)
 TFrmRpt::TFrmRpt(ReportDialog& dialog, store::TDM1& dm, QWidget* parent) : QDialog(parent), dialog_(dialog), dm_(dm)
 {
     setObjectName(QStringLiteral("TFrmRpt"));
-    setWindowTitle(kyo::tr(N_("Report Definition")));
     build();
+    retranslate();
+    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
 }
 
-TFrmRpt::~TFrmRpt() = default;
+TFrmRpt::~TFrmRpt()
+{
+    translation::removeLanguageListener(languageListener_);
+}
 
 template <typename T> static T* as(std::map<QString, QWidget*>& w, const char* name)
 {
     return static_cast<T*>(w.at(QString::fromLatin1(name)));
+}
+
+void TFrmRpt::retranslate()
+{
+    auto& w = w_;
+    setWindowTitle(kyo::tr(N_("Report Definition")));
+    accModel_->setTitle(1, kyo::tr(N_("Account ")));
+    accModel_->setTitle(2, kyo::tr(N_("Description")));
+    as<QPushButton>(w, "BtnOK1")->setText(kyo::tr(N_("Pre&view")));
+    as<QPushButton>(w, "BtnOK2")->setText(kyo::tr(N_("&Print")));
+    as<QPushButton>(w, "BtnEsc")->setText(kyo::tr(N_("Cancel")));
+    as<QPushButton>(w, "BtnGrd")->setText(kyo::tr(N_("OK")));
+    as<QPushButton>(w, "BtnFlV")->setText(kyo::tr(N_("&Filter")));
+    as<QCheckBox>(w, "ChkGp1")->setText(kyo::tr(N_("&Group")));
+    as<QCheckBox>(w, "ChkGp2")->setText(kyo::tr(N_("Gro&up")));
+    as<QCheckBox>(w, "ChkSb1")->setText(kyo::tr(N_("Sub&Totals")));
+    as<QCheckBox>(w, "ChkSb2")->setText(kyo::tr(N_("Su&bTotals")));
+    as<QCheckBox>(w, "ChkDts")->setText(kyo::tr(N_("&Details")));
+    as<QCheckBox>(w, "ChkSub")->setText(kyo::tr(N_("&Include sub accounts")));
+    as<QGroupBox>(w, "BoxVou")->setTitle(kyo::tr(N_("Select and order fields")));
+    as<QPushButton>(w, "BtnV2R")->setText(QStringLiteral(">"));
+    as<QPushButton>(w, "BtnV2L")->setText(QStringLiteral("<"));
+    as<QPushButton>(w, "BtnVUp")->setText(QStringLiteral("^"));
+    as<QPushButton>(w, "BtnVDn")->setText(QStringLiteral("v"));
+    as<QGroupBox>(w, "RadRun")->setTitle(kyo::tr(N_("Run")));
+    as<QRadioButton>(w, "RadAut")->setText(kyo::tr(N_("&Automatic")));
+    as<QRadioButton>(w, "RadMan")->setText(kyo::tr(N_("&Manual")));
+    as<QGroupBox>(w, "PnlSav")->setTitle(kyo::tr(N_("Save as Predefined (A-Z)")));
+    as<QLabel>(w, "LblSvD")->setText(kyo::tr(N_("Description")));
+    as<QPushButton>(w, "BtnSav")->setText(kyo::tr(N_("&Save")));
+    as<QLabel>(w, "LblCur")->setText(kyo::tr(N_("Currency")));
+
 }
 
 void TFrmRpt::build()
@@ -226,31 +263,6 @@ void TFrmRpt::build()
     buttons->addWidget(named<QPushButton>(this, "BtnOK2", w));
     buttons->addWidget(named<QPushButton>(this, "BtnEsc", w));
     top->addLayout(buttons);
-
-    // static texts
-    as<QPushButton>(w, "BtnOK1")->setText(kyo::tr(N_("Pre&view")));
-    as<QPushButton>(w, "BtnOK2")->setText(kyo::tr(N_("&Print")));
-    as<QPushButton>(w, "BtnEsc")->setText(kyo::tr(N_("Cancel")));
-    as<QPushButton>(w, "BtnGrd")->setText(kyo::tr(N_("OK")));
-    as<QPushButton>(w, "BtnFlV")->setText(kyo::tr(N_("&Filter")));
-    as<QCheckBox>(w, "ChkGp1")->setText(kyo::tr(N_("Group")));
-    as<QCheckBox>(w, "ChkGp2")->setText(kyo::tr(N_("Group")));
-    as<QCheckBox>(w, "ChkSb1")->setText(kyo::tr(N_("SubTotals")));
-    as<QCheckBox>(w, "ChkSb2")->setText(kyo::tr(N_("SubTotals")));
-    as<QCheckBox>(w, "ChkDts")->setText(kyo::tr(N_("Details")));
-    as<QCheckBox>(w, "ChkSub")->setText(kyo::tr(N_("Include sub accounts")));
-    boxVou->setTitle(kyo::tr(N_("Select and order fields")));
-    as<QPushButton>(w, "BtnV2R")->setText(QStringLiteral(">"));
-    as<QPushButton>(w, "BtnV2L")->setText(QStringLiteral("<"));
-    as<QPushButton>(w, "BtnVUp")->setText(QStringLiteral("^"));
-    as<QPushButton>(w, "BtnVDn")->setText(QStringLiteral("v"));
-    radio->setTitle(kyo::tr(N_("Run")));
-    as<QRadioButton>(w, "RadAut")->setText(kyo::tr(N_("&Automatic")));
-    as<QRadioButton>(w, "RadMan")->setText(kyo::tr(N_("&Manual")));
-    sav->setTitle(kyo::tr(N_("Save as Predefined (A-Z)")));
-    as<QLabel>(w, "LblSvD")->setText(kyo::tr(N_("Description")));
-    as<QPushButton>(w, "BtnSav")->setText(kyo::tr(N_("&Save")));
-    as<QLabel>(w, "LblCur")->setText(kyo::tr(N_("Currency")));
 
     // events
     auto refreshAfter = [this](auto action) {
@@ -426,12 +438,19 @@ void TFrmRpt::refresh()
     text("ChkSeq", v.chkSeqCaption);
     check("ChkSeq", v.chkSeq);
 
+    const bool boxOpens = v.boxAcc && as<QGroupBox>(w, "BoxAcc")->isHidden();
     show("BoxAcc", v.boxAcc);
     as<QGroupBox>(w, "BoxAcc")->setTitle(v.boxAccCaption);
     text("LblTag", v.lblTag);
     text("LblTgs", v.lblTgs);
     if (v.boxAcc)
         accModel_->reload();
+    // the box opens with the keyboard in its grid, so the tagging keys work at once
+    if (boxOpens) {
+        if (accModel_->rowCount() > 0 && accModel_->currentRow() < 0)
+            accModel_->setCurrentRow(0);
+        grid_->setFocus();
+    }
 
     show("PnlVou", v.pnlVou);
     setItems(as<QComboBox>(w, "CmbNx1"), v.nxEntries, v.nx1);
@@ -477,14 +496,17 @@ void TFrmRpt::refresh()
     enable("BtnOK2", v.okEnabled);
     refreshing_ = false;
     adjustSize();
+    // a window that grew (the account box opened) stays on the screen
+    if (isVisible())
+        platform::placeOnScreen(this, frameGeometry().topLeft());
 }
 
 void TFrmRpt::start()
 {
     dialog_.FormActivate();
-    if (parentWidget())
-        move(parentWidget()->geometry().left() + 20, y());
     refresh();
+    if (parentWidget())
+        platform::placeOnScreen(this, QPoint(parentWidget()->geometry().left() + 20, y()));
     show();
 }
 

@@ -43,6 +43,7 @@ protected:
 
 private:
     void build();
+    void retranslate();
     void refresh();
     void closeOk(int mode);
 
@@ -52,6 +53,7 @@ private:
     std::map<QString, QWidget*> w_;
     platform::TableModel* accModel_ = nullptr;
     platform::DbGrid* grid_ = nullptr;
+    int languageListener_ = 0;
 };
 
 } // namespace kyo::reports

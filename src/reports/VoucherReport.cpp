@@ -277,8 +277,7 @@ private:
         r.band(QStringLiteral("QRBDet"))->height = std::max(14.0, line);
         for (const VoucherPagePlan::Column& c : plan_.columns) {
             reportengine::Control& h = flat_.header(c.field);
-            h.left = c.left;
-            h.width = c.width;
+            flat_.placeColumn(c.field, c.left, c.width);
             h.caption = c.caption;
         }
         r.control(QStringLiteral("QLin01")).width = plan_.pageWidth;

@@ -10,11 +10,15 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSysInfo>
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
+#include <time.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -56,10 +60,110 @@ void flush(int fd, const QString& file)
         throw engine::EngineError(QStringLiteral(N_("cannot flush: ")) + errnoText(), file);
 }
 
+// The bytes of the operations lock: one an operation, all of them a backup.
+constexpr off_t kOperationSlots = 4096;
+std::atomic<int> g_operationWaitMs{30000};
+
+bool lockRange(int fd, short type, off_t start, off_t length)
+{
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = length;
+    return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// Whether a backup (a shared lock) holds the byte.
+bool heldByBackup(int fd, off_t start)
+{
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = 1;
+    return fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type == F_RDLCK;
+}
+
+void pause20ms()
+{
+    const struct timespec step {0, 20 * 1000 * 1000};
+    nanosleep(&step, nullptr);
+}
+
 } // namespace
+
+OperationSlot::OperationSlot(const QString& projectFolder, int wait)
+{
+    const QString path = withSlash(projectFolder) + QLatin1String(kOperationsLockFile);
+    fd_ = ::open(native(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0)
+        throw engine::EngineError(QStringLiteral("cannot open the operations lock: ") + errnoText(), path);
+    const off_t start = static_cast<off_t>((static_cast<unsigned>(getpid()) * 131u
+                                            + static_cast<unsigned>(g_sequence.loadRelaxed()))
+                                           % static_cast<unsigned>(kOperationSlots));
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        for (off_t i = 0; i < kOperationSlots; ++i) {
+            const off_t slot = (start + i) % kOperationSlots;
+            if (lockRange(fd_, F_WRLCK, slot, 1))
+                return;
+            if (heldByBackup(fd_, slot))
+                break; // a backup holds them all: wait for it
+            // another operation's byte: the next one
+        }
+        if (clock.elapsed() >= wait) {
+            ::close(fd_);
+            fd_ = -1;
+            throw engine::EngineError(kyo::tr(N_("A backup of the project is being written; try again when it is done.")),
+                                      path, {}, engine::EngineError::Kind::Locked);
+        }
+        pause20ms();
+    }
+}
+
+OperationSlot::~OperationSlot()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void OperationSlot::setWaitMs(int ms) { g_operationWaitMs.store(ms); }
+int OperationSlot::waitMs() { return g_operationWaitMs.load(); }
+
+bool OperationsPause::acquire(const QString& projectFolder, int wait)
+{
+    const QString path = withSlash(projectFolder) + QLatin1String(kOperationsLockFile);
+    fd_ = ::open(native(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0)
+        fd_ = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC); // a backup needs no write access
+    if (fd_ < 0)
+        return true; // a folder nobody may write to runs no operation
+    QElapsedTimer clock;
+    clock.start();
+    while (!lockRange(fd_, F_RDLCK, 0, kOperationSlots)) {
+        if (clock.elapsed() >= wait)
+            return false;
+        pause20ms();
+    }
+    return true;
+}
+
+void removeOperationsLock(const QString& folder)
+{
+    QFile::remove(withSlash(folder) + QLatin1String(kOperationsLockFile));
+}
+
+OperationsPause::~OperationsPause()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
 
 PendingOperation::PendingOperation(const QString& projectFolder, const QString& kind,
                                    const QMap<QString, QString>& facts)
+    : slot_(projectFolder, OperationSlot::waitMs())
 {
     record_.kind = kind;
     record_.facts = facts;
@@ -179,6 +283,22 @@ QStringList pendingOperationFiles(const QString& projectFolder)
     return files;
 }
 
+bool pendingOperationLive(const QString& path)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kLiveLockOffset;
+    fl.l_len = 1;
+    // asking takes no lock, so a read-only folder can be asked too
+    const bool held = fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
 QStringList filesNeededByPendingOperations(const QString& projectFolder)
 {
     QStringList names;
@@ -238,6 +358,19 @@ QStringList PendingRecovery::recover(const QString& projectFolder) const
             continue;
         }
         orphans.push_back({fd, record});
+    }
+    // finishing an operation is one as well: no backup reads it half done
+    std::optional<OperationSlot> slot;
+    if (!orphans.empty()) {
+        try {
+            slot.emplace(projectFolder, OperationSlot::waitMs());
+        } catch (const engine::EngineError& e) {
+            for (const Orphan& orphan : orphans)
+                ::close(orphan.fd);
+            messages << kyo::tr("An unfinished operation could not be completed: ") + e.message() + QLatin1Char(' ')
+                    + e.file();
+            return messages;
+        }
     }
     std::sort(orphans.begin(), orphans.end(), [](const Orphan& a, const Orphan& b) {
         return a.record.started != b.record.started ? a.record.started < b.record.started

@@ -17,6 +17,48 @@ struct PendingRecord {
     QString started;              // ISO date and time the operation began
 };
 
+// The project's operations lock (.kyo-operations in the project folder): an
+// operation over several files holds one byte of it exclusively while it
+// runs, and a backup holds them all shared while it reads, so a backup waits
+// for the operations under way and the next ones wait for the backup; a
+// backup is one state of the whole project, never half of an operation.
+class OperationSlot {
+public:
+    // Waits at most waitMs for a backup to end; throws engine::EngineError
+    // when it does not.
+    OperationSlot(const QString& projectFolder, int waitMs);
+    ~OperationSlot();
+    OperationSlot(const OperationSlot&) = delete;
+    OperationSlot& operator=(const OperationSlot&) = delete;
+
+    // How long an operation waits for a backup (tests make it short).
+    static void setWaitMs(int ms);
+    static int waitMs();
+
+private:
+    int fd_ = -1;
+};
+
+// What a backup holds while it reads: no operation over several files runs.
+class OperationsPause {
+public:
+    OperationsPause() = default;
+    ~OperationsPause();
+    OperationsPause(const OperationsPause&) = delete;
+    OperationsPause& operator=(const OperationsPause&) = delete;
+    // False when the operations under way did not end within waitMs.
+    bool acquire(const QString& projectFolder, int waitMs);
+
+private:
+    int fd_ = -1;
+};
+
+inline constexpr const char* kOperationsLockFile = ".kyo-operations";
+
+// For a folder that holds no project after all (a project made or restored
+// there failed): its operations lock goes, so the folder is as it was.
+void removeOperationsLock(const QString& folder);
+
 // An operation over several tables or files of one project that must end
 // whole (a cancellation, a period move, an import, a restore).
 //
@@ -49,6 +91,7 @@ public:
 private:
     void append(const QByteArray& line);
 
+    OperationSlot slot_;
     PendingRecord record_;
     int fd_ = -1;
     bool committed_ = false;
@@ -79,6 +122,10 @@ bool readPendingRecord(const QString& path, PendingRecord* record);
 
 // The intent files of a folder, live or orphaned.
 QStringList pendingOperationFiles(const QString& projectFolder);
+
+// Whether the copy that wrote the intent file is still at work on it (it
+// holds its lock); false for one a dead copy left.
+bool pendingOperationLive(const QString& path);
 
 // The names of the files that unfinished operations of the folder still need
 // (the intent files themselves and every name their fact "keep" lists,

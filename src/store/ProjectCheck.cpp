@@ -9,6 +9,7 @@
 #include "core/ConsoleDialogs.h"
 #include "store/VoucherSequence.h"
 #include "store/AccountTree.h"
+#include "store/PendingOperation.h"
 #include "store/ProjectDamage.h"
 #include "store/ProjectFiles.h"
 #include "store/ProjectFolder.h"
@@ -66,14 +67,28 @@ ProjectCheckResult checkProject(const QString& folderIn, const QString& programF
         return result;
     }
     out << kyo::tr(N_("Folder: all project files are present."));
+    // an operation over several files caught half-way: the tables are mixed
+    // until it is finished or undone
+    for (const QString& path : pendingOperationFiles(folder)) {
+        PendingRecord record;
+        const bool readable = readPendingRecord(path, &record);
+        const QString what = readable ? kyo::tr(N_("%1, begun %2")).arg(record.kind, record.started)
+                                      : kyo::tr(N_("unreadable"));
+        if (pendingOperationLive(path))
+            out << kyo::tr(N_("Unfinished operation (%1): another copy of KYO is at work on it: %2")).arg(what, path);
+        else
+            out << kyo::tr(N_("Unfinished operation (%1) of a copy of KYO that ended: %2; the next opening of the "
+                              "project (or kyo --backup, --balance or --report) finishes or undoes it."))
+                       .arg(what, path);
+        sound = false;
+    }
     if (const std::optional<QString> damaged = damagedHeaderMessage(folder)) {
         out << *damaged;
         return result;
     }
-    const std::vector<ShortTable> cut = findShortTables(folder);
-    for (const ShortTable& table : cut)
-        out << shortTableMessage(table);
-    if (!cut.empty())
+    const QStringList damage = projectDamage(folder, DamageScan::Records);
+    out << damage;
+    if (!damage.isEmpty())
         sound = false;
 
     app::AppState app;

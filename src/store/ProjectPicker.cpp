@@ -111,12 +111,7 @@ bool ProjectPicker::confirmDefaultNo(const QString& question)
 
 QString ProjectPicker::damageOf(const QString& folder) const
 {
-    if (const std::optional<QString> header = damagedHeaderMessage(folder))
-        return *header;
-    QStringList texts;
-    for (const ShortTable& table : findShortTables(folder))
-        texts << shortTableMessage(table);
-    return texts.join(QLatin1Char('\n'));
+    return projectDamage(folder, DamageScan::Structure).join(QLatin1Char('\n'));
 }
 
 void ProjectPicker::rename(const QString& typed)

@@ -88,9 +88,17 @@ bool ProjectSession::openSteps()
     // finished or undone before the folder is checked (it may have been
     // replacing files), before the header is read (it may change it) and
     // before any table is bound; handlers name their files by full path.
-    if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        for (const QString& message : recovery.recover(engine::FolderPath::withSlash(longFolder(folder))))
-            dialogs_.information(message);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        const QString full = engine::FolderPath::withSlash(longFolder(folder));
+        if (hooks.admitBeforeRecovery && !hooks.admitBeforeRecovery(full, readHeader(full, app_.today)))
+            return false;
+        for (const QString& message : recovery.recover(full)) {
+            if (hooks.recovered)
+                hooks.recovered(message);
+            else
+                dialogs_.information(message);
+        }
+    }
     QString problem;
     if (folder.isEmpty()
         || CheckProjectFolder(engine::FolderPath::withSlash(folder), app_.programFolder, {true, &problem, nullptr}) != 0) {
@@ -138,13 +146,11 @@ bool ProjectSession::openSteps()
         dialogs_.engineError(e);
         return false;
     }
-    // a table cut short has lost records: working on would hide the loss
-    const std::vector<ShortTable> cut = findShortTables(app_.projectFolder);
-    if (!cut.empty()) {
-        QStringList texts;
-        for (const ShortTable& table : cut)
-            texts << shortTableMessage(table);
-        dialogs_.error(texts.join(QLatin1Char('\n')));
+    // a table cut short, of another layout or with bytes beyond its count
+    // is damaged: working on would hide the loss (binding has undone what
+    // killed writers left, so what remains is damage)
+    if (const QStringList damage = projectDamage(app_.projectFolder, DamageScan::Structure); !damage.isEmpty()) {
+        dialogs_.error(damage.join(QLatin1Char('\n')));
         return false;
     }
     reportDefinition = QString::fromLatin1(kDefaultReportDefinition);

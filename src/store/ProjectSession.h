@@ -35,6 +35,13 @@ struct ProjectHooks {
     // The users window in login mode; true when the login succeeded (it sets
     // the user's level in the application state).
     std::function<bool()> login;
+    // A window-less caller's login, checked against the header as it stands
+    // before any unfinished operation is finished: a caller it refuses
+    // changes nothing. The login hook still runs after the recovery.
+    std::function<bool(const QString& folder, const ProjectHeader&)> admitBeforeRecovery;
+    // Hears what the recovery of unfinished operations did (without it the
+    // messages are shown as information).
+    std::function<void(const QString&)> recovered;
     // Loads the currency list; returns the project's starting date.
     std::function<QDate()> loadCurrencies;
     // Forgets the currency list when the project closes.

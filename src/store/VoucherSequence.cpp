@@ -30,7 +30,13 @@ bool CheckVoucherSequence(engine::Table& vouchers, const QString& projectFolder,
             const int lastNumber = voucherNumberValue(vouchers.field(u"VOUNUM").asString());
             const int count = static_cast<int>(vouchers.bookmark().position - firstRecord + 1);
             state.lastVoucherNumber = lastNumber;
-            outOfSequence = firstNumber + count - lastNumber != 1;
+            // numbers count modulo 100000, so 99999 is followed by 00000;
+            // the archive holds many periods, the current table one, and a
+            // period has no more vouchers than numbers
+            constexpr int kNumbers = 100000;
+            const int step = ((firstNumber + count - lastNumber - 1) % kNumbers + kNumbers) % kNumbers;
+            const bool current = suffix.compare(QLatin1String("Vou"), Qt::CaseInsensitive) == 0;
+            outOfSequence = step != 0 || (current && count > kNumbers);
         }
     } catch (...) {
         vouchers.close();

@@ -14,7 +14,9 @@ namespace kyo::store
 
 // Checks that the table "KYO" + suffix + ".dbf" of the project folder
 // ("Vob" for the archive, "Vou" for the current vouchers) holds its
-// vouchers numbered without gaps from its first record to its last, and
+// vouchers numbered without gaps from its first record to its last
+// (counting modulo 100000: 00000 follows 99999; the current table, one
+// period, holds no more vouchers than there are numbers), and
 // records its last number as the highest voucher number. An empty table
 // leaves the highest number as it was, so checking the archive and then
 // the current vouchers leaves the number the next voucher follows. False

@@ -82,9 +82,20 @@ int run(const QString& folder, const QString& statement, const QList<QPair<QStri
 {
     if (!QDir(folder).exists())
         throw UsageError { QStringLiteral("no such folder: ") + folder };
+    // An operation of KYO over several tables of the folder that is not
+    // finished leaves them half changed: reading them would show a state that
+    // never was, and a write would be undone with the operation.
+    const QStringList pending = QDir(folder).entryList({ QStringLiteral("KyoOp-*.ini") }, QDir::Files);
+    if (!pending.isEmpty())
+        // a failure, not a command line that makes no sense
+        throw EngineError(QStringLiteral("an operation of KYO on this project is unfinished (") + pending.join(QStringLiteral(", "))
+            + QStringLiteral("): when another copy of KYO is at work, wait until it ends; otherwise open the project in KYO "
+                             "(or run kyo --backup on its folder), which finishes or undoes it, then run kyosql again"));
     Query query;
     query.setFolder(QDir(folder).absolutePath() + QLatin1Char('/'));
     query.setSql(statement);
+    // a text that does not fit is refused as a number that does not fit is
+    query.setRefuseLongText(true);
     for (const auto& [name, value] : params)
         query.setParam(name, value);
     // rows go out as SQLite gives them, in pieces of 64 KB

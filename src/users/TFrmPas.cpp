@@ -4,6 +4,7 @@
 
 #include "core/Translation.h"
 #include "users/UserEntry.h"
+#include "platform/WindowPlacement.h"
 
 #include <QFontDatabase>
 #include <QFrame>
@@ -146,7 +147,7 @@ bool TFrmPas::run(PasswordMode mode)
     form_.start(mode);
     showView();
     if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
-        move(main->pos() + QPoint(20, 30));
+        platform::placeOnScreen(this, main->frameGeometry().topLeft() + QPoint(20, 30));
     const bool ok = exec() == QDialog::Accepted;
     // no password stays behind in the window
     EdtPwd->clear();

@@ -13,6 +13,7 @@
 #include "platform/HelpContext.h"
 #include "vouchers/VoucherBrowse.h"
 #include "vouchers/VoucherGrid.h"
+#include "platform/WindowPlacement.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -239,7 +240,7 @@ void TFrmVou::buildSavePanel(QVBoxLayout& layout)
     RdgPrV = translated(new QGroupBox(PnlSav), {N_("Print Voucher")});
     RdgPrV->setObjectName(QStringLiteral("RdgPrV"));
     auto* prv = new QVBoxLayout(RdgPrV);
-    const char* printNames[] = {N_("Now"), N_("Later"), N_("Never")};
+    const char* printNames[] = {N_("No&w"), N_("&Later"), N_("Ne&ver")};
     for (int i = 0; i < 3; ++i) {
         printChoices_[static_cast<size_t>(i)] = translated(new QRadioButton(RdgPrV), {printNames[i]});
         prv->addWidget(printChoices_[static_cast<size_t>(i)]);
@@ -251,7 +252,7 @@ void TFrmVou::buildSavePanel(QVBoxLayout& layout)
     RdgNxt = translated(new QGroupBox(PnlSav), {N_("Next Action")});
     RdgNxt->setObjectName(QStringLiteral("RdgNxt"));
     auto* nxt = new QVBoxLayout(RdgNxt);
-    const char* nextNames[] = {N_("New Voucher"), N_("Copy Voucher"), N_("Exit")};
+    const char* nextNames[] = {N_("New Vo&ucher"), N_("Co&py Voucher"), N_("Ex&it")};
     for (int i = 0; i < 3; ++i) {
         nextActions_[static_cast<size_t>(i)] = translated(new QRadioButton(RdgNxt), {nextNames[i]});
         nxt->addWidget(nextActions_[static_cast<size_t>(i)]);
@@ -272,7 +273,7 @@ void TFrmVou::buildSavePanel(QVBoxLayout& layout)
     BtnEsc = translated(new QPushButton(PnlSav), {N_("Cancel")});
     BtnEsc->setObjectName(QStringLiteral("BtnEsc"));
     BtnEsc->setAutoDefault(false);
-    BtnCal = translated(new QPushButton(PnlSav), {N_("Calculator")});
+    BtnCal = translated(new QPushButton(PnlSav), {N_("C&alculator")});
     BtnCal->setObjectName(QStringLiteral("BtnCal"));
     BtnCal->setAutoDefault(false);
     BtnCal->setFocusPolicy(Qt::ClickFocus);
@@ -297,8 +298,20 @@ void TFrmVou::buildReentryPanel(QVBoxLayout& layout)
     EdtAm2 = new QLineEdit(PnlAm2);
     EdtAm2->setObjectName(QStringLiteral("EdtAm2"));
     am2->addWidget(EdtAm2);
-    layout.addWidget(PnlAm2);
+    // the box stands over the save panel's free corner, above its buttons,
+    // and takes no room of its own: the window keeps its size while it shows
+    (void)layout;
     PnlAm2->hide();
+}
+
+void TFrmVou::placeReentry()
+{
+    const QPoint panel = PnlSav->mapTo(this, QPoint(0, 0));
+    const int left = RdgNxt->mapTo(this, QPoint(RdgNxt->width(), 0)).x() + 12;
+    const int right = panel.x() + PnlSav->width() - 6;
+    const int height = PnlAm2->sizeHint().height();
+    const int top = std::max(panel.y() + 2, BtnOK1->mapTo(this, QPoint(0, 0)).y() - height - 8);
+    PnlAm2->setGeometry(left, top, std::max(PnlAm2->sizeHint().width(), right - left), height);
 }
 
 void TFrmVou::buildStatusLine(QVBoxLayout& layout)
@@ -307,6 +320,8 @@ void TFrmVou::buildStatusLine(QVBoxLayout& layout)
     LblSta->setObjectName(QStringLiteral("LblSta"));
     LblSta->setAutoFillBackground(true);
     LblSta->setMinimumHeight(22);
+    // the text keeps clear of the coloured bar's edge
+    LblSta->setIndent(6);
     // a long message (a PDF's path) is cut, never widens the window
     LblSta->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout.addWidget(LblSta);
@@ -402,10 +417,11 @@ void TFrmVou::retranslate()
         LblDat->setText(app::formatDate(app_.today, app_.dateFormats.longFormat).trimmed());
         refresh();
     }
-    if (browsing()) {
-        BtnBrw->setText(entry_.mode() == Mode::Table ? kyo::tr(N_("F&orm")) : kyo::tr(N_("&Table")));
+    BtnBrw->setText(browsing() && entry_.mode() == Mode::Table ? kyo::tr(N_("F&orm")) : kyo::tr(N_("&Table")));
+    if (browsing())
         refreshVoucherStatus();
-    }
+    else
+        BtnEdt->setText(kyo::tr(N_("&Edit")));
 }
 
 QWidget* TFrmVou::inputOfTag(int tag) const
@@ -471,7 +487,7 @@ void TFrmVou::prepare(int mode)
     entry_.open(static_cast<Mode>(mode));
     platform::setHelpContext(this, mode >= static_cast<int>(Mode::Form) ? app::help::kVoucherBrowse : app::help::kVoucherEntry);
     if (parentWidget())
-        move(parentWidget()->geometry().topLeft() + QPoint(20, 0));
+        platform::placeOnScreen(this, parentWidget()->geometry().topLeft() + QPoint(20, 0));
     LblCom->setText(app_.companyName);
     LblDat->setText(app::formatDate(app_.today, app_.dateFormats.longFormat).trimmed());
     filling_ = true;
@@ -757,15 +773,11 @@ void TFrmVou::showReentry(bool on)
     // its text back over what the checks stored (a "000000" filled in for an
     // empty account), which the second press no longer checks.
     filling_ = true;
-    // the box takes room only while it is shown: the window returns to its size
-    if (on && !PnlAm2->isVisible())
-        sizeBeforeReentry_ = size();
-    PnlAm2->setVisible(on);
-    if (!on && sizeBeforeReentry_.isValid()) {
-        layout()->activate();
-        resize(sizeBeforeReentry_);
-        sizeBeforeReentry_ = QSize();
+    if (on) {
+        placeReentry();
+        PnlAm2->raise();
     }
+    PnlAm2->setVisible(on);
     PnlTop->setEnabled(!on);
     PnlAcc->setEnabled(!on);
     PnlSav->setEnabled(!on);

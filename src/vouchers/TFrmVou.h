@@ -97,6 +97,7 @@ private:
     void onLeave(int tag);
     void onSave();
     void showReentry(bool on);
+    void placeReentry();
     // A date in the long date format, or in the short one the user types
     // while the field has the focus.
     QString dateText(const engine::Value& v, bool editing) const;
@@ -111,7 +112,6 @@ private:
     std::function<void()> openCalculator_;
     bool filling_ = false;
     int languageListener_ = 0;
-    QSize sizeBeforeReentry_;
 
     QWidget* PnlTop = nullptr;
     QWidget* PnlAcc = nullptr;

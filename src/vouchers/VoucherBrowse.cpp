@@ -1,4 +1,5 @@
 #include "vouchers/VoucherBrowse.h"
+#include "vouchers/VoucherNumbering.h"
 
 #include "core/AppState.h"
 #include "core/DateFormats.h"
@@ -168,7 +169,10 @@ QString VoucherBrowse::statement(bool tableView) const
     // the brackets keep a condition joined by OR from reaching past the filter
     if (!filter_.isEmpty())
         sql += QStringLiteral(" WHERE (") + filter_ + QStringLiteral("\n)");
-    if (tableView)
+    // the stored order is the numbering order, across the step from 99999
+    // to 00000 and across the periods of the archive: sorting on the number
+    // keeps it
+    if (tableView && sortField_.compare(QLatin1String("VOUNUM"), Qt::CaseInsensitive) != 0)
         sql += QStringLiteral(" ORDER BY ") + sortField_;
     return sql;
 }
@@ -180,19 +184,56 @@ void VoucherBrowse::setup(bool tableView)
     q.setFolder(app_.projectFolder);
     q.setSql(statement(tableView));
     q.open();
-    range_.clear();
-    if (!q.isEmpty()) {
-        q.last();
-        const QString last = q.value(VOUNUM).toString().trimmed();
-        q.first();
-        range_ = vouchers::rangeText(q.value(VOUNUM).toString().trimmed(), last);
-    }
+    range_ = rangeOfResult();
     if (voucherInHand_ != QStringLiteral("0") && !q.isEmpty()
         && !q.locate(QStringLiteral("VOUNUM"), {engine::Value(voucherInHand_)})) {
         // another copy changed the table since: the first voucher stands in
         message_ = kyo::tr(N_("Voucher ")) + voucherInHand_ + kyo::tr(N_(" can no longer be found"));
         q.first();
     }
+}
+
+QString VoucherBrowse::rangeOfResult() const
+{
+    engine::Query& q = query();
+    if (q.isEmpty())
+        return {};
+    // the first and the last voucher in numbering order, which is the stored
+    // order: the rows of the lowest and highest record, however sorted
+    std::int64_t low = -1;
+    std::int64_t high = -1;
+    std::int64_t lowRecord = 0;
+    std::int64_t highRecord = 0;
+    const std::int64_t rows = q.positionCount();
+    for (std::int64_t p = 0; p < rows; ++p) {
+        const std::int64_t record = q.sourceRecordAt(p);
+        if (record < 0)
+            continue;
+        if (low < 0 || record < lowRecord) {
+            low = p;
+            lowRecord = record;
+        }
+        if (high < 0 || record > highRecord) {
+            high = p;
+            highRecord = record;
+        }
+    }
+    engine::DbfFile* file = q.sourceFile();
+    if (low < 0 || !file) {
+        q.last();
+        const QString last = q.value(VOUNUM).toString().trimmed();
+        q.first();
+        return vouchers::rangeText(q.value(VOUNUM).toString().trimmed(), last);
+    }
+    std::vector<char> record(static_cast<size_t>(file->recordLength()));
+    auto numberOf = [&](std::int64_t n) {
+        file->readRecord(static_cast<std::uint32_t>(n), record.data());
+        return file->value(record.data(), VOUNUM).toString().trimmed();
+    };
+    const QString first = numberOf(lowRecord);
+    const QString last = numberOf(highRecord);
+    q.first();
+    return vouchers::rangeText(first, last);
 }
 
 void VoucherBrowse::close()
@@ -310,6 +351,8 @@ VoucherBrowse::CancelOutcome VoucherBrowse::cancelCurrent()
     }
     table_ = TableChoice::Current;
     outcome.cancelled = true;
+    if (result.vouchersInPeriod >= kNumbersRunningOut)
+        dialogs_.warning(periodNumbersMessage(result.vouchersInPeriod));
     outcome.cancelledNumber = voucherInHand_;
     outcome.cancellationNumber = result.cancellationNumber;
 

@@ -147,6 +147,8 @@ private:
     int findColumn_ = 0;
     QString voucherInHand_ = QStringLiteral("0");
     QString range_;
+    QString rangeOfResult() const;
+
     QString message_;
 };
 

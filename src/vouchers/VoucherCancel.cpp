@@ -118,6 +118,7 @@ CancelResult cancelVoucher(const CancelContext& context, TableChoice table, cons
     disarmNumbering(current);
     current.file()->sync();
     result.cancellationNumber = text(current.value(VOUNUM)).trimmed();
+    result.vouchersInPeriod = current.file()->recordCount();
     noteIssuedNumber(context.lastVoucherNumber, store::voucherNumberValue(result.cancellationNumber));
     operation.step(kReversalWritten);
 

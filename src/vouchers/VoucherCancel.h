@@ -43,6 +43,7 @@ struct CancelResult {
     Outcome outcome = Outcome::NotFound;
     QString cancellationNumber; // Done: the reversing voucher's number
     QString message; // translated, for Busy and NotCancellable
+    std::int64_t vouchersInPeriod = 0; // Done: the current vouchers, the reversal included
 };
 
 // Cancels voucher `number` of the table: marks it and appends its reversing

@@ -295,6 +295,12 @@ void VoucherEntry::setupMode()
         provisional_ = provisionalNumber();
         setValue(VOUNUM, engine::Value(provisional_));
         setValue(VOUUSR, engine::Value(ctx_.app.loggedInUser));
+        // a period has as many vouchers as numbers: say so before they run out
+        if (engine::DbfFile* file = ctx_.dm.TblVou.file(); file && statusMessage_.isEmpty()) {
+            const QString running = periodNumbersMessage(file->recordCount());
+            if (!running.isEmpty())
+                statusMessage_ = QStringLiteral("!") + running;
+        }
     }
     setupAmountFormats();
 }

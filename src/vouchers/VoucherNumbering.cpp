@@ -5,6 +5,7 @@
 #include "engine/Table.h"
 #include "store/StoreHelpers.h"
 #include "store/TableLayouts.h"
+#include "core/Translation.h"
 
 #include <vector>
 
@@ -14,6 +15,23 @@ namespace kyo::vouchers
 QString voucherNumberText(int number)
 {
     return QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0'));
+}
+
+bool periodIsFull(std::int64_t vouchersInPeriod)
+{
+    return vouchersInPeriod >= kVoucherNumberModulus;
+}
+
+QString periodNumbersMessage(std::int64_t vouchersInPeriod)
+{
+    if (periodIsFull(vouchersInPeriod))
+        return kyo::tr(N_("This period has used all 100000 voucher numbers.")) + QLatin1Char(' ')
+            + kyo::tr(N_("Close the period and open the next one to enter more vouchers."));
+    if (vouchersInPeriod < kNumbersRunningOut)
+        return {};
+    return kyo::tr(N_("This period holds %1 vouchers; its numbers run out at 100000."))
+               .arg(vouchersInPeriod)
+        + QLatin1Char(' ') + kyo::tr(N_("Close the period soon and open the next one."));
 }
 
 int laterVoucherNumber(int a, int b)
@@ -52,6 +70,9 @@ void armNumbering(engine::Table& vouchers, const int& lastVoucherNumber, const Q
 {
     vouchers.completeAppend = [&lastVoucherNumber, archivePath](
                                   engine::DbfFile& file, char* record, std::uint32_t existing) {
+        // vouchers are never deleted: the records are the period's vouchers
+        if (periodIsFull(existing))
+            throw engine::EngineError(periodNumbersMessage(existing), file.path());
         int last = lastVoucherNumberIn(file, existing);
         if (last < 0) {
             try {

@@ -20,6 +20,14 @@ int laterVoucherNumber(int a, int b);
 // Five digits with leading zeros.
 QString voucherNumberText(int number);
 
+// One period holds at most as many vouchers as there are numbers; from
+// kNumbersRunningOut vouchers on the user is told to close the period.
+inline constexpr int kNumbersRunningOut = 99000;
+// The warning for a period that holds this many vouchers (empty below
+// kNumbersRunningOut), or, once every number is used, the refusal.
+QString periodNumbersMessage(std::int64_t vouchersInPeriod);
+bool periodIsFull(std::int64_t vouchersInPeriod);
+
 // The number of the voucher being saved: the one that follows the later of
 // the highest number this copy issued (LastVoucherNumber) and the last
 // number in the table, or in the archive while the table is empty. Another
@@ -36,7 +44,8 @@ void noteIssuedNumber(int& lastVoucherNumber, int saved);
 int lastVoucherNumberIn(engine::DbfFile& file, std::uint32_t existing);
 
 // Makes the next post of a new record into the vouchers table number it
-// under the table's append lock (numberAtSave): lastVoucherNumber is read at
+// under the table's append lock (numberAtSave), or refuse it with an
+// EngineError when the period has used every number: lastVoucherNumber is read at
 // the moment of the post; archivePath names the archive read while the
 // table holds no voucher. lastVoucherNumber must outlive the hook, which
 // disarmNumbering removes.

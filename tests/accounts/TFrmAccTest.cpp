@@ -1,3 +1,4 @@
+#include "GuiTestSupport.h"
 #include "AccountsFixture.h"
 #include "platform/HelpContext.h"
 #include "core/HelpContexts.h"
@@ -31,10 +32,8 @@ namespace
 
 void screenshot(QWidget* window, const QString& name)
 {
-    const QString folder = QStringLiteral(KYO_SCREENSHOT_DIR);
-    QDir().mkpath(folder);
     QApplication::processEvents();
-    EXPECT_TRUE(window->grab().save(folder + name + QStringLiteral(".png")));
+    EXPECT_TRUE(test::saveScreenshot(window, name));
 }
 
 struct WindowFixture : test::ProjectFixture {

@@ -108,6 +108,8 @@ TEST(HostileArchive, EachIsRefusedAndNothingIsWritten)
         {"absolute", ExtractCode::UnsafeName},
         {"backslash", ExtractCode::UnsafeName},
         {"nul-name", ExtractCode::UnsafeName},
+        {"cp437-control", ExtractCode::UnsafeName},
+        {"many-entries", ExtractCode::TooLarge},
         {"symlink", ExtractCode::NotAFile},
         {"fifo", ExtractCode::NotAFile},
         {"case-twice", ExtractCode::Duplicate},
@@ -122,6 +124,7 @@ TEST(HostileArchive, EachIsRefusedAndNothingIsWritten)
     };
     archive::ExtractLimits limits;
     limits.maxEntrySize = 1ULL << 30;
+    limits.maxEntries = 1000;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const archive::ZipArchive zip(archives + QLatin1Char('/') + QString::fromLatin1(c.name) + QStringLiteral(".zip"));

@@ -68,6 +68,13 @@ with open(p, "wb") as f:
 p = write("nul-name", ["KyoVou.dbfX../../x"])
 patch(p, b"KyoVou.dbfX../../x", b"KyoVou.dbf\x00../../x")
 
+# control bytes in names of no declared encoding (read as code page 437,
+# where they are symbols)
+write("cp437-control", ["Kyo\x01Vou.dbf", "Kyo\x1b[2JAcc.dbf"])
+
+# more entries than any project holds
+write("many-entries", [f"Kyo{n:04d}.txt" for n in range(1001)])
+
 # a ZIP bomb: 40 MiB of zeros deflate to about 40 KiB
 with zipfile.ZipFile(f"{folder}/bomb.zip", "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
     z.comment = b"KYO 3.0 2026-01-01 10:00\r\n=Evil\r\n#/tmp/"

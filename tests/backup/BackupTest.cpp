@@ -1,3 +1,4 @@
+#include "KillSeed.h"
 #include "FolderState.h"
 #include "SampleProjectFixture.h"
 
@@ -7,7 +8,11 @@
 #include "backup/ProjectBackup.h"
 #include "backup/ProjectRestore.h"
 #include "engine/Table.h"
+#include "engine/DbfFile.h"
+#include "engine/EngineError.h"
 #include "store/PendingOperation.h"
+#include "store/ProjectCheck.h"
+#include "store/TableLayouts.h"
 #include "store/ProjectFolder.h"
 #include "store/ProjectList.h"
 #include "store/ScratchFolder.h"
@@ -203,7 +208,9 @@ TEST(BackupCommands, BackupThenRestoreGivesTheSameProject)
     EXPECT_EQ(prompt.text, f.demo);
     EXPECT_TRUE(prompt.label.startsWith(QStringLiteral("KYO 3.0 2026-12-24 09:05\r\n=Demo")));
     EXPECT_EQ(projectState(target), before);
-    EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), before.size());
+    // the project's files and its operations lock, nothing else
+    EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), before.size() + 1);
+    EXPECT_TRUE(QFileInfo::exists(target + QLatin1String(store::kOperationsLockFile)));
     const store::ProjectList list = store::ProjectList::read(f.app.settingsFile);
     ASSERT_EQ(list.indexOf(QStringLiteral("Demo")), 0);
     EXPECT_EQ(list.folders[0], target);
@@ -269,7 +276,18 @@ TEST(BackupCommands, RestoreOverAProjectKeepsItsOtherFiles)
     notes.write("mine");
     notes.close();
     QDir().mkdir(target + QStringLiteral("letters"));
+    // files of the user's that share the program's prefix stay too; what
+    // belongs to a replaced table (its code page file) goes with it
     QFile::copy(target + QStringLiteral("KyoVou.dbf"), target + QStringLiteral("KyoOld.dbf"));
+    QFile extra(target + QStringLiteral("KyoExtra.txt"));
+    ASSERT_TRUE(extra.open(QIODevice::WriteOnly));
+    extra.write("kept");
+    extra.close();
+    QFile codePage(target + QStringLiteral("KyoVou.cpg"));
+    ASSERT_TRUE(codePage.open(QIODevice::WriteOnly));
+    codePage.write("437");
+    codePage.close();
+    const QByteArray old = test::readFile(target + QStringLiteral("KyoOld.dbf"));
     ASSERT_NE(projectState(target), archived);
 
     f.dialogs.clear();
@@ -281,7 +299,11 @@ TEST(BackupCommands, RestoreOverAProjectKeepsItsOtherFiles)
     ASSERT_EQ(asked.size(), 2) << asked.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(asked[0], QStringLiteral("Confirm restore Demo01.zip\nKYO 3.0 2026-12-24 09:05\r\n=Demo\nContinue?"));
     EXPECT_EQ(asked[1], QStringLiteral("Restore done"));
-    EXPECT_EQ(projectState(target), archived);
+    QStringList expected = archived;
+    expected << QStringLiteral("KyoExtra.txt ") + QString::fromLatin1(QCryptographicHash::hash("kept", QCryptographicHash::Md5).toHex())
+             << QStringLiteral("KyoOld.dbf ") + QString::fromLatin1(QCryptographicHash::hash(old, QCryptographicHash::Md5).toHex());
+    expected.sort();
+    EXPECT_EQ(projectState(target), expected);
     EXPECT_EQ(test::readFile(target + QStringLiteral("notes.txt")), QByteArray("mine"));
     EXPECT_TRUE(QFileInfo(target + QStringLiteral("letters")).isDir());
     EXPECT_TRUE(store::pendingOperationFiles(target).isEmpty());
@@ -502,7 +524,7 @@ TEST(ProjectRestore, KilledAtRandomMomentsLeavesOldOrRestoredProject)
         span = std::max<qint64>(span, clock.nsecsElapsed() / 1000);
     }
 
-    std::mt19937 random(20261224);
+    std::mt19937 random(test::killSeed());
     int sawOld = 0;
     int sawRestored = 0;
     int completed = 0;
@@ -545,4 +567,205 @@ TEST(ProjectRestore, KilledAtRandomMomentsLeavesOldOrRestoredProject)
     EXPECT_GT(sawOld, 0);
     EXPECT_GT(sawRestored, 0);
     EXPECT_LT(completed, 150);
+}
+
+namespace {
+
+void patchFile(const QString& path, qint64 at, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(at));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Where field number field of record number record of the table starts.
+qint64 fieldAt(const QString& path, std::uint32_t record, int field)
+{
+    auto table = engine::DbfFile::open(path);
+    return table->headerLength() + static_cast<qint64>(record) * table->recordLength()
+        + table->fields()[static_cast<size_t>(field)].offset;
+}
+
+} // namespace
+
+// A damaged project in an archive is refused with the project check's
+// message, and the sound project in the target stays as it was; kyo
+// --check finds the same damage in the folder itself.
+TEST(ProjectRestore, ADamagedProjectNeverReplacesASoundOne)
+{
+    BackupFixture f;
+    const QString target = f.otherProject(QStringLiteral("Target"), 40, 9);
+    const QStringList before = test::folderSnapshot(target);
+    const QString vouchers = QStringLiteral("KyoVou.dbf");
+    const auto everyTable = [](const QString& folder, const std::function<void(const QString&)>& change) {
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.dbf")}, QDir::Files))
+            change(folder + name);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const QString& folder)> damage;
+        const char* finding;
+    } cases[] = {
+        {"vouchers cut to half",
+         [&](const QString& folder) {
+             QFile file(folder + vouchers);
+             ASSERT_TRUE(file.resize(file.size() / 2));
+         },
+         "KyoVou.dbf is damaged: its header counts"},
+        {"every count 0x7FFFFFFF",
+         [&](const QString& folder) {
+             everyTable(folder, [](const QString& path) { patchFile(path, 4, QByteArray("\xff\xff\xff\x7f", 4)); });
+         },
+         "records, the file holds"},
+        {"every count 0",
+         [&](const QString& folder) {
+             everyTable(folder, [](const QString& path) { patchFile(path, 4, QByteArray(4, '\0')); });
+         },
+         "KyoVou.dbf is damaged: its header counts 0 records, the file holds"},
+        {"vouchers in the accounts' layout",
+         [&](const QString& folder) {
+             QFile::remove(folder + vouchers);
+             ASSERT_TRUE(QFile::copy(folder + QStringLiteral("KyoAcc.dbf"), folder + vouchers));
+         },
+         "KyoVou.dbf is damaged: it has 13 fields where the table has 20"},
+        {"garbage over an amount",
+         [&](const QString& folder) {
+             patchFile(folder + vouchers, fieldAt(folder + vouchers, 5, store::VoucherField::VOUAMT), "x#!?");
+         },
+         "KyoVou.dbf is damaged: record 6 holds no valid value in its field VOUAMT"},
+        {"garbage over a date",
+         [&](const QString& folder) {
+             patchFile(folder + vouchers, fieldAt(folder + vouchers, 2, store::VoucherField::VOUDAT), "20261399");
+         },
+         "KyoVou.dbf is damaged: record 3 holds no valid value in its field VOUDAT"},
+        {"a deletion flag of neither kind",
+         [&](const QString& folder) { patchFile(folder + vouchers, fieldAt(folder + vouchers, 7, 0) - 1, "X"); },
+         "KyoVou.dbf is damaged: record 8 has the deletion flag 0x58"},
+        {"a header of random bytes",
+         [&](const QString& folder) {
+             QFile file(folder + QStringLiteral("KyoMem.ini"));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             std::mt19937 random(5);
+             QByteArray bytes(700, '\0');
+             for (char& c : bytes)
+                 c = static_cast<char>(random());
+             file.write(bytes);
+         },
+         "The project header is damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString broken = f.root.path() + QStringLiteral("/broken/");
+        QDir(broken).removeRecursively();
+        copyProject(f.demo, broken);
+        c.damage(broken);
+        const store::ProjectCheckResult check = store::checkProject(broken, kProgramFolder, false);
+        EXPECT_FALSE(check.sound);
+        EXPECT_TRUE(check.lines.join(QLatin1Char('\n')).contains(QLatin1String(c.finding)))
+            << check.lines.join(QLatin1Char('\n')).toStdString();
+
+        archive::ZipArchive zip(f.backups + QStringLiteral("damaged.zip"));
+        zip.setComment(QStringLiteral("KYO 3.0 2026-12-24 09:05\r\n=Demo\r\n#/tmp/"));
+        zip.addMatching(broken, QStringLiteral("kyo*.*"));
+        const backup::RestoreResult result = backup::restoreArchive(zip.fileName(), target, kProgramFolder);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.message.startsWith(QStringLiteral("The archive does not hold a sound project: ")))
+            << result.message.toStdString();
+        EXPECT_TRUE(result.message.contains(QLatin1String(c.finding))) << result.message.toStdString();
+        EXPECT_EQ(test::folderSnapshot(target), before);
+    }
+    // the sound project itself passes
+    EXPECT_TRUE(store::checkProject(f.demo, kProgramFolder, false).sound);
+}
+
+// What a killed backup left beside the archive goes with the next backup
+// (a live writer's files stay), and a writer's journal is no project file.
+TEST(ProjectBackup, RemovesWhatKilledBackupsLeftAndTakesNoJournal)
+{
+    BackupFixture f;
+    const pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0)
+        _exit(0);
+    waitpid(dead, nullptr, 0);
+    const QStringList leftovers = {QStringLiteral("Demo01.zip.kyo%1-0.tmp").arg(dead),
+                                   QStringLiteral("Old.zip.kyo%1-3.tmp.Ab3xYz").arg(dead)};
+    const QStringList kept = {QStringLiteral("Demo01.zip.kyo%1-0.tmp").arg(getppid()), QStringLiteral("notes.kyo1-1.tmp.txt")};
+    for (const QString& name : leftovers + kept) {
+        QFile file(f.backups + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("partial archive");
+    }
+    QFile journal(f.demo + QStringLiteral("KyoVou.dbf-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write("a live writer's journal");
+    journal.close();
+
+    const QString archive = f.backupTo(QStringLiteral("Demo02.zip"));
+    ASSERT_TRUE(QFile::exists(archive)) << f.lastMessage().toStdString();
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFile::exists(f.backups + name)) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFile::exists(f.backups + name)) << name.toStdString();
+    const archive::ExtractResult listing = archive::ZipArchive(archive).extractAll(f.backups, QStringLiteral("*.none"));
+    EXPECT_FALSE(listing.skipped.contains(QStringLiteral("KyoVou.dbf-journal")));
+    EXPECT_TRUE(listing.skipped.contains(QStringLiteral("KyoVou.dbf")));
+}
+
+// A backup is one state of the whole project: it waits (within its bound)
+// for another copy's operation over several files, and an operation waits
+// for a backup being written.
+TEST(ProjectBackup, WaitsForOperationsOfOtherCopiesAndTheyWaitForIt)
+{
+    BackupFixture f;
+    int toChild[2];
+    int fromChild[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(fromChild), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        store::PendingOperation operation(f.demo, QStringLiteral("cancel"));
+        char c = 1;
+        (void)!write(fromChild[1], &c, 1);
+        (void)!read(toChild[0], &c, 1);
+        operation.commit();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(fromChild[0], &c, 1), 1);
+    backup::BackupRequest request;
+    request.projectFolder = f.demo;
+    request.projectName = QStringLiteral("Demo");
+    request.archive = f.backups + QStringLiteral("Demo05.zip");
+    request.when = QDateTime(QDate(2026, 12, 24), QTime(9, 5));
+    request.operationWaitMs = 100;
+    try {
+        backup::writeBackup(request);
+        ADD_FAILURE() << "the backup did not wait for the operation";
+    } catch (const archive::ArchiveError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("An operation of another copy on the project did not end in time; try "
+                                              "the backup again later."));
+    }
+    EXPECT_FALSE(QFile::exists(request.archive));
+    ASSERT_EQ(write(toChild[1], &c, 1), 1);
+    waitpid(child, nullptr, 0);
+    request.operationWaitMs = 60000;
+    backup::writeBackup(request);
+    EXPECT_TRUE(QFile::exists(request.archive));
+
+    // while a backup reads, an operation waits for it and then gives up
+    store::OperationsPause pause;
+    ASSERT_TRUE(pause.acquire(f.demo, 0));
+    const int wait = store::OperationSlot::waitMs();
+    store::OperationSlot::setWaitMs(50);
+    try {
+        store::PendingOperation operation(f.demo, QStringLiteral("cancel"));
+        ADD_FAILURE() << "the operation did not wait for the backup";
+    } catch (const engine::EngineError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("A backup of the project is being written; try again when it is done."));
+    }
+    store::OperationSlot::setWaitMs(wait);
+    EXPECT_TRUE(store::pendingOperationFiles(f.demo).isEmpty());
 }

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kyo;
@@ -100,6 +101,35 @@ TEST(CommandLine, BackupWithAndWithoutAnArchiveName)
     EXPECT_EQ(outcome.out, QStringLiteral("Backup done: ") + backups + QStringLiteral("Demo02.zip"));
     EXPECT_EQ(QProcess::execute(QStringLiteral("unzip"), {QStringLiteral("-tqq"), backups + QStringLiteral("Demo02.zip")}), 0);
 
+    // an archive of that name is replaced only on request
+    const QByteArray second = test::readFile(backups + QStringLiteral("Demo02.zip"));
+    outcome = cli.run({QStringLiteral("--backup"), cli.demo, backups + QStringLiteral("Demo02.zip")});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.errorLines, QStringList{QStringLiteral("kyo: ") + backups
+                                              + QStringLiteral("Demo02.zip exists already; give --replace to replace it")});
+    EXPECT_EQ(test::readFile(backups + QStringLiteral("Demo02.zip")), second);
+    outcome = cli.run({QStringLiteral("--backup"), cli.demo, backups + QStringLiteral("Demo02.zip"), QStringLiteral("--replace")});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errorLines.join(QLatin1Char('\n')).toStdString();
+
+    // a last backup of a short name gets a next name that is new, never itself
+    for (const char* last : {"b.zip", "ab.zip", "X9.zip"}) {
+        SCOPED_TRACE(last);
+        outcome = cli.run({QStringLiteral("--backup"), cli.demo, backups + QLatin1String(last), QStringLiteral("--replace")});
+        ASSERT_EQ(outcome.exitCode, 0);
+        const QByteArray lastBytes = test::readFile(backups + QLatin1String(last));
+        outcome = cli.run({QStringLiteral("--backup"), cli.demo});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errorLines.join(QLatin1Char('\n')).toStdString();
+        const QString name = QString::fromLatin1(last).chopped(4);
+        EXPECT_EQ(outcome.out, QStringLiteral("Backup done: ") + backups + name + QStringLiteral("01.zip"));
+        EXPECT_EQ(test::readFile(backups + QLatin1String(last)), lastBytes);
+    }
+    // the next name is taken: the one after it
+    outcome = cli.run({QStringLiteral("--backup"), cli.demo, backups + QStringLiteral("Demo05.zip")});
+    ASSERT_EQ(outcome.exitCode, 0);
+    QFile::copy(backups + QStringLiteral("Demo05.zip"), backups + QStringLiteral("Demo06.zip"));
+    outcome = cli.run({QStringLiteral("--backup"), cli.demo});
+    EXPECT_EQ(outcome.out, QStringLiteral("Backup done: ") + backups + QStringLiteral("Demo07.zip"));
+
     const QString nothing = cli.root.path() + QStringLiteral("/nothing/");
     QDir().mkpath(nothing);
     outcome = cli.run({QStringLiteral("--backup"), nothing, backups + QStringLiteral("x.zip")});
@@ -123,10 +153,18 @@ TEST(CommandLine, RestoreIntoANewFolderAndRefusals)
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list.folders[0], target);
 
+    // nobody is asked: a project in the folder is replaced only on request
+    outcome = cli.run({QStringLiteral("--restore"), archive, target});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.errorLines,
+              QStringList{QStringLiteral("kyo: ") + target + QStringLiteral(" holds a project already; give --replace to replace it")});
+    outcome = cli.run({QStringLiteral("--restore"), archive, target, QStringLiteral("--replace")});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errorLines.join(QLatin1Char('\n')).toStdString();
+
     // another copy has the project open
     store::ScratchFolder other;
     ASSERT_TRUE(other.claim(target));
-    outcome = cli.run({QStringLiteral("--restore"), archive, target});
+    outcome = cli.run({QStringLiteral("--restore"), archive, target, QStringLiteral("--replace")});
     EXPECT_EQ(outcome.exitCode, 1);
     ASSERT_EQ(outcome.errorLines.size(), 1);
     EXPECT_EQ(outcome.errorLines[0], QStringLiteral("kyo: Another user is editing ") + target);
@@ -178,8 +216,8 @@ TEST(CommandLine, RestoreOntoANearlyFullFileSystemKeepsTheOldProject)
         "set -e; mount -t tmpfs -o size=4m none '%1'; mkdir '%1/Target'; cp '%2'Kyo* '%1/Target/';"
         "(cd '%1/Target' && md5sum Kyo*) > '%4/before.txt';"
         "dd if=/dev/zero of='%1/filler' bs=4k 2>/dev/null || true; truncate -s -24K '%1/filler';"
-        "set +e; '%3kyo' --restore '%5' '%1/Target' 2> '%4/error.txt'; echo $? > '%4/rc.txt';"
-        "(cd '%1/Target' && md5sum Kyo*; ls -A) > '%4/after.txt'")
+        "set +e; '%3kyo' --restore '%5' '%1/Target' --replace 2> '%4/error.txt'; echo $? > '%4/rc.txt';"
+        "(cd '%1/Target' && md5sum Kyo*; ls -A | grep -v '^.kyo-operations$') > '%4/after.txt'")
                                .arg(mount, old, cli.program, cli.root.path(), archive);
     ASSERT_EQ(QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script}), 0);
     EXPECT_EQ(test::readFile(cli.root.path() + QStringLiteral("/rc.txt")).trimmed(), QByteArray("1"));
@@ -191,4 +229,42 @@ TEST(CommandLine, RestoreOntoANearlyFullFileSystemKeepsTheOldProject)
     for (const QString& name : QDir(old).entryList({QStringLiteral("Kyo*")}, QDir::Files, QDir::Name))
         expected += name.toUtf8() + '\n';
     EXPECT_EQ(test::readFile(cli.root.path() + QStringLiteral("/after.txt")), expected);
+}
+
+// A private project stays private through a backup and a restore: the
+// archive is no more readable than the project's header, a restore into a
+// new folder no more than the archive, and a restored file keeps the mode
+// of the file it replaces.
+TEST(CommandLine, BackupAndRestoreKeepAPrivateProjectPrivate)
+{
+    CommandLine cli;
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return st.st_mode & 07777;
+    };
+    ASSERT_EQ(::chmod(QFile::encodeName(cli.demo).constData(), 0700), 0);
+    for (const QString& name : QDir(cli.demo).entryList(QDir::Files))
+        ASSERT_EQ(::chmod(QFile::encodeName(cli.demo + name).constData(), 0600), 0);
+    const QString archive = cli.root.path() + QStringLiteral("/Demo01.zip");
+    ASSERT_EQ(cli.run({QStringLiteral("--backup"), cli.demo, archive}).exitCode, 0);
+    EXPECT_EQ(mode(archive), 0600u);
+    // an older archive of that name readable by all does not widen the new one
+    ASSERT_EQ(::chmod(QFile::encodeName(archive).constData(), 0644), 0);
+    ASSERT_EQ(cli.run({QStringLiteral("--backup"), cli.demo, archive, QStringLiteral("--replace")}).exitCode, 0);
+    EXPECT_EQ(mode(archive), 0600u);
+
+    const QString target = cli.root.path() + QStringLiteral("/Restored/");
+    Outcome outcome = cli.run({QStringLiteral("--restore"), archive, target});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errorLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(mode(target), 0700u);
+    for (const QString& name : QDir(target).entryList(QDir::Files))
+        EXPECT_EQ(mode(target + name), 0600u) << name.toStdString();
+
+    // over a project whose files are of another mode, those modes stay
+    ASSERT_EQ(::chmod(QFile::encodeName(target + QStringLiteral("KyoVou.dbf")).constData(), 0640), 0);
+    outcome = cli.run({QStringLiteral("--restore"), archive, target, QStringLiteral("--replace")});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errorLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(mode(target + QStringLiteral("KyoVou.dbf")), 0640u);
+    EXPECT_EQ(mode(target + QStringLiteral("KyoMem.ini")), 0600u);
 }

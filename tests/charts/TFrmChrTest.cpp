@@ -99,7 +99,9 @@ TEST(TFrmChr, EachKindInTheWindowAndInThePreviewAtTheSmallScreen)
                 modal->close();
                 return;
             }
-            window->resize(1366, 768);
+            // the largest window the small screen holds, title bar and border included
+            window->setGeometry(test::kBorderWidth, test::kTitleBarHeight, test::kScreenWidth - 2 * test::kBorderWidth,
+                test::kTallestWindow);
             QTest::qWait(20);
             window->findChild<QPushButton*>(QStringLiteral("BtnFit"))->click();
             // at the scale the small screen shows the page, every text fits

@@ -125,6 +125,27 @@ TEST(TFrmCur, RatesModeAddsARateRowWithTheInsertKey)
     EXPECT_DOUBLE_EQ(w.f.cur->CurRate(u"CHF", QDate(2024, 4, 30)), 1.06);
 }
 
+TEST(TFrmCur, DownOnTheLastRateBeginsANewRowAndLeavesTheLastRateAlone)
+{
+    Window w;
+    w.window.start(CurrencyEditor::Mode::Rates);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    w.select("CHF");
+    w.grid()->setFocus();
+    const int rows = w.grid()->model()->rowCount();
+    const QString lastRate = w.grid()->model()->index(rows - 1, 1).data().toString();
+    w.grid()->setCurrentIndex(w.grid()->model()->index(rows - 1, 1));
+    QTest::keyClick(w.grid(), Qt::Key_Down);
+    EXPECT_EQ(w.grid()->model()->rowCount(), rows + 1);
+    EXPECT_EQ(w.f.dm->TblCur.state(), engine::Dataset::State::Insert);
+    EXPECT_EQ(w.grid()->currentIndex().row(), rows);
+    // what is typed next goes into the new row
+    w.typeInGrid(QStringLiteral("01/05/2024"));
+    EXPECT_EQ(w.grid()->model()->index(rows - 1, 1).data().toString(), lastRate);
+    QTest::mouseClick(w.child<QPushButton>("BtnOK1"), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(w.f.cur->CurRate(u"CHF", QDate(2024, 4, 30)), 1.06);
+}
+
 TEST(TFrmCur, ARateDateIsTypedAsTheGridShowsItAndTabMovesToTheRate)
 {
     Window w;

@@ -3,8 +3,12 @@
 #include "platform/DesktopWeb.h"
 #include "platform/PrinterSetup.h"
 #include "platform/QtTones.h"
+#include "platform/WindowPlacement.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -202,3 +206,24 @@ TEST(QtTones, NoSamplesForAnUnusableFormat)
 #endif
 
 } // namespace
+
+TEST(WindowPlacement, AWindowBesideTheMainWindowStaysOnTheScreen)
+{
+    QWidget main;
+    main.setGeometry(700, 400, 600, 300);
+    QWidget window;
+    window.resize(600, 500);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // beside the main window it would reach past the bottom and right edges
+    kyo::platform::placeBeside(&window, &main, QPoint(20, 30));
+    EXPECT_LE(window.x() + 600 + 8, screen.right() + 1);
+    EXPECT_LE(window.y() + 500 + 30, screen.bottom() + 1);
+    // where it fits it stands where it was asked to
+    main.setGeometry(100, 80, 600, 300);
+    kyo::platform::placeBeside(&window, &main, QPoint(20, 30));
+    EXPECT_EQ(window.pos(), main.frameGeometry().topLeft() + QPoint(20, 30));
+    // a window taller than the screen keeps its top on it
+    window.resize(400, screen.height() + 200);
+    kyo::platform::placeOnScreen(&window, QPoint(50, 300));
+    EXPECT_EQ(window.y(), screen.top());
+}

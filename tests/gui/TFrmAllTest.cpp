@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinterInfo>
+#include <QScreen>
 #include <QSet>
 #include <QTest>
 #include <QEventLoop>
@@ -104,6 +105,18 @@ TEST_F(MainWindowTest, WithoutProjectOnlyTheProjectPrinterAndHelpItemsAreUsable)
     for (const Command& command : commandTable())
         EXPECT_NE(window->action(QString::fromLatin1(command.name)), nullptr) << command.name;
     EXPECT_TRUE(test::saveScreenshot(window.get(), QStringLiteral("TFrmAll")));
+}
+
+TEST_F(MainWindowTest, TheProgramPlacesTheMainWindowBeforeItFirstShows)
+{
+    // placed by the program, its place is known at once: the login of a
+    // project reopened at start stands beside it, not at the screen's corner
+    start();
+    EXPECT_TRUE(window->testAttribute(Qt::WA_Moved));
+    const QRect room = window->screen()->availableGeometry();
+    EXPECT_GT(window->x(), room.left());
+    EXPECT_GT(window->y(), room.top());
+    EXPECT_TRUE(room.contains(window->geometry()));
 }
 
 TEST_F(MainWindowTest, MenuCarriesTheCommandTable)

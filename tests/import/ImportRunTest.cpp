@@ -1,3 +1,4 @@
+#include "KillSeed.h"
 #include "ImportFixture.h"
 
 #include "engine/EngineError.h"
@@ -247,7 +248,7 @@ TEST(ImportRun, AKillAtAnyMomentLeavesBeforeOrAfter)
 
     store::PendingRecovery recovery;
     import::registerImportRecovery(recovery);
-    QRandomGenerator rng(24);
+    QRandomGenerator rng(kyo::test::killSeed());
     int killed = 0, undone = 0, completed = 0, whole = 0;
     for (int i = 0; killed < 150 && i < 1500; ++i) {
         SCOPED_TRACE("kill " + std::to_string(i));

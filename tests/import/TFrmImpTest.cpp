@@ -3,6 +3,7 @@
 #include "import/TFrmImp.h"
 #include "support/GuiTestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -139,4 +140,43 @@ TEST(TFrmImp, AutomaticTagsRowsWithTheKeys)
     EXPECT_EQ(grid->item(0, 0)->text(), QString(import::kTagMark));
     EXPECT_EQ(w.child<QLabel>("LblTag")->text(), QStringLiteral("F9=Tag  F5=All  F6=Clear"));
     saveScreenshot(w.window.get(), QStringLiteral("TFrmImp-Automatic"));
+}
+
+TEST(TFrmImp, ATypedSourceCountsHoweverTheFieldIsLeft)
+{
+    // typed, then Tab to "Browse...", then Next: the typed folder is the source
+    ImportWindow w;
+    auto* source = w.child<QLineEdit>("EdtSrc");
+    source->setFocus();
+    QTest::keyClicks(source, w.f.source);
+    QTest::keyClick(source, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.child<QPushButton>("BtnBrw"));
+    QTest::mouseClick(w.child<QPushButton>("BtnGo1"), Qt::LeftButton);
+    EXPECT_TRUE(w.f.dialogs.messageTexts().isEmpty()) << w.f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(w.shown("PnlPrn"));
+    EXPECT_EQ(w.f.logic->settings.source, w.f.source);
+}
+
+TEST(TFrmImp, AWrongSourceIsNamedAndStaysInTheField)
+{
+    ImportWindow w;
+    w.f.dialogs.acceptPlainBoxes(true);
+    auto* source = w.child<QLineEdit>("EdtSrc");
+    const QString typed = w.f.source + QStringLiteral("nothing-here");
+    source->setFocus();
+    QTest::keyClicks(source, typed);
+    QTest::keyClick(source, Qt::Key_Tab);
+    w.child<QPushButton>("BtnGo1")->click();
+    ASSERT_EQ(w.f.dialogs.messageTexts().size(), 1);
+    EXPECT_EQ(w.f.dialogs.messageTexts().front(), QStringLiteral("KYO data files not found in ") + typed + QLatin1Char('/'));
+    EXPECT_EQ(source->text(), typed);
+}
+
+TEST(TFrmImp, NextWithoutASourceAsksForOne)
+{
+    ImportWindow w;
+    w.f.dialogs.acceptPlainBoxes(true);
+    w.child<QPushButton>("BtnGo1")->click();
+    ASSERT_EQ(w.f.dialogs.messageTexts().size(), 1);
+    EXPECT_EQ(w.f.dialogs.messageTexts().front(), QStringLiteral("Enter the folder of the project to import from"));
 }

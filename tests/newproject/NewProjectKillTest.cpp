@@ -3,6 +3,7 @@
 // is absent from the list or a project that opens, the source project is
 // untouched or closed with the copy whole, and a completion is either done or
 // undone so that it runs again from the start to the same result.
+#include "KillSeed.h"
 #include "NewProjectFixture.h"
 
 #include "engine/AtomicFile.h"
@@ -131,7 +132,7 @@ TEST(NewProjectKill, MakingFromTemplatesEndsListedWholeOrAbsent)
     QDir().mkpath(probe);
     const int writes = countWrites([&] { newproject::makeProject(jobFor(probe, QStringLiteral("probe"))); });
     ASSERT_GT(writes, 10);
-    std::mt19937 random(23);
+    std::mt19937 random(kyo::test::killSeed());
     int kills = 0;
     for (; kills < 60 && n < 400; ++n) {
         const QString folder = f.folder("made") + QString::number(n) + QLatin1Char('/');
@@ -207,7 +208,7 @@ TEST(NewProjectKill, CopyWithBalancesClosesTheSourceOnlyAfterTheCopyIsWhole)
             .toDouble();
     };
     EXPECT_DOUBLE_EQ(period100000(probe), -150.0);
-    std::mt19937 random(2323);
+    std::mt19937 random(kyo::test::killSeed());
     int kills = 0;
     for (int n = 0; kills < 60 && n < 400; ++n) {
         resetSource();
@@ -297,7 +298,7 @@ TEST(NewProjectKill, InterruptedCompletionRunsAgainFromTheStart)
     ASSERT_EQ(after[1].size(), 1u); // the one opening voucher
     ASSERT_NE(before, after);
 
-    std::mt19937 random(230);
+    std::mt19937 random(kyo::test::killSeed());
     int kills = 0;
     int undone = 0;
     for (int n = 0; kills < 60 && n < 400; ++n) {

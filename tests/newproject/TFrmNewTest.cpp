@@ -115,7 +115,18 @@ TEST(TFrmNew, DescriptionAndSourceStepsCopyTheOpenProject)
         auto* account = child<QComboBox>(w, "CmbAcc");
         EXPECT_TRUE(close->isVisible() && close->isChecked());
         EXPECT_FALSE(account->isEnabled());
+        // the window keeps its size and its buttons their places while the
+        // user works in the step
+        auto* cancel = child<QPushButton>(w, "BtnEsc");
+        const QSize size = w->size();
+        const QPoint cancelAt = cancel->mapTo(w, QPoint(0, 0));
+        auto unmoved = [&](const char* after) {
+            EXPECT_EQ(w->size(), size) << after;
+            EXPECT_EQ(cancel->mapTo(w, QPoint(0, 0)), cancelAt) << after;
+            EXPECT_EQ(ok->mapTo(w, QPoint(0, 0)).y(), cancelAt.y()) << after;
+        };
         QTest::mouseClick(balances, Qt::LeftButton, {}, QPoint(5, balances->height() / 2));
+        unmoved("ticking the balances");
         EXPECT_TRUE(balances->isChecked());
         EXPECT_TRUE(account->isEnabled());
         EXPECT_EQ(account->count(), 2);
@@ -125,7 +136,9 @@ TEST(TFrmNew, DescriptionAndSourceStepsCopyTheOpenProject)
         // the new project alone hides the copy's options
         QTest::mouseClick(child<QRadioButton>(w, "RadNew"), Qt::LeftButton, {}, QPoint(5, 5));
         EXPECT_FALSE(child<QWidget>(w, "PnlCop")->isVisible());
+        unmoved("choosing a new project");
         QTest::mouseClick(copy, Qt::LeftButton, {}, QPoint(5, 5));
+        unmoved("choosing the copy again");
         QTest::mouseClick(balances, Qt::LeftButton, {}, QPoint(5, balances->height() / 2));
         account->setCurrentIndex(1);
         QTest::mouseClick(ok, Qt::LeftButton);

@@ -1,6 +1,8 @@
 // kyo --balance through its binary, on a sample project it must not change.
 #include "PeriodsFixture.h"
 
+#include "FolderState.h"
+#include "store/PendingOperation.h"
 #include "engine/Query.h"
 #include "tools/sample/SampleProject.h"
 
@@ -9,6 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kyo;
 using namespace kyo::test;
@@ -190,7 +194,7 @@ TEST(BalanceCommand, DefaultsToTheCurrentPeriodAndRefusesBadInputInOneLine)
         int status = 1;
     };
     const std::vector<Case> cases = {
-        { base, QStringLiteral("wrong"), "Wrong user name or password" },
+        { base, QStringLiteral("wrong"), "wrong user name or password" },
         { base + QStringList { QStringLiteral("--currency"), QStringLiteral("XYZ") }, QStringLiteral("demo"), "no currency XYZ" },
         { { QStringLiteral("--balance"), s.root.path() + QStringLiteral("/none/"), QStringLiteral("--user"), QStringLiteral("DEMO") },
             QStringLiteral("demo"), "KYO data files not found" },
@@ -222,6 +226,68 @@ TEST(BalanceCommand, DefaultsToTheCurrentPeriodAndRefusesBadInputInOneLine)
 
 namespace
 {
+
+// A restore a killed copy left half switched: its staging folder holds a
+// payers table that the intent file says is verified and still to move.
+QString leaveUnfinishedRestore(const QString& folder)
+{
+    const QString staging = QStringLiteral(".restore-elsewhere-1-0");
+    QDir().mkpath(folder + staging);
+    QFile::copy(folder + QStringLiteral("KyoPyr.dbf"), folder + staging + QStringLiteral("/KyoPyr.dbf"));
+    QFile payers(folder + staging + QStringLiteral("/KyoPyr.dbf"));
+    EXPECT_TRUE(payers.open(QIODevice::ReadWrite));
+    payers.seek(payers.size() - 2);
+    payers.write("X"); // the restored table differs from the old one in a byte
+    payers.close();
+    const pid_t child = fork();
+    if (child == 0) {
+        store::PendingOperation operation(folder, QStringLiteral("restore"), { { QStringLiteral("staging"), staging } });
+        operation.setFact(QStringLiteral("new"), QStringLiteral("KyoPyr.dbf"));
+        operation.setFact(QStringLiteral("old"), QString());
+        operation.step(QStringLiteral("verified"));
+        _exit(0); // dies before the switch
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return folder + staging + QStringLiteral("/KyoPyr.dbf");
+}
+
+// Every command opens a project the way the windows do: a caller whose
+// login fails changes nothing (an unfinished operation stays for the next
+// opening), one who logs in has it finished and hears of it, and a damaged
+// table stops the command as it stops the opening.
+TEST(BalanceCommand, OpensAsTheWindowsDoAndALoginThatFailsChangesNothing)
+{
+    Sample s;
+    const QString restored = leaveUnfinishedRestore(s.folder);
+    const QByteArray restoredPayers = readFile(restored);
+    const QStringList before = folderSnapshot(s.folder);
+    const QStringList base = { QStringLiteral("--balance"), s.folder, QStringLiteral("--user"), QStringLiteral("DEMO") };
+    for (const char* user : { "DEMO", "NOBODY" }) {
+        SCOPED_TRACE(user);
+        const KyoRun refused = kyo({ QStringLiteral("--balance"), s.folder, QStringLiteral("--user"), QLatin1String(user) },
+            QStringLiteral("wrong"));
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.err, QStringLiteral("kyo: wrong user name or password\n"));
+        EXPECT_EQ(folderSnapshot(s.folder), before);
+    }
+
+    const KyoRun run = kyo(base);
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("The restore into ") + s.folder + QStringLiteral(" was completed.")))
+        << run.err.toStdString();
+    EXPECT_EQ(readFile(s.folder + QStringLiteral("KyoPyr.dbf")), restoredPayers);
+    EXPECT_TRUE(store::pendingOperationFiles(s.folder).isEmpty());
+
+    // the vouchers cut to half their length
+    QFile vouchers(s.folder + QStringLiteral("KyoVou.dbf"));
+    ASSERT_TRUE(vouchers.resize(vouchers.size() / 2));
+    const KyoRun damaged = kyo(base);
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_TRUE(damaged.out.isEmpty());
+    EXPECT_TRUE(damaged.err.startsWith(QStringLiteral("kyo: The table KyoVou.dbf is damaged: its header counts")))
+        << damaged.err.toStdString();
+}
 
 // The series the calculation walks are counted from the project's accounts:
 // a series left with a single account is not walked, whatever its vouchers

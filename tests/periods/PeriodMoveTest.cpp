@@ -1,3 +1,4 @@
+#include "KillSeed.h"
 #include "MoveFixture.h"
 
 #include "store/PendingOperation.h"
@@ -140,7 +141,7 @@ TEST(PeriodMove, AKillAtAnyMomentLeavesBeforeOrAfter)
     }
     ASSERT_GT(probes[1], MoveProject::kCurrent / 7);
 
-    QRandomGenerator rng(16);
+    QRandomGenerator rng(kyo::test::killSeed());
     int finished = 0;
     int undone = 0;
     int killed = 0;

@@ -81,6 +81,23 @@ TEST(Expression, RefusesMalformedText)
         EXPECT_FALSE(e.isValid()) << text;
         EXPECT_TRUE(e.evaluate({}).isNull()) << text;
     }
+    // nesting or chains no layout needs are refused, not followed until the
+    // stack is exhausted; what a layout writes still parses
+    const struct {
+        QString text;
+        bool valid;
+    } sizes[] = {
+        { QString(100000, QLatin1Char('(')) + QStringLiteral("1"), false },
+        { QString(50000, QLatin1Char('-')) + QStringLiteral("1"), false },
+        { QStringLiteral("not ").repeated(5000) + QStringLiteral("True"), false },
+        { QStringLiteral("1").append(QStringLiteral("+1").repeated(5000)), false },
+        { QString(40, QLatin1Char('(')) + QStringLiteral("1") + QString(40, QLatin1Char(')')), true },
+        { QStringLiteral("1").append(QStringLiteral("+1").repeated(200)), true },
+    };
+    for (const auto& c : sizes) {
+        const Expression e = Expression::parse(c.text);
+        EXPECT_EQ(e.isValid(), c.valid) << c.text.left(20).toStdString() << " " << e.error().toStdString();
+    }
 }
 
 } // namespace

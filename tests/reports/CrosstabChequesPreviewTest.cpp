@@ -4,6 +4,7 @@
 
 #include "currency/Currencies.h"
 #include "reportengine/PreviewWindow.h"
+#include "platform/HelpContext.h"
 #include "reports/QtReportOutput.h"
 #include "reports/ReportBuilders.h"
 
@@ -25,6 +26,7 @@ struct Previewed : RunFixture {
     reports::QtReportOutput qtOutput { app, dialogs, nullptr };
     QString caption;
     QString pageText;
+    int helpContext = 0;
 
     Previewed() : RunFixture(400)
     {
@@ -41,6 +43,7 @@ struct Previewed : RunFixture {
             ASSERT_NE(window, nullptr);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
             caption = window->windowTitle();
+            helpContext = platform::helpContextOf(window->findChild<QWidget*>(QStringLiteral("BtnClose")));
             pageText = window->findChild<QLabel*>(QStringLiteral("LblPage"))->text();
             saveScreenshot(window, screenshot);
             window->accept();
@@ -54,10 +57,13 @@ TEST(CrosstabChequesPreview, BothReportsInTheProgramsPreview)
     Previewed w;
     w.preview(QStringLiteral("C01000012EURST01-01-2431-12-25  "), QStringLiteral("Preview-crosstab"));
     EXPECT_EQ(w.caption, QStringLiteral("Preview : Crosstab"));
+    // F1 in the preview opens the report's page
+    EXPECT_EQ(w.helpContext, 145);
     EXPECT_EQ(w.pageText, QStringLiteral("Page 1 / 4"));
     w.preview(QStringLiteral("Q00011100EURST01-01-2431-12-25  @TAG") + QChar(0xBB) + QStringLiteral("01110  "),
         QStringLiteral("Preview-cheques"));
     EXPECT_EQ(w.caption, QStringLiteral("Preview : Cheques"));
+    EXPECT_EQ(w.helpContext, 146);
     EXPECT_TRUE(w.pageText.startsWith(QStringLiteral("Page 1 / "))) << w.pageText.toStdString();
     EXPECT_TRUE(w.run->failure().isEmpty()) << w.run->failure().toStdString();
 }

@@ -90,6 +90,13 @@ TEST(ReportCommand, RefusalsExitOneWithOneLineUsageErrorsTwoAndNoFile)
         { base + QStringList { QStringLiteral("--definition"), valid, QStringLiteral("--from"), QStringLiteral("2024-02-30"),
                      QStringLiteral("--until"), QStringLiteral("2024-03-01"), QStringLiteral("--pdf"), out },
             "secret", "invalid date for --from", 2 },
+        // a definition's impossible dates are refused the same way
+        { base + QStringList { QStringLiteral("--definition"), QStringLiteral("S00011100EURST99-99-9931-12-24  "),
+                     QStringLiteral("--pdf"), out },
+            "secret", "invalid date in --definition (dd-mm-yy): 99-99-99", 2 },
+        { base + QStringList { QStringLiteral("--definition"), QStringLiteral("S00011100EURST01-01-2430-02-24  "),
+                     QStringLiteral("--pdf"), out },
+            "secret", "invalid date in --definition (dd-mm-yy): 30-02-24", 2 },
         { base + QStringList { QStringLiteral("--definition"), valid, QStringLiteral("--password"), QStringLiteral("x"),
                      QStringLiteral("--pdf"), out },
             "secret", "never an argument", 2 },
@@ -265,3 +272,34 @@ TEST(ReportCommand, ArgumentsMakeOneRequest)
 }
 
 } // namespace
+
+// A batch run without a window skips an unusable entry as the window does,
+// but changes nothing in the project: the window's marking of the entry
+// (its description cleared) is the window's.
+TEST(ReportCommand, ABatchLeavesAnUnusableEntryAsItIs)
+{
+    kyo::test::guiApplication();
+    Project project;
+    {
+        auto predefined = engine::DbfFile::open(project.folder + QStringLiteral("KyoPre.dbf"));
+        std::vector<char> record(static_cast<size_t>(predefined->recordLength()));
+        predefined->blankRecord(record.data());
+        predefined->setValue(record.data(), store::PredefinedReportField::PRELET, engine::Value(QStringLiteral("Q")));
+        predefined->setValue(record.data(), store::PredefinedReportField::PREDES, engine::Value(QStringLiteral("broken")));
+        predefined->setValue(record.data(), store::PredefinedReportField::PRERPT, engine::Value(QStringLiteral("Xshort")));
+        predefined->append(record.data());
+    }
+    const auto before = project.digest();
+    app::ReportRequest request;
+    request.folder = project.folder;
+    request.user = QStringLiteral("boss");
+    request.password = QStringLiteral("secret");
+    request.definition = QStringLiteral("P00000000EURST01-01-2431-12-24  Q");
+    request.format = app::ReportRequest::Format::Csv;
+    request.output = project.root.path() + QStringLiteral("/out.csv");
+    QString error;
+    EXPECT_EQ(app::runReportCommand(QStringLiteral(KYO_PROGRAM_DIR), request, &error), 1);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(request.output));
+    EXPECT_EQ(project.digest(), before);
+}

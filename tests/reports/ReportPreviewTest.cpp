@@ -28,7 +28,7 @@ struct ScreenshotOutput : reports::ReportOutput {
     {
         reportengine::PreviewWindow preview(prepared, { dialogs, {} });
         preview.setWindowTitle(caption);
-        preview.resize(900, 1000);
+        preview.resize(900, test::kTallestWindow);
         preview.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&preview));
         pageLabel = preview.findChild<QLabel*>(QStringLiteral("LblPage"))->text();

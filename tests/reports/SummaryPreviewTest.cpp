@@ -26,7 +26,7 @@ struct PreviewOutput : reports::ReportOutput {
     {
         reportengine::PreviewWindow preview(prepared, { *dialogs, {} });
         preview.setWindowTitle(caption);
-        preview.resize(900, 1000);
+        preview.resize(900, test::kTallestWindow);
         preview.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&preview));
         pages = prepared.pageCount();

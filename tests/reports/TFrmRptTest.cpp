@@ -100,6 +100,39 @@ TEST(TFrmRpt, CrosstabShowsBothSidesAndTheAccountBox)
     w.window.reject();
 }
 
+TEST(TFrmRpt, TheAccountBoxOfSpecialAndChequesOpensWithTheKeyboardInItsGrid)
+{
+    struct Case {
+        const char* definition;
+        Qt::Key key;
+        const char* screenshot;
+    };
+    for (const Case c : { Case { "E00000000EURSC01-01-0501-01-05  ", Qt::Key_A, "TFrmRpt-special-accounts" },
+             Case { "Q00110000EURSC01-01-0501-01-05  ", Qt::Key_Space, "TFrmRpt-cheques-accounts" } }) {
+        Window w;
+        w.open(QString::fromLatin1(c.definition));
+        const QSize alone = w.window.size();
+        // after a family with more controls the window is laid out afresh,
+        // with no room left over for controls this one does not use
+        w.window.reject();
+        w.open(QStringLiteral("V0@00000EURSC01-01-0501-01-05  abcd"));
+        w.window.reject();
+        w.open(QString::fromLatin1(c.definition));
+        EXPECT_LE(w.window.height(), alone.height()) << c.definition;
+        EXPECT_LE(w.window.width(), alone.width()) << c.definition;
+        if (c.key == Qt::Key_Space)
+            saveScreenshot(&w.window, QStringLiteral("TFrmRpt-cheques"));
+        w.child<QPushButton>("BtnSel")->click();
+        ASSERT_TRUE(w.visible("BoxAcc")) << c.definition;
+        EXPECT_EQ(QApplication::focusWidget(), w.child<QWidget>("dbgAcc")) << c.definition;
+        // the first key tags without a click into the grid
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        EXPECT_EQ(w.child<QLabel>("LblTgs")->text(), QStringLiteral("1")) << c.definition;
+        saveScreenshot(&w.window, QString::fromLatin1(c.screenshot));
+        w.window.reject();
+    }
+}
+
 TEST(TFrmRpt, VouchersArrangeFields)
 {
     Window w;
@@ -160,7 +193,8 @@ TEST(Preview, PagesZoomAndSaving)
     pages.expression = reports::ReportRun::PageCountExpr(prepared.pageCount());
     ASSERT_GT(prepared.pageCount(), 2);
 
-    reportengine::PreviewWindow preview(prepared, { w.dialogs, {} });
+    QString lastFolder;
+    reportengine::PreviewWindow preview(prepared, { w.dialogs, {}, {}, 146, &lastFolder });
     preview.setWindowTitle(QStringLiteral("Preview : Vouchers"));
     preview.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
@@ -184,10 +218,18 @@ TEST(Preview, PagesZoomAndSaving)
     w.dialogs.answerFile(pdf);
     preview.findChild<QPushButton*>(QStringLiteral("BtnPdf"))->click();
     EXPECT_TRUE(QFile::exists(pdf));
+    // the export offers the folder the PDF went to, and a later preview does too
+    EXPECT_EQ(lastFolder, w.root.path());
     w.dialogs.answerFile(xlsx);
     preview.findChild<QPushButton*>(QStringLiteral("BtnExport"))->click();
     EXPECT_TRUE(QFile::exists(xlsx));
+    ASSERT_EQ(w.dialogs.records().size(), 2u);
+    EXPECT_EQ(w.dialogs.records().back().file.folder, w.root.path());
     preview.accept();
+    reportengine::PreviewWindow later(prepared, { w.dialogs, {}, {}, 146, &lastFolder });
+    w.dialogs.answerFile(std::nullopt);
+    later.findChild<QPushButton*>(QStringLiteral("BtnPdf"))->click();
+    EXPECT_EQ(w.dialogs.records().back().file.folder, w.root.path());
 }
 
 } // namespace

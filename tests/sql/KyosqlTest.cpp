@@ -194,3 +194,51 @@ TEST_F(Kyosql, HelpExplainsUsage)
 }
 
 } // namespace
+
+// A text that does not fit its field is refused as a number that does not
+// fit is, naming the field, and the table stays as it was.
+TEST_F(Kyosql, AValueThatDoesNotFitItsFieldIsRefusedNamingIt)
+{
+    const QByteArray before = [&] {
+        QFile f(folder_ + QStringLiteral("KyoVou.dbf"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const struct {
+        const char* statement;
+        const char* says;
+    } cases[] = {
+        { "INSERT INTO KyoVou (VOUNUM) VALUES ('1234567')", "VOUNUM" },
+        { "UPDATE KyoVou SET VOUNUM = '1234567'", "VOUNUM" },
+        { "UPDATE KyoVou SET VOUAMT = 12345678901234567", "VOUAMT" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        const ToolRun r = kyosql({ folder_, QString::fromLatin1(c.statement) });
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+        QFile f(folder_ + QStringLiteral("KyoVou.dbf"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+    }
+    // blanks beyond the width are no characters lost
+    EXPECT_EQ(kyosql({ folder_, QStringLiteral("UPDATE KyoVou SET VOUNUM = '00009   ' WHERE VOUNUM = '00003'") }).exitCode, 0);
+}
+
+// A folder where an operation of KYO over several tables is unfinished is
+// refused until the operation is finished, saying how.
+TEST_F(Kyosql, RefusesAFolderWithAnUnfinishedOperation)
+{
+    QFile intent(folder_ + QStringLiteral("KyoOp-restore-elsewhere-7-0.ini"));
+    ASSERT_TRUE(intent.open(QIODevice::WriteOnly));
+    intent.write("[Operation]\r\nkind=restore\r\n");
+    intent.close();
+    for (const char* statement : { "SELECT * FROM KyoVou", "INSERT INTO KyoVou (VOUNUM) VALUES ('00004')" }) {
+        const ToolRun r = kyosql({ folder_, QString::fromLatin1(statement) });
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.contains(QStringLiteral("KyoOp-restore-elsewhere-7-0.ini"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("open the project in KYO"))) << r.err.toStdString();
+    }
+    QFile::remove(intent.fileName());
+    EXPECT_EQ(kyosql({ folder_, QStringLiteral("SELECT * FROM KyoVou") }).exitCode, 0);
+}

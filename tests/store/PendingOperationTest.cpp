@@ -1,5 +1,6 @@
 // The intent file of an operation over several files: what a copy that dies
 // at any moment leaves, and what the next opening does with it.
+#include "KillSeed.h"
 #include "store/PendingOperation.h"
 
 #include "engine/EngineError.h"
@@ -109,7 +110,7 @@ TEST(PendingOperation, AFailingOrUnknownRecoveryKeepsTheFileAndSaysSo)
 
 TEST(PendingOperation, AKillAtAnyMomentEndsBeforeOrAfterOnceRecovered)
 {
-    std::mt19937 random(12345);
+    std::mt19937 random(kyo::test::killSeed());
     PendingRecovery recovery;
     recovery.add(QStringLiteral("twofiles"), recoverTwoFiles);
     int killedMidway = 0;

@@ -8,12 +8,14 @@
 #include "store/ProjectFiles.h"
 #include "store/TDM1.h"
 #include "tools/sample/SampleProject.h"
+#include "tools/sample/SampleVouchers.h"
 #include "users/PasswordCode.h"
 #include "users/UserEntry.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -293,4 +295,61 @@ TEST(SampleProject, WithoutVouchersOrClosedPeriods)
     EXPECT_EQ(s.currentPeriodFirstDay, QDate(2024, 1, 1));
     EXPECT_EQ(engine::DbfFile::open(folder.file(QStringLiteral("KyoVob.dbf")))->recordCount(), 0u);
     EXPECT_EQ(engine::DbfFile::open(folder.file(QStringLiteral("KyoVpr.dbf")))->recordCount(), 0u);
+}
+
+TEST(SampleProject, SpreadsVouchersSoThatNoPeriodHoldsMoreThanItsNumbers)
+{
+    struct Case {
+        int total;
+        int closed;
+    };
+    for (const Case c : { Case { 200000, 4 }, Case { 250000, 2 }, Case { 150000, 1 }, Case { 98999, 0 } }) {
+        const sample::PeriodShares shares = sample::sharePeriods(c.total, c.closed);
+        ASSERT_EQ(shares.closed.size(), static_cast<size_t>(c.closed));
+        long long sum = shares.open;
+        for (int n : shares.closed) {
+            EXPECT_LE(n, 100000) << c.total;
+            sum += n;
+        }
+        EXPECT_EQ(sum, c.total);
+        // the open period leaves room below the warning that numbers run out
+        EXPECT_LT(shares.open, 99000) << c.total;
+    }
+    // what cannot be written soundly is refused before anything is written
+    for (const Case c : { Case { 100001, 0 }, Case { 200000, 1 }, Case { 20000000, 40 } }) {
+        test::Folder folder;
+        sample::SampleOptions o = options(c.total);
+        o.closedPeriods = c.closed;
+        EXPECT_THROW(sample::writeSampleProject(folder.path(), o), std::invalid_argument) << c.total;
+        EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("KyoVou.dbf"))));
+    }
+}
+
+TEST(SampleProject, MoreVouchersThanNumbersWrapAndStayInSequence)
+{
+    test::Folder folder;
+    sample::SampleOptions o = options(200000);
+    o.closedPeriods = 2;
+    const sample::SampleSummary s = sample::writeSampleProject(folder.path(), o);
+    EXPECT_EQ(s.archivedVouchers + s.currentVouchers, 200000);
+    app::AppState app;
+    app.programFolder = kProgram;
+    app.projectFolder = folder.path();
+    platform::ScriptedDialogs dialogs;
+    TDM1 dm(app, dialogs);
+    dm.BindProjectTables();
+    EXPECT_TRUE(dm.CheckVoucherSequence(QStringLiteral("Vob")));
+    EXPECT_TRUE(dm.CheckVoucherSequence(QStringLiteral("Vou")));
+    EXPECT_TRUE(dialogs.messages().empty());
+    // numbered on from 00001 modulo 100000: the 200000th voucher is 00000
+    EXPECT_EQ(dm.state.lastVoucherNumber, 0);
+    // no number repeats within the open period
+    QSet<QString> seen;
+    int repeated = 0;
+    for (const test::Row& r : test::readTable(folder.file(QStringLiteral("KyoVou.dbf")))) {
+        const QString number = r[VoucherField::VOUNUM].toString();
+        repeated += seen.contains(number) ? 1 : 0;
+        seen.insert(number);
+    }
+    EXPECT_EQ(repeated, 0);
 }

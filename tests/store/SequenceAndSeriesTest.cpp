@@ -63,7 +63,11 @@ INSTANTIATE_TEST_SUITE_P(Store, VoucherSequence,
         SequenceCase { "new_project", {}, {}, 0, 0 },
         SequenceCase { "gaps_in_both", { "00001", "00003" }, { "00005", "00009" }, 9, 2 },
         SequenceCase { "unreadable_first_number", {}, { "0x001", "00002" }, 2, 1 },
-        SequenceCase { "wrapped_numbering", {}, { "99999", "00000" }, 0, 1 }),
+        // numbers count modulo 100000: 00000 follows 99999
+        SequenceCase { "wrapped_numbering", {}, { "99998", "99999", "00000", "00001" }, 1, 0 },
+        SequenceCase { "wrapped_between_archive_and_current", { "99998", "99999" }, { "00000", "00001" }, 1, 0 },
+        SequenceCase { "number_repeated_too_soon", { "99999", "00000", "99999" }, {}, 99999, 1 },
+        SequenceCase { "gap_across_the_wrap", {}, { "99998", "00000" }, 0, 1 }),
     [](const testing::TestParamInfo<SequenceCase>& param) { return std::string(param.param.name); });
 
 TEST(VoucherSequenceTest, TheNextVoucherFollowsTheArchiveWhenTheCurrentTableIsEmpty)

@@ -28,6 +28,9 @@ inline QStringList folderSnapshot(const QString& folder)
     while (it.hasNext()) {
         const QString path = it.next();
         const QFileInfo info(path);
+        // the operations lock: an empty file that only carries locks
+        if (info.fileName() == QLatin1String(".kyo-operations"))
+            continue;
         const QByteArray state = info.isSymLink() ? QByteArray("link")
             : info.isFile() ? QCryptographicHash::hash(readFile(path), QCryptographicHash::Md5).toHex()
                             : QByteArray("folder");

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QPixmap>
 #include <QTimer>
+#include <QScreen>
 #include <QWidget>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace kyo::test
@@ -79,8 +81,43 @@ QString ProgramFolder::readSettings() const
     return QString::fromUtf8(file.readAll());
 }
 
+void useSmallOffscreenScreen()
+{
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        return;
+    const QString config = QDir::tempPath() + QStringLiteral("/kyo-offscreen-%1.json").arg(QCoreApplication::applicationPid());
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    file.write(QStringLiteral("{ \"screens\": [ { \"name\": \"Small\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                              "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n")
+                   .arg(kScreenWidth)
+                   .arg(kScreenHeight)
+                   .toUtf8());
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+}
+
 bool saveScreenshot(QWidget* window, const QString& name)
 {
+    // a window that does not fit the smallest screen is not finished
+    if (window->isWindow()) {
+        // the client area with a title bar and a border of a few pixels
+        const QSize size = window->size() + QSize(2 * kBorderWidth, kTitleBarHeight + 2 * kBorderWidth);
+        EXPECT_LE(size.width(), kScreenWidth) << name.toStdString() << " is too wide for the screen";
+        EXPECT_LE(size.height(), kScreenHeight) << name.toStdString() << " is too tall for the screen: "
+                                                << window->height();
+        if (QScreen* screen = window->screen()) {
+            EXPECT_EQ(screen->geometry().size(), QSize(kScreenWidth, kScreenHeight));
+            // and where it stands it is on the screen, its title bar too
+            if (window->isVisible()) {
+                const QRect frame(window->geometry().topLeft() - QPoint(kBorderWidth, kTitleBarHeight), size);
+                EXPECT_TRUE(screen->geometry().contains(frame.bottomRight()))
+                    << name.toStdString() << " reaches past the screen: its frame ends at " << frame.right() << ", "
+                    << frame.bottom();
+            }
+        }
+    }
     const QString folder = QStringLiteral(KYO_SCREENSHOT_DIR);
     QDir().mkpath(folder);
     return window->grab().save(folder + name + QStringLiteral(".png"));

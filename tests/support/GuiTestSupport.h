@@ -31,6 +31,17 @@ private:
 // Saves a picture of the window to build/screenshots/<name>.png.
 bool saveScreenshot(QWidget* window, const QString& name);
 
+// The smallest screen every window must fit, with room for a title bar.
+inline constexpr int kScreenWidth = 1366;
+inline constexpr int kScreenHeight = 768;
+inline constexpr int kTitleBarHeight = 30;
+inline constexpr int kBorderWidth = 4;
+// The tallest client area a window may have.
+inline constexpr int kTallestWindow = kScreenHeight - kTitleBarHeight - 2 * kBorderWidth;
+// Before the application is made: an offscreen platform gets one screen of
+// kScreenWidth x kScreenHeight.
+void useSmallOffscreenScreen();
+
 // Runs action on the next modal window once it is shown (a box or a dialog
 // opened by the code under test), however late it comes.
 void whenModalShown(std::function<void(QWidget* modal)> action);

@@ -149,7 +149,31 @@ TEST(VoucherBrowse, TheStatusLineOfAFilteredResultCountsItAndShowsItsRange)
     b.browse->setup(true);
     EXPECT_EQ(b.browse->count(), 12);
     EXPECT_EQ(b.browse->statement(true),
-        QStringLiteral("SELECT * FROM KyoVou.dbf WHERE (VOUAMT > 50 OR VOUAMT < 0\n) ORDER BY VOUNUM"));
+        QStringLiteral("SELECT * FROM KyoVou.dbf WHERE (VOUAMT > 50 OR VOUAMT < 0\n)"));
+}
+
+TEST(VoucherBrowse, NumbersThatWrappedPastNinetyNineThousandKeepTheirOrderAndRange)
+{
+    // 00000 follows 99999: the stored order is the numbering order
+    std::vector<Row> rows;
+    for (int n : {99997, 99998, 99999, 0, 1})
+        rows.push_back(booked(n, "Office", n == 0 ? 5.0 : 50.0 + n % 7));
+    BrowseFixture b(rows);
+    b.browse->reset(TableChoice::Current);
+    for (bool tableView : {false, true}) {
+        b.browse->setup(tableView);
+        EXPECT_EQ(b.browse->statusLine(), QStringLiteral("This period has 5 vouchers  [99997 - 00001]")) << tableView;
+        b.browse->query().first();
+        EXPECT_EQ(b.browse->currentNumber(), QStringLiteral("99997")) << tableView;
+        b.browse->query().last();
+        EXPECT_EQ(b.browse->currentNumber(), QStringLiteral("00001")) << tableView;
+    }
+    // sorted on another column the range still names the first and last voucher
+    b.browse->setSortField(QStringLiteral("VOUAMT"));
+    b.browse->setup(true);
+    b.browse->query().first();
+    EXPECT_EQ(b.browse->currentNumber(), QStringLiteral("00000"));
+    EXPECT_EQ(b.browse->statusLine(), QStringLiteral("This period has 5 vouchers  [99997 - 00001]"));
 }
 
 TEST(VoucherBrowse, FindConvertsTheTypedValueToTheColumnsType)

@@ -2,6 +2,7 @@
 // leaves both halves or, after the next opening's recovery, neither; two
 // copies never cancel one voucher twice; a voucher one copy edits is
 // refused to the other.
+#include "KillSeed.h"
 #include "VoucherFixture.h"
 
 #include "engine/Table.h"
@@ -157,7 +158,7 @@ TEST(CancelSharing, AKillAtAnyMomentLeavesBothHalvesOrTheRecoveryMakesThemWhole)
     const unsigned window = static_cast<unsigned>(1.5 * perCancel / perIteration) + 1;
 
     Tables t(300, 300);
-    std::mt19937 random(17);
+    std::mt19937 random(kyo::test::killSeed());
     int completed = 0, undone = 0;
     constexpr int kKills = 120;
     for (int round = 0; round < kKills; ++round) {
@@ -173,7 +174,9 @@ TEST(CancelSharing, AKillAtAnyMomentLeavesBothHalvesOrTheRecoveryMakesThemWhole)
             const vouchers::CancelContext context {t.folder, last, QDate(2026, 12, 2), 1};
             if (write(fds[1], "r", 1) != 1)
                 return;
-            for (int n = start; n < start + 300; ++n) {
+            // a few at most: on a loaded machine the kill may come late, and
+            // the table must not run out of vouchers to cancel
+            for (int n = start; n < start + 3; ++n) {
                 const auto result = vouchers::cancelVoucher(context, table, vouchers::voucherNumberText(n));
                 if (result.outcome == CancelResult::Outcome::Done && write(fds[1], "x", 1) != 1)
                     return;

@@ -79,6 +79,45 @@ TEST(CompletedAppend, ATableNumbersItsNewRecordsUnderTheLock)
     EXPECT_EQ(trimmed(readTable(path).back()[VOUNUM]), QStringLiteral("00042"));
 }
 
+TEST(VoucherNumbering, APeriodWarnsBeforeItsNumbersRunOutAndTakesNoMoreThanThereAre)
+{
+    EXPECT_TRUE(vouchers::periodNumbersMessage(98999).isEmpty());
+    EXPECT_TRUE(vouchers::periodNumbersMessage(99000).contains(QStringLiteral("Close the period")));
+    EXPECT_TRUE(vouchers::periodNumbersMessage(100000).contains(QStringLiteral("used all")));
+
+    // a period of 99999 vouchers numbered 00001 to 99999 takes 00000 last
+    Folder folder;
+    const QString path = folder.file(QStringLiteral("KyoVou.dbf"));
+    writeTable(path, store::voucherLayout(), {});
+    {
+        auto file = engine::DbfFile::open(path, engine::OpenMode::Exclusive);
+        const auto length = static_cast<size_t>(file->recordLength());
+        std::vector<char> records(length * 99999u);
+        for (int n = 1; n <= 99999; ++n) {
+            char* r = records.data() + length * static_cast<size_t>(n - 1);
+            file->blankRecord(r);
+            file->setValue(r, VOUNUM, engine::Value(vouchers::voucherNumberText(n)));
+        }
+        file->append(records.data(), 99999u);
+    }
+    engine::Table table;
+    table.setFolder(folder.path());
+    table.setFileName(QStringLiteral("KyoVou.dbf"));
+    table.open();
+    int lastVoucherNumber = 99999;
+    vouchers::armNumbering(table, lastVoucherNumber, folder.file(QStringLiteral("KyoVob.dbf")));
+    table.append();
+    table.post();
+    EXPECT_EQ(trimmed(table.value(VOUNUM)), QStringLiteral("00000"));
+    // the next would repeat 00001: refused, nothing written
+    table.append();
+    EXPECT_THROW(table.post(), engine::EngineError);
+    table.cancel();
+    vouchers::disarmNumbering(table);
+    table.close();
+    EXPECT_EQ(engine::DbfFile::open(path)->recordCount(), 100000u);
+}
+
 TEST(VoucherNumbering, TwoProcessesSavingIntoOneProjectNeverShareANumber)
 {
     QTemporaryDir root;

@@ -1,6 +1,7 @@
 // The voucher window's browse modes driven offscreen by object name: Form
 // view on the archive with the navigator and the page keys, Table view
 // sorted by a column title keeping the current voucher, Find and the filter.
+#include "GuiTestSupport.h"
 #include "VoucherFixture.h"
 
 #include "core/NumberFormat.h"
@@ -27,8 +28,7 @@ namespace
 
 void shoot(QWidget& w, const char* name)
 {
-    QDir().mkpath(QStringLiteral(KYO_SCREENSHOT_DIR));
-    w.grab().save(QStringLiteral(KYO_SCREENSHOT_DIR) + QString::fromLatin1(name) + QStringLiteral(".png"));
+    saveScreenshot(&w, QString::fromLatin1(name));
 }
 
 template <typename T> T* child(QWidget& w, const char* name)

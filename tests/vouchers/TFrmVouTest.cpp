@@ -1,6 +1,7 @@
 // The voucher window driven offscreen by object name: a voucher typed with
 // Enter between the fields and saved; screenshots of the error, the warning
 // and the re-entry box.
+#include "GuiTestSupport.h"
 #include "VoucherFixture.h"
 #include "support/Eventually.h"
 
@@ -25,8 +26,7 @@ namespace
 
 void shoot(QWidget& w, const char* name)
 {
-    QDir().mkpath(QStringLiteral(KYO_SCREENSHOT_DIR));
-    w.grab().save(QStringLiteral(KYO_SCREENSHOT_DIR) + QString::fromLatin1(name) + QStringLiteral(".png"));
+    saveScreenshot(&w, QString::fromLatin1(name));
 }
 
 // Types into a field the way the keyboard does: the keys go to the focused

@@ -624,8 +624,9 @@ int update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ro
             } else {
                 if (sqlite3_value_type(argv[1]) != SQLITE_NULL && sqlite3_value_int64(argv[1]) != n)
                     throw EngineError(QStringLiteral(N_("the record number of a row cannot change")), file->path());
+                const bool refuseLong = table->session && table->session->refuseLongText;
                 for (int i = 0; i < layout.fieldCount() && i + 2 < argc; ++i)
-                    assignField(*file, record.data(), original.data(), i, argv[i + 2]);
+                    assignField(*file, record.data(), original.data(), i, argv[i + 2], refuseLong);
             }
             file->writeRecord(static_cast<std::uint32_t>(n), record.data(), original.data());
             return SQLITE_OK;
@@ -635,7 +636,10 @@ int update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ro
             sqlite3_value* v = argv[i + 2];
             if (sqlite3_value_type(v) == SQLITE_NULL)
                 continue;
-            file->setValue(record.data(), i, fieldValue(layout.fields()[static_cast<size_t>(i)], v, file->path()));
+            const FieldDef& field = layout.fields()[static_cast<size_t>(i)];
+            const Value value = fieldValue(field, v, file->path());
+            refuseLongText(table->session && table->session->refuseLongText, field, value, *file);
+            file->setValue(record.data(), i, value);
         }
         record[0] = ' ';
         table->pending.insert(table->pending.end(), record.begin(), record.end());
@@ -740,14 +744,32 @@ Value fieldValue(const FieldDef& field, sqlite3_value* v, const QString& file)
     }
 }
 
-void assignField(DbfFile& file, char* record, const char* original, int field, sqlite3_value* v)
+void refuseLongText(bool refuse, const FieldDef& field, const Value& value, DbfFile& file)
+{
+    if (!refuse || field.type != 'C' || value.isNull())
+        return;
+    QByteArray bytes;
+    file.codePage().encode(value.toString(), bytes);
+    qsizetype used = bytes.size();
+    while (used > field.length && bytes.at(used - 1) == ' ')
+        --used;
+    if (used > field.length)
+        throw EngineError(QStringLiteral("field %1: the text \"%2\" does not fit C(%3)")
+                              .arg(field.name, value.toString())
+                              .arg(field.length),
+                          file.path());
+}
+
+void assignField(DbfFile& file, char* record, const char* original, int field, sqlite3_value* v, bool refuseLong)
 {
     if (sqlite3_value_nochange(v))
         return;
-    const Value value = fieldValue(file.fields()[static_cast<size_t>(field)], v, file.path());
+    const FieldDef& def = file.fields()[static_cast<size_t>(field)];
+    const Value value = fieldValue(def, v, file.path());
     // an unchanged value keeps its bytes as they are
     if (value == file.value(original, field))
         return;
+    refuseLongText(refuseLong, def, value, file);
     file.setValue(record, field, value);
 }
 

@@ -23,9 +23,11 @@ void registerDbfModule(sqlite3* db, Session* session);
 
 // What a value SQLite writes means for one field (file names the table in errors).
 Value fieldValue(const FieldDef& field, sqlite3_value* v, const QString& file);
+// With refuse, a text that would lose characters at the field's width is an error.
+void refuseLongText(bool refuse, const FieldDef& field, const Value& value, DbfFile& file);
 // Sets field of record to what SQLite gave for it, unless the value is the
 // one the original record holds already (its bytes then stay as they are)
-// or SQLite marked it unchanged.
-void assignField(DbfFile& file, char* record, const char* original, int field, sqlite3_value* v);
+// or SQLite marked it unchanged; refuseLong as for refuseLongText.
+void assignField(DbfFile& file, char* record, const char* original, int field, sqlite3_value* v, bool refuseLong);
 
 } // namespace kyo::engine::sql

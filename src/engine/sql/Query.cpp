@@ -36,6 +36,8 @@ constexpr size_t kCopyBatchBytes = 16u << 20;
 // Read straight into the batch: a little over 1 MiB, which the cache holds
 // between the read and the write.
 constexpr size_t kDirectCopyBytes = (1u << 20) + (64u << 10);
+// How long a statement waits for another copy's change of a table it reads.
+constexpr int kReadWaitMs = 30000;
 
 // Scratch tables are the only existing tables a CREATE TABLE may replace:
 // while a project is open their names resolve into this process's own
@@ -112,6 +114,30 @@ struct Query::Impl {
             session.addTable(t.identifier, std::move(file));
         }
         session.lockDown();
+    }
+
+    // Every table the statement reads (all but the one it changes, which its
+    // change holds) is held for reading to the statement's end.
+    struct ReadHolds {
+        explicit ReadHolds(Session& s) : session(s) {}
+        ReadHolds(const ReadHolds&) = delete;
+        ReadHolds& operator=(const ReadHolds&) = delete;
+        Session& session;
+        ~ReadHolds()
+        {
+            for (size_t i = 0; i < session.bindingCount(); ++i)
+                if (DbfFile* file = session.binding(i).file.get())
+                    file->endReading();
+        }
+    };
+    [[nodiscard]] static ReadHolds holdForReading(Session& session, int target)
+    {
+        // a hold taken before a failure ends when its file closes with the session
+        for (size_t i = 0; i < session.bindingCount(); ++i)
+            if (static_cast<int>(i) != target)
+                if (DbfFile* file = session.binding(i).file.get())
+                    file->holdForReading(kReadWaitMs);
+        return ReadHolds{session};
     }
 
     // A select of plain fields in record order with a condition of plain
@@ -249,7 +275,8 @@ struct Query::Impl {
                 throw EngineError(QStringLiteral(N_("a record could not be read whole")), file.path(), q.sql_);
             std::memcpy(record.data(), original, length);
             for (size_t i = 0; i < fields.size(); ++i)
-                assignField(file, record.data(), original, fields[i], sqlite3_column_value(stmt, static_cast<int>(i) + 2));
+                assignField(file, record.data(), original, fields[i], sqlite3_column_value(stmt, static_cast<int>(i) + 2),
+                    session.refuseLongText);
             // a record whose values all stay as they are is left alone
             if (std::memcmp(record.data(), original, length) != 0)
                 file.writeRecord(n, record.data(), original);
@@ -318,12 +345,15 @@ std::int64_t Query::run(const RowSink& sink)
             return 0;
         }
         Session session;
+        session.refuseLongText = refuseLongText_;
         Impl::openTables(*this, session, st);
         // A statement changes its table all or not at all, under an error
         // and under a kill (see DbfFile::beginChange).
         std::optional<DbfFile::Change> change;
         if (st.kind != StatementKind::Select && st.target >= 0)
             change.emplace(*session.binding(static_cast<size_t>(st.target)).file);
+        // the tables it reads, each before or after another copy's statement
+        const auto reading = Impl::holdForReading(session, st.kind != StatementKind::Select ? st.target : -1);
         if (st.recordCopy)
             if (const auto copied = Impl::copyRecords(*this, session, st, *st.recordCopy)) {
                 change->commit();
@@ -402,14 +432,19 @@ void Query::doOpen()
         if (st.kind != StatementKind::Select)
             throw EngineError(QStringLiteral(N_("the statement returns no rows: run it as a command")), {}, sql_);
         Session session;
+        session.refuseLongText = refuseLongText_;
         Impl::openTables(*this, session, st);
-        // prepared as written, so SQLite names whatever is wrong with it
-        Statement statement(session, st.sql, sql_);
-        statement.bind(params_);
-        if (st.simpleSelect)
-            impl_->result = NavigableResult::build(session, *st.simpleSelect, params_, sql_);
-        if (!impl_->result)
-            impl_->result = RowSet::build(statement);
+        {
+            // held while the result is built; a live result reads on without it
+            const auto reading = Impl::holdForReading(session, -1);
+            // prepared as written, so SQLite names whatever is wrong with it
+            Statement statement(session, st.sql, sql_);
+            statement.bind(params_);
+            if (st.simpleSelect)
+                impl_->result = NavigableResult::build(session, *st.simpleSelect, params_, sql_);
+            if (!impl_->result)
+                impl_->result = RowSet::build(statement);
+        }
     } catch (const EngineError& e) {
         impl_->result.reset();
         throw withStatement(e, sql_);

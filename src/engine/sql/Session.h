@@ -38,6 +38,10 @@ public:
 
     sqlite3* db() const { return db_; }
 
+    // A text longer than its character field is refused, naming the field,
+    // instead of being cut at the field's width as an edit control cuts it.
+    bool refuseLongText = false;
+
     // Makes identifier a virtual table over file; returns its binding.
     TableBinding& addTable(const QString& identifier, std::shared_ptr<DbfFile> file);
     // A virtual table holding one record of this layout, set with TableBinding::record.

@@ -293,6 +293,9 @@ SampleSummary writeSampleProject(const QString& folderPath, const SampleOptions&
     if (!options.userName.isEmpty() && (options.password.isEmpty() || options.userName.trimmed().size() > 15))
         throw std::invalid_argument("a user needs a name of at most 15 characters and a password");
 
+    // refused before anything is written: more vouchers than the periods' numbers allow
+    sharePeriods(options.vouchers, options.closedPeriods);
+
     const QString folder = engine::FolderPath::withSlash(QDir(folderPath).absolutePath());
     if (!QDir().mkpath(folder))
         throw engine::EngineError(QStringLiteral("cannot create the project folder"), folder);

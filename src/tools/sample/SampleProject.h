@@ -39,7 +39,8 @@ struct SampleSummary {
 // several levels deep and the system accounts, budgets, three currencies
 // with dated rates, payers/payees and descriptions, predefined reports, the
 // closed periods' vouchers in the archive with the balances carried forward,
-// the open period's vouchers, numbered without gaps, and the header. The
+// the open period's vouchers, numbered without gaps (modulo 100000, no
+// period holding more vouchers than numbers), and the header. The
 // same options give the same tables. EngineError when a file cannot be
 // written; std::invalid_argument for options out of range.
 SampleSummary writeSampleProject(const QString& folder, const SampleOptions& options);

@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 namespace kyo::sample
 {
@@ -563,6 +564,43 @@ private:
 
 } // namespace
 
+PeriodShares sharePeriods(int total, int closedPeriods)
+{
+    PeriodShares shares;
+    // every closed period has twice the share of the open one, which is
+    // half over on its working date
+    const int perClosed = static_cast<int>(static_cast<long long>(total) * 2 / (2 * closedPeriods + 1));
+    shares.open = total - closedPeriods * perClosed;
+    if (perClosed <= kClosedPeriodVouchers && shares.open <= kOpenPeriodVouchers) {
+        shares.closed.assign(static_cast<size_t>(closedPeriods), perClosed);
+        return shares;
+    }
+    // too many for that split: the periods take what their numbers allow,
+    // the closed ones first, as evenly as they can
+    shares.open = std::min(shares.open, kOpenPeriodVouchers);
+    long long rest = static_cast<long long>(total) - shares.open;
+    const long long closedRoom = static_cast<long long>(closedPeriods) * kClosedPeriodVouchers;
+    if (rest > closedRoom) {
+        shares.open = static_cast<int>(total - closedRoom);
+        rest = closedRoom;
+    }
+    if (shares.open > kOpenPeriodVouchers) {
+        const long long needed = (static_cast<long long>(total) - kOpenPeriodVouchers + kClosedPeriodVouchers - 1)
+            / kClosedPeriodVouchers;
+        throw std::invalid_argument(QStringLiteral("%1 vouchers do not fit into %2 closed periods of at most %3 "
+                                                   "vouchers and an open one of at most %4: give at least %5 closed periods")
+                                        .arg(total)
+                                        .arg(closedPeriods)
+                                        .arg(kClosedPeriodVouchers)
+                                        .arg(kOpenPeriodVouchers)
+                                        .arg(needed)
+                                        .toStdString());
+    }
+    for (int p = 0; p < closedPeriods; ++p)
+        shares.closed.push_back(static_cast<int>(rest / closedPeriods + (p < rest % closedPeriods ? 1 : 0)));
+    return shares;
+}
+
 VoucherResult writeSampleVouchers(const QString& folder, const VoucherPlan& plan, const RateTable& rates,
     std::vector<SampleAccount>& accounts, Rng& rng)
 {
@@ -584,16 +622,14 @@ VoucherResult writeSampleVouchers(const QString& folder, const VoucherPlan& plan
         }
     };
 
-    // every closed period has twice the share of the open one, which is
-    // half over on its working date
-    const int shares = 2 * plan.closedPeriods + 1;
-    const int perClosedPeriod = static_cast<int>(static_cast<long long>(plan.total) * 2 / shares);
+    const PeriodShares shares = sharePeriods(plan.total, plan.closedPeriods);
     const QString archivePath = folder + projectFileName(ProjectFile::Archive);
     if (plan.closedPeriods > 0) {
         VoucherFile archive(archivePath, generator, true, result);
         for (int period = 0; period < plan.closedPeriods; ++period) {
             const QDate first = plan.startDate.addMonths(plan.monthsPerPeriod * period);
-            fillPeriod(archive, first, first.addMonths(plan.monthsPerPeriod).addDays(-1), perClosedPeriod);
+            fillPeriod(archive, first, first.addMonths(plan.monthsPerPeriod).addDays(-1),
+                shares.closed[static_cast<size_t>(period)]);
         }
         archive.flush();
     } else {
@@ -602,7 +638,7 @@ VoucherResult writeSampleVouchers(const QString& folder, const VoucherPlan& plan
 
     VoucherFile current(folder + projectFileName(ProjectFile::Vouchers), generator, false, result);
     fillPeriod(current, plan.startDate.addMonths(plan.monthsPerPeriod * plan.closedPeriods), plan.workingDate,
-        plan.total - number);
+        shares.open);
     current.flush();
 
     // the last vouchers of the open period wait to be printed

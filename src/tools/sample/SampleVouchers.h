@@ -98,6 +98,20 @@ struct VoucherResult {
     std::vector<QString> queued; // voucher numbers waiting to be printed
 };
 
+// A period holds at most as many vouchers as there are voucher numbers; the
+// open one stays below the count at which entry warns that they run out.
+inline constexpr int kClosedPeriodVouchers = 100000;
+inline constexpr int kOpenPeriodVouchers = 98999;
+
+struct PeriodShares {
+    std::vector<int> closed; // per closed period, oldest first
+    int open = 0;
+};
+// How many of total vouchers each period gets: each closed period twice the
+// open one's share while that fits, else as the periods' numbers allow.
+// std::invalid_argument when they do not fit into the periods at all.
+PeriodShares sharePeriods(int total, int closedPeriods);
+
 // Writes KyoVob.dbf (the closed periods) and KyoVou.dbf (the open period)
 // into folder, numbered from 00001 without gaps, and adds the archived
 // vouchers to the accounts' balances.

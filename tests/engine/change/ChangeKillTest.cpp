@@ -15,6 +15,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cmath>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kyo::engine;
 using kyo::engine::AtomicFile::IoCall;
@@ -97,6 +100,17 @@ State stateOf(const QString& path)
     }
     const QByteArray bytes = readBytes(path);
     EXPECT_EQ(bytes.at(14), 0) << "transaction mark left set";
+    // An outside reader reads records up to the end mark, whatever the
+    // header counts: the file ends right after the counted records with it.
+    const auto u8 = [&](int at) { return static_cast<qsizetype>(static_cast<unsigned char>(bytes.at(at))); };
+    const qsizetype headerLength = u8(8) | u8(9) << 8;
+    const qsizetype recordLength = u8(10) | u8(11) << 8;
+    std::uint32_t outside = 0;
+    for (qsizetype at = headerLength; at < bytes.size() && bytes.at(at) != '\x1a'; at += recordLength)
+        ++outside;
+    EXPECT_EQ(outside, s.count) << "records an outside reader sees";
+    EXPECT_EQ(bytes.size(), headerLength + qsizetype(s.count) * recordLength + 1) << "bytes beyond the count";
+    EXPECT_EQ(bytes.at(bytes.size() - 1), '\x1a') << "no end mark";
     return s;
 }
 
@@ -335,3 +349,70 @@ TEST(ChangeFaults, AFailedFlushIsAnError)
 }
 
 } // namespace
+
+// While one process changes every record of a table in one statement, the
+// statements of another see the table before it or after it, never in
+// between: a sum over the table is one of two figures.
+TEST(ChangeReaders, AReaderNeverSeesHalfAStatement)
+{
+    Folder dir;
+    constexpr int kMany = 20000;
+    fill(dir.file("t.dbf"), 0, kMany);
+    const auto sum = [&] {
+        Query q;
+        q.setFolder(dir.path());
+        q.setSql(QStringLiteral("SELECT SUM(AMT) AS S FROM t"));
+        double total = 0;
+        Query::RowSink sink;
+        sink.onRow = [&](const std::vector<Value>& row) { total = row[0].toDouble(); };
+        q.run(sink);
+        return total;
+    };
+    // the way the balance calculation reads: the records themselves, held
+    const auto rawSum = [&] {
+        auto file = DbfFile::open(dir.file("t.dbf"), OpenMode::SqlShared);
+        file->holdForReading(30000);
+        const std::uint32_t count = file->recordCount();
+        std::vector<char> records(static_cast<size_t>(count) * static_cast<size_t>(file->recordLength()));
+        file->readRecords(0, count, records.data());
+        double total = 0;
+        for (std::uint32_t r = 0; r < count; ++r)
+            total += file->value(records.data() + static_cast<size_t>(r) * static_cast<size_t>(file->recordLength()), 1)
+                         .toDouble();
+        return total;
+    };
+    const double before = sum();
+    const double after = before + kMany;
+    EXPECT_NEAR(rawSum(), before, 1e-6);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        // many small writes, so the statement takes a while and many steps
+        DbfFile::setChangeBufferBytes(4096);
+        Query q;
+        q.setFolder(dir.path());
+        q.setSql(QStringLiteral("UPDATE t SET AMT = AMT + 1"));
+        const char c = 1;
+        (void)!write(ready[1], &c, 1);
+        q.exec();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    int reads = 0;
+    int status = 0;
+    int sawBefore = 0;
+    while (waitpid(writer, &status, WNOHANG) == 0) {
+        const double seen = reads % 2 == 0 ? sum() : rawSum();
+        ++reads;
+        if (std::abs(seen - before) < 1e-6)
+            ++sawBefore;
+        else
+            EXPECT_NEAR(seen, after, 1e-6) << "a sum of half a statement after " << reads << " reads";
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NEAR(sum(), after, 1e-6);
+    std::printf("%d reads beside the statement, %d of them before it\n", reads, sawBefore);
+}
