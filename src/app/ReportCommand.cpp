@@ -56,7 +56,7 @@ public:
         bool ok = false;
         switch (request_.format) {
         case ReportRequest::Format::Pdf:
-            ok = reportengine::writePdf(prepared, path, &error);
+            ok = reportengine::writePdf(prepared, path, &error, pageProgress());
             break;
         case ReportRequest::Format::Csv:
             ok = reportengine::writeCsv(prepared, path, &error);
@@ -71,6 +71,15 @@ public:
     }
 
 private:
+    reportengine::PageProgress pageProgress() const
+    {
+        if (!request_.progress)
+            return {};
+        return [this](int page, int pages) {
+            request_.progress(kyo::tr(N_("Writing page %1 of %2")).arg(page).arg(pages));
+        };
+    }
+
     const ReportRequest& request_;
 };
 

@@ -655,7 +655,16 @@ void silenceQtMessages()
 
 // --- progress on a terminal --------------------------------------------------
 
-TerminalProgress::TerminalProgress(bool enabled) : enabled_(enabled) {}
+TerminalProgress::TerminalProgress(bool enabled)
+    : enabled_(enabled)
+{
+    // KYO_PROGRESS_INTERVAL (milliseconds) redraws more or less often; 0
+    // shows every text, as a test that reads the line needs
+    bool given = false;
+    const int interval = qEnvironmentVariableIntValue("KYO_PROGRESS_INTERVAL", &given);
+    if (given && interval >= 0)
+        intervalMs_ = interval;
+}
 
 TerminalProgress::~TerminalProgress() { finish(); }
 
@@ -671,7 +680,7 @@ void TerminalProgress::show(const QString& label, long long done, long long tota
     else if (done > 0)
         text += QStringLiteral(" %1").arg(done);
     const std::lock_guard lock(mutex_);
-    if (text == shown_ || (sinceShown_.isValid() && sinceShown_.elapsed() < 100))
+    if (text == shown_ || (sinceShown_.isValid() && sinceShown_.elapsed() < intervalMs_))
         return;
     // the old line is blanked first: the new one may be shorter
     write(stderr, QStringLiteral("\r\033[K") + text);

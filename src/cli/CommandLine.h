@@ -175,7 +175,8 @@ public:
     TerminalProgress& operator=(const TerminalProgress&) = delete;
 
     // done of total (total 0: only the label); redraws when the shown text
-    // changes, at most ten times a second. Any thread may call it.
+    // changes, at most ten times a second (KYO_PROGRESS_INTERVAL sets the
+    // milliseconds between redraws). Any thread may call it.
     void show(const QString& label, long long done = 0, long long total = 0);
     void finish();
     bool enabled() const { return enabled_; }
@@ -187,6 +188,7 @@ private:
     QString shown_;
     std::mutex mutex_;
     QElapsedTimer sinceShown_;
+    int intervalMs_ = 100;
 };
 
 } // namespace kyo::cli

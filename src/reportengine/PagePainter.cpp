@@ -173,7 +173,8 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
     painter.restore();
 }
 
-bool paintPages(QPagedPaintDevice& device, const PreparedReport& report, int firstPage, int lastPage)
+bool paintPages(QPagedPaintDevice& device, const PreparedReport& report, int firstPage, int lastPage,
+    const PageProgress& progress)
 {
     if (report.pageCount() == 0)
         return true;
@@ -189,6 +190,8 @@ bool paintPages(QPagedPaintDevice& device, const PreparedReport& report, int fir
             if (p > firstPage)
                 device.newPage();
             paintPage(painter, report, p - 1, devicePerUnit);
+            if (progress)
+                progress(p, lastPage);
         }
     } catch (const engine::EngineError&) {
         // a page that cannot be read back: the output is not whole
@@ -198,7 +201,7 @@ bool paintPages(QPagedPaintDevice& device, const PreparedReport& report, int fir
     return painter.end();
 }
 
-bool writePdf(const PreparedReport& report, const QString& path, QString* error)
+bool writePdf(const PreparedReport& report, const QString& path, QString* error, const PageProgress& progress)
 {
     return platform::OutputFile::write(path, [&](const QString& written, QString& failure) {
         bool ok = false;
@@ -211,7 +214,7 @@ bool writePdf(const PreparedReport& report, const QString& path, QString* error)
                 report.orientation() == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                 QMarginsF(0, 0, 0, 0));
             writer.setPageLayout(layout);
-            ok = paintPages(writer, report);
+            ok = paintPages(writer, report, 1, 0, progress);
         }
         if (!ok || QFileInfo(written).size() == 0)
             failure = kyo::tr(N_("The PDF file cannot be written: ")) + path;

@@ -3,6 +3,7 @@
 #include "reportengine/PreparedReport.h"
 
 #include <QString>
+#include <functional>
 
 class QPainter;
 class QPagedPaintDevice;
@@ -21,14 +22,19 @@ double contentScale(const PreparedReport& report);
 // The text a page-number expression prints on a page.
 QString pageExpressionText(const PreparedReport& report, const PrintedItem& item, int pageIndex);
 
+// Told after each page drawn: the page and the number of pages.
+using PageProgress = std::function<void(int page, int pages)>;
+
 // Draws pages first to last (1-based, 0 for the last page) on a paged
 // device (a printer or a PDF writer) whose page layout the caller has set up
 // with no margins. False when the device cannot be painted on.
-bool paintPages(QPagedPaintDevice& device, const PreparedReport& report, int firstPage = 1, int lastPage = 0);
+bool paintPages(QPagedPaintDevice& device, const PreparedReport& report, int firstPage = 1, int lastPage = 0,
+    const PageProgress& progress = {});
 
 // Writes the report as a PDF file: written beside the target and renamed
 // into place, so a failure leaves no file (and any older file untouched).
 // The message of a failure in error.
-bool writePdf(const PreparedReport& report, const QString& path, QString* error = nullptr);
+bool writePdf(const PreparedReport& report, const QString& path, QString* error = nullptr,
+    const PageProgress& progress = {});
 
 } // namespace kyo::reportengine

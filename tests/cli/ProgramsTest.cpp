@@ -255,6 +255,41 @@ TEST(Programs, KyoSpeaksTheLanguageOfItsSettingsWithoutAWindow)
     EXPECT_EQ(usage.status, 2);
     EXPECT_TRUE(usage.err.startsWith(QStringLiteral("kyo: --user NAME fehlt\nAufruf:\n"))) << usage.err.toStdString();
 }
+
+// A long window-less run shows how far it is on a terminal, in one line that
+// updates itself, and is silent when its standard error is a file or a pipe.
+TEST(Programs, KyoReportShowsItsPagesOnATerminalOnly)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        GTEST_SKIP() << "no script(1) to run the program on a terminal";
+    Shell shell;
+    const Outcome sample = shell.run(QStringLiteral(KYO_SAMPLE_BINARY), { QStringLiteral("p"), QStringLiteral("--vouchers"),
+        QStringLiteral("300"), QStringLiteral("--user"), QStringLiteral("ANNA"), QStringLiteral("--password"), QStringLiteral("pw") });
+    ASSERT_EQ(sample.status, 0) << sample.err.toStdString();
+    const QString kyo = shell.installed(QStringLiteral(KYO_BINARY));
+    const QString project = shell.dir.path() + QStringLiteral("/p");
+    const QStringList args { QStringLiteral("--report"), project, QStringLiteral("--user"), QStringLiteral("ANNA"),
+        QStringLiteral("--predefined"), QStringLiteral("A"), QStringLiteral("--pdf") };
+    qputenv("KYO_PASSWORD", "pw");
+    // every text drawn, however fast the pages come
+    qputenv("KYO_PROGRESS_INTERVAL", "0");
+    const Outcome plain = shell.run(kyo, args + QStringList { shell.dir.path() + QStringLiteral("/plain.pdf") });
+    EXPECT_EQ(plain.status, 0) << plain.err.toStdString();
+    EXPECT_TRUE(plain.err.isEmpty()) << plain.err.toStdString();
+
+    // script(1) gives the program a terminal of its own and copies what it
+    // writes there
+    QStringList command { kyo };
+    for (const QString& a : args + QStringList { shell.dir.path() + QStringLiteral("/terminal.pdf") })
+        command << QLatin1Char('\'') + a + QLatin1Char('\'');
+    const Outcome onTerminal = shell.run(QStringLiteral("script"),
+        { QStringLiteral("-qec"), command.join(QLatin1Char(' ')), QStringLiteral("/dev/null") });
+    qunsetenv("KYO_PASSWORD");
+    qunsetenv("KYO_PROGRESS_INTERVAL");
+    EXPECT_EQ(onTerminal.status, 0) << onTerminal.out.toStdString();
+    EXPECT_TRUE(onTerminal.out.contains(QStringLiteral("Writing page 1 of "))) << onTerminal.out.toStdString();
+    EXPECT_TRUE(QFile::exists(shell.dir.path() + QStringLiteral("/terminal.pdf")));
+}
 #endif
 
 } // namespace
