@@ -1,5 +1,6 @@
 #include "app/BalanceCommand.h"
 
+#include "app/KyoCommandLine.h"
 #include "app/TerminalProject.h"
 #include "core/Translation.h"
 #include "periods/BalanceExport.h"
@@ -67,16 +68,8 @@ int balanceOnTerminal(const cli::Invocation& call, const QString& programFolder)
             return call.usageError(kyo::tr("--dates must be voucher or value"));
         o.byValueDate = value == QLatin1String("value");
     }
-    if (call.isSet("from")) {
-        o.from = QDate::fromString(call.value("from"), Qt::ISODate);
-        o.until = QDate::fromString(call.value("until"), Qt::ISODate);
-        if (!o.from.isValid())
-            return call.usageError(kyo::tr("a date must be written YYYY-MM-DD: ") + call.value("from"));
-        if (!o.until.isValid())
-            return call.usageError(kyo::tr("a date must be written YYYY-MM-DD: ") + call.value("until"));
-        if (o.until < o.from)
-            return call.usageError(kyo::tr("--until is before --from"));
-    }
+    if (const QString wrong = dateWindow(call, o.from, o.until); !wrong.isEmpty())
+        return call.usageError(wrong);
     if (!readCommandPassword(o.password))
         return call.failure(kyo::tr("no password: set KYO_PASSWORD or run on a terminal"));
 
@@ -84,8 +77,7 @@ int balanceOnTerminal(const cli::Invocation& call, const QString& programFolder)
     TerminalProject project(programFolder);
     if (const QString why = project.open(o.folder, o.userName, o.password); !why.isEmpty())
         return call.failure(why);
-    for (const QString& note : project.recovered)
-        std::fprintf(stderr, "kyo: %s\n", note.toLocal8Bit().constData());
+    project.tellRecovered();
     o.folder = project.app.projectFolder;
     cli::TerminalProgress progress;
     o.progress = [&progress](const QString& text) { progress.show(text); };

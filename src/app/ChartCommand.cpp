@@ -1,6 +1,7 @@
 #include "app/ChartCommand.h"
 
 #include "app/BalanceCommand.h"
+#include "app/KyoCommandLine.h"
 #include "app/ReportCommand.h"
 #include "app/TerminalProject.h"
 #include "core/Translation.h"
@@ -44,15 +45,10 @@ std::optional<ChartCommandRequest> chartRequest(const cli::Invocation& call, QSt
     if (r.kind == charts::ChartKind::Balances && r.codes.isEmpty())
         return fail(kyo::tr(N_("--accounts CODES is missing")));
     r.stacked = call.isSet("stacked");
-    if (call.isSet("from")) {
-        const QDate from = QDate::fromString(call.value("from"), Qt::ISODate);
-        const QDate until = QDate::fromString(call.value("until"), Qt::ISODate);
-        if (!from.isValid())
-            return fail(kyo::tr(N_("invalid date for --from (YYYY-MM-DD)")));
-        if (!until.isValid())
-            return fail(kyo::tr(N_("invalid date for --until (YYYY-MM-DD)")));
-        if (from > until)
-            return fail(kyo::tr(N_("--from is after --until")));
+    QDate from, until;
+    if (const QString wrong = dateWindow(call, from, until); !wrong.isEmpty())
+        return fail(wrong);
+    if (from.isValid()) {
         r.from = from;
         r.until = until;
     }
@@ -81,8 +77,7 @@ int runChartCommand(const QString& programFolder, const ChartCommandRequest& req
     TerminalProject project(programFolder);
     if (const QString why = project.open(request.folder, request.user, request.password); !why.isEmpty())
         return fail(why);
-    for (const QString& message : project.recovered)
-        std::fprintf(stderr, "kyo: %s\n", message.toLocal8Bit().constData());
+    project.tellRecovered();
     AppState& app = project.app;
     store::TDM1& dm = project.dm;
     store::ProjectSession& session = project.session;
@@ -91,16 +86,11 @@ int runChartCommand(const QString& programFolder, const ChartCommandRequest& req
     int status = 0;
     QString definition = request.definition;
     if (!request.predefined.isNull()) {
-        std::optional<QString> stored;
-        try {
-            stored = reports::PredefinedReports::definition(dm.TblPre, request.predefined);
-        } catch (const engine::EngineError& e) {
-            session.CloseProject();
-            return fail(e.message());
-        }
-        if (!stored || stored->size() <= 30) {
-            session.CloseProject();
-            return fail(kyo::tr(N_("no predefined report under the letter ")) + request.predefined);
+        QString why;
+        const std::optional<QString> stored = project.predefinedDefinition(request.predefined, why);
+        if (!stored) {
+            project.close();
+            return fail(why);
         }
         definition = *stored;
     }

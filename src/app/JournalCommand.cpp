@@ -1,5 +1,6 @@
 #include "app/JournalCommand.h"
 
+#include "app/KyoCommandLine.h"
 #include "app/BalanceCommand.h"
 #include "app/TerminalProject.h"
 #include "core/Translation.h"
@@ -20,16 +21,8 @@ int journalOnTerminal(const cli::Invocation& call, const QString& programFolder)
     o.userName = call.value("user");
     // "-" too: standard output
     const QString target = call.argument(0);
-    if (call.isSet("from")) {
-        o.from = QDate::fromString(call.value("from"), Qt::ISODate);
-        o.until = QDate::fromString(call.value("until"), Qt::ISODate);
-        if (!o.from.isValid())
-            return call.usageError(kyo::tr("a date must be written YYYY-MM-DD: ") + call.value("from"));
-        if (!o.until.isValid())
-            return call.usageError(kyo::tr("a date must be written YYYY-MM-DD: ") + call.value("until"));
-        if (o.until < o.from)
-            return call.usageError(kyo::tr("--until is before --from"));
-    }
+    if (const QString wrong = dateWindow(call, o.from, o.until); !wrong.isEmpty())
+        return call.usageError(wrong);
     if (!readCommandPassword(o.password))
         return call.failure(kyo::tr("no password: set KYO_PASSWORD or run on a terminal"));
 
@@ -37,8 +30,7 @@ int journalOnTerminal(const cli::Invocation& call, const QString& programFolder)
     TerminalProject project(programFolder);
     if (const QString why = project.open(o.folder, o.userName, o.password); !why.isEmpty())
         return call.failure(why);
-    for (const QString& note : project.recovered)
-        std::fprintf(stderr, "kyo: %s\n", note.toLocal8Bit().constData());
+    project.tellRecovered();
     o.folder = project.app.projectFolder;
     const periods::JournalExport result = periods::exportJournal(o, project.session.header, target);
     project.close();

@@ -237,4 +237,21 @@ QString runningProgramFolder()
     return programFolderOf(path);
 }
 
+QString dateWindow(const cli::Invocation& call, QDate& from, QDate& until)
+{
+    if (!call.isSet("from"))
+        return {};
+    const QDate first = QDate::fromString(call.value("from"), Qt::ISODate);
+    const QDate last = QDate::fromString(call.value("until"), Qt::ISODate);
+    if (!first.isValid())
+        return kyo::tr("a date must be written YYYY-MM-DD: ") + call.value("from");
+    if (!last.isValid())
+        return kyo::tr("a date must be written YYYY-MM-DD: ") + call.value("until");
+    if (last < first)
+        return kyo::tr("--until is before --from");
+    from = first;
+    until = last;
+    return {};
+}
+
 } // namespace kyo::app

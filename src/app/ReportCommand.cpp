@@ -132,15 +132,10 @@ std::optional<ReportRequest> reportRequest(const cli::Invocation& call, QString*
         if (r.listing == 0)
             return fail(kyo::tr(N_("--listing needs one of accounts, lists, currencies, predefined, imports")));
     }
-    if (call.isSet("from")) {
-        const QDate from = QDate::fromString(call.value("from"), Qt::ISODate);
-        const QDate until = QDate::fromString(call.value("until"), Qt::ISODate);
-        if (!from.isValid())
-            return fail(kyo::tr(N_("invalid date for --from (YYYY-MM-DD)")));
-        if (!until.isValid())
-            return fail(kyo::tr(N_("invalid date for --until (YYYY-MM-DD)")));
-        if (from > until)
-            return fail(kyo::tr(N_("--from is after --until")));
+    QDate from, until;
+    if (const QString wrong = dateWindow(call, from, until); !wrong.isEmpty())
+        return fail(wrong);
+    if (from.isValid()) {
         r.from = from;
         r.until = until;
     }
@@ -193,8 +188,7 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
     TerminalProject project(programFolder);
     if (const QString why = project.open(request.folder, request.user, request.password); !why.isEmpty())
         return fail(why);
-    for (const QString& message : project.recovered)
-        std::fprintf(stderr, "kyo: %s\n", message.toLocal8Bit().constData());
+    project.tellRecovered();
     AppState& app = project.app;
     store::TDM1& dm = project.dm;
     store::ProjectSession& session = project.session;
@@ -280,16 +274,11 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
 
     QString definition = request.definition;
     if (!request.predefined.isNull()) {
-        std::optional<QString> stored;
-        try {
-            stored = reports::PredefinedReports::definition(dm.TblPre, request.predefined);
-        } catch (const engine::EngineError& e) {
-            session.CloseProject();
-            return fail(platform::engineReason(e.message()));
-        }
-        if (!stored || stored->size() <= 30) {
-            session.CloseProject();
-            return fail(kyo::tr(N_("no predefined report under the letter ")) + request.predefined);
+        QString why;
+        const std::optional<QString> stored = project.predefinedDefinition(request.predefined, why);
+        if (!stored) {
+            project.close();
+            return fail(why);
         }
         definition = *stored;
     }

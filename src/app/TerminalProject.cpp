@@ -3,13 +3,17 @@
 #include "app/Recoveries.h"
 #include "core/Settings.h"
 #include "core/Translation.h"
+#include "core/EngineMessages.h"
 #include "currency/CurrencyHooks.h"
+#include "engine/EngineError.h"
+#include "reports/PredefinedReports.h"
 #include "store/ProjectDamage.h"
 #include "users/PasswordForm.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstdio>
 
 namespace kyo::app {
 
@@ -100,6 +104,29 @@ void TerminalProject::close()
 QString TerminalProject::firstMessage() const
 {
     return dialogs.messages().value(0).simplified();
+}
+
+void TerminalProject::tellRecovered() const
+{
+    for (const QString& message : recovered)
+        std::fprintf(stderr, "kyo: %s\n", message.toLocal8Bit().constData());
+}
+
+std::optional<QString> TerminalProject::predefinedDefinition(QChar letter, QString& error)
+{
+    std::optional<QString> stored;
+    try {
+        stored = reports::PredefinedReports::definition(dm.TblPre, letter);
+    } catch (const engine::EngineError& e) {
+        error = platform::engineReason(e.message());
+        return std::nullopt;
+    }
+    // a stored row shorter than a definition's fixed part holds none
+    if (!stored || stored->size() <= 30) {
+        error = kyo::tr(N_("no predefined report under the letter ")) + letter;
+        return std::nullopt;
+    }
+    return stored;
 }
 
 } // namespace kyo::app

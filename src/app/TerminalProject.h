@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <optional>
 
 namespace kyo::app {
 
@@ -36,6 +37,13 @@ public:
 
     // The first message the opening or a later step gave, on one line.
     QString firstMessage() const;
+
+    // Says on standard error what finishing other copies' operations did.
+    void tellRecovered() const;
+
+    // The definition stored under a predefined report's letter; nullopt with
+    // the reason in error when there is none or it cannot be read.
+    std::optional<QString> predefinedDefinition(QChar letter, QString& error);
 
     AppState app;
     platform::ConsoleDialogs dialogs{true};

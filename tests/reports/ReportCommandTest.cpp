@@ -89,7 +89,7 @@ TEST(ReportCommand, RefusalsExitOneWithOneLineUsageErrorsTwoAndNoFile)
             "secret", "no predefined report under the letter Q" },
         { base + QStringList { QStringLiteral("--definition"), valid, QStringLiteral("--from"), QStringLiteral("2024-02-30"),
                      QStringLiteral("--until"), QStringLiteral("2024-03-01"), QStringLiteral("--pdf"), out },
-            "secret", "invalid date for --from", 2 },
+            "secret", "a date must be written YYYY-MM-DD: 2024-02-30", 2 },
         // a definition's impossible dates are refused the same way
         { base + QStringList { QStringLiteral("--definition"), QStringLiteral("S00011100EURST99-99-9931-12-24  "),
                      QStringLiteral("--pdf"), out },
