@@ -247,7 +247,7 @@ QByteArray svgText(const PreparedReport& report)
                 = item.kind == PrintedItem::Kind::PageExpression ? pageExpressionText(report, item, p) : item.text;
             if (text.trimmed().isEmpty())
                 continue;
-            const FontSpec& spec = report.fonts().at(item.font);
+            const FontSpec& face = report.fonts().at(item.font);
             const QFontMetricsF metrics(fonts.at(item.font));
             const double advance = metrics.horizontalAdvance(text) / kMeasureScale * k;
             const double length = std::min(advance, r.width());
@@ -263,9 +263,9 @@ QByteArray svgText(const PreparedReport& report)
             const double baseline = r.top() + metrics.ascent() / kMeasureScale * k;
             out += QStringLiteral("<text x=\"%1\" y=\"%2\" font-family=\"%3\" font-size=\"%4\"%5%6 text-anchor=\"%7\" "
                                   "textLength=\"%8\" lengthAdjust=\"spacingAndGlyphs\" data-top=\"%9\">")
-                       .arg(n(x), n(baseline), spec.family.toHtmlEscaped(), n(spec.pointSize * kUnitsPerPoint * k),
-                           spec.bold ? QStringLiteral(" font-weight=\"bold\"") : QString(),
-                           spec.italic ? QStringLiteral(" font-style=\"italic\"") : QString(), anchor, n(length),
+                       .arg(n(x), n(baseline), face.family.toHtmlEscaped(), n(face.pointSize * kUnitsPerPoint * k),
+                           face.bold ? QStringLiteral(" font-weight=\"bold\"") : QString(),
+                           face.italic ? QStringLiteral(" font-style=\"italic\"") : QString(), anchor, n(length),
                            n(r.top()))
                 + text.toHtmlEscaped() + QStringLiteral("</text>\n");
         }

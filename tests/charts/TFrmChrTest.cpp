@@ -102,7 +102,7 @@ TEST(TFrmChr, EachKindInTheWindowAndInThePreviewAtTheSmallScreen)
             // the largest window the small screen holds, title bar and border included
             window->setGeometry(test::kBorderWidth, test::kTitleBarHeight, test::kScreenWidth - 2 * test::kBorderWidth,
                 test::kTallestWindow);
-            QTest::qWait(20);
+            QCoreApplication::processEvents(); // the layout takes the new size
             window->findChild<QPushButton*>(QStringLiteral("BtnFit"))->click();
             // at the scale the small screen shows the page, every text fits
             // the room its label has (the labels' rooms never meet: see ChartTest)
@@ -115,11 +115,11 @@ TEST(TFrmChr, EachKindInTheWindowAndInThePreviewAtTheSmallScreen)
                 for (const reportengine::PrintedItem& item : shown.page(p).items) {
                     if (item.kind != reportengine::PrintedItem::Kind::Text || item.text.isEmpty())
                         continue;
-                    const reportengine::FontSpec& spec = shown.fonts().at(item.font);
-                    QFont font(spec.family);
+                    const reportengine::FontSpec& face = shown.fonts().at(item.font);
+                    QFont font(face.family);
                     font.setPixelSize(
-                        std::max(1, int(spec.pointSize * reportengine::kUnitsPerPoint * devicePerUnit + 0.5)));
-                    font.setBold(spec.bold);
+                        std::max(1, int(face.pointSize * reportengine::kUnitsPerPoint * devicePerUnit + 0.5)));
+                    font.setBold(face.bold);
                     font.setKerning(false);
                     font.setHintingPreference(QFont::PreferNoHinting);
                     EXPECT_LE(QFontMetricsF(font).horizontalAdvance(item.text), item.rect.width() * devicePerUnit + 1)
