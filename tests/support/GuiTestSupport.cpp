@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QThread>
 #include <QTimer>
 #include <QScreen>
 #include <QWidget>
@@ -126,16 +127,25 @@ bool saveScreenshot(QWidget* window, const QString& name)
 void whenModalShown(std::function<void(QWidget* modal)> action)
 {
     // Waits for the modal itself, however long a loaded machine takes to show
-    // it: a time limit here left a late dialog open with nobody to close it.
+    // it. It acts only from inside the modal's own event loop: a dialog closed
+    // while exec() is still showing it (a timer run by events processed during
+    // the show) would leave exec() waiting on a hidden dialog for ever. A
+    // modal that runs no loop of its own is acted on after a few ticks.
+    const int startLevel = QThread::currentThread()->loopLevel();
     auto* timer = new QTimer;
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action = std::move(action)] {
+    auto seen = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, startLevel, seen, action = std::move(action)] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            action(modal);
+        if (!modal || !modal->isVisible()) {
+            *seen = 0;
+            return;
         }
+        if (QThread::currentThread()->loopLevel() <= startLevel && ++*seen < 20)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(modal);
     });
     timer->start();
 }
