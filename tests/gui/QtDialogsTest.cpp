@@ -156,10 +156,12 @@ TEST(QtDialogs, TypeListMatchesNamesWithoutRegardToCase)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     QtDialogs dialogs;
-    test::whenModalShown([](QWidget* modal) {
+    test::whenModalShown([&dir](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
-        dialog->selectFile(QStringLiteral("BACKUP.ZIP"));
+        // the whole path: a bare name is read against the folder the dialog's
+        // model has reached, which on a loaded machine may not be there yet
+        dialog->selectFile(QDir(dir.path()).filePath(QStringLiteral("BACKUP.ZIP")));
         static_cast<QDialog*>(dialog)->accept();
     });
     FileRequest request;
@@ -174,11 +176,11 @@ TEST(QtDialogs, SaveAddsTheDefaultSuffixAndFolderEndsWithSlash)
 {
     QTemporaryDir dir;
     QtDialogs dialogs;
-    test::whenModalShown([](QWidget* modal) {
+    test::whenModalShown([&dir](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
         test::saveScreenshot(dialog, QStringLiteral("QtDialogs-save"));
-        dialog->selectFile(QStringLiteral("backup"));
+        dialog->selectFile(QDir(dir.path()).filePath(QStringLiteral("backup")));
         static_cast<QDialog*>(dialog)->accept();
     });
     FileRequest request;

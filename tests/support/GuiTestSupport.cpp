@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QScreen>
@@ -131,20 +133,44 @@ void whenModalShown(std::function<void(QWidget* modal)> action)
     // while exec() is still showing it (a timer run by events processed during
     // the show) would leave exec() waiting on a hidden dialog for ever. A
     // modal that runs no loop of its own is acted on after a few ticks.
+    // A file dialog reads its folder on a thread of its own and may turn an
+    // accept down until it has: one still open a while after the action gets
+    // the action again.
     const int startLevel = QThread::currentThread()->loopLevel();
     auto* timer = new QTimer;
     timer->setInterval(10);
-    auto seen = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, startLevel, seen, action = std::move(action)] {
+    struct State {
+        int seen = 0;
+        bool didAct = false;
+        QPointer<QWidget> acted;
+        int since = 0;
+    };
+    auto state = std::make_shared<State>();
+    QObject::connect(timer, &QTimer::timeout, [timer, startLevel, state, action = std::move(action)] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) {
-            *seen = 0;
+        if (state->didAct) {
+            if (!state->acted || modal != state->acted || !modal->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+            } else if (++state->since >= 20) {
+                state->since = 0;
+                action(modal);
+            }
             return;
         }
-        if (QThread::currentThread()->loopLevel() <= startLevel && ++*seen < 20)
+        if (!modal || !modal->isVisible()) {
+            state->seen = 0;
             return;
-        timer->stop();
-        timer->deleteLater();
+        }
+        if (QThread::currentThread()->loopLevel() <= startLevel && ++state->seen < 20)
+            return;
+        if (qobject_cast<QFileDialog*>(modal)) {
+            state->didAct = true;
+            state->acted = modal;
+        } else {
+            timer->stop();
+            timer->deleteLater();
+        }
         action(modal);
     });
     timer->start();
