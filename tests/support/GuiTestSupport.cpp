@@ -167,6 +167,8 @@ void whenModalShown(std::function<void(QWidget* modal)> action)
         if (qobject_cast<QFileDialog*>(modal)) {
             state->didAct = true;
             state->acted = modal;
+            // it ends with the dialog, also when the test ends before the next tick
+            timer->setParent(modal);
         } else {
             timer->stop();
             timer->deleteLater();
