@@ -194,7 +194,7 @@ def check(layers, docs):
             reach = layers.closure(target)
             used = target_of.get(inc.resolved)
             if inc.folder != own and not any(layers.folder.get(t) == inc.folder for t in reach):
-                wanted = " or ".join(targets_named(layers, inc.folder)) or f"a target of {inc.folder}/"
+                wanted = used or " or ".join(targets_named(layers, inc.folder)) or f"a target of {inc.folder}/"
                 problems.append(f"{where}: {target} does not link {wanted}")
             elif used and used not in reach:
                 if layers.kind.get(used) == "windows" and layers.kind.get(target) == "logic":
@@ -208,7 +208,7 @@ def check(layers, docs):
                 problems.append(f"the logic target {target} links the window target {used}")
 
     for cycle in cycles(layers):
-        problems.append("these targets link one another (a link runs back up): " + " -> ".join(cycle))
+        problems.append("these targets link one another in a circle (a link runs back up): " + ", ".join(cycle))
 
     for target, used in sorted(layers.exceptions):
         print(f"note: {target} links {used} against the layers, by a named exception", file=sys.stderr)
@@ -297,30 +297,46 @@ def label(layers, target):
     return f"{folder}/ windows" if layers.kind[target] == "windows" else f"{folder}/"
 
 
+def mermaid(layers, nodes, edges, exceptions):
+    out = ["```mermaid", "graph TD"]
+    for target in sorted(nodes):
+        out.append(f'  {target}["{label(layers, target)}"]')
+    for v, w in edges:
+        out.append(f"  {v} --> {w}")
+    for v, w in exceptions:
+        out.append(f"  {v} -.->|exception| {w}")
+    windows = sorted(t for t in nodes if layers.kind[t] == "windows")
+    if windows:
+        out.append("  classDef windows fill:#eef,stroke:#66a")
+        out.append(f"  class {','.join(windows)} windows")
+    out.append("```")
+    return out
+
+
 def page(layers):
+    logic = {t for t in layers.layer_targets() if layers.kind[t] == "logic"}
+    windows = {t for t in layers.layer_targets() if layers.kind[t] == "windows"}
+    edges = reduced_edges(layers)
+    exceptions = sorted(e for e in layers.exceptions if e[0] in layers.kind and e[1] in layers.kind)
     out = []
     out.append("# The layers of the build\n")
-    out.append("Every folder of `src/` is a library target of its own, one for its logic and, where the")
-    out.append("folder has windows, one for them; each links only the targets it may use, and an include of a")
-    out.append("folder whose target it does not link fails to build (`cmake/Layers.cmake`). An arrow points")
-    out.append("from a target to a target it uses; a link the graph already shows through another target is")
-    out.append("left out of the drawing, the table lists every link. The dotted arrow is the named exception")
-    out.append("that still runs back up.\n")
+    out.append("Every folder of `src/` is a library target of its own: `kyo_<folder>` for its logic and, where")
+    out.append("the folder has windows, `kyo_<folder>_gui` for them (`core/` is `kyo_core_base`). Each links only")
+    out.append("the targets it may use, and an include of a folder whose target it does not link fails to build")
+    out.append("(`cmake/Layers.cmake`). An arrow points from a target to a target it uses; a link the drawing")
+    out.append("already shows through another target is left out, the table lists every link. A dotted arrow")
+    out.append("is a named exception that still runs back up.\n")
     out.append("This page is written by `scripts/layers.py graph build --output docs/layers.md` from the")
     out.append("targets of a configured build; the `layers` test fails when it no longer matches them.\n")
-    out.append("```mermaid")
-    out.append("graph TD")
-    for target in layers.layer_targets():
-        shape = f'{target}["{label(layers, target)}"]'
-        out.append(f"  {shape}")
-    for v, w in reduced_edges(layers):
-        out.append(f"  {v} --> {w}")
-    for v, w in sorted(layers.exceptions):
-        out.append(f"  {v} -.->|exception| {w}")
-    windows = [t for t in layers.layer_targets() if layers.kind[t] == "windows"]
-    out.append("  classDef windows fill:#eef,stroke:#66a")
-    out.append(f"  class {','.join(windows)} windows")
-    out.append("```\n")
+    out.append("## The logic\n")
+    out.extend(mermaid(layers, logic, [e for e in edges if e[0] in logic and e[1] in logic],
+                       [e for e in exceptions if e[0] in logic]))
+    out.append("\n## The windows\n")
+    out.append("Each window target over the logic it shows (the logic's own links are in the drawing above).\n")
+    shown = windows | {w for v, w in edges if v in windows}
+    out.extend(mermaid(layers, shown, [e for e in edges if e[0] in windows],
+                       [e for e in exceptions if e[0] in windows]))
+    out.append("\n## Every link\n")
     out.append("| target | folder | links |")
     out.append("|---|---|---|")
     for target in layers.layer_targets():
