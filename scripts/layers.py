@@ -134,28 +134,40 @@ def assign_targets(layers, files, includes):
     for target in layers.layer_targets():
         by_folder_kind[(layers.folder[target], layers.kind[target])].append(target)
     headers = [f for f in files if f.endswith(HEADER_SUFFIXES)]
+    # a header whose source no target of this build compiles (a window
+    # without the windows) belongs to none, nor what includes it
+    unbuilt = set()
     for header in headers:
         stem = os.path.splitext(header)[0]
         for suffix in SOURCE_SUFFIXES:
             if stem + suffix in target_of:
                 target_of[header] = target_of[stem + suffix]
                 break
+            if os.path.exists(stem + suffix):
+                unbuilt.add(header)
+                break
     # A header of its own is a logic header unless it reaches a window header.
-    free = [h for h in headers if h not in target_of]
+    free = [h for h in headers if h not in target_of and h not in unbuilt]
     window_headers = set()
     changed = True
     while changed:
         changed = False
         for header in free:
-            if header in window_headers:
+            if header in window_headers or header in unbuilt:
                 continue
             for inc in includes[header]:
                 used = target_of.get(inc.resolved)
+                if inc.resolved in unbuilt:
+                    unbuilt.add(header)
+                    changed = True
+                    break
                 if (used and layers.kind.get(used) == "windows") or inc.resolved in window_headers:
                     window_headers.add(header)
                     changed = True
                     break
     for header in free:
+        if header in unbuilt:
+            continue
         folder = top_folder(header)
         kinds = ["windows", "logic"] if header in window_headers else ["logic", "windows"]
         for kind in kinds:

@@ -1,4 +1,4 @@
-#include "CsvFormat.h"
+#include "tools/CsvFormat.h"
 
 #include <array>
 #include <charconv>

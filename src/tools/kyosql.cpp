@@ -1,7 +1,7 @@
 // kyosql: runs one local-SQL statement on the dBase tables of a folder and
 // prints a query's rows as CSV, or describes one dBase file.
 
-#include "CsvFormat.h"
+#include "tools/CsvFormat.h"
 #include "cli/CommandLine.h"
 #include "engine/DbfFile.h"
 #include "engine/EngineError.h"

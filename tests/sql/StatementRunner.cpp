@@ -1,6 +1,6 @@
 #include "StatementRunner.h"
 
-#include "CsvFormat.h"
+#include "tools/CsvFormat.h"
 #include "engine/DbfFile.h"
 #include "engine/EngineError.h"
 #include "engine/FolderPath.h"
