@@ -146,18 +146,46 @@ void ReportDefinition::setTypes(bool withIncome, bool withTransfer, bool withExp
     expense = flag(withExpense);
 }
 
+int ReportDefinition::sortField(int side) const
+{
+    const char16_t c = (side == 0 ? vertical : horizontal).unicode();
+    return c >= u'A' && c <= u'Y' ? c - u'A' : -1;
+}
+
 int ReportDefinition::bookVariant() const
 {
     return horizontalLevel == QLatin1Char('1') ? 1 : horizontalLevel == QLatin1Char('2') ? 2 : 0;
 }
 
+QString ReportDefinition::sidesText() const
+{
+    if (!sides)
+        return {};
+    const bool separated = sides->separated || !sides->horizontal.isEmpty();
+    return separated ? sides->vertical + QLatin1String(Sides::kSeparator) + sides->horizontal : sides->vertical;
+}
+
 void ReportDefinition::setSides(const QString& verticalText, const QString& horizontalText, bool separated)
 {
     Sides s;
+    if (sides)
+        s.lead = sides->lead;
     s.vertical = verticalText;
     s.horizontal = horizontalText;
     s.separated = separated || !horizontalText.isEmpty();
     sides = s;
+}
+
+ReportDefinition ReportDefinition::balanceRun(const QDate& from, const QDate& until) const
+{
+    ReportDefinition run = *this;
+    run.family = QLatin1Char('Z');
+    run.currencyMode = QLatin1Char('A');
+    run.period.from = StoredDate(from);
+    run.period.until = StoredDate(until);
+    if (run.sides)
+        run.sides = Sides { run.sides->lead, {}, false, {} };
+    return run;
 }
 
 bool ReportDefinition::applyReportCommand(int tag)

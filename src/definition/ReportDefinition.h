@@ -87,8 +87,9 @@ struct Sides {
 // its end and is written back no longer than it was, unless a field past
 // its end is given a non-blank value.
 struct ReportDefinition {
-    // V vouchers, B books, S summary, A, L, O, E the summary families, C
-    // crosstab, Q cheques, P a batch of predefined reports; Z a balance run.
+    // V vouchers, B books, S summary, A analytical, L balances, O
+    // operational, E special, C crosstab, Q cheques, P a batch of predefined
+    // reports; Z a balance run.
     QChar family = QLatin1Char('B');
     // "1"/"0": B line numbers, S A L O E C and the charts skip empty lines,
     // P runs its reports without asking.
@@ -154,16 +155,35 @@ struct ReportDefinition {
     bool withSubAccounts() const { return isSet(verticalLevel); }
     int bookVariant() const;
 
+    // V and Q: voucher details; Q: zero totals and non-zero totals.
+    bool withDetails() const { return isOn(expense); }
+    bool withZeroTotals() const { return isOn(income); }
+    bool withNonZeroTotals() const { return isOn(transfer); }
+    // V, side 0 (vertical) or 1: the sort field (0 for 'A' to 24 for 'Y';
+    // -1 none), and whether it gets a group and a subtotal.
+    int sortField(int side) const;
+    bool groupsBy(int side) const { return sortField(side) >= 0 && isOn(side == 0 ? income : transfer); }
+    bool subtotals(int side) const { return sortField(side) >= 0 && isOn(side == 0 ? verticalLevel : horizontalLevel); }
+    // The letter of a sort field; '@' for none (-1).
+    static QChar sortLetter(int field) { return field >= 0 && field < 25 ? QChar(char16_t(u'A' + field)) : QLatin1Char('@'); }
+
     // The vertical and horizontal texts; empty without sides.
     QString verticalText() const { return sides ? sides->vertical : QString(); }
     QString horizontalText() const { return sides ? sides->horizontal : QString(); }
     bool hasHorizontalText() const { return sides && sides->separated; }
-    // Writes the sides: the separator when there is a horizontal text or
-    // when separated asks for it anyway.
+    // Writes the sides (the character before them kept): the separator when
+    // there is a horizontal text or when separated asks for it anyway.
     void setSides(const QString& verticalText, const QString& horizontalText = {}, bool separated = false);
 
-    // P: the letters of the predefined reports to run (the vertical text).
-    QString batchLetters() const { return verticalText(); }
+    // Everything from position 33 on, the separator included.
+    QString sidesText() const;
+    // P: the letters of the predefined reports to run (the whole side text).
+    QString batchLetters() const { return sidesText(); }
+
+    // This definition as a balance run over every series in each account's
+    // own currency from from to until: family "Z", mode "A", the date kind
+    // kept, the side texts dropped (the character at position 32 stays).
+    ReportDefinition balanceRun(const QDate& from, const QDate& until) const;
 
     // A report command of the main menu: tag 1 to 10 is the family of
     // "VBSALOECQP", 200 + n the book variant n (family B). A change of
