@@ -121,8 +121,8 @@ std::vector<std::pair<QChar, QString>> ChartSelection::predefined() const
     std::vector<std::pair<QChar, QString>> out;
     try {
         for (const reports::PredefinedReports::Entry& e : reports::PredefinedReports::listed(c_.dm.TblPre)) {
-            const QChar family = e.definition.isEmpty() ? QChar() : e.definition.at(0);
-            if (QStringLiteral("SALO").contains(family))
+            const QChar family = definition::ReportDefinition::fromStored(e.definition).family;
+            if (!e.definition.isEmpty() && QStringLiteral("SALO").contains(family))
                 out.push_back({ e.letter, e.description.trimmed() });
         }
     } catch (const engine::EngineError&) {

@@ -297,8 +297,8 @@ void ReportDialog::fillPredefined()
     view.preLines.clear();
     try {
         for (const auto& e : PredefinedReports::listed(ctx_.dm.TblPre)) {
-            const QString line = QString(e.letter) + (e.definition.startsWith(QLatin1Char('P')) ? QStringLiteral(" + ")
-                                                                                              : QStringLiteral(" - "))
+            const bool batch = ReportDefinition::fromStored(e.definition).family == QLatin1Char('P');
+            const QString line = QString(e.letter) + (batch ? QStringLiteral(" + ") : QStringLiteral(" - "))
                 + e.description;
             if (line.size() > 4)
                 view.preLines << line;
