@@ -178,6 +178,25 @@ TEST(ReportDefinition, DatesAreWrittenAsTheyAreStored)
     EXPECT_EQ(StoredDate::fromStored(QStringLiteral("01-02-2030xyz")).stored(), QStringLiteral("01-02-20"));
 }
 
+TEST(ReportDefinition, ABalanceRunKeepsTheDateKindAndDropsTheSideTexts)
+{
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        { "B00000000AAASC01-01-0501-01-05.", "Z00000000AAAAC01-02-2528-02-25." },
+        { "S10010129EURCt01-01-2631-12-26A @TAG\u00bb0100  \\vh/x", "Z10010129EURAt01-02-2528-02-25A " },
+        { "V0@@00000EURST01-01-2431-12-24", "Z0@@00000EURAT01-02-2528-02-25" },
+        { "P1", "Z1          A 01-02-2528-02-25" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        const ReportDefinition d = ReportDefinition::fromStored(QString::fromUtf8(c.before));
+        EXPECT_EQ(d.balanceRun(QDate(2025, 2, 1), QDate(2025, 2, 28)).stored(), QString::fromUtf8(c.after));
+    }
+}
+
 TEST(ReportDefinition, ReportCommandsSetTheFamilyAndBookVariant)
 {
     struct Case {
