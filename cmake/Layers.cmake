@@ -19,7 +19,6 @@
 
 set(KYO_LAYER_ROOT ${CMAKE_BINARY_DIR}/layers)
 set_property(GLOBAL PROPERTY KYO_LAYER_TARGETS "")
-set_property(GLOBAL PROPERTY KYO_LAYER_EXCEPTIONS "")
 
 # kyo_layer(<target> <folder> <kind>)
 #   Registers a target as a layer of src/<folder>/ (kind: logic, windows,
@@ -63,20 +62,11 @@ function(kyo_window_library target folder)
   target_link_libraries(kyo_gui INTERFACE ${target})
 endfunction()
 
-# kyo_layer_exception(<target> <uses>)
-#   A link that runs against the layers, allowed by name until the code is
-#   reshaped: the check reports it and ignores it when looking for cycles.
-function(kyo_layer_exception target uses)
-  target_link_libraries(${target} PRIVATE ${uses})
-  set_property(GLOBAL APPEND PROPERTY KYO_LAYER_EXCEPTIONS "${target}>${uses}")
-endfunction()
-
 # Writes ${CMAKE_BINARY_DIR}/layers.txt: every layer target with its kind,
-# folder, sources and the layer targets it links; the gathering targets; the
-# exceptions. Called once every folder has made its targets.
+# folder, sources and the layer targets it links, and the gathering targets.
+# Called once every folder has made its targets.
 function(kyo_write_layers)
   get_property(targets GLOBAL PROPERTY KYO_LAYER_TARGETS)
-  get_property(exceptions GLOBAL PROPERTY KYO_LAYER_EXCEPTIONS)
   set(known ${targets})
   foreach(gather kyo_core kyo_gui)
     if(TARGET ${gather})
@@ -126,10 +116,6 @@ function(kyo_write_layers)
     endforeach()
     list(JOIN uses " " uses)
     string(APPEND out "links ${target} ${uses}\n")
-  endforeach()
-  foreach(exception ${exceptions})
-    string(REPLACE ">" " " exception ${exception})
-    string(APPEND out "exception ${exception}\n")
   endforeach()
   file(WRITE ${CMAKE_BINARY_DIR}/layers.txt.new "${out}")
   file(COPY_FILE ${CMAKE_BINARY_DIR}/layers.txt.new ${CMAKE_BINARY_DIR}/layers.txt ONLY_IF_DIFFERENT)

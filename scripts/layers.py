@@ -5,8 +5,8 @@ draws docs/layers.md from them.
   scripts/layers.py check BUILD [--docs docs/layers.md]
       fails when a file includes a folder its target does not link (also by
       "../"), when a logic file includes a window header, when a logic target
-      links a window target, when links close a cycle outside the named
-      exceptions, or (with --docs) when the page no longer shows the targets
+      links a window target, when links close a circle, or (with --docs)
+      when the page no longer shows the targets
   scripts/layers.py graph BUILD [--output docs/layers.md]
       writes the page with the layer graph of the targets
 
@@ -35,7 +35,6 @@ class Layers:
         self.folder = {}
         self.sources = defaultdict(list)
         self.links = defaultdict(list)
-        self.exceptions = set()
         self.windows = False
         with open(path, encoding="utf-8") as f:
             for line in f:
@@ -52,8 +51,6 @@ class Layers:
                     self.sources[words[1]] = words[2:]
                 elif words[0] == "links":
                     self.links[words[1]] = words[2:]
-                elif words[0] == "exception":
-                    self.exceptions.add((words[1], words[2]))
         self._closure = {}
 
     def closure(self, target):
@@ -222,9 +219,6 @@ def check(layers, docs):
     for cycle in cycles(layers):
         problems.append("these targets link one another in a circle (a link runs back up): " + ", ".join(cycle))
 
-    for target, used in sorted(layers.exceptions):
-        print(f"note: {target} links {used} against the layers, by a named exception", file=sys.stderr)
-
     if docs and layers.windows:
         with open(docs, encoding="utf-8") as f:
             if f.read() != page(layers):
@@ -239,13 +233,12 @@ def check(layers, docs):
     return 0
 
 
-def graph_edges(layers, with_exceptions=False):
+def graph_edges(layers):
     edges = defaultdict(set)
     for target in layers.layer_targets():
         for used in layers.links[target]:
             if used in layers.kind and layers.kind[used] in ("logic", "windows"):
-                if with_exceptions or (target, used) not in layers.exceptions:
-                    edges[target].add(used)
+                edges[target].add(used)
     return edges
 
 
@@ -309,14 +302,12 @@ def label(layers, target):
     return f"{folder}/ windows" if layers.kind[target] == "windows" else f"{folder}/"
 
 
-def mermaid(layers, nodes, edges, exceptions):
+def mermaid(layers, nodes, edges):
     out = ["```mermaid", "graph TD"]
     for target in sorted(nodes):
         out.append(f'  {target}["{label(layers, target)}"]')
     for v, w in edges:
         out.append(f"  {v} --> {w}")
-    for v, w in exceptions:
-        out.append(f"  {v} -.->|exception| {w}")
     windows = sorted(t for t in nodes if layers.kind[t] == "windows")
     if windows:
         out.append("  classDef windows fill:#eef,stroke:#66a")
@@ -329,32 +320,27 @@ def page(layers):
     logic = {t for t in layers.layer_targets() if layers.kind[t] == "logic"}
     windows = {t for t in layers.layer_targets() if layers.kind[t] == "windows"}
     edges = reduced_edges(layers)
-    exceptions = sorted(e for e in layers.exceptions if e[0] in layers.kind and e[1] in layers.kind)
     out = []
     out.append("# The layers of the build\n")
     out.append("Every folder of `src/` is a library target of its own: `kyo_<folder>` for its logic and, where")
     out.append("the folder has windows, `kyo_<folder>_gui` for them (`core/` is `kyo_core_base`). Each links only")
     out.append("the targets it may use, and an include of a folder whose target it does not link fails to build")
     out.append("(`cmake/Layers.cmake`). An arrow points from a target to a target it uses; a link the drawing")
-    out.append("already shows through another target is left out, the table lists every link. A dotted arrow")
-    out.append("is a named exception that still runs back up.\n")
+    out.append("already shows through another target is left out, the table lists every link.\n")
     out.append("This page is written by `scripts/layers.py graph build --output docs/layers.md` from the")
     out.append("targets of a configured build; the `layers` test fails when it no longer matches them.\n")
     out.append("## The logic\n")
-    out.extend(mermaid(layers, logic, [e for e in edges if e[0] in logic and e[1] in logic],
-                       [e for e in exceptions if e[0] in logic]))
+    out.extend(mermaid(layers, logic, [e for e in edges if e[0] in logic and e[1] in logic]))
     out.append("\n## The windows\n")
     out.append("Each window target over the logic it shows (the logic's own links are in the drawing above).\n")
     shown = windows | {w for v, w in edges if v in windows}
-    out.extend(mermaid(layers, shown, [e for e in edges if e[0] in windows],
-                       [e for e in exceptions if e[0] in windows]))
+    out.extend(mermaid(layers, shown, [e for e in edges if e[0] in windows]))
     out.append("\n## Every link\n")
     out.append("| target | folder | links |")
     out.append("|---|---|---|")
     for target in layers.layer_targets():
         used = sorted(u for u in layers.links[target] if u in layers.kind)
-        text = ", ".join(f"`{u}`" + (" (exception)" if (target, u) in layers.exceptions else "")
-                         for u in used)
+        text = ", ".join(f"`{u}`" for u in used)
         out.append(f"| `{target}` | `src/{layers.folder[target]}/`"
                    f"{' windows' if layers.kind[target] == 'windows' else ''} | {text} |")
     gathered = [t for t, k in layers.kind.items() if k == "gather"]
