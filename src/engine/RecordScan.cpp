@@ -30,12 +30,18 @@ RecordScan::RecordScan(DbfFile& file, std::uint32_t first, std::uint32_t end, Or
     , length_(static_cast<size_t>(file.recordLength()))
     , current_(file, nullptr)
 {
-    end = std::min(end, file.recordCount());
+    // within the records counted already no header read is needed, so
+    // threads may scan parts of one file side by side
+    const bool whole = end == kWholeTable;
+    if (end > file.knownRecordCount())
+        end = std::min(end, file.recordCount());
     first = std::min(first, end);
     next_ = order == Order::Forward ? first : end;
     stop_ = order == Order::Forward ? end : first;
     maxBlockRecords_ = static_cast<std::uint32_t>(std::max<size_t>(1, kScanBlockBytes / std::max<size_t>(1, length_)));
-    blockRecords_ = std::min(kFirstBlockRecords, maxBlockRecords_);
+    // a part of the table asked for is read whole; a scan that may stop
+    // early starts small
+    blockRecords_ = order == Order::Forward && !whole ? maxBlockRecords_ : std::min(kFirstBlockRecords, maxBlockRecords_);
 }
 
 RecordScan RecordScan::open(const QString& path, OpenMode mode)

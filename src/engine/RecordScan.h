@@ -80,9 +80,11 @@ private:
 // objects and the SQL layer goes through a table. Deleted records are
 // skipped unless every record is asked for. The scan reads the records the
 // table holds when it starts (or the range it is given); what other holders
-// append meanwhile is not part of it. The block read first is small and
-// each one after it twice as large, so a scan that stops early (the last
-// live record, a lookup) reads little.
+// append meanwhile is not part of it. A range within the records the file
+// has counted already reads no header, so threads may scan parts of one
+// file side by side. A whole table, or a backward scan, starts with a small
+// block and doubles it each time, so a scan that stops early (the last live
+// record, a lookup) reads little; a forward range is read in whole blocks.
 //
 //   for (const RecordView& r : RecordScan(file)) ... r.text(code) ...
 //
@@ -256,6 +258,8 @@ public:
     // Drops the records added since the last flush, so nothing more is written.
     void discard() { pending_ = 0; }
     std::uint32_t pending() const { return pending_; }
+    // Record i of those added since the last flush, still to be changed.
+    char* pendingRecord(std::uint32_t i) { return block_.data() + static_cast<size_t>(i) * length_; }
     // Records this appender wrote so far.
     std::uint32_t appended() const { return appended_; }
 

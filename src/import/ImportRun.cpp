@@ -3,9 +3,9 @@
 
 #include "archive/ZipArchive.h"
 #include "core/Translation.h"
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
 #include "engine/FolderPath.h"
+#include "engine/RecordScan.h"
 #include "import/SourceCheck.h"
 #include "store/PendingOperation.h"
 #include "store/ProjectFiles.h"
@@ -212,31 +212,29 @@ QString sourceLabel(const ImportSettings& row)
 void ImportRun::queueForPrinting(const std::vector<ImportSettings>& rows, const QString& importedOn)
 {
     namespace PQ = store::PrintQueueField;
+    if (count_ == 0 || rows.empty())
+        return;
     auto queue = DbfFile::open(projectPath(folder_, store::ProjectFile::PrintQueue));
-    const int length = queue->recordLength();
-    std::vector<char> all(static_cast<size_t>(count_) * static_cast<size_t>(length));
+    DbfFile::Change change(*queue);
+    engine::RecordAppender out(*queue);
     std::uint32_t n = 0;
     for (const ImportSettings& row : rows) {
         const int first = numberOf(row.targetFirst);
         const int last = numberOf(row.targetLast);
         const QString from = kyo::tr("From") + QLatin1Char(' ') + sourceLabel(row);
         for (int number = first; n < count_; number = (number + 1) % vouchers::kVoucherNumberModulus) {
-            char* rec = all.data() + static_cast<size_t>(n) * static_cast<size_t>(length);
-            queue->blankRecord(rec);
-            queue->setValue(rec, PQ::VOUNUM, vouchers::voucherNumberText(number));
-            queue->setValue(rec, PQ::VPRCM1, QString());
-            queue->setValue(rec, PQ::VPRCM2, importedOn);
-            queue->setValue(rec, PQ::VPRCM3, from);
+            out.add()
+                .set(PQ::VOUNUM, vouchers::voucherNumberText(number))
+                .set(PQ::VPRCM1, QString())
+                .set(PQ::VPRCM2, importedOn)
+                .set(PQ::VPRCM3, from);
             ++n;
             if (number == last)
                 break;
         }
     }
-    if (n > 0) {
-        DbfFile::Change change(*queue);
-        queue->append(all.data(), n);
-        change.commit();
-    }
+    out.flush();
+    change.commit();
 }
 
 QString recoverImport(const store::PendingRecord& record)

@@ -6,9 +6,9 @@
 #include "core/Dialogs.h"
 #include "core/Translation.h"
 #include "currency/Currencies.h"
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
 #include "engine/FolderPath.h"
+#include "engine/RecordScan.h"
 #include "store/ProjectFiles.h"
 #include "store/ProjectHeader.h"
 #include "store/ProjectSession.h"
@@ -41,17 +41,10 @@ QStringList expenseAccounts(const QString& accountsPath, int series)
 {
     namespace AF = store::AccountField;
     QStringList out;
-    auto file = engine::DbfFile::open(accountsPath, engine::OpenMode::SqlShared);
-    std::vector<char> record(static_cast<size_t>(file->recordLength()));
-    const std::uint32_t count = file->recordCount();
-    for (std::uint32_t n = 0; n < count; ++n) {
-        file->readRecord(n, record.data());
-        if (record[0] == '*')
+    for (const engine::RecordView& r : engine::RecordScan::open(accountsPath, engine::OpenMode::SqlShared)) {
+        if (r.text(AF::ACCSER) != QString::number(series) || r.text(AF::ACCTYP) != QLatin1String("E"))
             continue;
-        if (file->value(record.data(), AF::ACCSER).toString() != QString::number(series)
-            || file->value(record.data(), AF::ACCTYP).toString() != QLatin1String("E"))
-            continue;
-        out << file->value(record.data(), AF::ACCCOD).toString() + QLatin1Char(' ') + file->value(record.data(), AF::ACCDES).toString();
+        out << r.text(AF::ACCCOD) + QLatin1Char(' ') + r.text(AF::ACCDES);
     }
     return out;
 }

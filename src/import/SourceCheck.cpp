@@ -1,9 +1,9 @@
 #include "import/SourceCheck.h"
 
 #include "core/Translation.h"
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
 #include "engine/FolderPath.h"
+#include "engine/RecordScan.h"
 #include "store/ProjectFiles.h"
 #include "store/ProjectHeader.h"
 #include "store/TableLayouts.h"
@@ -31,10 +31,9 @@ bool hasFile(const QString& folder, const char* name)
     return QFileInfo::exists(engine::FolderPath::resolve(folder, QString::fromLatin1(name)));
 }
 
-int voucherNumberAt(engine::DbfFile& file, std::uint32_t n, std::vector<char>& record)
+int voucherNumberAt(engine::StoredRecord& record, std::uint32_t n)
 {
-    file.readRecord(n, record.data());
-    return numberOf(file.value(record.data(), store::VoucherField::VOUNUM).toString());
+    return numberOf(record.read(n).text(store::VoucherField::VOUNUM));
 }
 
 } // namespace
@@ -69,11 +68,11 @@ SourceInfo checkSource(const QString& source, const QString& targetFolder, const
         auto vouchers = engine::DbfFile::open(engine::FolderPath::resolve(info.folder, QStringLiteral("KyoVou.dbf")));
         if (vouchers->fieldIndex(u"VOUNUM") != store::VoucherField::VOUNUM)
             throw engine::EngineError(QStringLiteral(N_("not a voucher table")), vouchers->path());
-        std::vector<char> record(static_cast<size_t>(vouchers->recordLength()));
+        engine::StoredRecord record(*vouchers);
         const std::uint32_t count = vouchers->recordCount();
         if (count > 0) {
-            info.first = voucherNumberAt(*vouchers, 0, record);
-            info.last = voucherNumberAt(*vouchers, count - 1, record);
+            info.first = voucherNumberAt(record, 0);
+            info.last = voucherNumberAt(record, count - 1);
         }
     } catch (const engine::EngineError&) {
         info.code = 3;

@@ -4,9 +4,9 @@
 #include "core/AppState.h"
 #include "core/Dialogs.h"
 #include "core/Translation.h"
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
 #include "engine/FolderPath.h"
+#include "engine/RecordScan.h"
 #include "newproject/NewProjectRules.h"
 #include "reports/ReportDefinition.h"
 #include "store/ProjectFolder.h"
@@ -85,16 +85,9 @@ void NewProject::fillAccounts()
         return;
     try {
         using namespace store::AccountField;
-        auto file = engine::DbfFile::open(accountsOf(c_.app.projectFolder));
-        std::vector<char> record(static_cast<size_t>(file->recordLength()));
-        const std::uint32_t count = file->recordCount();
-        for (std::uint32_t n = 0; n < count; ++n) {
-            file->readRecord(n, record.data());
-            if (record[0] == '*')
-                continue;
-            const auto field = [&](int f) { return file->value(record.data(), f).toString().trimmed(); };
-            if (field(ACCSER) == QLatin1String("0") && field(ACCTYP) == QLatin1String("I"))
-                accounts << field(ACCCOD).leftJustified(7, QLatin1Char(' ')) + field(ACCDES);
+        for (const engine::RecordView& r : engine::RecordScan::open(accountsOf(c_.app.projectFolder))) {
+            if (r.trimmed(ACCSER) == QLatin1String("0") && r.trimmed(ACCTYP) == QLatin1String("I"))
+                accounts << r.trimmed(ACCCOD).leftJustified(7, QLatin1Char(' ')) + r.trimmed(ACCDES);
         }
     } catch (const engine::EngineError& e) {
         c_.dialogs.engineError(e);
