@@ -28,6 +28,8 @@ RecordScan::RecordScan(DbfFile& file, std::uint32_t first, std::uint32_t end, Or
     , order_(order)
     , all_(records == Records::All)
     , length_(static_cast<size_t>(file.recordLength()))
+    , step_(order == Order::Forward ? static_cast<std::ptrdiff_t>(length_) : -static_cast<std::ptrdiff_t>(length_))
+    , numberStep_(order == Order::Forward ? 1u : UINT32_MAX)
     , current_(file, nullptr)
 {
     // within the records counted already no header read is needed, so

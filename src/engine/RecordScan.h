@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QDate>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -124,14 +125,9 @@ public:
             --left_;
             const char* bytes = at_;
             const std::uint32_t number = atNumber_;
-            if (order_ == Order::Forward) {
-                at_ += length_;
-                ++atNumber_;
-            } else {
-                at_ -= length_;
-                --atNumber_;
-            }
-            if (all_ || !engine::isDeleted(bytes)) {
+            at_ += step_;
+            atNumber_ += numberStep_;
+            if (!engine::isDeleted(bytes) || all_) {
                 current_.show(bytes, number);
                 return true;
             }
@@ -176,6 +172,8 @@ private:
     Order order_;
     bool all_;
     size_t length_;
+    std::ptrdiff_t step_;  // from one record's bytes to the next one's
+    std::uint32_t numberStep_;  // 1, or backwards -1 (wrapping)
     std::uint32_t next_;  // forward: the first record not read yet; backward: one past the last not read
     std::uint32_t stop_;  // forward: the end; backward: the first record
     std::uint32_t blockRecords_;
