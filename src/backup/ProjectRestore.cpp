@@ -5,6 +5,7 @@
 #include "backup/BackupNaming.h"
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
+#include "engine/Folder.h"
 #include "engine/FolderPath.h"
 #include "store/PendingOperation.h"
 #include "engine/Table.h"
@@ -199,7 +200,7 @@ void removeRestoreFolder(const QString& folder)
 bool holdsProject(const QString& folder)
 {
     for (int n = 1; n <= store::kProjectFileCount; ++n)
-        if (QFileInfo(engine::FolderPath::resolve(folder, store::projectFileName(n))).isFile())
+        if (QFileInfo(store::projectFile(folder, n)).isFile())
             return true;
     return false;
 }
@@ -230,7 +231,7 @@ bool projectInUse(const QString& folder)
 
 QString recoverRestore(const store::PendingRecord& record)
 {
-    const QString target = engine::FolderPath::withSlash(QFileInfo(record.path).absolutePath());
+    const QString target = engine::Folder::of(record.path).path();
     const QString name = record.facts.value(kStagingFact);
     const QString staging = isStagingName(name) ? target + name + QLatin1Char('/') : QString();
     if (record.steps.contains(kVerifiedStep)) {

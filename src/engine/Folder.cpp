@@ -26,6 +26,11 @@ QString Folder::file(const QString& name) const
     return FolderPath::resolve(path_, name);
 }
 
+bool Folder::hasFile(const QString& name) const
+{
+    return QFileInfo(file(name)).isFile();
+}
+
 bool Folder::sameAs(const Folder& other) const
 {
     return path_.compare(other.path_, Qt::CaseInsensitive) == 0;

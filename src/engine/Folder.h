@@ -30,6 +30,9 @@ public:
     // No folder stands for the working folder ("./name").
     QString file(const QString& name) const;
     QString file(const char* latin1Name) const { return file(QString::fromLatin1(latin1Name)); }
+    // True when the folder holds a file (not a folder) of that name, whatever its letter case.
+    bool hasFile(const QString& name) const;
+    bool hasFile(const char* latin1Name) const { return hasFile(QString::fromLatin1(latin1Name)); }
     // name in this folder exactly as spelled, with no look-up: a file that
     // is to have that very name.
     QString exactly(const QString& name) const { return path_ + name; }

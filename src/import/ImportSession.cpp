@@ -7,7 +7,7 @@
 #include "core/Translation.h"
 #include "currency/Currencies.h"
 #include "engine/EngineError.h"
-#include "engine/FolderPath.h"
+#include "engine/Folder.h"
 #include "engine/RecordScan.h"
 #include "store/ProjectFiles.h"
 #include "store/ProjectHeader.h"
@@ -24,11 +24,6 @@ namespace kyo::import
 
 namespace
 {
-
-QString projectFile(const QString& folder, int file)
-{
-    return engine::FolderPath::resolve(folder, store::projectFileName(file));
-}
 
 QString anotherUser()
 {
@@ -59,7 +54,7 @@ std::vector<ImportSettings> automaticSources(const std::vector<ImportSettings>& 
         auto same = [&](const ImportSettings& known) {
             if (!row.project.isEmpty())
                 return known.project.compare(row.project, Qt::CaseInsensitive) == 0;
-            return engine::FolderPath::withSlash(known.source).compare(engine::FolderPath::withSlash(row.source), Qt::CaseInsensitive) == 0;
+            return engine::Folder(known.source).sameAs(row.source);
         };
         ImportSettings entry = row;
         entry.tag.clear();
@@ -93,7 +88,7 @@ ImportSession::~ImportSession() = default;
 
 QString ImportSession::folder() const
 {
-    return engine::FolderPath::withSlash(c_.app.projectFolder);
+    return engine::Folder(c_.app.projectFolder).path();
 }
 
 void ImportSession::releaseRun()
@@ -115,7 +110,7 @@ void ImportSession::releaseRun()
 void ImportSession::loadHistory()
 {
     try {
-        history_ = readHistory(projectFile(folder(), store::ProjectFile::ImportHistory));
+        history_ = readHistory(store::projectFile(folder(), store::ProjectFile::ImportHistory));
     } catch (const engine::EngineError& e) {
         history_.clear();
         c_.dialogs.engineError(e);
@@ -134,7 +129,7 @@ void ImportSession::FormActivate()
     expenses_.assign(5, {});
     for (int s = 0; s < 5; ++s) {
         try {
-            expenses_[static_cast<size_t>(s)] = expenseAccounts(projectFile(folder(), store::ProjectFile::Accounts), s);
+            expenses_[static_cast<size_t>(s)] = expenseAccounts(store::projectFile(folder(), store::ProjectFile::Accounts), s);
         } catch (const engine::EngineError&) {
             // an unreadable chart offers no account; the conversion then says why
         }
@@ -350,7 +345,7 @@ bool ImportSession::prepareRun()
     c_.dm.TblImp.close();
     try {
         run_ = std::make_unique<ImportRun>(folder());
-        accounts_ = std::make_unique<AccountIndex>(readAccountIndex(projectFile(folder(), store::ProjectFile::Accounts)));
+        accounts_ = std::make_unique<AccountIndex>(readAccountIndex(store::projectFile(folder(), store::ProjectFile::Accounts)));
     } catch (const engine::EngineError& e) {
         releaseRun();
         if (e.message().contains(QLatin1String("exclusively")) || e.message().contains(QLatin1String("another")))

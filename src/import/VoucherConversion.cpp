@@ -4,7 +4,7 @@
 #include "core/Translation.h"
 #include "engine/EngineError.h"
 #include "engine/FieldDef.h"
-#include "engine/FolderPath.h"
+#include "engine/Folder.h"
 #include "engine/RecordScan.h"
 #include "import/SourceCheck.h"
 #include "store/ProjectState.h"
@@ -244,16 +244,16 @@ QString ConversionError::message() const
 Conversion convertSource(const ImportSettings& settings, const ConversionTarget& target)
 {
     Conversion out;
-    const QString scratchPath = engine::FolderPath::resolve(target.projectFolder, QStringLiteral("NixVo1.dbf"));
+    const QString scratchPath = engine::Folder(target.projectFolder).file("NixVo1.dbf");
     std::unique_ptr<DbfFile> scratch;
     std::unique_ptr<DbfFile> source;
     AccountIndex sourceAccounts;
     try {
-        const QString folder = engine::FolderPath::withSlash(settings.source);
-        sourceAccounts = readAccountIndex(engine::FolderPath::resolve(folder, QStringLiteral("KyoAcc.dbf")));
+        const engine::Folder folder(settings.source);
+        sourceAccounts = readAccountIndex(folder.file("KyoAcc.dbf"));
         DbfFile::create(scratchPath, target.layout);
         scratch = DbfFile::open(scratchPath, engine::OpenMode::Exclusive);
-        source = DbfFile::open(engine::FolderPath::resolve(folder, QStringLiteral("KyoVou.dbf")));
+        source = DbfFile::open(folder.file("KyoVou.dbf"));
     } catch (const EngineError& e) {
         out.error = ConversionError { 6, {}, platform::engineReason(e.message()) };
         return out;

@@ -5,8 +5,9 @@
 #include "core/Dialogs.h"
 #include "core/Translation.h"
 #include "engine/EngineError.h"
-#include "engine/FolderPath.h"
+#include "engine/Folder.h"
 #include "engine/RecordScan.h"
+#include "store/ProjectFiles.h"
 #include "newproject/NewProjectRules.h"
 #include "reports/ReportDefinition.h"
 #include "store/ProjectFolder.h"
@@ -20,12 +21,6 @@
 
 namespace kyo::newproject {
 
-namespace {
-
-QString accountsOf(const QString& folder) { return folder + store::projectFileName(store::ProjectFile::Accounts); }
-
-} // namespace
-
 NewProject::NewProject(const NewProjectContext& context) : c_(context) { }
 
 bool NewProject::projectOpen() const { return c_.session.isOpen(); }
@@ -37,7 +32,7 @@ void NewProject::start(Mode mode)
     mode_ = mode;
     if (mode == Describe) {
         if (projectOpen())
-            folder = engine::FolderPath::withSlash(QFileInfo(QDir::cleanPath(c_.app.projectFolder)).absolutePath());
+            folder = engine::Folder::of(QDir::cleanPath(c_.app.projectFolder)).path();
         else
             folder = defaultProjectFolder();
         description.clear();
@@ -57,7 +52,7 @@ void NewProject::start(Mode mode)
             code = cleanCode(header.projectCode);
         if (currency.isEmpty()) {
             try {
-                const auto list = currencyList(c_.app.projectFolder + store::projectFileName(store::ProjectFile::Currencies));
+                const auto list = currencyList(store::projectFile(c_.app.projectFolder, store::ProjectFile::Currencies));
                 if (!list.empty()) {
                     currency = list.front().first;
                     decimals = QString::number(list.front().second);
@@ -85,7 +80,7 @@ void NewProject::fillAccounts()
         return;
     try {
         using namespace store::AccountField;
-        for (const engine::RecordView& r : engine::RecordScan::open(accountsOf(c_.app.projectFolder))) {
+        for (const engine::RecordView& r : engine::RecordScan::open(store::projectFile(c_.app.projectFolder, store::ProjectFile::Accounts))) {
             if (r.trimmed(ACCSER) == QLatin1String("0") && r.trimmed(ACCTYP) == QLatin1String("I"))
                 accounts << r.trimmed(ACCCOD).leftJustified(7, QLatin1Char(' ')) + r.trimmed(ACCDES);
         }
@@ -299,7 +294,7 @@ NewProject::Outcome NewProject::acceptSource()
         title = session.header.title;
         code = session.header.projectCode;
         try {
-            const auto list = currencyList(c_.app.projectFolder + store::projectFileName(store::ProjectFile::Currencies));
+            const auto list = currencyList(store::projectFile(c_.app.projectFolder, store::ProjectFile::Currencies));
             if (!list.empty()) {
                 currency = list.front().first;
                 decimals = QString::number(list.front().second);

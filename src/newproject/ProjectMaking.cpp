@@ -22,8 +22,6 @@ namespace {
 using engine::DbfFile;
 using engine::EngineError;
 
-QString fileIn(const QString& folder, int number) { return folder + store::projectFileName(number); }
-
 // A file and what a writer killed while writing it left beside it.
 void removeWithLeftovers(const QString& path)
 {
@@ -35,19 +33,19 @@ void removeWithLeftovers(const QString& path)
 void removeMade(const QString& folder)
 {
     for (int number = 1; number <= store::ProjectFile::Header; ++number)
-        removeWithLeftovers(fileIn(folder, number));
+        removeWithLeftovers(store::projectFile(folder, number));
     store::removeOperationsLock(folder);
 }
 
 // What a header write killed half-way left beside the header.
 void removeHeaderLeftovers(const QString& folder)
 {
-    engine::AtomicFile::removeLeftovers(fileIn(folder, store::ProjectFile::Header));
+    engine::AtomicFile::removeLeftovers(store::projectFile(folder, store::ProjectFile::Header));
 }
 
 QString folderOfRecord(const store::PendingRecord& record)
 {
-    return engine::FolderPath::withSlash(QFileInfo(record.path).absolutePath());
+    return engine::Folder::of(record.path).path();
 }
 
 void writeList(const QString& settingsFile, const QString& name, const QString& folder)
@@ -68,7 +66,7 @@ void writeHeaderOrThrow(const QString& folder, const store::ProjectHeader& heade
     QString error;
     if (!store::writeHeader(folder, header, nullptr, &error))
         throw EngineError(QStringLiteral(N_("the project header cannot be written: ")) + error,
-            fileIn(folder, store::ProjectFile::Header));
+            store::projectFile(folder, store::ProjectFile::Header));
 }
 
 // The saved copy of a table the completion changes, beside the intent file.
@@ -88,8 +86,8 @@ void restoreSaved(const QString& intentFile, const QString& folder)
     for (const int number : kCompletedTables) {
         const QString saved = savedPath(intentFile, number);
         if (QFileInfo::exists(saved)) {
-            QFile::remove(fileIn(folder, number) + QStringLiteral("-journal"));
-            engine::AtomicFile::commit(saved, fileIn(folder, number));
+            QFile::remove(store::projectFile(folder, number) + QStringLiteral("-journal"));
+            engine::AtomicFile::commit(saved, store::projectFile(folder, number));
         }
     }
 }
@@ -110,9 +108,9 @@ MakeOutcome makeProject(const MakeJob& job)
     try {
         auto copyFrom = [&](const QString& from, int number) {
             try {
-                engine::AtomicFile::copy(fileIn(from, number), fileIn(folder, number));
+                engine::AtomicFile::copy(store::projectFile(from, number), store::projectFile(folder, number));
             } catch (const EngineError&) {
-                throw EngineError(kyo::tr(N_("Error copying ")) + fileIn(from, number), fileIn(folder, number));
+                throw EngineError(kyo::tr(N_("Error copying ")) + store::projectFile(from, number), store::projectFile(folder, number));
             }
         };
         for (const int number : kSourceFiles)
@@ -120,7 +118,7 @@ MakeOutcome makeProject(const MakeJob& job)
         for (const int number : kTemplateFiles)
             copyFrom(job.programFolder, number);
         op.step(QStringLiteral("copied"));
-        if (job.balances && !job.balances(fileIn(folder, store::ProjectFile::Accounts))) {
+        if (job.balances && !job.balances(store::projectFile(folder, store::ProjectFile::Accounts))) {
             removeMade(folder);
             op.commit();
             return MakeOutcome::Cancelled;
@@ -137,7 +135,7 @@ MakeOutcome makeProject(const MakeJob& job)
     // From here the new project is whole: what follows finishes it.
     if (job.sourceHeader && !job.sourceHeader())
         throw EngineError(kyo::tr(N_("The header of the current project could not be written.")),
-            fileIn(job.sourceFolder, store::ProjectFile::Header));
+            store::projectFile(job.sourceFolder, store::ProjectFile::Header));
     op.step(QStringLiteral("source"));
     writeList(job.settingsFile, job.name, folder);
     op.commit();
@@ -179,7 +177,7 @@ store::ProjectHeader completeProject(const QString& projectFolder, const Complet
         keep << QFileInfo(savedPath(op.record().path, number)).fileName();
     op.setFact(QStringLiteral("keep"), keep.join(QLatin1Char(';')));
     for (const int number : kCompletedTables)
-        engine::AtomicFile::copy(fileIn(folder, number), savedPath(op.record().path, number));
+        engine::AtomicFile::copy(store::projectFile(folder, number), savedPath(op.record().path, number));
     op.step(QStringLiteral("saved"));
     try {
         // opening balances when the copy asked for them: "*" + the income account
@@ -193,7 +191,7 @@ store::ProjectHeader completeProject(const QString& projectFolder, const Complet
         std::vector<Opening> openings;
         {
             using namespace store::AccountField;
-            auto accounts = DbfFile::open(fileIn(folder, store::ProjectFile::Accounts), engine::OpenMode::Exclusive);
+            auto accounts = DbfFile::open(store::projectFile(folder, store::ProjectFile::Accounts), engine::OpenMode::Exclusive);
             DbfFile::Change change(*accounts);
             engine::StoredRecord record(*accounts);
             for (const engine::RecordView& r : engine::RecordScan(*accounts)) {
@@ -215,7 +213,7 @@ store::ProjectHeader completeProject(const QString& projectFolder, const Complet
         }
         if (!openings.empty()) {
             using namespace store::VoucherField;
-            auto vouchers = DbfFile::open(fileIn(folder, store::ProjectFile::Vouchers), engine::OpenMode::Exclusive);
+            auto vouchers = DbfFile::open(store::projectFile(folder, store::ProjectFile::Vouchers), engine::OpenMode::Exclusive);
             DbfFile::Change change(*vouchers);
             engine::RecordAppender out(*vouchers);
             int highest = 0; // a new project numbers its vouchers from 1
@@ -241,7 +239,7 @@ store::ProjectHeader completeProject(const QString& projectFolder, const Complet
         }
         {
             using namespace store::CurrencyField;
-            const QString path = fileIn(folder, store::ProjectFile::Currencies);
+            const QString path = store::projectFile(folder, store::ProjectFile::Currencies);
             std::vector<std::pair<QString, int>> keepCurrencies { { completion.currency, completion.decimals } };
             for (const auto& entry : currencyList(path))
                 if (entry.first != completion.currency)

@@ -224,7 +224,7 @@ QStringList projectDamage(const QString& folder, DamageScan scan, const engine::
     for (int n = 1; n <= kProjectFileCount; ++n) {
         if (n == ProjectFile::Header)
             continue;
-        const QString path = engine::FolderPath::resolve(folder, projectFileName(n));
+        const QString path = projectFile(folder, n);
         if (const QString fault = tableFault(path, scan); !fault.isEmpty())
             found << fault;
     }

@@ -71,6 +71,9 @@ TEST(Folder, FindsFilesWithoutRegardToCaseAndScratchTablesInTheScratchFolder)
         EXPECT_EQ(project.file(QStringLiteral("KyoVou.dbf")), dir.path() + odd + QStringLiteral("/KYOVOU.DBF"));
         EXPECT_EQ(project.file("KyoAcc.dbf"), dir.path() + odd + QStringLiteral("/KyoAcc.dbf"));
         EXPECT_EQ(project.exactly(QStringLiteral("KyoVou.dbf")), dir.path() + odd + QStringLiteral("/KyoVou.dbf"));
+        EXPECT_TRUE(project.hasFile("kyovou.dbf"));
+        EXPECT_FALSE(project.hasFile("KyoAcc.dbf"));
+        EXPECT_FALSE(Folder(dir.path()).hasFile(odd));  // a folder is no file
 
         kyo::engine::FolderPath::setScratchFolder(project.path(), scratch.path());
         EXPECT_EQ(project.file(QStringLiteral("Nix1.dbf")), scratch.path() + QStringLiteral("Nix1.dbf"));
