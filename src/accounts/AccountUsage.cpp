@@ -2,7 +2,7 @@
 
 #include "engine/EngineError.h"
 #include "engine/FieldCodec.h"
-#include "engine/FolderPath.h"
+#include "engine/Folder.h"
 #include "engine/RecordScan.h"
 #include "store/ProjectFiles.h"
 
@@ -57,12 +57,9 @@ bool AccountUsed(const QString& projectFolder, int series, const QString& code)
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty() || series < 0 || series > 4)
         return false;
-    const QString folder = engine::FolderPath::withSlash(projectFolder);
-    for (const char* table : { store::kProjectFiles[0], store::kProjectFiles[5] }) {
-        const QString path = engine::FolderPath::resolve(folder, QString::fromLatin1(table));
-        if (tableUses(path, series, trimmed))
+    for (const int table : { store::ProjectFile::Vouchers, store::ProjectFile::Archive })
+        if (tableUses(store::projectFile(projectFolder, table), series, trimmed))
             return true;
-    }
     return false;
 }
 

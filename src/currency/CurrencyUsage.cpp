@@ -1,7 +1,7 @@
 #include "currency/CurrencyUsage.h"
 
 #include "engine/EngineError.h"
-#include "engine/FolderPath.h"
+#include "engine/Folder.h"
 #include "engine/RecordScan.h"
 #include "store/ProjectFiles.h"
 
@@ -51,7 +51,7 @@ bool CurrencyUsage::usedIn(
 {
     if (!codes) {
         try {
-            codes = distinctCodes(engine::FolderPath::resolve(folder_, QString::fromLatin1(file)), field);
+            codes = distinctCodes(engine::Folder(folder_).file(file), field);
         } catch (const engine::EngineError&) {
             // asked again next time: another copy may have let go of the table
             return true;

@@ -3,7 +3,7 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
-#include "engine/FolderPath.h"
+#include "engine/Folder.h"
 #include "engine/Query.h"
 #include "engine/RecordScan.h"
 #include "store/ProjectFiles.h"
@@ -48,8 +48,8 @@ void copyRows(engine::Query& rows, engine::DbfFile& out)
 
 RewriteResult rewritePayerTable(const QString& folder)
 {
-    const QString projectFolder = engine::FolderPath::withSlash(folder);
-    const QString path = engine::FolderPath::resolve(projectFolder, store::projectFileName(store::ProjectFile::Payers));
+    const QString projectFolder = engine::Folder(folder).path();
+    const QString path = store::projectFile(folder, store::ProjectFile::Payers);
 
     // Held exclusively until the new table is in place: nobody may write into
     // the old one after it was read.
