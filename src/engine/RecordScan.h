@@ -14,12 +14,6 @@
 
 namespace kyo::engine {
 
-// The first byte of a record: '*' marks it deleted; every other byte (a
-// blank, or whatever a damaged file holds) is a live record, as every dBase
-// reader takes it.
-inline constexpr char kDeletedFlag = '*';
-inline bool isDeleted(const char* record) { return record[0] == kDeletedFlag; }
-
 // The number of the field called name; an EngineError naming the table and
 // the field when the table has none.
 int requireField(const DbfFile& file, QStringView name);
