@@ -2,8 +2,10 @@
 
 #include "core/Translation.h"
 #include "engine/EngineError.h"
+#include "engine/Folder.h"
 #include "engine/RecordScan.h"
 #include "engine/Table.h"
+#include "store/ProjectFiles.h"
 #include "store/PendingOperation.h"
 #include "store/ProjectState.h"
 #include "store/StoreHelpers.h"
@@ -107,7 +109,7 @@ CancelResult cancelVoucher(const CancelContext& context, TableChoice table, cons
     for (int i = 1; i < Count; ++i)
         if (!fields[static_cast<size_t>(i)].isNull())
             current.setValue(i, fields[static_cast<size_t>(i)]);
-    armNumbering(current, context.lastVoucherNumber, context.projectFolder + QStringLiteral("KyoVob.dbf"));
+    armNumbering(current, context.lastVoucherNumber, store::projectFile(context.projectFolder, store::ProjectFile::Archive));
     try {
         current.post();
     } catch (...) {
@@ -135,7 +137,7 @@ CancelResult cancelVoucher(const CancelContext& context, TableChoice table, cons
 
 QString recoverCancellation(const store::PendingRecord& record)
 {
-    const QString folder = QFileInfo(record.path).absolutePath() + QLatin1Char('/');
+    const engine::Folder folder = engine::Folder::of(record.path);
     const QString number = record.facts.value(QStringLiteral("number"));
     const QString description = record.facts.value(QStringLiteral("description"));
     bool ok = false;
@@ -144,7 +146,7 @@ QString recoverCancellation(const store::PendingRecord& record)
     if (!ok || number.isEmpty())
         throw engine::EngineError(QStringLiteral(N_("the intent file names no voucher")), record.path);
 
-    auto source = engine::DbfFile::open(folder + record.facts.value(QStringLiteral("table")));
+    auto source = engine::DbfFile::open(folder.file(record.facts.value(QStringLiteral("table"))));
     if (recordNumber >= source->recordCount())
         throw engine::EngineError(QStringLiteral(N_("the cancelled voucher's record is missing")), source->path());
     engine::StoredRecord cancelled(*source);
@@ -157,7 +159,7 @@ QString recoverCancellation(const store::PendingRecord& record)
     {
         // records beyond the header's count, left by an append a kill cut
         // short, never were part of the table: the next append overwrites them
-        auto current = engine::DbfFile::open(folder + QStringLiteral("KyoVou.dbf"));
+        auto current = engine::DbfFile::open(store::projectFile(folder, store::ProjectFile::Vouchers));
         for (const engine::RecordView& r : engine::RecordScan(*current, from)) {
             reversed = isReversalOf(r.text(VOUDES), number);
             if (reversed)
