@@ -236,14 +236,14 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
             d.setPeriod(QLatin1Char('T'), *request.from, *request.until);
             session.reportDefinition = d.text();
         }
-        dialog.FormActivate();
+        dialog.open();
         // a period given on the command line is kept as given
         if (request.from) {
             dialog.view.datIndex = dialog.family() == QLatin1Char('L') ? 0 : 1;
             dialog.view.from = *request.from;
             dialog.view.until = *request.until;
         }
-        if (dialog.errorCode() != 0 || !dialog.BtnOK1Click(1))
+        if (dialog.errorCode() != 0 || !dialog.confirm(1))
             return std::nullopt;
         return session.reportDefinition;
     };
