@@ -111,9 +111,9 @@ bool CommandRouter::route(const Command& command)
     } else if (is(command, "MnPrjRes")) {
         done = call(hooks_.restoreProject);
     }
-    // Vouchers: the tag is the voucher window's mode.
+    // Vouchers: the tag says which voucher window and on which table.
     else if (is(command, "MnVouNew") || is(command, "MnVouVwC") || is(command, "MnVouVwA")) {
-        done = call(hooks_.voucherWindow, command.tag);
+        done = call(hooks_.voucherWindow, static_cast<VoucherView>(command.tag));
     } else if (is(command, "MnVouVpr")) {
         done = call(hooks_.printVoucherQueue);
     }

@@ -12,6 +12,10 @@
 namespace kyo::app
 {
 
+// What a voucher command opens: the entry of new vouchers, or the browsing of
+// the current vouchers or of the archive. The values are the commands' tags.
+enum class VoucherView { Entry = 1, Current = 5, Archive = 6 };
+
 // What the main window's commands reach in the other subsystems. Each
 // subsystem fills its hooks when its windows are made; a command whose hook
 // is still empty tells the user the function is not available yet.
@@ -30,7 +34,7 @@ struct ShellHooks {
     std::function<void()> restoreProject;
 
     // Vouchers.
-    std::function<void(int mode)> voucherWindow; // 1 entry, 5 current, 6 archive; its search text cleared
+    std::function<void(VoucherView view)> voucherWindow; // its search text cleared
     std::function<void()> printVoucherQueue;
 
     // Reports: the run over the report definition, and the listings 1 to 5.
