@@ -2,6 +2,7 @@
 
 #include "core/HelpContexts.h"
 #include "platform/HelpContext.h"
+#include "platform/ModalGuard.h"
 #include "platform/WindowPlacement.h"
 
 namespace kyo::vouchers
@@ -15,6 +16,8 @@ TFrmVou::TFrmVou(VoucherEntry& entry, app::AppState& app, QWidget* parent, std::
 
 int TFrmVou::showEntry()
 {
+    if (platform::alreadyRunning(this))
+        return QDialog::Rejected;
     prepare();
     const int result = exec();
     entry_.close();

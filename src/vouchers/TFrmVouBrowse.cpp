@@ -7,6 +7,7 @@
 #include "engine/EngineError.h"
 #include "engine/Query.h"
 #include "platform/HelpContext.h"
+#include "platform/ModalGuard.h"
 #include "platform/Named.h"
 #include "platform/WindowPlacement.h"
 #include "store/TableLayouts.h"
@@ -174,6 +175,8 @@ void TFrmVouBrowse::retranslate()
 
 int TFrmVouBrowse::showVouchers(TableChoice table)
 {
+    if (platform::alreadyRunning(this))
+        return QDialog::Rejected;
     prepare(table);
     const int result = exec();
     browse_.close();
