@@ -1,4 +1,5 @@
 #include "app/TFrmAll.h"
+#include "platform/Named.h"
 
 #include "core/MenuRules.h"
 #include "core/StartSequence.h"
@@ -31,11 +32,9 @@ constexpr int kSeriesCount = 5;
 
 QWidget* makeCentralPanel(QWidget* parent)
 {
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(QStringLiteral("PnlAll"));
+    auto* panel = platform::named<QWidget>(parent, "PnlAll");
     auto* layout = new QVBoxLayout(panel);
-    auto* mark = new QLabel(QStringLiteral("KYO"), panel);
-    mark->setObjectName(QStringLiteral("LblKyo"));
+    auto* mark = platform::named<QLabel>(panel, "LblKyo", QStringLiteral("KYO"));
     mark->setAlignment(Qt::AlignCenter);
     QFont font = mark->font();
     font.setPointSize(font.pointSize() * 4);

@@ -31,11 +31,11 @@ TFrmRes::TFrmRes(platform::Dialogs& dialogs, QWidget* parent) : QDialog(parent),
     browse->setAutoDefault(false);
     browse->setMaximumWidth(40);
     auto* buttons = new QDialogButtonBox(this);
-    auto* ok = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("BtnOK1"));
+    auto* ok = platform::named<QPushButton>(buttons, "BtnOK1");
+    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
-    auto* cancel = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("BtnCan"));
+    auto* cancel = platform::named<QPushButton>(buttons, "BtnCan");
+    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(LblHdr, 0, 0, 1, 2);

@@ -45,9 +45,7 @@ QString nameOf(const char* stem, int i)
 template <typename T>
 T* numbered(QWidget* parent, const char* stem, int i)
 {
-    auto* w = new T(parent);
-    w->setObjectName(nameOf(stem, i));
-    return w;
+    return platform::named<T>(parent, nameOf(stem, i));
 }
 
 } // namespace

@@ -60,11 +60,6 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, int tag, int maxLength = 
     return e;
 }
 
-template <typename T> T* namedInput(QWidget* parent, const QString& name)
-{
-    return named<T>(parent, name.toLatin1().constData());
-}
-
 QString accountName(const char* prefix, int index)
 {
     return QStringLiteral("%1%2%3").arg(QString::fromLatin1(prefix)).arg(index / 2).arg(index % 2 ? 'C' : 'D');
@@ -187,17 +182,17 @@ void VoucherForm::buildAccountPanel()
     acc->addWidget(translated(new QLabel(PnlAcc), {N_("From"), N_(" . . .")}), 0, 1);
     acc->addWidget(translated(new QLabel(PnlAcc), {N_("To"), N_(" . . .")}), 0, 3);
     for (int n = 0; n < 5; ++n) {
-        seriesLabels_[static_cast<size_t>(n)] = namedInput<QLabel>(PnlAcc, QStringLiteral("LblUsr%1").arg(n));
+        seriesLabels_[static_cast<size_t>(n)] = named<QLabel>(PnlAcc, QStringLiteral("LblUsr%1").arg(n));
         acc->addWidget(seriesLabels_[static_cast<size_t>(n)], n + 1, 0);
         for (int side = 0; side < 2; ++side) {
             const int i = 2 * n + side;
-            auto* edit = namedInput<QLineEdit>(PnlAcc, accountName("FVA", i));
+            auto* edit = named<QLineEdit>(PnlAcc, accountName("FVA", i));
             edit->setProperty(kVoucherTag, Tag::FirstAccount + i);
             edit->setMaxLength(6);
             // wide enough for a whole code: a narrow column scrolls it and shows only its tail
             edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWW")) + 12);
             accountEdits_[static_cast<size_t>(i)] = edit;
-            auto* lookup = namedInput<QComboBox>(PnlAcc, accountName("FCA", i));
+            auto* lookup = named<QComboBox>(PnlAcc, accountName("FCA", i));
             lookup->setProperty(kVoucherTag, Tag::FirstAccount + i + Tag::LookupOffset);
             lookup->setFocusPolicy(Qt::ClickFocus);
             lookup->setMinimumContentsLength(18);
