@@ -243,7 +243,7 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
             dialog.view.from = *request.from;
             dialog.view.until = *request.until;
         }
-        if (dialog.errorCode() != 0 || !dialog.confirm(1))
+        if (dialog.errorCode() != 0 || !dialog.confirm(reports::ReportDialog::Output::Preview))
             return std::nullopt;
         return session.reportDefinition;
     };

@@ -35,7 +35,6 @@ using platform::named;
 namespace
 {
 
-constexpr int kHelpImport = app::help::kImport;
 
 QString nameOf(const char* stem, int i)
 {
@@ -57,7 +56,7 @@ TFrmImp::TFrmImp(ImportSession& session, platform::Dialogs& dialogs, QWidget* ma
 {
     setObjectName(QStringLiteral("TFrmImp"));
     setModal(true);
-    platform::setHelpContext(this, kHelpImport);
+    platform::setHelpContext(this, app::help::kImport);
 
     BtnHis = named<QPushButton>(this, "BtnHis");
     BtnSet = named<QPushButton>(this, "BtnSet");

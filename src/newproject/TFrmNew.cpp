@@ -29,7 +29,6 @@ namespace kyo::newproject {
 
 namespace {
 
-constexpr int kHelpContext = app::help::kNewProject;
 
 
 // A line edit that types in upper case, as the project name is kept.
@@ -64,7 +63,7 @@ TFrmNew::~TFrmNew()
 TFrmNew::TFrmNew(NewProject& logic, QWidget* parent) : QDialog(parent), logic_(logic)
 {
     setObjectName(QStringLiteral("TFrmNew"));
-    platform::setHelpContext(this, kHelpContext);
+    platform::setHelpContext(this, app::help::kNewProject);
     auto* layout = new QVBoxLayout(this);
 
     PnlDes = platform::named<QWidget>(this, "PnlDes");

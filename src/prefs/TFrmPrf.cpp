@@ -32,7 +32,6 @@ namespace kyo::prefs
 namespace
 {
 
-constexpr int kHelpContext = app::help::kPreferences;
 
 // The date editor shows the short format with the full year, so a typed
 // year is never taken for one of another century.
@@ -63,7 +62,7 @@ TFrmPrf::TFrmPrf(PreferencesContext context, QWidget* mainWindow)
 {
     setObjectName(QStringLiteral("TFrmPrf"));
     setModal(true);
-    platform::setHelpContext(this, kHelpContext);
+    platform::setHelpContext(this, app::help::kPreferences);
     build();
     retranslate();
     languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });

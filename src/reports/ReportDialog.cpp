@@ -875,12 +875,12 @@ QString ReportDialog::MakeRptString()
     return out;
 }
 
-bool ReportDialog::confirm(int mode)
+bool ReportDialog::confirm(Output output)
 {
     if (error_ != 0)
         return false;
     ctx_.definition = MakeRptString();
-    outputMode_ = mode;
+    outputMode_ = output;
     return true;
 }
 

@@ -134,7 +134,9 @@ public:
 
     View view;
     int errorCode() const { return error_; }
-    int outputMode() const { return outputMode_; }
+    // How the report goes out: the values are the run's output modes.
+    enum class Output { Preview = 1, Print = 2 };
+    int outputMode() const { return static_cast<int>(outputMode_); }
     int taggedCount() const { return tagged_; }
     QChar family() const { return family_; }
 
@@ -189,9 +191,9 @@ public:
     void setSaveDescription(const QString& description); // EdtSvDChange
     void savePredefined(); // BtnSavClick
 
-    // Preview (mode 1) or Print (2): writes the definition string; true when
-    // the dialog may close with OK.
-    bool confirm(int mode); // BtnOK1Click
+    // Preview or Print: writes the definition string; true when the dialog
+    // may close with OK.
+    bool confirm(Output output); // BtnOK1Click
     QString MakeRptString();
 
     void CheckSum();
@@ -226,7 +228,7 @@ private:
     QChar family_;
     bool rules_ = false;
     int error_ = 0;
-    int outputMode_ = 1;
+    Output outputMode_ = Output::Preview;
     int tagged_ = 0;
     int series_[2] = { 0, 0 };
     QString text_[2];

@@ -424,8 +424,8 @@ void TFrmRpt::buildOutcome(QVBoxLayout& layout)
     buttons->addWidget(BtnOK2);
     buttons->addWidget(BtnEsc);
     layout.addLayout(buttons);
-    connect(BtnOK1, &QPushButton::clicked, this, [this] { closeOk(1); });
-    connect(BtnOK2, &QPushButton::clicked, this, [this] { closeOk(2); });
+    connect(BtnOK1, &QPushButton::clicked, this, [this] { closeOk(ReportDialog::Output::Preview); });
+    connect(BtnOK2, &QPushButton::clicked, this, [this] { closeOk(ReportDialog::Output::Print); });
     connect(BtnEsc, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -597,9 +597,9 @@ bool TFrmRpt::run()
     return exec() == QDialog::Accepted;
 }
 
-void TFrmRpt::closeOk(int mode)
+void TFrmRpt::closeOk(ReportDialog::Output output)
 {
-    if (dialog_.confirm(mode))
+    if (dialog_.confirm(output))
         accept();
 }
 

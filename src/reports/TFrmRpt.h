@@ -64,7 +64,7 @@ private:
     void refreshVoucherPanel();
     void refreshPredefinedBox();
     void refreshSavePanel();
-    void closeOk(int mode);
+    void closeOk(ReportDialog::Output output);
 
     ReportDialog& dialog_;
     store::TDM1& dm_;

@@ -114,7 +114,7 @@ TEST(ReportDialog, DefinitionStringWrittenBack)
     ASSERT_EQ(d.errorCode(), 0);
     d.setUntil(QDate(2005, 1, 15)); // before From: becomes From
     d.selectCurrencyMode(0);
-    ASSERT_TRUE(d.confirm(2));
+    ASSERT_TRUE(d.confirm(ReportDialog::Output::Print));
     EXPECT_EQ(f.definition, QStringLiteral("S1100010" "9" "USDCT01-02-0501-02-05A "));
     EXPECT_EQ(d.outputMode(), 2);
 }
@@ -142,7 +142,7 @@ TEST(ReportDialog, FilterButtonsAskTheFilterBuilder)
     f.filterAnswer = QStringLiteral("VOUAMT > 10");
     v.editVoucherFilter();
     EXPECT_EQ(f.filterAsked.back(), QStringLiteral("KyoV1u.dbf|VOUAMT > 5"));
-    v.confirm(1);
+    v.confirm(ReportDialog::Output::Preview);
     EXPECT_TRUE(f.definition.endsWith(QStringLiteral(" ad\\vh/VOUAMT > 10")));
 }
 
@@ -247,7 +247,7 @@ TEST(ReportDialog, PeriodPickersNeverCross)
     ReportDialog& l = f.open(QStringLiteral("L00010000EURST01-01-0531-01-05  "));
     EXPECT_FALSE(l.view.fromVisible);
     EXPECT_EQ(l.view.datEntries.size(), 2);
-    ASSERT_TRUE(l.confirm(1));
+    ASSERT_TRUE(l.confirm(ReportDialog::Output::Preview));
     EXPECT_EQ(f.definition.mid(13, 17),
         QStringLiteral("T01-01-2431-01-05"));
 }
@@ -508,7 +508,7 @@ TEST(ReportDialog, OnlyTheCrosstabWritesAnEmptyHorizontalSide)
     for (const Case& c : cases) {
         ReportDialog& d = f.open(QString::fromLatin1(c.opened));
         ASSERT_EQ(d.errorCode(), 0) << c.opened;
-        ASSERT_TRUE(d.confirm(1));
+        ASSERT_TRUE(d.confirm(ReportDialog::Output::Preview));
         EXPECT_TRUE(f.definition.endsWith(QString::fromLatin1(c.tail))) << c.opened << " wrote " << f.definition.toStdString();
     }
 }
