@@ -156,8 +156,8 @@ void TFrmChr::build()
         selection_.takePredefined(CmbPre->itemData(index).toChar());
         refresh();
     });
-    connect(BtnOK1, &QPushButton::clicked, this, [this] { preview(1); });
-    connect(BtnOK2, &QPushButton::clicked, this, [this] { preview(2); });
+    connect(BtnOK1, &QPushButton::clicked, this, [this] { deliver(Output::Preview); });
+    connect(BtnOK2, &QPushButton::clicked, this, [this] { deliver(Output::Print); });
     connect(BtnSvg, &QPushButton::clicked, this, [this] { saveSvg(); });
     connect(BtnExp, &QPushButton::clicked, this, [this] { exportFigures(nullptr); });
     connect(BtnEsc, &QPushButton::clicked, this, &QDialog::reject);
@@ -332,14 +332,14 @@ bool TFrmChr::prepare(ChartFigures* figures)
     return true;
 }
 
-void TFrmChr::preview(int mode)
+void TFrmChr::deliver(Output output)
 {
     ChartFigures figures;
     if (!prepare(&figures))
         return;
     try {
         reportengine::PreparedReport prepared = reportengine::Prepare(chart_->report());
-        if (mode == 2) {
+        if (output == Output::Print) {
             output_.print(prepared);
             return;
         }

@@ -55,7 +55,9 @@ private:
     void build();
     void refresh();
     void readControls();
-    void preview(int mode);
+    enum class Output { Preview, Print };
+    // The chart in the preview window or straight to the printer.
+    void deliver(Output output);
     void saveSvg();
     // the figures shown, or (null) the figures of the window's selection
     void exportFigures(const ChartFigures* shown);

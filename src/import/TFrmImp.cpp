@@ -58,6 +58,23 @@ TFrmImp::TFrmImp(ImportSession& session, platform::Dialogs& dialogs, QWidget* ma
     setModal(true);
     platform::setHelpContext(this, app::help::kImport);
 
+    auto* layout = new QVBoxLayout(this);
+    buildModeRow(*layout);
+    buildImportPanel(*layout);
+    buildAutomaticPanel(*layout);
+    buildMessagePanel(*layout);
+    buildPrintPanel(*layout);
+    buildButtons(*layout);
+    resize(560, 460);
+    connectCommands();
+
+    s_.changed = [this] { display(); };
+    retranslate();
+    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
+}
+
+void TFrmImp::buildModeRow(QVBoxLayout& layout)
+{
     BtnHis = named<QPushButton>(this, "BtnHis");
     BtnSet = named<QPushButton>(this, "BtnSet");
     BtnAut = named<QPushButton>(this, "BtnAut");
@@ -71,7 +88,13 @@ TFrmImp::TFrmImp(ImportSession& session, platform::Dialogs& dialogs, QWidget* ma
     modeRow->addWidget(BtnSet);
     modeRow->addWidget(BtnAut);
     modeRow->addStretch();
+    buildNavigator(*modeRow);
+    layout.addLayout(modeRow);
 
+}
+
+void TFrmImp::buildNavigator(QHBoxLayout& row)
+{
     NavImp = named<QFrame>(this, "NavImp");
     auto* navRow = new QHBoxLayout(NavImp);
     navRow->setContentsMargins(0, 0, 0, 0);
@@ -82,8 +105,12 @@ TFrmImp::TFrmImp(ImportSession& session, platform::Dialogs& dialogs, QWidget* ma
         navRow->addWidget(nav_[static_cast<size_t>(i)]);
         connect(nav_[static_cast<size_t>(i)], &QToolButton::clicked, this, [this, i] { s_.NavImpClick(i); });
     }
-    modeRow->addWidget(NavImp);
+    row.addWidget(NavImp);
 
+}
+
+void TFrmImp::buildImportPanel(QVBoxLayout& layout)
+{
     PnlImp = named<QFrame>(this, "PnlImp");
     PnlImp->setFrameShape(QFrame::StyledPanel);
     auto* grid = new QGridLayout(PnlImp);
@@ -125,6 +152,12 @@ TFrmImp::TFrmImp(ImportSession& session, platform::Dialogs& dialogs, QWidget* ma
             [this, s, i](int) { s_.CmbDtChange(s, CmbDt[i]->currentText()); });
     }
     CmbSr[0]->setEnabled(false);
+    buildTargetRows(*grid);
+    layout.addWidget(PnlImp);
+}
+
+void TFrmImp::buildTargetRows(QGridLayout& grid)
+{
     LblVT0 = named<QLabel>(PnlImp, "LblVT0");
     EdtVT0 = named<QLineEdit>(PnlImp, "EdtVT0");
     LblVT1 = named<QLabel>(PnlImp, "LblVT1");
@@ -137,14 +170,17 @@ TFrmImp::TFrmImp(ImportSession& session, platform::Dialogs& dialogs, QWidget* ma
     }
     EdtVT0->setFixedWidth(70);
     EdtVT1->setFixedWidth(70);
-    grid->addWidget(LblVT0, 7, 0);
-    grid->addWidget(EdtVT0, 7, 1);
-    grid->addWidget(LblVT1, 7, 2);
-    grid->addWidget(EdtVT1, 7, 3);
-    grid->addWidget(ChkSum, 8, 0, 1, 2);
-    grid->addWidget(EdtDat, 8, 3);
-    grid->setColumnStretch(4, 1);
+    grid.addWidget(LblVT0, 7, 0);
+    grid.addWidget(EdtVT0, 7, 1);
+    grid.addWidget(LblVT1, 7, 2);
+    grid.addWidget(EdtVT1, 7, 3);
+    grid.addWidget(ChkSum, 8, 0, 1, 2);
+    grid.addWidget(EdtDat, 8, 3);
+    grid.setColumnStretch(4, 1);
+}
 
+void TFrmImp::buildAutomaticPanel(QVBoxLayout& layout)
+{
     PnlAut = named<QFrame>(this, "PnlAut");
     auto* autLayout = new QVBoxLayout(PnlAut);
     autLayout->setContentsMargins(0, 0, 0, 0);
@@ -167,11 +203,19 @@ TFrmImp::TFrmImp(ImportSession& session, platform::Dialogs& dialogs, QWidget* ma
     LblTag = named<QLabel>(PnlAut, "LblTag");
     autLayout->addWidget(dbgAut);
     autLayout->addWidget(LblTag);
+    layout.addWidget(PnlAut);
+}
 
+void TFrmImp::buildMessagePanel(QVBoxLayout& layout)
+{
     PnlMsg = named<QLabel>(this, "PnlMsg");
     PnlMsg->setAlignment(Qt::AlignCenter);
     PnlMsg->setFrameShape(QFrame::Panel);
+    layout.addWidget(PnlMsg);
+}
 
+void TFrmImp::buildPrintPanel(QVBoxLayout& layout)
+{
     PnlPrn = named<QFrame>(this, "PnlPrn");
     auto* prnLayout = new QVBoxLayout(PnlPrn);
     LblCnt = named<QLabel>(PnlPrn, "LblCnt");
@@ -187,7 +231,11 @@ TFrmImp::TFrmImp(ImportSession& session, platform::Dialogs& dialogs, QWidget* ma
     }
     prnLayout->addWidget(LblCnt);
     prnLayout->addWidget(RdgPrV);
+    layout.addWidget(PnlPrn);
+}
 
+void TFrmImp::buildButtons(QVBoxLayout& layout)
+{
     BtnGo1 = named<QPushButton>(this, "BtnGo1");
     BtnEsc = named<QPushButton>(this, "BtnEsc");
     BtnGo1->setDefault(true);
@@ -195,17 +243,12 @@ TFrmImp::TFrmImp(ImportSession& session, platform::Dialogs& dialogs, QWidget* ma
     buttons->addStretch();
     buttons->addWidget(BtnGo1);
     buttons->addWidget(BtnEsc);
+    layout.addStretch();
+    layout.addLayout(buttons);
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(modeRow);
-    layout->addWidget(PnlImp);
-    layout->addWidget(PnlAut);
-    layout->addWidget(PnlMsg);
-    layout->addWidget(PnlPrn);
-    layout->addStretch();
-    layout->addLayout(buttons);
-    resize(560, 460);
-
+void TFrmImp::connectCommands()
+{
     connect(BtnHis, &QPushButton::clicked, this, [this] { s_.BtnOptClick(ImportMode::History); });
     connect(BtnSet, &QPushButton::clicked, this, [this] { s_.BtnOptClick(ImportMode::Setup); });
     connect(BtnAut, &QPushButton::clicked, this, [this] {
@@ -222,10 +265,6 @@ TFrmImp::TFrmImp(ImportSession& session, platform::Dialogs& dialogs, QWidget* ma
             s_.BtnGo1Click();
     });
     connect(BtnEsc, &QPushButton::clicked, this, &QDialog::reject);
-
-    s_.changed = [this] { display(); };
-    retranslate();
-    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
 }
 
 TFrmImp::~TFrmImp()
