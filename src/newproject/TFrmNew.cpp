@@ -66,6 +66,18 @@ TFrmNew::TFrmNew(NewProject& logic, QWidget* parent) : QDialog(parent), logic_(l
     platform::setHelpContext(this, app::help::kNewProject);
     auto* layout = new QVBoxLayout(this);
 
+    buildDescriptionPanel(*layout);
+    buildOptions(*layout);
+    buildGeneral(*layout);
+    buildErrorBox(*layout);
+    buildButtons(*layout);
+    connectRules();
+    retranslate();
+    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
+}
+
+void TFrmNew::buildDescriptionPanel(QVBoxLayout& layout)
+{
     PnlDes = platform::named<QWidget>(this, "PnlDes");
     auto* des = new QFormLayout(PnlDes);
     des->setContentsMargins(0, 0, 0, 0);
@@ -83,8 +95,11 @@ TFrmNew::TFrmNew(NewProject& logic, QWidget* parent) : QDialog(parent), logic_(l
     auto* pathLabel = lblPat_ = new QLabel(PnlDes);
     pathLabel->setBuddy(EdtPat);
     des->addRow(pathLabel, pathRow);
-    layout->addWidget(PnlDes);
+    layout.addWidget(PnlDes);
+}
 
+void TFrmNew::buildOptions(QVBoxLayout& layout)
+{
     GrpOpt = platform::named<QGroupBox>(this, "GrpOpt");
     auto* opt = new QVBoxLayout(GrpOpt);
     RadCop = platform::named<QRadioButton>(GrpOpt, "RadCop");
@@ -115,8 +130,11 @@ TFrmNew::TFrmNew(NewProject& logic, QWidget* parent) : QDialog(parent), logic_(l
         kept->setSizePolicy(policy);
     }
     opt->addWidget(RadNew);
-    layout->addWidget(GrpOpt);
+    layout.addWidget(GrpOpt);
+}
 
+void TFrmNew::buildGeneral(QVBoxLayout& layout)
+{
     GrpGen = platform::named<QGroupBox>(this, "GrpGen");
     auto* gen = new QFormLayout(GrpGen);
     EdtPrj = platform::named<UpperEdit>(GrpGen, "EdtPrj");
@@ -147,8 +165,11 @@ TFrmNew::TFrmNew(NewProject& logic, QWidget* parent) : QDialog(parent), logic_(l
     LblVer = platform::named<QLabel>(GrpGen, "LblVer");
     LblVer->setStyleSheet(QStringLiteral("color: green; font-weight: bold;"));
     gen->addRow(LblVer);
-    layout->addWidget(GrpGen);
+    layout.addWidget(GrpGen);
+}
 
+void TFrmNew::buildErrorBox(QVBoxLayout& layout)
+{
     GrpErr = platform::named<QGroupBox>(this, "GrpErr");
     auto* err = new QHBoxLayout(GrpErr);
     auto* picture = new QLabel(GrpErr);
@@ -157,8 +178,11 @@ TFrmNew::TFrmNew(NewProject& logic, QWidget* parent) : QDialog(parent), logic_(l
     LblErr->setWordWrap(true);
     err->addWidget(picture);
     err->addWidget(LblErr, 1);
-    layout->addWidget(GrpErr);
+    layout.addWidget(GrpErr);
+}
 
+void TFrmNew::buildButtons(QVBoxLayout& layout)
+{
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     BtnOK1 = platform::named<QPushButton>(this, "BtnOK1");
@@ -166,8 +190,11 @@ TFrmNew::TFrmNew(NewProject& logic, QWidget* parent) : QDialog(parent), logic_(l
     BtnEsc = platform::named<QPushButton>(this, "BtnEsc");
     buttons->addWidget(BtnOK1);
     buttons->addWidget(BtnEsc);
-    layout->addLayout(buttons);
+    layout.addLayout(buttons);
+}
 
+void TFrmNew::connectRules()
+{
     const auto rule = [this](QLineEdit* edit, std::function<void()> leave) {
         connect(edit, &QLineEdit::editingFinished, this, [this, leave = std::move(leave)] {
             if (pushing_)
@@ -217,8 +244,6 @@ TFrmNew::TFrmNew(NewProject& logic, QWidget* parent) : QDialog(parent), logic_(l
     });
     connect(BtnOK1, &QPushButton::clicked, this, &TFrmNew::okClicked);
     connect(BtnEsc, &QPushButton::clicked, this, &QDialog::reject);
-    retranslate();
-    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
 }
 
 void TFrmNew::retranslate()

@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 namespace kyo::newproject {
 
@@ -29,6 +30,13 @@ public:
     NewProject& logic() { return logic_; }
 
 private:
+    // One build function per panel.
+    void buildDescriptionPanel(QVBoxLayout& layout);
+    void buildOptions(QVBoxLayout& layout);
+    void buildGeneral(QVBoxLayout& layout);
+    void buildErrorBox(QVBoxLayout& layout);
+    void buildButtons(QVBoxLayout& layout);
+    void connectRules();
     void pull();
     void push();
     void okClicked();
