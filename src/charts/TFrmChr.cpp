@@ -48,6 +48,15 @@ TFrmChr::~TFrmChr()
 
 void TFrmChr::build()
 {
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(buildFields());
+    all->addStretch(1);
+    all->addLayout(buildButtons());
+    connectControls();
+}
+
+QGridLayout* TFrmChr::buildFields()
+{
     using platform::named;
     auto* grid = new QGridLayout;
     int row = 0;
@@ -112,7 +121,12 @@ void TFrmChr::build()
     grid->addWidget(LblErr, row++, 0, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnMinimumWidth(1, 220);
+    return grid;
+}
 
+QHBoxLayout* TFrmChr::buildButtons()
+{
+    using platform::named;
     BtnOK1 = named<QPushButton>(this, "BtnOK1");
     BtnOK2 = named<QPushButton>(this, "BtnOK2");
     BtnSvg = named<QPushButton>(this, "BtnSvg");
@@ -125,11 +139,11 @@ void TFrmChr::build()
     }
     buttons->addStretch(1);
     buttons->addWidget(BtnEsc);
-    auto* all = new QVBoxLayout(this);
-    all->addLayout(grid);
-    all->addStretch(1);
-    all->addLayout(buttons);
+    return buttons;
+}
 
+void TFrmChr::connectControls()
+{
     const auto changed = [this] {
         if (refreshing_)
             return;

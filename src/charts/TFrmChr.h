@@ -9,6 +9,8 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -52,7 +54,11 @@ public:
     ChartReport* chart() { return chart_.get(); }
 
 private:
+    // The fields in one grid, the buttons below them.
     void build();
+    QGridLayout* buildFields();
+    QHBoxLayout* buildButtons();
+    void connectControls();
     void refresh();
     void readControls();
     enum class Output { Preview, Print };
