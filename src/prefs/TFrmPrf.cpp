@@ -79,7 +79,17 @@ TFrmPrf::~TFrmPrf()
 
 void TFrmPrf::build()
 {
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    buildProgramPanel(*layout);
+    buildBar(*layout);
+    buildProjectPanel(*layout);
+    buildButtons(*layout);
+    connectControls();
+}
 
+void TFrmPrf::buildProgramPanel(QVBoxLayout& layout)
+{
     // the program-wide choices
     PnlKyo = platform::named<QFrame>(this, "PnlKyo");
     LblLng = platform::named<QLabel>(PnlKyo, "LblLng");
@@ -112,14 +122,22 @@ void TFrmPrf::build()
     kyo->addWidget(LblPrn, 3, 1);
     kyo->addWidget(LblDt3, 3, 2);
     kyo->setColumnStretch(2, 1);
+    layout.addWidget(PnlKyo);
+}
 
+void TFrmPrf::buildBar(QVBoxLayout& layout)
+{
     ShpBar = platform::named<QFrame>(this, "ShpBar");
     ShpBar->setFixedHeight(3);
     ShpBar->setAutoFillBackground(true);
     QPalette red = ShpBar->palette();
     red.setColor(QPalette::Window, Qt::red);
     ShpBar->setPalette(red);
+    layout.addWidget(ShpBar);
+}
 
+void TFrmPrf::buildProjectPanel(QVBoxLayout& layout)
+{
     // the open project's choices
     PnlPrj = platform::named<QFrame>(this, "PnlPrj");
     ChkTwo = platform::named<QCheckBox>(PnlPrj, "ChkTwo");
@@ -148,7 +166,11 @@ void TFrmPrf::build()
     project->addWidget(ChkSwp);
     project->addWidget(ChkSub);
     project->addLayout(budget);
+    layout.addWidget(PnlPrj);
+}
 
+void TFrmPrf::buildButtons(QVBoxLayout& layout)
+{
     BtnOK1 = platform::named<QPushButton>(this, "BtnOK1");
     BtnEsc = platform::named<QPushButton>(this, "BtnEsc");
     BtnOK1->setDefault(true);
@@ -156,14 +178,11 @@ void TFrmPrf::build()
     buttons->addStretch();
     buttons->addWidget(BtnOK1);
     buttons->addWidget(BtnEsc);
+    layout.addLayout(buttons);
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(PnlKyo);
-    layout->addWidget(ShpBar);
-    layout->addWidget(PnlPrj);
-    layout->addLayout(buttons);
-
+void TFrmPrf::connectControls()
+{
     connect(CmbLng, qOverload<int>(&QComboBox::activated), this, [this](int line) { prefs_.selectLanguage(line); });
     connect(CmbYmd, qOverload<int>(&QComboBox::activated), this, &TFrmPrf::pushDateFormat);
     connect(CmbSep, qOverload<int>(&QComboBox::activated), this, &TFrmPrf::pushDateFormat);

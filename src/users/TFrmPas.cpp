@@ -52,7 +52,23 @@ TFrmPas::TFrmPas(app::AppState& app, store::ProjectHeader& header, platform::Dia
     setModal(true);
     // no close box: the window ends through its own buttons only
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    buildProjectPanel(*layout);
+    buildUserList(*layout);
+    buildUserPanel(*layout);
+    buildVerifyPanel(*layout);
+    buildButtons(*layout);
+    connectControls();
+    setMinimumWidth(320);
+    languageListener_ = translation::addLanguageListener([this](const QString&) {
+        form_.retranslate();
+        showView();
+    });
+}
 
+void TFrmPas::buildProjectPanel(QVBoxLayout& layout)
+{
     PnlPrj = platform::named<QFrame>(this, "PnlPrj");
     PnlPrj->setFrameShape(QFrame::Panel);
     PnlPrj->setFrameShadow(QFrame::Raised);
@@ -67,11 +83,20 @@ TFrmPas::TFrmPas(app::AppState& app, store::ProjectHeader& header, platform::Dia
     auto* projectLayout = new QVBoxLayout(PnlPrj);
     projectLayout->setContentsMargins(8, 10, 8, 10);
     projectLayout->addWidget(LblPrj);
+    layout.addWidget(PnlPrj);
+    layout.addSpacing(6);
+}
 
+void TFrmPas::buildUserList(QVBoxLayout& layout)
+{
     LstUsr = platform::named<QListWidget>(this, "LstUsr");
     LstUsr->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     LstUsr->setSelectionMode(QAbstractItemView::SingleSelection);
+    layout.addWidget(LstUsr);
+}
 
+void TFrmPas::buildUserPanel(QVBoxLayout& layout)
+{
     PnlUsr = platform::named<QFrame>(this, "PnlUsr");
     LblUsr = platform::named<QLabel>(PnlUsr, "LblUsr");
     EdtUsr = platform::named<QLineEdit>(PnlUsr, "EdtUsr");
@@ -87,7 +112,11 @@ TFrmPas::TFrmPas(app::AppState& app, store::ProjectHeader& header, platform::Dia
     userLayout->addWidget(LblPwd, 1, 0);
     userLayout->addWidget(EdtPwd, 1, 1);
     userLayout->setColumnMinimumWidth(0, 90);
+    layout.addWidget(PnlUsr);
+}
 
+void TFrmPas::buildVerifyPanel(QVBoxLayout& layout)
+{
     PnlPw2 = platform::named<QFrame>(this, "PnlPw2");
     LblPw2 = platform::named<QLabel>(PnlPw2, "LblPw2");
     EdtPw2 = maskedEdit(PnlPw2, "EdtPw2");
@@ -104,10 +133,15 @@ TFrmPas::TFrmPas(app::AppState& app, store::ProjectHeader& header, platform::Dia
     verifyLayout->addWidget(LblLev, 1, 0);
     verifyLayout->addWidget(EdtLev, 1, 1, Qt::AlignLeft);
     verifyLayout->setColumnMinimumWidth(0, 90);
+    layout.addWidget(PnlPw2);
+}
 
+void TFrmPas::buildButtons(QVBoxLayout& layout)
+{
     LblMax = platform::named<QLabel>(this, "LblMax");
     LblMax->setWordWrap(true);
     paint(LblMax, QPalette::WindowText, QColor(Qt::red));
+    layout.addWidget(LblMax);
 
     BtnOK1 = platform::named<QPushButton>(this, "BtnOK1");
     BtnOK1->setDefault(true);
@@ -117,26 +151,15 @@ TFrmPas::TFrmPas(app::AppState& app, store::ProjectHeader& header, platform::Dia
     buttons->addStretch();
     buttons->addWidget(BtnOK1);
     buttons->addWidget(BtnEsc);
+    layout.addLayout(buttons);
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(PnlPrj);
-    layout->addSpacing(6);
-    layout->addWidget(LstUsr);
-    layout->addWidget(PnlUsr);
-    layout->addWidget(PnlPw2);
-    layout->addWidget(LblMax);
-    layout->addLayout(buttons);
-    setMinimumWidth(320);
-
+void TFrmPas::connectControls()
+{
     connect(BtnOK1, &QPushButton::clicked, this, [this] { okClicked(); });
     connect(BtnEsc, &QPushButton::clicked, this, [this] { reject(); });
     connect(LstUsr, &QListWidget::currentRowChanged, this, [this](int row) { listRowChanged(row); });
     connect(LstUsr, &QListWidget::itemDoubleClicked, this, [this] { okClicked(); });
-    languageListener_ = translation::addLanguageListener([this](const QString&) {
-        form_.retranslate();
-        showView();
-    });
 }
 
 bool TFrmPas::run(PasswordMode mode)
