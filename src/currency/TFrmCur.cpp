@@ -69,6 +69,17 @@ TFrmCur::TFrmCur(CurrencyEditor& editor, store::TDM1& dm, platform::Dialogs& dia
     setObjectName(QStringLiteral("TFrmCur"));
     setModal(true);
 
+    buildInputs();
+    buildRateGrid();
+    buildButtons();
+    setFixedSize(kGridWidth + 2 * kMargin, kButtonTop + 28 + kMargin);
+    connectControls();
+    retranslate();
+    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
+}
+
+void TFrmCur::buildInputs()
+{
     // the caption lies under the grid, which uncovers it when it shrinks
     LblRef = platform::named<QLabel>(this, "LblRef");
     LblRef->setGeometry(kMargin, kGridTop + CurrencyEditor::kShortGridHeight + 16, kGridWidth, kRowHeight);
@@ -97,28 +108,35 @@ TFrmCur::TFrmCur(CurrencyEditor& editor, store::TDM1& dm, platform::Dialogs& dia
     BtnDel = platform::named<QPushButton>(this, "BtnDel");
     BtnDel->setGeometry(kMargin + 188, kInputTop, 88, kRowHeight);
     BtnDel->setAutoDefault(false);
+}
 
+void TFrmCur::buildRateGrid()
+{
     dbgRat = platform::named<platform::DbGrid>(this, "dbgRat");
     dbgRat->setDialogs(&dialogs_);
     dbgRat->setGeometry(kMargin, kGridTop, kGridWidth, CurrencyEditor::kGridHeight);
     dbgRat->installEventFilter(this);
     dbgRat->viewport()->installEventFilter(this);
+}
 
+void TFrmCur::buildButtons()
+{
     BtnOK1 = platform::named<QPushButton>(this, "BtnOK1");
     BtnOK1->setGeometry(kMargin + kGridWidth - 2 * 88 - 6, kButtonTop, 88, 28);
     BtnOK1->setAutoDefault(false);
     BtnEsc = platform::named<QPushButton>(this, "BtnEsc");
     BtnEsc->setGeometry(kMargin + kGridWidth - 88, kButtonTop, 88, 28);
     BtnEsc->setAutoDefault(false);
+}
 
-    setFixedSize(kGridWidth + 2 * kMargin, kButtonTop + 28 + kMargin);
-
+void TFrmCur::connectControls()
+{
     connect(CmbCur, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         if (refreshing_ || index < 0)
             return;
         {
             Busy busy(busy_);
-            editor_.CmbCurSelect(CmbCur->itemText(index));
+            editor_.selectCurrency(CmbCur->itemText(index));
         }
         refresh();
     });
@@ -135,20 +153,18 @@ TFrmCur::TFrmCur(CurrencyEditor& editor, store::TDM1& dm, platform::Dialogs& dia
     connect(BtnDel, &QPushButton::clicked, this, [this] {
         {
             Busy busy(busy_);
-            editor_.BtnDelClick();
+            editor_.deleteCurrency();
         }
         refresh();
     });
     connect(BtnOK1, &QPushButton::clicked, this, [this] {
         {
             Busy busy(busy_);
-            editor_.BtnOK1Click();
+            editor_.confirm();
         }
         accept();
     });
     connect(BtnEsc, &QPushButton::clicked, this, &QDialog::reject);
-    retranslate();
-    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
 }
 
 TFrmCur::~TFrmCur()
@@ -250,7 +266,7 @@ void TFrmCur::nameLeft()
         return;
     {
         Busy busy(busy_);
-        editor_.EdtNamExit(EdtNam->text());
+        editor_.leaveName(EdtNam->text());
     }
     refresh();
 }
@@ -261,7 +277,7 @@ void TFrmCur::decimalsLeft()
         return;
     {
         Busy busy(busy_);
-        editor_.EdtDecExit(EdtDec->text());
+        editor_.leaveDecimals(EdtDec->text());
     }
     refresh();
 }
@@ -317,7 +333,7 @@ void TFrmCur::done(int result)
     bool closes = false;
     {
         Busy busy(busy_);
-        closes = editor_.FormClose();
+        closes = editor_.mayClose();
     }
     if (!closes) {
         refresh();

@@ -90,7 +90,6 @@ void TFrmImp::buildModeRow(QVBoxLayout& layout)
     modeRow->addStretch();
     buildNavigator(*modeRow);
     layout.addLayout(modeRow);
-
 }
 
 void TFrmImp::buildNavigator(QHBoxLayout& row)
@@ -106,7 +105,6 @@ void TFrmImp::buildNavigator(QHBoxLayout& row)
         connect(nav_[static_cast<size_t>(i)], &QToolButton::clicked, this, [this, i] { s_.NavImpClick(i); });
     }
     row.addWidget(NavImp);
-
 }
 
 void TFrmImp::buildImportPanel(QVBoxLayout& layout)
