@@ -24,6 +24,24 @@ TFrmPrj::TFrmPrj(ProjectPicker& picker, QWidget* parent) : QDialog(parent), pick
     setObjectName(QStringLiteral("TFrmPrj"));
     platform::setHelpContext(this, app::help::kProjects);
     setModal(true);
+    buildList();
+    buildPopupMenu();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BtnOK1);
+    buttons->addWidget(BtnCn1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(LstPrj, 1);
+    layout->addWidget(EdtPat);
+    layout->addLayout(buttons);
+    resize(420, 320);
+    connectControls();
+    retranslate();
+    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
+}
+
+void TFrmPrj::buildList()
+{
     LstPrj = platform::named<QListWidget>(this, "LstPrj");
     LstPrj->setContextMenuPolicy(Qt::CustomContextMenu);
     LstPrj->installEventFilter(this);
@@ -35,24 +53,20 @@ TFrmPrj::TFrmPrj(ProjectPicker& picker, QWidget* parent) : QDialog(parent), pick
     BtnOK1 = platform::named<QPushButton>(this, "BtnOK1");
     BtnOK1->setDefault(true);
     BtnCn1 = platform::named<QPushButton>(this, "BtnCn1");
+}
 
+void TFrmPrj::buildPopupMenu()
+{
     PopMn1 = platform::named<QMenu>(this, "PopMn1");
     MnuOpn = platform::namedAction(PopMn1, "MnuOpn");
     MnuDel = platform::namedAction(PopMn1, "MnuDel");
     MnuAdd = platform::namedAction(PopMn1, "MnuAdd");
     MnuRen = platform::namedAction(PopMn1, "MnuRen");
     MnuShr = platform::namedAction(PopMn1, "MnuShr");
+}
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BtnOK1);
-    buttons->addWidget(BtnCn1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(LstPrj, 1);
-    layout->addWidget(EdtPat);
-    layout->addLayout(buttons);
-    resize(420, 320);
-
+void TFrmPrj::connectControls()
+{
     connect(LstPrj, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0 && row != picker_.selected()) {
             picker_.select(row);
@@ -80,8 +94,6 @@ TFrmPrj::TFrmPrj(ProjectPicker& picker, QWidget* parent) : QDialog(parent), pick
     connect(MnuRen, &QAction::triggered, this, [this] { startRename(); });
     connect(MnuShr, &QAction::triggered, this, [this] { checkShare(); });
     connect(EdtDes, &QLineEdit::editingFinished, this, [this] { finishRename(); });
-    retranslate();
-    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
 }
 
 TFrmPrj::~TFrmPrj()
