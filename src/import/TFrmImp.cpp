@@ -102,7 +102,7 @@ void TFrmImp::buildNavigator(QHBoxLayout& row)
         nav_[static_cast<size_t>(i)] = numbered<QToolButton>(NavImp, "NavImp", i);
         nav_[static_cast<size_t>(i)]->setText(QString::fromLatin1(arrows[i]));
         navRow->addWidget(nav_[static_cast<size_t>(i)]);
-        connect(nav_[static_cast<size_t>(i)], &QToolButton::clicked, this, [this, i] { s_.NavImpClick(i); });
+        connect(nav_[static_cast<size_t>(i)], &QToolButton::clicked, this, [this, i] { s_.moveInHistory(static_cast<ImportSession::HistoryMove>(i)); });
     }
     row.addWidget(NavImp);
 }
@@ -145,9 +145,9 @@ void TFrmImp::buildImportPanel(QVBoxLayout& layout)
         grid->addWidget(LblDt[i], 2 + s, 2);
         grid->addWidget(CmbDt[i], 2 + s, 3, 1, 2, Qt::AlignLeft);
         connect(CmbSr[i], qOverload<int>(&QComboBox::activated), this,
-            [this, s](int index) { s_.CmbSrChange(s, index == 0 ? SeriesAction::Copy : index == 1 ? SeriesAction::Specify : SeriesAction::Ignore); });
+            [this, s](int index) { s_.setSeriesAction(s, index == 0 ? SeriesAction::Copy : index == 1 ? SeriesAction::Specify : SeriesAction::Ignore); });
         connect(CmbDt[i], qOverload<int>(&QComboBox::activated), this,
-            [this, s, i](int) { s_.CmbDtChange(s, CmbDt[i]->currentText()); });
+            [this, s, i](int) { s_.setSeriesDetail(s, CmbDt[i]->currentText()); });
     }
     CmbSr[0]->setEnabled(false);
     buildTargetRows(*grid);
@@ -247,20 +247,20 @@ void TFrmImp::buildButtons(QVBoxLayout& layout)
 
 void TFrmImp::connectCommands()
 {
-    connect(BtnHis, &QPushButton::clicked, this, [this] { s_.BtnOptClick(ImportMode::History); });
-    connect(BtnSet, &QPushButton::clicked, this, [this] { s_.BtnOptClick(ImportMode::Setup); });
+    connect(BtnHis, &QPushButton::clicked, this, [this] { s_.selectMode(ImportMode::History); });
+    connect(BtnSet, &QPushButton::clicked, this, [this] { s_.selectMode(ImportMode::Setup); });
     connect(BtnAut, &QPushButton::clicked, this, [this] {
-        s_.BtnOptClick(ImportMode::Automatic);
+        s_.selectMode(ImportMode::Automatic);
         if (s_.mode == ImportMode::Automatic && !s_.automatic.empty())
             dbgAut->setFocus();
     });
     connect(BtnBrw, &QPushButton::clicked, this, &TFrmImp::browse);
     for (QLineEdit* e : { EdtSrc, EdtVs0, EdtVs1 })
         connect(e, &QLineEdit::editingFinished, this, &TFrmImp::sourceLeft);
-    connect(ChkSum, &QCheckBox::clicked, this, [this](bool on) { s_.ChkSumClick(on); });
+    connect(ChkSum, &QCheckBox::clicked, this, [this](bool on) { s_.setSummarize(on); });
     connect(BtnGo1, &QPushButton::clicked, this, [this] {
         if (s_.takeTypedSource(EdtSrc->text(), EdtVs0->text(), EdtVs1->text()))
-            s_.BtnGo1Click();
+            s_.proceed();
     });
     connect(BtnEsc, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -298,7 +298,7 @@ void TFrmImp::showImport()
 {
     if (platform::alreadyRunning(this))
         return;
-    s_.FormActivate();
+    s_.open();
     print_[0]->setChecked(true);
     s_.print = PrintChoice::Now;
     if (parentWidget())
@@ -308,7 +308,7 @@ void TFrmImp::showImport()
 
 void TFrmImp::done(int result)
 {
-    s_.FormClose();
+    s_.close();
     QDialog::done(result);
 }
 
@@ -320,7 +320,7 @@ void TFrmImp::sourceLeft()
     if (next == EdtSrc || next == BtnBrw)
         return;
     // only a field the user changed or left counts: a redisplay does not
-    s_.EdtSrcExit(EdtSrc->text(), EdtVs0->text(), EdtVs1->text());
+    s_.leaveSource(EdtSrc->text(), EdtVs0->text(), EdtVs1->text());
 }
 
 void TFrmImp::browse()
@@ -330,7 +330,7 @@ void TFrmImp::browse()
     if (!chosen)
         return;
     EdtSrc->setText(*chosen);
-    s_.EdtSrcExit(*chosen, EdtVs0->text(), EdtVs1->text());
+    s_.leaveSource(*chosen, EdtVs0->text(), EdtVs1->text());
 }
 
 bool TFrmImp::eventFilter(QObject* watched, QEvent* event)

@@ -30,7 +30,7 @@ public:
     TFrmImp(ImportSession& session, platform::Dialogs& dialogs, QWidget* mainWindow);
     ~TFrmImp() override;
 
-    // Opens the window modally (FormActivate first).
+    // Opens the window modally (the session opened first).
     void showImport();
 
     ImportSession& session() { return s_; }
