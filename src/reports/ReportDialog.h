@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/ReportDefinition.h"
+#include "definition/ReportDefinition.h"
 
 #include <QDate>
 #include <QPoint>
@@ -23,6 +23,8 @@ class TDM1;
 } // namespace kyo::store
 
 namespace kyo::reports {
+
+using definition::ReportDefinition;
 
 // The filter builder as the definition dialog uses it: given the folder and
 // file name of the target table and the expression to start from, the new
@@ -60,7 +62,7 @@ public:
         store::TDM1& dm;
         store::ProjectSession& session;
         platform::Dialogs& dialogs;
-        QString& definition;
+        definition::ReportDefinition& definition;
         std::function<QStringList()> currencyCodes; // CurList, reference currency first
         FilterBuilder filterBuilder;                // may be empty: the Filter buttons then do nothing
     };
@@ -191,10 +193,10 @@ public:
     void setSaveDescription(const QString& description); // EdtSvDChange
     void savePredefined(); // BtnSavClick
 
-    // Preview or Print: writes the definition string; true when the dialog
-    // may close with OK.
+    // Preview or Print: writes the definition; true when the dialog may
+    // close with OK.
     bool confirm(Output output); // BtnOK1Click
-    QString MakeRptString();
+    definition::ReportDefinition MakeRptString();
 
     void CheckSum();
     void ChkErr();
