@@ -220,7 +220,11 @@ void TFrmRpt::buildDefinitionPanel(QVBoxLayout& layout)
     g->addWidget(ChkSub, row, 0, 1, 2);
     g->addWidget(ChkSeq, row++, 2, 1, 2);
     layout.addWidget(PnlDef);
+    connectDefinitionPanel();
+}
 
+void TFrmRpt::connectDefinitionPanel()
+{
     ReportDialog& d = dialog_;
     const auto onSelect = [this](QComboBox* box, void (ReportDialog::*select)(int)) {
         connect(box, qOverload<int>(&QComboBox::activated), this,
@@ -320,7 +324,11 @@ void TFrmRpt::buildVoucherPanel(QVBoxLayout& layout)
     bv->addWidget(LstV02, 1, 2, 4, 1);
     vg->addWidget(BoxVou, 4, 0, 1, 3);
     layout.addWidget(PnlVou);
+    connectVoucherPanel();
+}
 
+void TFrmRpt::connectVoucherPanel()
+{
     ReportDialog& d = dialog_;
     connect(BtnFlV, &QPushButton::clicked, this, [this, &d] { act([&] { d.editVoucherFilter(); }); });
     connect(CmbNx1, qOverload<int>(&QComboBox::activated), this,

@@ -47,8 +47,10 @@ private:
     void buildTitle(QVBoxLayout& layout);
     void buildPeriod(QVBoxLayout& layout);
     void buildDefinitionPanel(QVBoxLayout& layout);
+    void connectDefinitionPanel();
     void buildAccountBox(QVBoxLayout& layout);
     void buildVoucherPanel(QVBoxLayout& layout);
+    void connectVoucherPanel();
     void buildPredefinedBox(QVBoxLayout& layout);
     void buildSavePanel(QVBoxLayout& layout);
     void buildOutcome(QVBoxLayout& layout);
