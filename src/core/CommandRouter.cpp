@@ -103,7 +103,7 @@ bool CommandRouter::route(const Command& command)
         else if (hooks_.newProject())
             openProject();
     } else if (is(command, "MnPrjOpn") || is(command, "MnPrjDel")) {
-        done = call(hooks_.projectList, command.tag);
+        done = call(hooks_.projectList, static_cast<ProjectListMode>(command.tag));
     } else if (is(command, "MnPrjClo")) {
         closeProject();
     } else if (is(command, "MnPrjBak")) {

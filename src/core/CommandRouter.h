@@ -15,6 +15,8 @@ namespace kyo::app
 // What a voucher command opens: the entry of new vouchers, or the browsing of
 // the current vouchers or of the archive. The values are the commands' tags.
 enum class VoucherView { Entry = 1, Current = 5, Archive = 6 };
+// What the projects list is opened for; the values are the commands' tags.
+enum class ProjectListMode { Open = 12, Delete = 13 };
 
 // What the main window's commands reach in the other subsystems. Each
 // subsystem fills its hooks when its windows are made; a command whose hook
@@ -29,7 +31,7 @@ struct ShellHooks {
 
     // Project commands.
     std::function<bool()> newProject; // the new-project window, first mode; true on OK
-    std::function<void(int tag)> projectList; // 12 open, 13 delete
+    std::function<void(ProjectListMode mode)> projectList;
     std::function<void()> backupProject;
     std::function<void()> restoreProject;
 

@@ -298,7 +298,7 @@ TEST_F(MainWindowTest, CommandsReachTheirWindowsWithModeAndFollowUp)
 {
     start();
     QStringList log;
-    hooks.projectList = [&](int tag) { log << QStringLiteral("list %1").arg(tag); };
+    hooks.projectList = [&](app::ProjectListMode mode) { log << QStringLiteral("list %1").arg(static_cast<int>(mode)); };
     hooks.voucherWindow = [&](app::VoucherView view) { log << QStringLiteral("vouchers %1").arg(static_cast<int>(view)); };
     hooks.listing = [&](int n) { log << QStringLiteral("listing %1").arg(n); };
     hooks.currencyWindow = [&](QChar mode) { log << QStringLiteral("currencies ") + mode; };
