@@ -226,16 +226,16 @@ void TFrmRpt::buildDefinitionPanel(QVBoxLayout& layout)
 void TFrmRpt::connectDefinitionPanel()
 {
     ReportDialog& d = dialog_;
-    const auto onSelect = [this](QComboBox* box, void (ReportDialog::*select)(int)) {
+    const auto selected = [this, &d](QComboBox* box, std::function<void(ReportDialog&, int)> select) {
         connect(box, qOverload<int>(&QComboBox::activated), this,
-            [this, select](int i) { act([&] { (dialog_.*select)(i); }); });
+            [this, &d, select = std::move(select)](int i) { act([&] { select(d, i); }); });
     };
-    onSelect(CmbSerV, &ReportDialog::selectVerticalSeries);
-    onSelect(CmbSerH, &ReportDialog::selectHorizontalSeries);
-    onSelect(CmbCur, &ReportDialog::selectCurrency);
-    onSelect(CmbCua, &ReportDialog::selectCurrencyMode);
-    onSelect(CmbAofV, &ReportDialog::selectVerticalAccounts);
-    onSelect(CmbAofH, &ReportDialog::selectHorizontalAccounts);
+    selected(CmbSerV, &ReportDialog::selectVerticalSeries);
+    selected(CmbSerH, &ReportDialog::selectHorizontalSeries);
+    selected(CmbCur, &ReportDialog::selectCurrency);
+    selected(CmbCua, &ReportDialog::selectCurrencyMode);
+    selected(CmbAofV, &ReportDialog::selectVerticalAccounts);
+    selected(CmbAofH, &ReportDialog::selectHorizontalAccounts);
     const std::array<QCheckBox*, 3> typeBoxes { ChkInc, ChkTrf, ChkExp };
     for (int b = 0; b < 3; ++b)
         connect(typeBoxes[std::size_t(b)], &QCheckBox::clicked, this,
