@@ -129,7 +129,7 @@ bool CommandRouter::route(const Command& command)
     else if (is(command, "MnPerOpn") || is(command, "MnPerClo")) {
         done = call(hooks_.periodStep);
     } else if (is(command, "MnPerRat")) {
-        done = call(hooks_.currencyWindow, QLatin1Char('B'));
+        done = call(hooks_.currencyWindow, CurrencyView::Rates);
     } else if (is(command, "MnPerImp") || is(command, "MnPerExp")) {
         done = call(hooks_.importWindow);
     }
@@ -140,9 +140,9 @@ bool CommandRouter::route(const Command& command)
         if ((done = call(hooks_.usersWindow)))
             call(hooks_.writeHeader);
     } else if (is(command, "MnSetCur")) {
-        done = call(hooks_.currencyWindow, QLatin1Char('A'));
+        done = call(hooks_.currencyWindow, CurrencyView::Currencies);
     } else if (is(command, "MnSetPyr") || is(command, "MnSetDes")) {
-        if ((done = call(hooks_.listWindow, is(command, "MnSetPyr") ? QLatin1Char('P') : QLatin1Char('D'))))
+        if ((done = call(hooks_.listWindow, is(command, "MnSetPyr") ? ListView::Payers : ListView::Descriptions)))
             call(hooks_.clearPayerFilter);
     } else if (is(command, "MnSetPrf")) {
         done = call(hooks_.preferences);

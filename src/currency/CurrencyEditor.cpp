@@ -64,15 +64,6 @@ std::vector<engine::Bookmark> rowsShown(engine::Table& table)
 
 } // namespace
 
-std::optional<CurrencyEditor::Mode> CurrencyEditor::modeOf(QChar letter)
-{
-    if (letter == QLatin1Char('A'))
-        return Mode::Currencies;
-    if (letter == QLatin1Char('B'))
-        return Mode::Rates;
-    return std::nullopt;
-}
-
 CurrencyEditor::CurrencyEditor(
     store::TDM1& dm, Currencies& currencies, CurrencyRules& rules, platform::Dialogs& dialogs, platform::Tones& tones)
     : dm_(dm)

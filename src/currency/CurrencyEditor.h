@@ -36,8 +36,6 @@ public:
         Currencies, // Setup > Currencies: add, rename and delete currencies, decimals, rates
         Rates, // Period > Rates: decimals and rates
     };
-    // 'A' currencies, 'B' rates.
-    static std::optional<Mode> modeOf(QChar letter);
     static constexpr int kHelpCurrencies = app::help::kCurrencies;
     static constexpr int kHelpRates = app::help::kRates;
     // The rate grid's height for the reference currency (which uncovers the

@@ -196,9 +196,10 @@ std::unique_ptr<platform::OwnedWindow<TFrmPyr>> installLists(const ListsContext&
         new TFrmPyr(context.dm, context.dialogs, context.mainWindow));
     QPointer<TFrmPyr> guard(window->get());
     store::TDM1& dm = context.dm;
-    context.hooks.listWindow = [guard](QChar list) {
+    context.hooks.listWindow = [guard](app::ListView view) {
+        // the list's letter is the one its rows store in PyrSer
         if (guard)
-            guard->showList(list);
+            guard->showList(view == app::ListView::Payers ? QLatin1Char('P') : QLatin1Char('D'));
     };
     context.hooks.clearPayerFilter = [&dm] { dm.TblPyr.setFilter({}); };
     return window;
