@@ -92,6 +92,26 @@ Row booked(int number, double amount)
     return row;
 }
 
+VoucherFixture::Options currentVouchers(const std::vector<Row>& rows)
+{
+    VoucherFixture::Options options;
+    options.current = &rows;
+    return options;
+}
+
+// A project whose current vouchers are the rows, browsed from the first of them.
+struct CurrentBrowse {
+    VoucherFixture f;
+    BrowseWindow b;
+
+    explicit CurrentBrowse(const std::vector<Row>& rows)
+        : f(currentVouchers(rows))
+        , b(f)
+    {
+        b.open(vouchers::TableChoice::Current);
+    }
+};
+
 } // namespace
 
 TEST(TFrmVouBrowse, FormViewOnTheArchiveShowsOneVoucherReadOnlyAndMovesWithTheNavigatorAndPageKeys)
@@ -152,11 +172,9 @@ TEST(TFrmVouBrowse, TableViewSortedByAmountKeepsTheCurrentVoucherAndTheFilterNar
     std::vector<Row> rows;
     for (int n = 1; n <= 30; ++n)
         rows.push_back(booked(n, (n * 37) % 31 * 125.5 + 0.25));
-    VoucherFixture::Options options;
-    options.current = &rows;
-    VoucherFixture f(options);
-    BrowseWindow b(f);
-    b.open(vouchers::TableChoice::Current);
+    CurrentBrowse browsing(rows);
+    VoucherFixture& f = browsing.f;
+    BrowseWindow& b = browsing.b;
     QWidget& w = b.window;
     QTest::keyClick(&w, Qt::Key_PageDown);
     QTest::keyClick(&w, Qt::Key_PageDown);
@@ -216,11 +234,9 @@ TEST(TFrmVouBrowse, EditRunsTheEntryInTheFormAndSaveOrCancelComesBackToFormViewO
         // a voucher of the open period, which the entry's checks let through
         rows.back()[VOUDAT] = QDate(2025, 1, 10);
     }
-    VoucherFixture::Options options;
-    options.current = &rows;
-    VoucherFixture f(options);
-    BrowseWindow b(f);
-    b.open(vouchers::TableChoice::Current);
+    CurrentBrowse browsing(rows);
+    VoucherFixture& f = browsing.f;
+    BrowseWindow& b = browsing.b;
     QWidget& w = b.window;
     QTest::keyClick(&w, Qt::Key_PageDown);
     ASSERT_EQ(textOf(w, "FVNum"), QStringLiteral("00002"));
