@@ -143,7 +143,9 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
         // a text wider than its control is cut at the control's edge, with
         // an ellipsis where the control asks for one
         qreal width = 0;
-        if (!item.wordWrap) {
+        if (!item.wordWrap && pdf) {
+            width = pdf->advance(fonts[size_t(item.font)], text);
+        } else if (!item.wordWrap) {
             auto known = widths[size_t(item.font)].constFind(text);
             if (known == widths[size_t(item.font)].constEnd())
                 known = widths[size_t(item.font)].insert(text, metrics[size_t(item.font)].horizontalAdvance(text));
@@ -157,9 +159,9 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
                 qsizetype used = text.size();
                 while (used > 0 && text.at(used - 1).isSpace())
                     --used;
-                const qreal shown = used == text.size()
-                    ? width
-                    : metrics[size_t(item.font)].horizontalAdvance(text.left(used));
+                const qreal shown = used == text.size() ? width
+                    : pdf ? pdf->advance(fonts[size_t(item.font)], QStringView(text).left(used))
+                          : metrics[size_t(item.font)].horizontalAdvance(text.left(used));
                 x = item.alignment == HAlign::Right ? rect.right() - shown : rect.left() + (rect.width() - shown) / 2;
             }
             const QPointF baseline(x, rect.top() + metrics[size_t(item.font)].ascent());
@@ -222,7 +224,8 @@ QPageLayout pdfPageLayout(const PreparedReport& report)
 }
 
 // The report's pages through Qt's PDF engine: for a font that is not
-// TrueType, which the own writer cannot embed.
+// TrueType, which PdfDocument cannot embed, and for a character the report's
+// font has no glyph for, which Qt takes from another font.
 bool writeQtPdf(const PreparedReport& report, const QString& written, const PageProgress& progress)
 {
     QPdfWriter writer(written);
@@ -233,11 +236,13 @@ bool writeQtPdf(const PreparedReport& report, const QString& written, const Page
     return paintPages(writer, report, 1, 0, progress);
 }
 
-bool writeOwnPdf(const PreparedReport& report, const QString& written, const PageProgress& progress)
+enum class OwnPdf { Written, Failed, MissingGlyphs };
+
+OwnPdf writeOwnPdf(const PreparedReport& report, const QString& written, const PageProgress& progress)
 {
     QFile file(written);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+        return OwnPdf::Failed;
     PdfDocument document(file, kPdfResolution);
     document.setTitle(report.report().title);
     document.setCreator(QStringLiteral("KYO"));
@@ -253,15 +258,18 @@ bool writeOwnPdf(const PreparedReport& report, const QString& written, const Pag
             }
             document.endPage();
             if (document.failed())
-                return false;
+                return OwnPdf::Failed;
+            if (document.missingGlyphs())
+                return OwnPdf::MissingGlyphs;
             if (progress)
                 progress(p + 1, report.pageCount());
         }
     } catch (const engine::EngineError&) {
         // a page that cannot be read back: the output is not whole
-        return false;
+        return OwnPdf::Failed;
     }
-    return document.finish() && file.flush() && file.error() == QFileDevice::NoError;
+    return document.finish() && file.flush() && file.error() == QFileDevice::NoError ? OwnPdf::Written
+                                                                                     : OwnPdf::Failed;
 }
 
 bool ownPdfCanEmbed(const PreparedReport& report)
@@ -279,8 +287,11 @@ bool ownPdfCanEmbed(const PreparedReport& report)
 bool writePdf(const PreparedReport& report, const QString& path, QString* error, const PageProgress& progress)
 {
     return platform::OutputFile::write(path, [&](const QString& written, QString& failure) {
-        const bool ok = ownPdfCanEmbed(report) ? writeOwnPdf(report, written, progress)
-                                               : writeQtPdf(report, written, progress);
+        // a text the report's font cannot set goes through Qt's engine, which
+        // takes the character from another font
+        const OwnPdf own = ownPdfCanEmbed(report) ? writeOwnPdf(report, written, progress) : OwnPdf::MissingGlyphs;
+        const bool ok = own == OwnPdf::Written
+            || (own == OwnPdf::MissingGlyphs && writeQtPdf(report, written, progress));
         if (!ok || QFileInfo(written).size() == 0)
             failure = kyo::tr(N_("The PDF file cannot be written: ")) + path;
         return ok && failure.isEmpty();

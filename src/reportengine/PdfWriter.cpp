@@ -10,6 +10,7 @@
 #include <QTextItem>
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -25,17 +26,36 @@ namespace {
 // trailing zeros.
 void put(QByteArray& out, double v)
 {
-    if (!std::isfinite(v))
+    if (!std::isfinite(v) || std::abs(v) > 1e12)
         v = 0;
-    char buf[48];
-    const double rounded = std::round(v * 1000) / 1000;
-    auto r = std::to_chars(buf, buf + sizeof buf, rounded == 0 ? 0.0 : rounded, std::chars_format::fixed, 3);
-    char* end = r.ptr;
-    while (end > buf && end[-1] == '0')
-        --end;
-    if (end > buf && end[-1] == '.')
-        --end;
-    out.append(buf, end - buf);
+    long long thousandths = std::llround(v * 1000);
+    char buf[32];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    const bool negative = thousandths < 0;
+    if (negative)
+        thousandths = -thousandths;
+    long long whole = thousandths / 1000;
+    int fraction = static_cast<int>(thousandths % 1000);
+    if (fraction != 0) {
+        int digits = 3;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        for (int k = 0; k < digits; ++k) {
+            *--p = char('0' + fraction % 10);
+            fraction /= 10;
+        }
+        *--p = '.';
+    }
+    do {
+        *--p = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (negative)
+        *--p = '-';
+    out.append(p, end - p);
 }
 
 void put(QByteArray& out, long long v)
@@ -223,6 +243,20 @@ struct PdfDocument::Font {
     QByteArray name; // the resource name, F1 …
     int object = 0;
     std::vector<char> used;
+    std::vector<double> advances; // by glyph, NaN not looked up yet
+
+    double advance(std::uint32_t g)
+    {
+        if (g >= advances.size())
+            advances.resize(g + 1, std::numeric_limits<double>::quiet_NaN());
+        double& a = advances[g];
+        if (std::isnan(a)) {
+            const quint32 glyph = g;
+            QPointF p;
+            a = raw.advancesForGlyphIndexes(&glyph, &p, 1) ? p.x() : 0.0;
+        }
+        return a;
+    }
 };
 
 PdfDocument::PdfDocument(QIODevice& out, double dpi)
@@ -391,6 +425,22 @@ int PdfDocument::fontOf(const QFont& font)
     return index;
 }
 
+double PdfDocument::advance(const QFont& qfont, QStringView text)
+{
+    Font& font = *fonts_[static_cast<size_t>(fontOf(qfont))];
+    Face& face = *faces_[static_cast<size_t>(font.face)];
+    double width = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        width += font.advance(face.glyph(c));
+    }
+    return width;
+}
+
 void PdfDocument::endText()
 {
     if (inText_) {
@@ -455,6 +505,8 @@ void PdfDocument::text(const QFont& qfont, QPointF baseline, QStringView text, c
             ++i;
         }
         const std::uint32_t g = face.glyph(c);
+        if (g == 0 && c > 0x20 && QChar::isPrint(c))
+            missingGlyphs_ = true;
         face.use(g, c);
         if (g >= font.used.size())
             font.used.resize(g + 1, 0);
@@ -1065,7 +1117,7 @@ void PdfPaintDevice::drawText(const QPainter& painter, QPointF baseline, const Q
     const double y = at.y() + metrics.underlinePos();
     QPainterPath line;
     line.moveTo(at.x(), y);
-    line.lineTo(at.x() + metrics.horizontalAdvance(text), y);
+    line.lineTo(at.x() + document_.advance(plain, text), y);
     document_.path(line, &pen, nullptr, clipped ? &clip : nullptr);
 }
 

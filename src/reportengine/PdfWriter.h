@@ -54,11 +54,19 @@ public:
     // write failed (out's error string says why).
     bool finish();
     bool failed() const { return failed_; }
+    // Whether a text had a character its font has no glyph for (set as the
+    // font's missing-glyph box; Qt's own PDF engine takes it from another
+    // font).
+    bool missingGlyphs() const { return missingGlyphs_; }
 
     // A run of text from its baseline's left end. The font must have a
     // pixel size. clip, when given, is what the text is cut to.
     void text(const QFont& font, QPointF baseline, QStringView text, const QColor& colour,
         const QPainterPath* clip = nullptr);
+    // The width of a text in one line, as the glyphs of the font at its
+    // pixel size give it: QFontMetricsF::horizontalAdvance for a text Qt
+    // shapes glyph for glyph.
+    double advance(const QFont& font, QStringView text);
     // A path stroked with pen and/or filled with brush (either may be null).
     void path(const QPainterPath& path, const QPen* pen, const QBrush* brush, const QPainterPath* clip = nullptr);
 
@@ -82,6 +90,7 @@ private:
     double dpi_;
     long long written_ = 0;
     bool failed_ = false;
+    bool missingGlyphs_ = false;
     std::vector<long long> offsets_; // by object number, 0 unused
     int pagesObject_ = 0;
     int resourcesObject_ = 0;
@@ -118,6 +127,7 @@ public:
     // coordinates), in font, with the painter's pen colour, clip and
     // transformation; an underlined font gets its underline.
     void drawText(const QPainter& painter, QPointF baseline, const QFont& font, const QString& text);
+    double advance(const QFont& font, QStringView text) { return document_.advance(font, text); }
 
 protected:
     int metric(PaintDeviceMetric metric) const override;

@@ -114,6 +114,32 @@ TEST(PdfWriter, ReportWordsStandWhereQtsPdfEngineSetThem)
         EXPECT_TRUE(all.contains(QString::fromUtf8(word))) << word;
 }
 
+// A character the report's font has no glyph for is taken from another
+// font, as on screen: the file is written, every other word where it was.
+TEST(PdfWriter, ACharacterTheFontLacksStillPrints)
+{
+    kyo::test::guiApplication();
+    FlatFixture f;
+    f.addRow(1, 10, QStringLiteral("plain"));
+    const QString snowman = QString(QChar(0x2603));
+    f.layout.report().control(QStringLiteral("LblPrj")).caption = QStringLiteral("Projekt ") + snowman;
+    reportengine::PreparedReport prepared = reportengine::Prepare(f.layout.report());
+    const QString pdf = f.folder + QStringLiteral("snow.pdf");
+    QString error;
+    ASSERT_TRUE(reportengine::writePdf(prepared, pdf, &error)) << error.toStdString();
+    EXPECT_EQ(structureFaults(pdf), QString());
+    QString all;
+    for (const PdfWord& w : pdfWords(pdf))
+        all += w.text + QLatin1Char(' ');
+    EXPECT_TRUE(all.contains(QStringLiteral("Projekt"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("plain"))) << all.toStdString();
+    // where some font of the system has the character, it reads back
+    QFont any(QStringLiteral("Arial"));
+    if (QFontMetricsF(any).inFontUcs4(0x2603)) {
+        EXPECT_TRUE(all.contains(snowman)) << all.toStdString();
+    }
+}
+
 // The writer on its own: many pages, two faces at two sizes, each face
 // embedded once; every text read back as written, at the widths
 // QFontMetricsF gives; paths beside the texts.
