@@ -106,6 +106,8 @@ Figure run(const QString& root, const QString& programFolder, int vouchers, int 
     const QString project = root + QStringLiteral("/p%1/").arg(vouchers);
     sample::SampleOptions options;
     options.vouchers = vouchers;
+    // a period holds fewer than 100,000 vouchers: a million spread over ten
+    options.closedPeriods = std::max(options.closedPeriods, (vouchers + 99999) / 100000);
     const sample::SampleSummary summary = sample::writeSampleProject(project, options);
     app::AppState app;
     app.programFolder = programFolder;
