@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <zlib.h>
 
 namespace kyo::reportengine {
@@ -221,6 +222,19 @@ struct PdfDocument::Face {
         if (!raw.glyphIndexesForChars(pair, 2, index, &count) || count < 1)
             return 0;
         return index[0];
+    }
+
+    // The glyph a character prints with: a control character as a blank; a
+    // character without glyph that prints nothing (a zero-width mark) is
+    // left out (nullopt).
+    std::optional<std::uint32_t> printed(char32_t c)
+    {
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+            c = ' ';
+        const std::uint32_t g = glyph(c);
+        if (g == 0 && !QChar::isPrint(c))
+            return std::nullopt;
+        return g;
     }
 
     void use(std::uint32_t g, char32_t c)
@@ -436,7 +450,8 @@ double PdfDocument::advance(const QFont& qfont, QStringView text)
             c = QChar::surrogateToUcs4(text[i], text[i + 1]);
             ++i;
         }
-        width += font.advance(face.glyph(c));
+        if (const std::optional<std::uint32_t> g = face.printed(c))
+            width += font.advance(*g);
     }
     return width;
 }
@@ -504,8 +519,13 @@ void PdfDocument::text(const QFont& qfont, QPointF baseline, QStringView text, c
             c = QChar::surrogateToUcs4(text[i], text[i + 1]);
             ++i;
         }
-        const std::uint32_t g = face.glyph(c);
-        if (g == 0 && c > 0x20 && QChar::isPrint(c))
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+            c = ' ';
+        const std::optional<std::uint32_t> printed = face.printed(c);
+        if (!printed)
+            continue;
+        const std::uint32_t g = *printed;
+        if (g == 0)
             missingGlyphs_ = true;
         face.use(g, c);
         if (g >= font.used.size())

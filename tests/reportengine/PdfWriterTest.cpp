@@ -173,6 +173,8 @@ TEST(PdfWriter, ManyPagesWithTwoFacesEachEmbeddedOnce)
             QPainterPath clip;
             clip.addRect(QRectF(600, 2000, 300, 300));
             doc.text(regular, QPointF(600, 2200), QStringLiteral("clipped"), Qt::black, &clip);
+            // a control character prints as a blank
+            doc.text(regular, QPointF(600, 2400), QStringLiteral("Tab\there"), Qt::black);
             // right behind a text, at its width: the two words touch
             const QString first = QStringLiteral("Anfang");
             doc.text(regular, QPointF(600, 2600), first, Qt::black);
@@ -198,7 +200,7 @@ TEST(PdfWriter, ManyPagesWithTwoFacesEachEmbeddedOnce)
         onPage[size_t(w.page)] += w.text + QLatin1Char(' ');
     for (int p = 1; p <= pages; ++p)
         ASSERT_EQ(onPage[size_t(p)],
-            QStringLiteral("Seite %1 Grüße (aus) \\ Köln Summe € clipped AnfangEnde ").arg(p))
+            QStringLiteral("Seite %1 Grüße (aus) \\ Köln Summe € clipped Tab here AnfangEnde ").arg(p))
             << p;
     // the word's box: from its start at the width the metrics give, its
     // height from the face's ascent and descent
