@@ -13,6 +13,14 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+// fontconfig keeps the patterns of Qt's font fallback (for a character the
+// report's font lacks) to the process's end and never frees them
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 using namespace kyo;
 using kyo::test::FlatFixture;
 using kyo::test::PdfWord;
