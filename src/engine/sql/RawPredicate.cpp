@@ -192,6 +192,32 @@ std::uint8_t RawPredicate::acceptedOrders(CompareOp op)
     return 0;
 }
 
+bool RawPredicate::takeOtherBound(const RawPredicate& other)
+{
+    if (kind_ != Kind::DateKey || other.kind_ != Kind::DateKey || field_ != other.field_)
+        return false;
+    const RawPredicate* low = nullptr;
+    const RawPredicate* high = nullptr;
+    for (const RawPredicate* p : { static_cast<const RawPredicate*>(this), &other }) {
+        if (p->op_ == CompareOp::Ge || p->op_ == CompareOp::Gt)
+            low = p;
+        else if (p->op_ == CompareOp::Le || p->op_ == CompareOp::Lt)
+            high = p;
+    }
+    if (!low || !high)
+        return false;
+    // the bounds as the digits of the first and the last day the date may
+    // take (the day after or before a bound that is left out is no date
+    // itself, but a valid date lies between the digits as it does between
+    // the days)
+    const std::uint64_t lowest = low->dateDigits_ + (low->op_ == CompareOp::Gt ? 1 : 0);
+    const std::uint64_t highest = high->dateDigits_ - (high->op_ == CompareOp::Lt ? 1 : 0);
+    kind_ = Kind::DateRange;
+    lowestDigits_ = lowest;
+    highestDigits_ = highest;
+    return true;
+}
+
 bool RawPredicate::test(const char* record) const
 {
     const char* p = record + field_->offset;
@@ -225,6 +251,11 @@ bool RawPredicate::test(const char* record) const
             return false;
         const int key = DateText::fieldKey(p);
         return key != 0 && compareResult(key < dateKey_ ? -1 : (key > dateKey_ ? 1 : 0));
+    }
+    case Kind::DateRange: {
+        // between the bounds' digits, and a date: a valid date orders as its digits
+        const std::uint64_t digits = bigEndian(p);
+        return digits >= lowestDigits_ && digits <= highestDigits_ && DateText::fieldKey(p) != 0;
     }
     case Kind::DateText: {
         const int key = DateText::fieldKey(p);

@@ -27,9 +27,13 @@ public:
     bool rejectsAll() const { return kind_ == Kind::None; }
     bool acceptsAll() const { return kind_ == Kind::All; }
     bool test(const char* record) const;
+    // Takes other into this test when both bound the same date field, one
+    // from below and one from above: one test of the record's date between
+    // the two. False (nothing changed) otherwise.
+    bool takeOtherBound(const RawPredicate& other);
 
 private:
-    enum class Kind { All, None, TextEqual, TextOrder, DateKey, DateText, Number, BelowConstant };
+    enum class Kind { All, None, TextEqual, TextOrder, DateKey, DateRange, DateText, Number, BelowConstant };
 
     // Whether the comparison holds for c, the field's order to the
     // constant (below 0, equal 0, above 1).
@@ -49,6 +53,9 @@ private:
     std::string text_; // TextOrder, DateText: the constant as UTF-8, as the collation sees it
     int dateKey_ = 0;
     std::uint64_t dateDigits_ = 0; // DateKey: the key's eight digits as a big-endian number
+    // DateRange: the digits of the bounds the date may take, both included
+    std::uint64_t lowestDigits_ = 0;
+    std::uint64_t highestDigits_ = 0;
     bool integer_ = false; // Number: the constant is an integer
     std::int64_t int_ = 0;
     double real_ = 0;
