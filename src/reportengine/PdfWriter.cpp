@@ -409,7 +409,7 @@ int PdfDocument::faceOf(const QRawFont& raw)
     if (!style.isEmpty() && style.compare(QLatin1String("Regular"), Qt::CaseInsensitive) != 0)
         name += QLatin1Char('-') + style;
     face->postscriptName = fontName(name);
-    face->use(0, 0);
+    face->used.assign(1, 1); // the missing glyph, which every font file has
     faces_.push_back(std::move(face));
     return static_cast<int>(faces_.size()) - 1;
 }
