@@ -195,6 +195,7 @@ void putPath(QByteArray& out, const QPainterPath& path, const QTransform& m = {}
 struct PdfDocument::Face {
     QRawFont raw;
     QByteArray postscriptName;
+    QByteArray subsetName; // the tag of the subset and the name, once the file is written
     std::vector<std::uint32_t> bmpGlyphs; // by UTF-16 unit, 0xFFFFFFFF not looked up yet
     std::vector<char> used;               // by glyph
     std::map<std::uint32_t, char32_t> unicode; // glyph → the character it was set for
@@ -745,10 +746,11 @@ void PdfDocument::writeFace(Face& face, int index)
     length1 += ' ';
     writeStream(face.fileObject, file, length1);
 
-    // the tag of a subset: six capitals, distinct for each face of the file
+    // the name of a subset: six capitals, distinct for each face of the file, before the face's
     QByteArray tag;
     for (int k = 0, v = index; k < 6; ++k, v /= 26)
         tag.prepend(char('A' + v % 26));
+    face.subsetName = tag + '+' + face.postscriptName;
     const double em = raw.unitsPerEm() > 0 ? raw.unitsPerEm() : 1000;
     const double scale = 1000.0 / em;
     double ascent = s16(hhea, 4);
@@ -762,7 +764,7 @@ void PdfDocument::writeFace(Face& face, int index)
     face.descriptorObject = reserve();
     beginObject(face.descriptorObject);
     QByteArray d("<< /Type /FontDescriptor /FontName /");
-    d += tag + '+' + face.postscriptName;
+    d += face.subsetName;
     d += " /Flags ";
     put(d, 4 | (italic != 0 ? 64 : 0));
     d += " /FontBBox [";
@@ -843,7 +845,7 @@ void PdfDocument::writeFont(Font& font)
     const int cidFont = reserve();
     beginObject(cidFont);
     QByteArray c("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /");
-    c += face.postscriptName;
+    c += face.subsetName;
     c += " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor ";
     put(c, face.descriptorObject);
     c += " 0 R /CIDToGIDMap /Identity /DW 0 /W ";
@@ -852,7 +854,7 @@ void PdfDocument::writeFont(Font& font)
     write(c);
     beginObject(font.object);
     QByteArray t("<< /Type /Font /Subtype /Type0 /BaseFont /");
-    t += face.postscriptName;
+    t += face.subsetName;
     t += " /Encoding /Identity-H /DescendantFonts [";
     put(t, cidFont);
     t += " 0 R] /ToUnicode ";

@@ -201,6 +201,15 @@ TEST(PdfWriter, ManyPagesWithTwoFacesEachEmbeddedOnce)
     const QByteArray bytes = file.readAll();
     EXPECT_EQ(bytes.count("/FontFile2"), 2) << "one font file a face";
     EXPECT_EQ(bytes.count("/Subtype /Type0"), 3) << "a font a face and size";
+    // every font embedded as a subset with its Unicode: the file needs no font of the reader's
+    QProcess fonts;
+    fonts.start(QStringLiteral("pdffonts"), { pdf });
+    ASSERT_TRUE(fonts.waitForFinished(30000));
+    const QStringList lines = QString::fromUtf8(fonts.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2 + 3) << lines.join(QLatin1Char('\n')).toStdString();
+    for (qsizetype i = 2; i < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+\\S+ +CID TrueType +Identity-H +yes yes yes"))))
+            << lines[i].toStdString();
 
     const std::vector<PdfWord> words = pdfWords(pdf);
     std::vector<QString> onPage(pages + 1);
