@@ -84,6 +84,11 @@ TEST(PdfWriter, ReportWordsStandWhereQtsPdfEngineSetThem)
     for (int n = 1; n <= 120; ++n)
         f.addRow(n, n * 1234.5 - 70000, texts[n % std::size(texts)]);
     f.layout.report().control(QStringLiteral("LblPrj")).caption = QStringLiteral("Projekt Übersicht (2005) \\ € Русский ąčęė");
+    // a text that wraps within its control, cut below its second line
+    f.layout.report().control(QStringLiteral("LblFlt")).caption = QStringLiteral(
+        "Filter: Währung = EUR und Konto zwischen 1000 und 1999 oder Beschreibung enthält „Miete“ und der Betrag "
+        "liegt über 100,00 € oder unter −50,00 €, dazu alle Buchungen mit Referenz (R1) bis (R9) \\ Ende der "
+        "Bedingung, die länger ist als zwei Zeilen");
     reportengine::PreparedReport prepared = reportengine::Prepare(f.layout.report());
     ASSERT_GE(prepared.pageCount(), 2);
 
@@ -98,6 +103,9 @@ TEST(PdfWriter, ReportWordsStandWhereQtsPdfEngineSetThem)
         ASSERT_TRUE(reportengine::paintPages(writer, prepared));
     }
     EXPECT_EQ(structureFaults(own), QString());
+    // written by the own writer, not handed to Qt's engine for a missing glyph
+    EXPECT_TRUE(pdfInfo(own).contains(QRegularExpression(QStringLiteral("Producer:\\s+KYO\\n"))));
+    EXPECT_FALSE(pdfInfo(qt).contains(QRegularExpression(QStringLiteral("Producer:\\s+KYO\\n"))));
     const std::vector<PdfWord> ours = pdfWords(own);
     const std::vector<PdfWord> theirs = pdfWords(qt);
     ASSERT_EQ(ours.size(), theirs.size());
@@ -118,7 +126,7 @@ TEST(PdfWriter, ReportWordsStandWhereQtsPdfEngineSetThem)
     for (const PdfWord& w : ours)
         all += w.text + QLatin1Char(' ');
     for (const char* word : { "Müller", "Straße", "€", "Äpfel", "(bracket)", "back\\slash", "Übersicht", "Русский",
-             "ąčęė", "(2005)", "Œuvre", "„Zitat“", "–" })
+             "ąčęė", "(2005)", "Œuvre", "„Zitat“", "–", "Währung", "„Miete“" })
         EXPECT_TRUE(all.contains(QString::fromUtf8(word))) << word;
 }
 
