@@ -40,11 +40,11 @@ private:
 
 } // namespace
 
-BackupSubsystem::BackupSubsystem(const BackupContext& context)
+BackupSubsystem::BackupSubsystem(const BackupContext& context, QWidget* mainWindow)
     : commands_(std::make_unique<BackupCommands>(context.app, context.dialogs)),
-      window_(new TFrmRes(context.dialogs, context.mainWindow))
+      window_(new TFrmRes(context.dialogs, mainWindow))
 {
-    QWidget* parent = context.mainWindow;
+    QWidget* parent = mainWindow;
     commands_->askRestoreFolder = [this](const QString& heading, const QString& folder) -> std::optional<QString> {
         if (!window_->run(heading, folder))
             return std::nullopt;
@@ -57,11 +57,11 @@ BackupSubsystem::BackupSubsystem(const BackupContext& context)
 
 BackupSubsystem::~BackupSubsystem() = default;
 
-std::unique_ptr<BackupSubsystem> installBackup(const BackupContext& context)
+std::unique_ptr<BackupSubsystem> installBackup(const BackupContext& context, const app::ShellPlace& shell)
 {
-    auto subsystem = std::make_unique<BackupSubsystem>(context);
+    auto subsystem = std::make_unique<BackupSubsystem>(context, shell.mainWindow);
     BackupCommands* commands = &subsystem->commands();
-    app::ShellHooks& hooks = context.hooks;
+    app::ShellHooks& hooks = shell.hooks;
     commands->openProject = [&hooks] {
         if (hooks.openProject)
             hooks.openProject();

@@ -188,17 +188,17 @@ void TFrmPyr::done(int result)
     QDialog::done(result);
 }
 
-std::unique_ptr<platform::OwnedWindow<TFrmPyr>> installLists(const ListsContext& context)
+std::unique_ptr<platform::OwnedWindow<TFrmPyr>> installLists(const ListsContext& context, const app::ShellPlace& shell)
 {
     auto window = std::make_unique<platform::OwnedWindow<TFrmPyr>>(
-        new TFrmPyr(context.dm, context.dialogs, context.mainWindow));
+        new TFrmPyr(context.dm, context.dialogs, shell.mainWindow));
     QPointer<TFrmPyr> guard(window->get());
     store::TDM1& dm = context.dm;
-    context.hooks.listWindow = [guard](QChar list) {
+    shell.hooks.listWindow = [guard](QChar list) {
         if (guard)
             guard->showList(list);
     };
-    context.hooks.clearPayerFilter = [&dm] { dm.TblPyr.setFilter({}); };
+    shell.hooks.clearPayerFilter = [&dm] { dm.TblPyr.setFilter({}); };
     return window;
 }
 

@@ -1,17 +1,15 @@
 #pragma once
 
+#include "core/ShellPlace.h"
 #include "filter/FilterEditor.h"
 #include "platform/OwnedWindow.h"
 
 #include <functional>
 #include <memory>
 
-class QWidget;
-
 namespace kyo::app
 {
 struct AppState;
-struct ShellHooks;
 } // namespace kyo::app
 namespace kyo::currency
 {
@@ -52,8 +50,6 @@ struct VouchersContext {
     currency::Currencies& currencies;
     platform::Dialogs& dialogs;
     platform::Tones& tones;
-    app::ShellHooks& shellHooks;
-    QWidget* mainWindow;
     std::function<void()> openCalculator = {}; // the main window's calculator
 };
 
@@ -61,7 +57,7 @@ struct VouchersContext {
 class VouchersSubsystem
 {
 public:
-    explicit VouchersSubsystem(const VouchersContext& context);
+    VouchersSubsystem(const VouchersContext& context, QWidget* mainWindow);
     ~VouchersSubsystem();
     VoucherEntry& entry() { return *entry_; }
     VoucherPrinting& printing() { return *printing_; }
@@ -85,6 +81,6 @@ private:
 // archive) and ShellHooks::printVoucherQueue, and registers the recovery of
 // an unfinished cancellation with the project session. Keep the result for
 // the program's life.
-std::unique_ptr<VouchersSubsystem> installVouchers(const VouchersContext& context);
+std::unique_ptr<VouchersSubsystem> installVouchers(const VouchersContext& context, const app::ShellPlace& shell);
 
 } // namespace kyo::vouchers

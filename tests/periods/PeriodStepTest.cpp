@@ -83,7 +83,7 @@ TEST(PeriodStep, RefusalsAndAnswersOtherThanYesChangeNothing)
         for (Answer a : c.answers)
             f.dialogs.answer(a);
         if (c.cancelCalculation)
-            f.runBalances = [](periods::BalanceJob& job) {
+            f.balances.answer = [](periods::BalanceJob job) {
                 std::atomic<bool> stop { true };
                 job.stop = &stop;
                 return periods::calculateBalances(job);

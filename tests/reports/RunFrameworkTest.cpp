@@ -101,10 +101,12 @@ TEST(PredefinedStore, LongDefinitionTakesRowsAndComesBackWhole)
 // A builder that records each definition it is given.
 struct Recorder {
     std::vector<QString> ran;
-    void install(reports::ReportRun& run, const QString& families)
+    void install(test::RunFixture& f, const QString& families)
     {
+        reports::ReportBuilders builders;
         for (QChar c : families)
-            run.setBuilder(c, [this](reports::ReportRun& r) { ran.push_back(r.def().text()); });
+            builders[c] = [this](reports::ReportRun& r) { ran.push_back(r.def().text()); };
+        f.makeRun(std::move(builders));
     }
 };
 
@@ -112,7 +114,7 @@ TEST(Batch, RunsUpperCaseKeysWithTheBatchPeriod)
 {
     RunFixture f(10);
     Recorder rec;
-    rec.install(*f.run, QStringLiteral("VBS"));
+    rec.install(f, QStringLiteral("VBS"));
     save(f.dm->TblPre, QLatin1Char('B'), QStringLiteral("Books"), def("B00000000EURSC01-01-0101-02-01B x"));
     save(f.dm->TblPre, QLatin1Char('A'), QStringLiteral("Upper"), def("S00000000EURSC01-01-0101-02-01A "));
     f.definition = def("P1000000EUR SV01-01-0531-03-05  aBc");
@@ -127,7 +129,7 @@ TEST(Batch, ManualShowsTheWindowAndCancelEndsTheBatch)
 {
     RunFixture f(10);
     Recorder rec;
-    rec.install(*f.run, QStringLiteral("BS"));
+    rec.install(f, QStringLiteral("BS"));
     save(f.dm->TblPre, QLatin1Char('B'), QStringLiteral("Books"), def("B00000000EURSC01-01-0101-02-01B "));
     save(f.dm->TblPre, QLatin1Char('S'), QStringLiteral("Summary"), def("S00000000EURSC01-01-0101-02-01S "));
     // a nested batch runs without the window even in a manual batch
@@ -147,7 +149,7 @@ TEST(Batch, ABatchLeadingBackToItselfIsSkippedNotRunForEver)
 {
     RunFixture f(10);
     Recorder rec;
-    rec.install(*f.run, QStringLiteral("S"));
+    rec.install(f, QStringLiteral("S"));
     save(f.dm->TblPre, QLatin1Char('S'), QStringLiteral("Summary"), def("S00000000EURSC01-01-0101-02-01S "));
     save(f.dm->TblPre, QLatin1Char('X'), QStringLiteral("X"), def("P1000000EUR SC01-01-0101-02-01X SY"));
     save(f.dm->TblPre, QLatin1Char('Y'), QStringLiteral("Y"), def("P1000000EUR SC01-01-0101-02-01Y X"));
@@ -162,7 +164,7 @@ TEST(Batch, LongStoredDefinitionRunsWhole)
 {
     RunFixture f(10);
     Recorder rec;
-    rec.install(*f.run, QStringLiteral("V"));
+    rec.install(f, QStringLiteral("V"));
     const QString longDef = def("V00000000EURSC01-01-0101-02-01L ") + QString(250, QLatin1Char('a'));
     save(f.dm->TblPre, QLatin1Char('L'), QStringLiteral("Long"), longDef);
     f.definition = def("P1000000EUR SC01-01-0101-02-01  L");
@@ -190,7 +192,7 @@ TEST(RunReport, FamilyWithoutBuilderSaysSoAndEngineErrorResetsTheAccounts)
     EXPECT_TRUE(f.run->failure().contains(QStringLiteral("not available yet")));
 
     // a builder that moves the accounts cursor to a scratch copy and fails
-    f.run->setBuilder(QLatin1Char('S'), [&](reports::ReportRun& r) {
+    f.makeRun({ { QLatin1Char('S'), [&](reports::ReportRun& r) {
         store::copyToScratch(f.demo + QStringLiteral("KyoAcc.dbf"), f.demo, QStringLiteral("Nix2.dbf"));
         engine::Table& acc = r.context().dm.TblAcc;
         acc.close();
@@ -200,7 +202,7 @@ TEST(RunReport, FamilyWithoutBuilderSaysSoAndEngineErrorResetsTheAccounts)
         q.setFolder(f.demo);
         q.setSql(QStringLiteral("SELECT * FROM NoSuchTable"));
         q.open();
-    });
+    } } });
     f.definition = def("S00000000EURSC01-01-0101-02-01  ");
     f.run->RunReport();
     EXPECT_EQ(f.dm->TblAcc.fileName(), QStringLiteral("KyoAcc.dbf"));
@@ -228,7 +230,7 @@ TEST(FlatRun, PeriodVouchersFillTheLayoutAndReachTheOutputCounted)
     }
     ASSERT_GT(expected, 0);
 
-    f.run->setBuilder(QLatin1Char('V'), [&](reports::ReportRun& r) {
+    f.makeRun({ { QLatin1Char('V'), [&](reports::ReportRun& r) {
         store::copyTemplateToScratch(f.app.programFolder, QStringLiteral("KyoVou.dbf"), f.demo, QStringLiteral("Nix1.dbf"));
         r.FillPeriodVouchers({});
         store::copyTemplateToScratch(f.app.programFolder, QStringLiteral("KyoV1u.dbf"), f.demo, QStringLiteral("Nix3.dbf"));
@@ -242,17 +244,17 @@ TEST(FlatRun, PeriodVouchersFillTheLayoutAndReachTheOutputCounted)
         period.setFileName(QStringLiteral("Nix1.dbf"));
         period.open();
         for (period.first(); !period.eof(); period.next()) {
-            r.row[0] = period.field(u"VOUNUM").value();
-            r.row[3] = period.field(u"VOUAMT").value();
+            r.row()[0] = period.field(u"VOUNUM").value();
+            r.row()[3] = period.field(u"VOUAMT").value();
             r.AppendRow();
         }
         r.flat().placeColumns(QStringLiteral("0003"), QStringLiteral("060100"));
         r.SetFlatHeader(QStringLiteral("Test"), QString());
         r.flat().report().control(QStringLiteral("QLin01")).width = 837;
         r.ShowFlatReport();
-    });
+    } } });
     f.definition = def("V00000000EURST01-01-2530-06-25  ad");
-    f.run->outputMode = 2;
+    f.run->setOutputMode(2);
     f.run->RunReport();
     ASSERT_EQ(f.output.deliveries.size(), 1u) << f.run->failure().toStdString();
     EXPECT_EQ(f.output.deliveries[0].caption, QStringLiteral("Preview : Vouchers"));
