@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backup/BackupCommands.h"
 #include "backup/TFrmRes.h"
 #include "core/ShellPlace.h"
 #include "platform/OwnedWindow.h"
@@ -30,12 +31,15 @@ struct BackupContext {
 // the restore dialog and the progress window.
 class BackupSubsystem {
 public:
-    BackupSubsystem(const BackupContext& context, QWidget* mainWindow);
+    BackupSubsystem(const BackupContext& context, const app::ShellPlace& shell);
     ~BackupSubsystem();
     BackupCommands& commands() { return *commands_; }
     TFrmRes& restoreWindow() { return *window_; }
+    // The progress window over the main window (hidden for the first moment).
+    std::unique_ptr<ProgressWindow> progressWindow(const QString& text);
 
 private:
+    QWidget* mainWindow_;
     std::unique_ptr<BackupCommands> commands_;
     platform::OwnedWindow<TFrmRes> window_; // the last member: it goes first
 };

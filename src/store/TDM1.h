@@ -80,6 +80,7 @@ public:
         if (status_)
             status_(text, busy);
     }
+
     // Screens that follow a cursor: the voucher browser follows QryVou while
     // the screen tag is "QVou", the filter builder follows TblTmp while it is
     // "FFlt".

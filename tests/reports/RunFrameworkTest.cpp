@@ -1,10 +1,12 @@
 #include "RunFixture.h"
 #include "support/GuiApplication.h"
 
+#include "currency/Currencies.h"
 #include "engine/EngineError.h"
 #include "engine/Query.h"
 #include "reportengine/Expression.h"
 #include "reports/PredefinedReports.h"
+#include "reports/ReportBuilders.h"
 #include "store/ScratchTables.h"
 
 
@@ -296,3 +298,123 @@ TEST(ReportCommands, ReachTheSessionsDefinitionString)
 }
 
 } // namespace
+
+// The services a run is given at construction are the ones its builders
+// reach: the balance calculation, the currencies and the definition window.
+namespace {
+
+// A builder that asks the run's balance service for one calculation, as
+// the summary and books builders do, and notes what came back.
+struct BalanceAsker {
+    std::vector<periods::BalanceOutcome> outcomes;
+    reports::ReportBuilders builders()
+    {
+        return { { QLatin1Char('L'), [this](reports::ReportRun& r) {
+                      periods::BalanceJob job;
+                      job.definition = r.def().text();
+                      job.currencyCount = r.currencyCount();
+                      outcomes.push_back(periods::BalanceOutcome(r.calculateBalances(job).outcome));
+                  } } };
+    }
+};
+
+} // namespace
+
+TEST(RunServices, TheRunAsksItsBalanceServiceAndReportsWhatItHasNotShown)
+{
+    struct Case {
+        const char* name;
+        bool serviceShowsErrors;
+        QString error;
+        bool failureExpected;
+    };
+    const Case cases[] = {
+        { "completed", false, {}, false },
+        { "cancelled by the user", true, {}, false },
+        { "failed in the progress window, which has said so", true, QStringLiteral("disk full"), false },
+        { "failed unseen: the run ends with the error", false, QStringLiteral("disk full"), true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunFixture f(10);
+        f.dialogs.acceptPlainBoxes(true);
+        BalanceAsker asker;
+        f.makeRun(asker.builders());
+        f.balances.shows = c.serviceShowsErrors;
+        const bool completes = QLatin1String(c.name) == QLatin1String("completed");
+        f.balances.answer = [&](const periods::BalanceJob&) {
+            periods::BalanceResult r;
+            r.outcome = completes ? periods::Completed : periods::Cancelled;
+            r.error = c.error;
+            return r;
+        };
+        f.definition = def("L00000000EURSC01-01-0101-02-01  ");
+        f.run->RunReport();
+        ASSERT_EQ(f.balances.jobs.size(), 1u);
+        EXPECT_EQ(f.balances.jobs[0].definition, f.definition);
+        // no currencies given: the project counts as having one
+        EXPECT_EQ(f.balances.jobs[0].currencyCount, 1);
+        if (c.failureExpected) {
+            EXPECT_TRUE(asker.outcomes.empty()); // the run ended inside the builder
+            EXPECT_TRUE(f.run->failure().contains(c.error)) << f.run->failure().toStdString();
+            EXPECT_TRUE(f.dialogs.messageTexts().join(QLatin1Char('|')).contains(c.error));
+        } else {
+            ASSERT_EQ(asker.outcomes.size(), 1u);
+            EXPECT_EQ(asker.outcomes[0], completes ? periods::Completed : periods::Cancelled);
+            EXPECT_TRUE(f.run->failure().isEmpty()) << f.run->failure().toStdString();
+            EXPECT_TRUE(f.dialogs.messageTexts().isEmpty());
+        }
+    }
+}
+
+TEST(RunServices, TheSummaryBuilderCalculatesThroughTheServiceWithTheGivenCurrencies)
+{
+    gui();
+    RunFixture f(40);
+    f.dialogs.acceptPlainBoxes(true);
+    currency::Currencies currencies { f.dm->TblCur, f.session->header.currency };
+    currencies.LoadCurList();
+    ASSERT_GT(currencies.CurCount(), 1);
+    f.makeRun(reports::reportBuilders(), nullptr, &currencies);
+    // what the calculation is asked with, read while it runs
+    std::vector<std::vector<double>> rates; // per calculation, per currency
+    f.balances.answer = [&](const periods::BalanceJob& job) {
+        EXPECT_EQ(job.currencyCount, currencies.CurCount());
+        rates.emplace_back();
+        if (job.rate)
+            for (const currency::CurrencyEntry& e : currencies.CurList)
+                rates.back().push_back(job.rate(e.code, QDate(2025, 6, 1)));
+        return periods::calculateBalances(job);
+    };
+    // balances of every type to level 9, converted to EUR, over 2025
+    f.definition = def("L10011199EURCT01-01-2531-12-25K  ");
+    f.run->RunReport();
+    ASSERT_FALSE(f.balances.jobs.empty()) << f.run->failure().toStdString();
+    std::vector<double> expected;
+    for (const currency::CurrencyEntry& e : currencies.CurList)
+        expected.push_back(currencies.CurRate(e.code, QDate(2025, 6, 1)));
+    ASSERT_EQ(rates.size(), f.balances.jobs.size());
+    for (const std::vector<double>& asked : rates)
+        EXPECT_EQ(asked, expected);
+    EXPECT_EQ(f.output.deliveries.size(), 1u) << f.run->failure().toStdString();
+}
+
+TEST(RunServices, StartReportAsksTheDefinitionWindowAndRunsOnlyOnOk)
+{
+    RunFixture f(10);
+    BalanceAsker asker;
+    f.makeRun(asker.builders());
+    f.balances.answer = [](const periods::BalanceJob&) {
+        periods::BalanceResult r;
+        r.outcome = periods::Completed;
+        return r;
+    };
+    f.definition = def("L00000000EURSC01-01-0101-02-01  ");
+    f.dialogAnswers = { false, true };
+    f.run->StartReport();
+    EXPECT_EQ(f.dialogShown.size(), 1u);
+    EXPECT_TRUE(f.balances.jobs.empty());
+    f.run->StartReport();
+    EXPECT_EQ(f.dialogShown.size(), 2u);
+    EXPECT_EQ(f.balances.jobs.size(), 1u);
+}
