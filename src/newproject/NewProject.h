@@ -29,8 +29,8 @@ struct NewProjectContext {
     store::ProjectSession& session;
     platform::Dialogs& dialogs;
     platform::Tones& tones;
-    // Calculation jobs over the open project for a definition string (the
-    // series counts and the rates of the open project).
+    // Calculation jobs over the open project for a definition (the series
+    // counts and the rates of the open project).
     const periods::BalanceJobs& balanceJobs;
     // Runs one as the user sees it (the progress window).
     periods::BalanceService& balances;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "definition/ReportDefinition.h"
 #include "periods/BalanceCalculation.h"
 
 namespace kyo::periods
@@ -22,13 +23,13 @@ public:
     virtual bool showsErrors() const = 0;
 };
 
-// Calculation jobs over the open project for a definition string: its
-// folders, series counts and rates (the period step makes them).
+// Calculation jobs over the open project for a definition: its folders,
+// series counts and rates (the period step makes them).
 class BalanceJobs
 {
 public:
     virtual ~BalanceJobs() = default;
-    virtual BalanceJob jobFor(const QString& definition) const = 0;
+    virtual BalanceJob jobFor(const definition::ReportDefinition& definition) const = 0;
 };
 
 // The calculation on the calling thread, unseen: what the window-less

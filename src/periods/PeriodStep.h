@@ -47,7 +47,7 @@ public:
 
     // A calculation job over the open project for the definition string:
     // the accounts table TblAcc is bound to, the series counts, the rates.
-    BalanceJob jobFor(const QString& definition) const override;
+    BalanceJob jobFor(const definition::ReportDefinition& definition) const override;
     // Runs a calculation through the balance service; a failure the service
     // has not shown is shown here.
     BalanceResult run(BalanceJob& job);

@@ -56,7 +56,7 @@ std::unique_ptr<ReportsSubsystem> installReports(const ReportsContext& context, 
     auto subsystem = std::make_unique<ReportsSubsystem>(context, shell.mainWindow);
     ReportsSubsystem* s = subsystem.get();
     store::ProjectSession& session = context.session;
-    shell.hooks.reportDefinition = [&session]() -> QString& { return session.reportDefinition; };
+    shell.hooks.reportCommand = [&session](int tag) { return session.reportDefinition.applyReportCommand(tag); };
     shell.hooks.reportRun = [s] { s->run().StartReport(); };
     shell.hooks.listing = [s](int tag) { s->listings().RunListing(tag); };
     return subsystem;

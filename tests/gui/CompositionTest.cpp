@@ -49,7 +49,7 @@ TEST(CompositionRoot, EveryHookIsFilledWhenTheShellIsMade)
         { "projectList", bool(h.projectList) }, { "backupProject", bool(h.backupProject) },
         { "restoreProject", bool(h.restoreProject) }, { "voucherWindow", bool(h.voucherWindow) },
         { "printVoucherQueue", bool(h.printVoucherQueue) }, { "reportRun", bool(h.reportRun) },
-        { "reportDefinition", bool(h.reportDefinition) }, { "listing", bool(h.listing) },
+        { "reportCommand", bool(h.reportCommand) }, { "listing", bool(h.listing) },
         { "chartWindow", bool(h.chartWindow) }, { "periodStep", bool(h.periodStep) },
         { "currencyWindow", bool(h.currencyWindow) }, { "importWindow", bool(h.importWindow) },
         { "reopenAccountsExclusive", bool(h.reopenAccountsExclusive) }, { "seriesEditor", bool(h.seriesEditor) },

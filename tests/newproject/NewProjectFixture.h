@@ -136,12 +136,12 @@ struct NewProjectFixture {
     // project with every rate 1, run unseen.
     struct UnitRateJobs : periods::BalanceJobs {
         explicit UnitRateJobs(NewProjectFixture& f) : f_(f) {}
-        periods::BalanceJob jobFor(const QString& definition) const override
+        periods::BalanceJob jobFor(const definition::ReportDefinition& definition) const override
         {
             periods::BalanceJob job;
             job.projectFolder = f_.app.projectFolder;
             job.programFolder = f_.app.programFolder;
-            job.definition = definition;
+            job.select(definition);
             job.seriesCount = f_.dm->state.seriesCount;
             job.rate = [](QStringView, QDate) { return 1.0; };
             job.today = f_.app.today;

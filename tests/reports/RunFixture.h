@@ -34,15 +34,30 @@ struct RecordingOutput : reports::ReportOutput {
     }
 };
 
-// The definition window of a test: remembers the definition each time it
-// opened and answers OK (true) or Cancel from a queue, OK when it is empty.
+// The run's definition, which a test gives in its stored form.
+struct TestDefinition : definition::ReportDefinition {
+    TestDefinition& operator=(const QString& text)
+    {
+        definition::ReportDefinition::operator=(fromStored(text));
+        return *this;
+    }
+    TestDefinition& operator=(const definition::ReportDefinition& d)
+    {
+        definition::ReportDefinition::operator=(d);
+        return *this;
+    }
+};
+
+// The definition window of a test: remembers the definition (stored form)
+// each time it opened and answers OK (true) or Cancel from a queue, OK when
+// it is empty.
 struct ScriptedDefinitionWindow : reports::DefinitionWindow {
-    explicit ScriptedDefinitionWindow(const QString& definition) : definition_(definition) {}
+    explicit ScriptedDefinitionWindow(const definition::ReportDefinition& definition) : definition_(definition) {}
     std::vector<QString> shown;
     std::vector<bool> answers;
     bool confirm(int& mode) override
     {
-        shown.push_back(definition_);
+        shown.push_back(definition_.stored());
         mode = 1;
         if (answers.empty())
             return true;
@@ -52,14 +67,14 @@ struct ScriptedDefinitionWindow : reports::DefinitionWindow {
     }
 
 private:
-    const QString& definition_;
+    const definition::ReportDefinition& definition_;
 };
 
 // The sample project opened (a user already logged in), with a report run
 // over it whose definition window answers from a queue. The run has no
 // builders and no currencies until a test makes it again with its own.
 struct RunFixture : SampleProjectFixture {
-    QString definition = QString::fromLatin1(reports::ReportDefinition::kDefault);
+    TestDefinition definition;
     RecordingOutput output;
     ScriptedDefinitionWindow definitionWindow { definition };
     std::vector<QString>& dialogShown = definitionWindow.shown; // the definition each time the window opened
