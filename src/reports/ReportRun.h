@@ -62,7 +62,7 @@ struct RunContext {
     ReportDefinition& definition; // the process-wide report definition
 };
 
-// The definition window as a run asks it: shown on the definition string,
+// The definition window as a run asks it: shown on the run's definition,
 // true when it closed with OK (Preview or Print), setting the output mode.
 // The program shows TFrmRpt; a window-less run checks the definition instead.
 class DefinitionWindow {
