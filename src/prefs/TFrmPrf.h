@@ -16,6 +16,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace kyo::app
 {
@@ -48,6 +49,12 @@ public slots:
 
 private:
     void build();
+    // One build function per panel.
+    void buildProgramPanel(QVBoxLayout& layout);
+    void buildBar(QVBoxLayout& layout);
+    void buildProjectPanel(QVBoxLayout& layout);
+    void buildButtons(QVBoxLayout& layout);
+    void connectControls();
     void refresh();
     void pushDateFormat();
     void confirm();

@@ -38,7 +38,7 @@ int printQueueCount(const app::AppState& app, const ProjectSession& session)
     }
 }
 
-void projectListCommand(StoreModule& store, TFrmPrj* projectWindow, app::ShellHooks& hooks, int tag)
+void projectListCommand(StoreModule& store, TFrmPrj* projectWindow, app::ShellHooks& hooks, app::ProjectListMode listMode)
 {
     if (ProjectList::read(store.app().settingsFile).size() == 0) {
         store.dialogs().error(kyo::tr("No projects defined"));
@@ -46,7 +46,7 @@ void projectListCommand(StoreModule& store, TFrmPrj* projectWindow, app::ShellHo
     }
     if (!projectWindow)
         return;
-    const auto mode = tag == ProjectPicker::Delete ? ProjectPicker::Delete : ProjectPicker::Open;
+    const auto mode = listMode == app::ProjectListMode::Delete ? ProjectPicker::Delete : ProjectPicker::Open;
     if (projectWindow->run(mode)) {
         store.session().OpenProject();
     } else if (projectWindow->newProjectRequested() && hooks.newProject) {
@@ -88,8 +88,8 @@ std::unique_ptr<platform::OwnedWindow<TFrmPrj>> installStore(const StoreContext&
     hooks.closeProject = [&store] { store.session().CloseProject(); };
     hooks.writeHeader = [&store] { store.session().WriteHeader(); };
     const QPointer<TFrmPrj> projectWindow(window->get());
-    hooks.projectList = [&store, projectWindow, &hooks, updateMenus](int tag) {
-        projectListCommand(store, projectWindow.data(), hooks, tag);
+    hooks.projectList = [&store, projectWindow, &hooks, updateMenus](app::ProjectListMode mode) {
+        projectListCommand(store, projectWindow.data(), hooks, mode);
         if (updateMenus)
             updateMenus();
     };
