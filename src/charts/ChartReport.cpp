@@ -3,6 +3,7 @@
 #include "core/DateFormats.h"
 #include "core/NumberFormat.h"
 #include "core/Translation.h"
+#include "reportengine/Controls.h"
 #include "reportengine/Drawing.h"
 
 #include <QFont>
@@ -28,10 +29,7 @@ constexpr double kHeaderHeight = 64;
 constexpr double kTickLabelPoints = 7.5;
 constexpr double kLabelPoints = 8;
 
-double labelHeight(double points)
-{
-    return points * reportengine::kUnitsPerPoint + 3;
-}
+using reportengine::lineHeight;
 
 DrawingShape shape(DrawingShape::Kind kind, int style, std::vector<QPointF> points, double pen = 0.75)
 {
@@ -137,14 +135,7 @@ QString ChartReport::fit(const QString& text, double width, double points, bool 
 Control& ChartReport::label(
     Band& band, const QString& text, double left, double top, double width, double points, HAlign align, bool bold)
 {
-    Control c;
-    c.name = QStringLiteral("ChrL") + QString::number(++names_);
-    c.kind = ControlKind::Label;
-    c.left = left;
-    c.top = top;
-    c.width = width;
-    c.height = labelHeight(points);
-    c.font.pointSize = points;
+    Control c = reportengine::label(QStringLiteral("ChrL") + QString::number(++names_), left, top, width, points);
     c.font.bold = bold;
     c.alignment = align;
     c.caption = fit(text, width, points, bold);
@@ -159,13 +150,8 @@ void ChartReport::header(const ChartFigures& f, const ChartHeader& h)
     label(page, h.project, 0, 0, 560);
     label(page, h.projectCode, 570, 0, 150);
     label(page, h.printDate, 730, 0, 330);
-    Control pages;
-    pages.name = QStringLiteral("XprPag");
-    pages.kind = ControlKind::Expression;
-    pages.left = w - 160;
-    pages.width = 160;
-    pages.height = labelHeight(kLabelPoints);
-    pages.font.pointSize = kLabelPoints;
+    Control pages
+        = reportengine::textControl(QStringLiteral("XprPag"), ControlKind::Expression, w - 160, 0, 160, kLabelPoints);
     pages.alignment = HAlign::Right;
     pages.expression
         = QStringLiteral("'") + kyo::tr(N_("Page ")) + QStringLiteral("' + Str(PageNumber) + ' / ' + Str(PageCount)");
@@ -174,13 +160,21 @@ void ChartReport::header(const ChartFigures& f, const ChartHeader& h)
     label(page, h.series, 430, 20, 360);
     label(page, h.period, w - 430, 20, 430, kLabelPoints, HAlign::Right);
     label(page, h.currency, w - 430, 38, 430, kLabelPoints, HAlign::Right);
-    Control rule;
-    rule.name = QStringLiteral("QLinH");
-    rule.kind = ControlKind::Line;
-    rule.top = kHeaderHeight - 6;
-    rule.width = w;
-    rule.height = 2;
-    page.add(rule);
+    page.add(reportengine::rule(QStringLiteral("QLinH"), 0, kHeaderHeight - 6, w, 2));
+}
+
+void ChartReport::plot(Band& band, const std::vector<DrawingShape>& shapes, double left, double top, double width,
+    double height)
+{
+    Control c;
+    c.name = QStringLiteral("ChrPlot") + QString::number(panels_);
+    c.kind = ControlKind::Drawing;
+    c.left = left;
+    c.top = top;
+    c.width = width;
+    c.height = height;
+    c.caption = reportengine::encodeDrawing(shapes);
+    band.add(c);
 }
 
 Band& ChartReport::newPanel()
@@ -198,7 +192,7 @@ void ChartReport::legend(
 {
     double x = left;
     double y = top;
-    const double h = labelHeight(kLabelPoints);
+    const double h = lineHeight(kLabelPoints);
     for (const auto& [style, text] : entries) {
         const double swatch = bars ? 16 : 26;
         const QString shown = fit(text, 300, kLabelPoints);
@@ -235,7 +229,7 @@ void ChartReport::legend(
 void ChartReport::valueAxis(
     Band& band, const Ticks& t, double plotLeft, double plotTop, double plotWidth, double plotHeight, bool horizontal)
 {
-    const double h = labelHeight(kTickLabelPoints);
+    const double h = lineHeight(kTickLabelPoints);
     for (int i = 0; i < t.count; ++i) {
         const double v = t.first + i * t.step;
         const QString text = number(v, t.decimals);
@@ -347,7 +341,7 @@ void ChartReport::budgetPanel(const QString& title, const std::vector<BudgetBar>
         const double gx = x(t.first + i * t.step);
         shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kGrid, { { gx, 0 }, { gx, plotHeight } }, 0.5));
     }
-    const double lh = labelHeight(kLabelPoints);
+    const double lh = lineHeight(kLabelPoints);
     for (size_t r = 0; r < count; ++r) {
         const BudgetBar& b = bars[first + r];
         const double top = double(r) * kRow;
@@ -374,15 +368,7 @@ void ChartReport::budgetPanel(const QString& title, const std::vector<BudgetBar>
     shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kAxis, { { x(0), 0 }, { x(0), plotHeight } }));
     shapes.push_back(shape(
         DrawingShape::Kind::Line, DrawingShape::kAxis, { { 0, plotHeight - 0.4 }, { plotWidth, plotHeight - 0.4 } }));
-    Control plot;
-    plot.name = QStringLiteral("ChrPlot") + QString::number(panels_);
-    plot.kind = ControlKind::Drawing;
-    plot.left = plotLeft;
-    plot.top = plotTop;
-    plot.width = plotWidth;
-    plot.height = plotHeight;
-    plot.caption = reportengine::encodeDrawing(shapes);
-    band.add(plot);
+    plot(band, shapes, plotLeft, plotTop, plotWidth, plotHeight);
     valueAxis(band, t, plotLeft, plotTop, plotWidth, plotHeight, true);
 }
 
@@ -433,7 +419,7 @@ void ChartReport::balancesPanel(const ChartFigures& f)
     const double plotTop = legendBottom + 14;
     const double plotWidth = w - plotLeft - 10;
     const double plotHeight = band.height - plotTop - kTickRoom;
-    const int maxTicks = std::max(2, int(plotHeight / (labelHeight(kTickLabelPoints) * 2.5)));
+    const int maxTicks = std::max(2, int(plotHeight / (lineHeight(kTickLabelPoints) * 2.5)));
     const Ticks t = roundTicks(low, high, std::min(10, maxTicks));
     const auto y = [&](double v) { return plotHeight - (v - t.first) / (t.last() - t.first) * plotHeight; };
     const double slot = plotWidth / double(n);
@@ -476,15 +462,7 @@ void ChartReport::balancesPanel(const ChartFigures& f)
     }
     shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kAxis, { { 0.4, 0 }, { 0.4, plotHeight } }));
     shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kAxis, { { 0, y(0) }, { plotWidth, y(0) } }));
-    Control plot;
-    plot.name = QStringLiteral("ChrPlot") + QString::number(panels_);
-    plot.kind = ControlKind::Drawing;
-    plot.left = plotLeft;
-    plot.top = plotTop;
-    plot.width = plotWidth;
-    plot.height = plotHeight;
-    plot.caption = reportengine::encodeDrawing(shapes);
-    band.add(plot);
+    plot(band, shapes, plotLeft, plotTop, plotWidth, plotHeight);
     valueAxis(band, t, plotLeft, plotTop, plotWidth, plotHeight, false);
 }
 
@@ -556,7 +534,7 @@ void ChartReport::ratesPlot(
     const double plotTop = top + 14;
     const double plotWidth = w - plotLeft - 10;
     const double plotHeight = height - 14 - kTickRoom;
-    const int maxTicks = std::max(2, int(plotHeight / (labelHeight(kTickLabelPoints) * 2.5)));
+    const int maxTicks = std::max(2, int(plotHeight / (lineHeight(kTickLabelPoints) * 2.5)));
     // a little room above and below, so that no step runs along an axis
     const double pad = (high - low) * 0.03;
     const Ticks t = roundTicks(low - pad, high + pad, std::min(10, maxTicks));
@@ -620,15 +598,7 @@ void ChartReport::ratesPlot(
     shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kAxis, { { 0.4, 0 }, { 0.4, plotHeight } }));
     shapes.push_back(shape(
         DrawingShape::Kind::Line, DrawingShape::kAxis, { { 0, plotHeight - 0.4 }, { plotWidth, plotHeight - 0.4 } }));
-    Control plot;
-    plot.name = QStringLiteral("ChrPlot") + QString::number(panels_);
-    plot.kind = ControlKind::Drawing;
-    plot.left = plotLeft;
-    plot.top = plotTop;
-    plot.width = plotWidth;
-    plot.height = plotHeight;
-    plot.caption = reportengine::encodeDrawing(shapes);
-    band.add(plot);
+    plot(band, shapes, plotLeft, plotTop, plotWidth, plotHeight);
     valueAxis(band, t, plotLeft, plotTop, plotWidth, plotHeight, false);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/ChartFigures.h"
+#include "reportengine/Drawing.h"
 #include "reportengine/Layout.h"
 
 #include <QString>
@@ -64,6 +65,9 @@ private:
     void ratesPlot(
         reportengine::Band& band, const ChartFigures& f, const std::vector<size_t>& lines, double top, double height);
     reportengine::Band& newPanel();
+    // The plot area of the current panel: the drawing of its shapes.
+    void plot(reportengine::Band& band, const std::vector<reportengine::DrawingShape>& shapes, double left, double top,
+        double width, double height);
     reportengine::Control& label(reportengine::Band& band, const QString& text, double left, double top, double width,
         double points = 8, reportengine::HAlign align = reportengine::HAlign::Left, bool bold = false);
     // The text cut to width with an ellipsis, in the font of points.

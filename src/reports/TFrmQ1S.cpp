@@ -1,5 +1,7 @@
 #include "reports/TFrmQ1S.h"
 
+#include "reportengine/Controls.h"
+
 namespace kyo::reports {
 
 using namespace reportengine;
@@ -11,17 +13,10 @@ QString two(int n)
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-Control label(const QString& name, double left, double top, double width, double pointSize = 10)
+// the header's labels are of 10 points
+Control label(const QString& name, double left, double top, double width, double points = 10)
 {
-    Control c;
-    c.name = name;
-    c.kind = ControlKind::Label;
-    c.left = left;
-    c.top = top;
-    c.width = width;
-    c.height = pointSize * kUnitsPerPoint + 3;
-    c.font.pointSize = pointSize;
-    return c;
+    return reportengine::label(name, left, top, width, points);
 }
 
 } // namespace
@@ -68,14 +63,7 @@ TFrmQ1S::TFrmQ1S()
             c.caption = QStringLiteral("%");
         page.add(c);
     }
-    Control rule;
-    rule.name = QStringLiteral("QLinH");
-    rule.kind = ControlKind::Line;
-    rule.left = 0;
-    rule.top = 84;
-    rule.width = 837;
-    rule.height = 2;
-    page.add(rule);
+    page.add(rule(QStringLiteral("QLinH"), 0, 84, 837, 2));
 
     static const char* const fields[] = { "AccCod", "AcDes", "AcCur", "AcPer", "AcBal" };
     Band& detail = report_.addBand(QStringLiteral("QRBDet"), BandKind::Detail, 17);
@@ -100,12 +88,7 @@ TFrmQ1S::TFrmQ1S()
         c.headerLabel = QStringLiteral("Lb") + two(n);
         detail.add(c);
     }
-    Control line;
-    line.name = QStringLiteral("QLin01");
-    line.kind = ControlKind::Line;
-    line.width = 837;
-    line.top = 0;
-    line.height = 17;
+    Control line = rule(QStringLiteral("QLin01"), 0, 0, 837, 17);
     line.visible = false;
     detail.add(line);
     for (int n = 1; n <= kColumns; ++n)
@@ -115,13 +98,7 @@ TFrmQ1S::TFrmQ1S()
     detail.afterPrint = [this](Band&) { afterDetail(); };
 
     Band& sum = report_.addBand(QStringLiteral("QRSum"), BandKind::Summary, 30);
-    Control end;
-    end.name = QStringLiteral("QLinS");
-    end.kind = ControlKind::Line;
-    end.width = 837;
-    end.top = 2;
-    end.height = 2;
-    sum.add(end);
+    sum.add(rule(QStringLiteral("QLinS"), 0, 2, 837, 2));
     sum.add(label(QStringLiteral("LblCmp"), 0, 8, 837));
 
     report_.setDataset(&table_);
@@ -152,13 +129,11 @@ bool TFrmQ1S::applyColumnString(const QString& columns)
         Control& d = data(n);
         d.left = left;
         d.width = width;
-        d.font.pointSize = size;
-        d.height = size * kUnitsPerPoint + 3;
+        setFontSize(d, size);
         if (Control* c = caption(n)) {
             c->left = left;
             c->width = width;
-            c->font.pointSize = size;
-            c->height = size * kUnitsPerPoint + 3;
+            setFontSize(*c, size);
         }
     }
     Band& detail = *report_.band(QStringLiteral("QRBDet"));

@@ -1,5 +1,7 @@
 #include "reports/TFrmQ1V.h"
 
+#include "reportengine/Controls.h"
+
 #include <algorithm>
 
 namespace kyo::reports {
@@ -11,19 +13,6 @@ namespace {
 QString two(int n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
-
-Control label(const QString& name, double left, double top, double width, double pointSize)
-{
-    Control c;
-    c.name = name;
-    c.kind = ControlKind::Label;
-    c.left = left;
-    c.top = top;
-    c.width = width;
-    c.height = pointSize * kUnitsPerPoint + 3;
-    c.font.pointSize = pointSize;
-    return c;
 }
 
 } // namespace
@@ -83,12 +72,7 @@ TFrmQ1V::TFrmQ1V()
             d.alignment = HAlign::Right;
         detail.add(d);
     }
-    Control line;
-    line.name = QStringLiteral("QLin01");
-    line.kind = ControlKind::Line;
-    line.width = report_.usableWidth();
-    line.top = 0;
-    line.height = 14;
+    Control line = rule(QStringLiteral("QLin01"), 0, 0, report_.usableWidth(), 14);
     line.visible = false;
     detail.add(line);
     detail.beforePrint = [this](Band& b, bool& print) { beforeDetail(b, print); };
