@@ -1,4 +1,5 @@
 #include "periods/TFrmBal.h"
+#include "platform/ModalGuard.h"
 #include "platform/HelpContext.h"
 #include "core/HelpContexts.h"
 
@@ -91,6 +92,8 @@ void TFrmBal::start(BalanceJob job)
 
 BalanceResult TFrmBal::run(BalanceJob job)
 {
+    if (platform::alreadyRunning(this))
+        return {};
     start(std::move(job));
     exec();
     if (!result_.error.isEmpty())
