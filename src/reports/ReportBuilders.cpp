@@ -20,7 +20,7 @@ void registerReportBuilders(ReportRun& run)
     run.setBuilder(QLatin1Char('Q'), [](ReportRun& r) { ChequesReport(r); });
     // the crosstab layout lives as long as the run that uses it
     auto crosstab = std::make_shared<TFrmQ1C>();
-    run.setBuilder(QLatin1Char('C'), [crosstab](ReportRun& r) { CrosstabReport(r, *crosstab); });
+    run.setBuilder(QLatin1Char('C'), [crosstab](ReportRun& r) { buildCrosstabReport(r, *crosstab); });
     run.setBuilder(QLatin1Char('B'), [](ReportRun& r) { buildBooksReport(r); });
     // the summary layout lives as long as the run that uses it
     auto summary = std::make_shared<TFrmQ1S>();
