@@ -17,7 +17,7 @@ void registerReportBuilders(ReportRun& run)
 {
     // Each report family adds its builder here.
     run.setBuilder(QLatin1Char('V'), [](ReportRun& r) { buildVoucherReport(r); });
-    run.setBuilder(QLatin1Char('Q'), [](ReportRun& r) { ChequesReport(r); });
+    run.setBuilder(QLatin1Char('Q'), [](ReportRun& r) { buildChequesReport(r); });
     // the crosstab layout lives as long as the run that uses it
     auto crosstab = std::make_shared<TFrmQ1C>();
     run.setBuilder(QLatin1Char('C'), [crosstab](ReportRun& r) { buildCrosstabReport(r, *crosstab); });
