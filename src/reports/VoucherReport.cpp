@@ -101,6 +101,23 @@ std::int64_t fixed(double amount)
 
 } // namespace
 
+namespace {
+
+// Without a description column the labels go beside the amount and the
+// currency.
+void placeLabels(VoucherPagePlan& p)
+{
+    if (!p.amount || p.labelAt != -1)
+        return;
+    p.labelAt = 0;
+    const int k = p.amountAt;
+    const int l = p.currencyAt;
+    if (k < 23 || (l >= 0 && l < 23))
+        p.labelAt = l - k >= 39 ? k + 16 : l + 4;
+}
+
+} // namespace
+
 VoucherPagePlan planVoucherPage(const QString& fieldLetters,
     const std::function<const VoucherFieldInfo*(int field)>& dictionary)
 {
@@ -155,13 +172,7 @@ VoucherPagePlan planVoucherPage(const QString& fieldLetters,
             ++at;
     }
 
-    if (p.amount && p.labelAt == -1) {
-        p.labelAt = 0;
-        const int k = p.amountAt;
-        const int l = p.currencyAt;
-        if (k < 23 || (l >= 0 && l < 23))
-            p.labelAt = l - k >= 39 ? k + 16 : l + 4;
-    }
+    placeLabels(p);
     return p;
 }
 
