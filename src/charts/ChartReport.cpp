@@ -379,6 +379,39 @@ namespace
 constexpr double kAxisRoom = 110; // the value labels left of the plot
 }
 
+// The balance lines as drawn: stacked, each area stands on the ones before
+// it; else each line stands on zero. low and high take in every point.
+struct Stack {
+    std::vector<std::vector<double>> lower, upper; // by line, then month
+    double low = 0, high = 0;
+};
+
+namespace
+{
+
+Stack stackLines(const ChartFigures& f)
+{
+    const size_t n = f.monthEnds.size();
+    Stack s;
+    s.lower.assign(f.lines.size(), std::vector<double>(n, 0.0));
+    s.upper.assign(f.lines.size(), std::vector<double>(n, 0.0));
+    for (size_t m = 0; m < n; ++m) {
+        double base = 0;
+        for (size_t l = 0; l < f.lines.size(); ++l) {
+            const double v = f.lines[l].values[m];
+            s.lower[l][m] = f.stacked ? base : v;
+            s.upper[l][m] = f.stacked ? base + v : v;
+            if (f.stacked)
+                base += v;
+            s.low = std::min({ s.low, s.lower[l][m], s.upper[l][m] });
+            s.high = std::max({ s.high, s.lower[l][m], s.upper[l][m] });
+        }
+    }
+    return s;
+}
+
+} // namespace
+
 void ChartReport::balancesPanel(const ChartFigures& f)
 {
     if (f.lines.empty() || f.monthEnds.empty())
@@ -398,61 +431,61 @@ void ChartReport::balancesPanel(const ChartFigures& f)
     double legendBottom = top;
     for (const Control& c : band.controls)
         legendBottom = std::max(legendBottom, c.top + c.height);
-    const size_t n = f.monthEnds.size();
-    // stacked: each area stands on the ones before it
-    std::vector<std::vector<double>> lower(f.lines.size(), std::vector<double>(n, 0.0));
-    std::vector<std::vector<double>> upper(f.lines.size(), std::vector<double>(n, 0.0));
-    double low = 0, high = 0;
-    for (size_t m = 0; m < n; ++m) {
-        double base = 0;
-        for (size_t l = 0; l < f.lines.size(); ++l) {
-            const double v = f.lines[l].values[m];
-            lower[l][m] = f.stacked ? base : v;
-            upper[l][m] = f.stacked ? base + v : v;
-            if (f.stacked)
-                base += v;
-            low = std::min({ low, lower[l][m], upper[l][m] });
-            high = std::max({ high, lower[l][m], upper[l][m] });
-        }
-    }
-    const double plotLeft = kAxisRoom;
-    const double plotTop = legendBottom + 14;
-    const double plotWidth = w - plotLeft - 10;
-    const double plotHeight = band.height - plotTop - kTickRoom;
-    const int maxTicks = std::max(2, int(plotHeight / (lineHeight(kTickLabelPoints) * 2.5)));
-    const Ticks t = roundTicks(low, high, std::min(10, maxTicks));
-    const auto y = [&](double v) { return plotHeight - (v - t.first) / (t.last() - t.first) * plotHeight; };
-    const double slot = plotWidth / double(n);
-    const auto x = [&](size_t m) { return slot * (double(m) + 0.5); };
+    const Stack stack = stackLines(f);
+    Plot p;
+    p.left = kAxisRoom;
+    p.top = legendBottom + 14;
+    p.width = w - p.left - 10;
+    p.height = band.height - p.top - kTickRoom;
+    const int maxTicks = std::max(2, int(p.height / (lineHeight(kTickLabelPoints) * 2.5)));
+    p.ticks = roundTicks(stack.low, stack.high, std::min(10, maxTicks));
+    p.slot = p.width / double(f.monthEnds.size());
     std::vector<DrawingShape> shapes;
-    for (int i = 0; i < t.count; ++i) {
-        const double gy = y(t.first + i * t.step);
-        shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kGrid, { { 0, gy }, { plotWidth, gy } }, 0.5));
+    for (int i = 0; i < p.ticks.count; ++i) {
+        const double gy = p.y(p.ticks.first + i * p.ticks.step);
+        shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kGrid, { { 0, gy }, { p.width, gy } }, 0.5));
     }
-    // month labels: every k-th, so that they do not meet
+    monthLabels(band, f, p, shapes);
+    balanceShapes(f, stack, p, shapes);
+    shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kAxis, { { 0.4, 0 }, { 0.4, p.height } }));
+    shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kAxis, { { 0, p.y(0) }, { p.width, p.y(0) } }));
+    plot(band, shapes, p.left, p.top, p.width, p.height);
+    valueAxis(band, p.ticks, p.left, p.top, p.width, p.height, false);
+}
+
+// The month labels under the plot: every k-th, so that they do not meet.
+void ChartReport::monthLabels(Band& band, const ChartFigures& f, const Plot& p, std::vector<DrawingShape>& shapes)
+{
     const QLocale locale = localeOf(language_);
     double widest = 0;
     for (const QDate& d : f.monthEnds)
         widest = std::max(widest, textWidth(app::formatDate(d, QStringLiteral("MMM yy"), locale), kTickLabelPoints) * 1.1 + 4);
-    const size_t every = std::max<size_t>(1, size_t(std::ceil((widest + 8) / slot)));
-    for (size_t m = 0; m < n; ++m) {
+    const size_t every = std::max<size_t>(1, size_t(std::ceil((widest + 8) / p.slot)));
+    for (size_t m = 0; m < f.monthEnds.size(); ++m) {
         if (m % every != 0)
             continue;
         const QString text = app::formatDate(f.monthEnds[m], QStringLiteral("MMM yy"), locale);
         const double lw = textWidth(text, kTickLabelPoints) * 1.1 + 4;
-        label(band, text, plotLeft + x(m) - lw / 2, plotTop + plotHeight + 4, lw, kTickLabelPoints, HAlign::Center);
-        shapes.push_back(shape(
-            DrawingShape::Kind::Line, DrawingShape::kAxis, { { x(m), plotHeight - 4 }, { x(m), plotHeight } }, 0.5));
+        label(band, text, p.left + p.x(m) - lw / 2, p.top + p.height + 4, lw, kTickLabelPoints, HAlign::Center);
+        shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kAxis,
+            { { p.x(m), p.height - 4 }, { p.x(m), p.height } }, 0.5));
     }
+}
+
+// Each balance line as a polyline with markers, or stacked as an area.
+void ChartReport::balanceShapes(
+    const ChartFigures& f, const Stack& stack, const Plot& p, std::vector<DrawingShape>& shapes) const
+{
+    const size_t n = f.monthEnds.size();
     const size_t markEvery = std::max<size_t>(1, (n + 35) / 36);
     for (size_t l = 0; l < f.lines.size(); ++l) {
         std::vector<QPointF> line;
         for (size_t m = 0; m < n; ++m)
-            line.emplace_back(x(m), y(upper[l][m]));
+            line.emplace_back(p.x(m), p.y(stack.upper[l][m]));
         if (f.stacked) {
             std::vector<QPointF> area = line;
             for (size_t m = n; m-- > 0;)
-                area.emplace_back(x(m), y(lower[l][m]));
+                area.emplace_back(p.x(m), p.y(stack.lower[l][m]));
             shapes.push_back(shape(DrawingShape::Kind::Area, int(l), area, 0.5));
         } else {
             shapes.push_back(shape(DrawingShape::Kind::Polyline, int(l), line, 1.25));
@@ -460,10 +493,6 @@ void ChartReport::balancesPanel(const ChartFigures& f)
                 shapes.push_back(shape(DrawingShape::Kind::Marker, int(l), { line[m] }, 0.5));
         }
     }
-    shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kAxis, { { 0.4, 0 }, { 0.4, plotHeight } }));
-    shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kAxis, { { 0, y(0) }, { plotWidth, y(0) } }));
-    plot(band, shapes, plotLeft, plotTop, plotWidth, plotHeight);
-    valueAxis(band, t, plotLeft, plotTop, plotWidth, plotHeight, false);
 }
 
 // ---- Exchange rates over time -----------------------------------------

@@ -41,6 +41,8 @@ Ticks roundTicks(double low, double high, int maxTicks);
 // area) with its axes, tick labels, legend and captions as labels. A budget
 // chart draws income and expense apart, as many pages as their accounts
 // need on one scale each.
+struct Stack;
+
 class ChartReport
 {
 public:
@@ -60,7 +62,20 @@ private:
     void budgetPanels(const ChartFigures& f);
     void budgetPanel(const QString& title, const std::vector<BudgetBar>& bars, size_t first, size_t count,
         const Ticks& ticks, int page, int pages);
+    // A plot area of the balances: its place, its value ticks and the width
+    // of a month.
+    struct Plot {
+        double left = 0, top = 0, width = 0, height = 0;
+        Ticks ticks;
+        double slot = 1;
+        double y(double v) const { return height - (v - ticks.first) / (ticks.last() - ticks.first) * height; }
+        double x(size_t month) const { return slot * (double(month) + 0.5); }
+    };
     void balancesPanel(const ChartFigures& f);
+    void monthLabels(reportengine::Band& band, const ChartFigures& f, const Plot& p,
+        std::vector<reportengine::DrawingShape>& shapes);
+    void balanceShapes(const ChartFigures& f, const Stack& stack, const Plot& p,
+        std::vector<reportengine::DrawingShape>& shapes) const;
     void ratesPanel(const ChartFigures& f);
     void ratesPlot(
         reportengine::Band& band, const ChartFigures& f, const std::vector<size_t>& lines, double top, double height);
