@@ -160,139 +160,200 @@ struct Walk {
     std::atomic<bool> halt { false }; // a thread stopped or failed: the others end too
 };
 
-void walkChunks(Walk& w, Partial& out, bool displays)
+// One thread's walk over the pieces of the vouchers it takes: its own
+// currency numbers (the accounts' first, then what the vouchers bring), the
+// rates it got and the conversion factors of the voucher at hand.
+class Walker
 {
-    const size_t accountCount = w.accounts.size();
-    const size_t buckets = w.buckets;
-    out.exact.assign(accountCount * buckets, 0);
-    out.converted.assign(accountCount * buckets, ExactSum {});
-    // currency numbers: the accounts' first, then what the vouchers bring
-    std::vector<std::string> codes = w.currencies;
-    const int known = static_cast<int>(codes.size());
-    std::vector<std::unordered_map<std::int64_t, long double>> rateOf(codes.size());
-    std::vector<std::pair<std::int64_t, long double>> lastRate(codes.size(), { -1, 0.0L });
-    const auto rate = [&](int currency, std::int64_t day) -> long double {
-        auto& last = lastRate[static_cast<size_t>(currency)];
+public:
+    Walker(Walk& w, Partial& out, bool displays) : w_(w), out_(out), displays_(displays), codes_(w.currencies)
+    {
+        const size_t accountCount = w.accounts.size();
+        out.exact.assign(accountCount * w.buckets, 0);
+        out.converted.assign(accountCount * w.buckets, ExactSum {});
+        rateOf_.resize(codes_.size());
+        lastRate_.assign(codes_.size(), { -1, 0.0L });
+        factor_.assign(codes_.size(), 0.0L);
+        factorStamp_.assign(codes_.size(), 0);
+    }
+
+    void run()
+    {
+        try {
+            for (;;) {
+                const size_t c = w_.nextChunk.fetch_add(1, std::memory_order_relaxed);
+                if (c >= w_.chunks.size() || w_.halt.load(std::memory_order_relaxed))
+                    break;
+                const Chunk& chunk = w_.chunks[c];
+                if (!walkChunk(chunk, *w_.sources[chunk.source], w_.layouts[chunk.source]))
+                    return;
+            }
+        } catch (...) {
+            out_.error = std::current_exception();
+            w_.halt = true;
+        }
+    }
+
+private:
+    // The voucher currency and the amount of the voucher at hand.
+    struct Booking {
+        int currency = 0;
+        bool exact = true;
+        std::int64_t amount = 0;
+        long double inexact = 0; // in ten-thousandths, when the digits do not fit
+        std::int64_t day = -1; // the value date, read at the first conversion
+        long double rate = 0;
+    };
+
+    // False when the walk stopped (a stop request, another thread's end).
+    bool walkChunk(const Chunk& chunk, DbfFile& file, const SourceLayout& layout)
+    {
+        const size_t length = static_cast<size_t>(file.recordLength());
+        buf_.resize(length * chunk.count + 8); // room for the last field's eight-byte load
+        const std::uint32_t n = file.readRecords(chunk.first, chunk.count, buf_.data());
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (++passed_ == kDisplayEvery && !progress())
+                return false;
+            const char* rec = buf_.data() + i * length;
+            if (rec[0] == '*')
+                continue;
+            voucher(rec, layout);
+        }
+        return true;
+    }
+
+    // Every kDisplayEvery vouchers: the progress text and the stop test.
+    bool progress()
+    {
+        passed_ = 0;
+        const int now = w_.seen.fetch_add(kDisplayEvery, std::memory_order_relaxed) + kDisplayEvery;
+        if (displays_ && w_.job.display)
+            show(w_.job, DisplayStep::Voucher, countText(now, w_.count));
+        if (stopped(w_.job) || w_.halt.load(std::memory_order_relaxed)) {
+            out_.stopped = true;
+            w_.halt = true;
+            return false;
+        }
+        return true;
+    }
+
+    void voucher(const char* rec, const SourceLayout& layout)
+    {
+        const std::string_view currency = trimmed(rec, *layout.currency);
+        // the conditions of the gathering statements
+        const std::int64_t when = whenDays_.day(rec, *layout.when);
+        if (when == 0 || when < w_.firstDay || when > w_.lastDay)
+            return;
+        if (w_.selectCurrency && currency != w_.target)
+            return;
+        ++out_.taken;
+        const size_t bucket = w_.buckets == 1 ? 0 : w_.dayBucket[static_cast<size_t>(when - w_.firstDay)];
+        Booking b;
+        b.currency = currencyNumber(currency);
+        b.exact = tenThousandths(rec + layout.amount->offset, layout.amount->length, b.amount);
+        if (!b.exact)
+            b.inexact = numeric(rec, *layout.amount) * 10000.0L;
+        ++stamp_;
+        for (const Side& side : layout.sides) {
+            const int a = accountOf(rec, side);
+            if (a >= 0)
+                book(rec, layout, side.credit, static_cast<size_t>(a) * w_.buckets + bucket, a, b);
+        }
+    }
+
+    // The account a side books on, -1 for a blank side or an account not computed.
+    int accountOf(const char* rec, const Side& side) const
+    {
+        if (side.packed) {
+            const std::uint64_t raw = load8(rec + side.field->offset) & side.mask;
+            if (raw == side.empty)
+                return -1;
+            if (hasZeroByte(raw | ~side.mask))
+                return w_.index.find(side.series, trimmed(rec, *side.field));
+            return w_.table.find(raw | side.fill);
+        }
+        const std::string_view code = trimmed(rec, *side.field);
+        return code.empty() ? -1 : w_.index.find(side.series, code);
+    }
+
+    // The booking in the account's own currency exactly, or converted at
+    // the rates of the voucher's value date.
+    void book(const char* rec, const SourceLayout& layout, bool credit, size_t slot, int account, Booking& b)
+    {
+        const int own = w_.accountCurrency[static_cast<size_t>(account)];
+        if (own == b.currency) {
+            if (b.exact)
+                out_.exact[slot] += credit ? b.amount : -b.amount;
+            else
+                out_.converted[slot].add(credit ? b.inexact : -b.inexact);
+            return;
+        }
+        if (factorStamp_[static_cast<size_t>(own)] != stamp_) {
+            if (b.day < 0) {
+                b.day = valueDays_.day(rec, *layout.value);
+                b.rate = rate(b.currency, b.day);
+            }
+            factor_[static_cast<size_t>(own)] = b.rate / rate(own, b.day);
+            factorStamp_[static_cast<size_t>(own)] = stamp_;
+        }
+        const long double converted
+            = (b.exact ? static_cast<long double>(b.amount) : b.inexact) * factor_[static_cast<size_t>(own)];
+        out_.converted[slot].add(credit ? converted : -converted);
+    }
+
+    // The number of a voucher's currency; a currency no account has gets
+    // the next one.
+    int currencyNumber(std::string_view currency)
+    {
+        if (lastCurrency_ >= 0 && currency == lastCode_)
+            return lastCurrency_;
+        lastCode_ = std::string(currency);
+        lastCurrency_ = -1;
+        for (size_t k = 0; k < codes_.size(); ++k)
+            if (codes_[k] == currency)
+                lastCurrency_ = static_cast<int>(k);
+        if (lastCurrency_ < 0) {
+            lastCurrency_ = static_cast<int>(codes_.size());
+            codes_.push_back(lastCode_);
+            rateOf_.emplace_back();
+            lastRate_.push_back({ -1, 0.0L });
+        }
+        return lastCurrency_;
+    }
+
+    long double rate(int currency, std::int64_t day)
+    {
+        auto& last = lastRate_[static_cast<size_t>(currency)];
         if (last.first == day)
             return last.second;
-        auto& map = rateOf[static_cast<size_t>(currency)];
+        auto& map = rateOf_[static_cast<size_t>(currency)];
         auto it = map.find(day);
         if (it == map.end())
-            it = map.emplace(day, w.rates.rate(codes[static_cast<size_t>(currency)], day)).first;
+            it = map.emplace(day, w_.rates.rate(codes_[static_cast<size_t>(currency)], day)).first;
         last = { day, it->second };
         return it->second;
-    };
-    std::vector<long double> factor(static_cast<size_t>(known), 0.0L);
-    std::vector<std::uint32_t> factorStamp(static_cast<size_t>(known), 0);
-    std::uint32_t stamp = 0;
-    std::string lastCode;
-    int lastCurrency = -1; // the number of lastCode, -1 before the first voucher
-    std::vector<char> buf;
-    int passed = 0;
-    DayCache whenDays;
-    DayCache valueDays;
-    try {
-        for (;;) {
-            const size_t c = w.nextChunk.fetch_add(1, std::memory_order_relaxed);
-            if (c >= w.chunks.size() || w.halt.load(std::memory_order_relaxed))
-                break;
-            const Chunk& chunk = w.chunks[c];
-            DbfFile& file = *w.sources[chunk.source];
-            const SourceLayout& layout = w.layouts[chunk.source];
-            const size_t length = static_cast<size_t>(file.recordLength());
-            buf.resize(length * chunk.count + 8); // room for the last field's eight-byte load
-            const std::uint32_t n = file.readRecords(chunk.first, chunk.count, buf.data());
-            for (std::uint32_t i = 0; i < n; ++i) {
-                if (++passed == kDisplayEvery) {
-                    passed = 0;
-                    const int now = w.seen.fetch_add(kDisplayEvery, std::memory_order_relaxed) + kDisplayEvery;
-                    if (displays && w.job.display)
-                        show(w.job, DisplayStep::Voucher, countText(now, w.count));
-                    if (stopped(w.job) || w.halt.load(std::memory_order_relaxed)) {
-                        out.stopped = true;
-                        w.halt = true;
-                        return;
-                    }
-                }
-                const char* rec = buf.data() + i * length;
-                if (rec[0] == '*')
-                    continue;
-                const std::string_view currency = trimmed(rec, *layout.currency);
-                // the conditions of the gathering statements
-                const std::int64_t when = whenDays.day(rec, *layout.when);
-                if (when == 0 || when < w.firstDay || when > w.lastDay)
-                    continue;
-                if (w.selectCurrency && currency != w.target)
-                    continue;
-                ++out.taken;
-                const size_t bucket = buckets == 1 ? 0 : w.dayBucket[static_cast<size_t>(when - w.firstDay)];
-                if (lastCurrency < 0 || currency != lastCode) {
-                    lastCode = std::string(currency);
-                    lastCurrency = -1;
-                    for (size_t k = 0; k < codes.size(); ++k)
-                        if (codes[k] == currency)
-                            lastCurrency = static_cast<int>(k);
-                    if (lastCurrency < 0) {
-                        lastCurrency = static_cast<int>(codes.size());
-                        codes.push_back(lastCode);
-                        rateOf.emplace_back();
-                        lastRate.push_back({ -1, 0.0L });
-                    }
-                }
-                const int voucherCurrency = lastCurrency;
-                std::int64_t amount = 0;
-                long double inexact = 0; // in ten-thousandths, when the digits do not fit
-                const bool exact = tenThousandths(rec + layout.amount->offset, layout.amount->length, amount);
-                if (!exact)
-                    inexact = numeric(rec, *layout.amount) * 10000.0L;
-                std::int64_t day = -1; // the value date, read at the first conversion
-                long double voucherRate = 0;
-                ++stamp;
-                for (const Side& side : layout.sides) {
-                    int a;
-                    if (side.packed) {
-                        const std::uint64_t raw = load8(rec + side.field->offset) & side.mask;
-                        if (raw == side.empty)
-                            continue;
-                        if (hasZeroByte(raw | ~side.mask))
-                            a = w.index.find(side.series, trimmed(rec, *side.field));
-                        else
-                            a = w.table.find(raw | side.fill);
-                    } else {
-                        const std::string_view code = trimmed(rec, *side.field);
-                        if (code.empty())
-                            continue;
-                        a = w.index.find(side.series, code);
-                    }
-                    if (a < 0)
-                        continue;
-                    const int own = w.accountCurrency[static_cast<size_t>(a)];
-                    const size_t slot = static_cast<size_t>(a) * buckets + bucket;
-                    if (own == voucherCurrency) {
-                        if (exact)
-                            out.exact[slot] += side.credit ? amount : -amount;
-                        else
-                            out.converted[slot].add(side.credit ? inexact : -inexact);
-                        continue;
-                    }
-                    if (factorStamp[static_cast<size_t>(own)] != stamp) {
-                        if (day < 0) {
-                            day = valueDays.day(rec, *layout.value);
-                            voucherRate = rate(voucherCurrency, day);
-                        }
-                        factor[static_cast<size_t>(own)] = voucherRate / rate(own, day);
-                        factorStamp[static_cast<size_t>(own)] = stamp;
-                    }
-                    const long double converted
-                        = (exact ? static_cast<long double>(amount) : inexact) * factor[static_cast<size_t>(own)];
-                    out.converted[slot].add(side.credit ? converted : -converted);
-                }
-            }
-        }
-    } catch (...) {
-        out.error = std::current_exception();
-        w.halt = true;
     }
+
+    Walk& w_;
+    Partial& out_;
+    const bool displays_;
+    std::vector<std::string> codes_;
+    std::vector<std::unordered_map<std::int64_t, long double>> rateOf_;
+    std::vector<std::pair<std::int64_t, long double>> lastRate_;
+    std::vector<long double> factor_; // by the accounts' currency numbers
+    std::vector<std::uint32_t> factorStamp_;
+    std::uint32_t stamp_ = 0;
+    std::string lastCode_;
+    int lastCurrency_ = -1; // the number of lastCode_, -1 before the first voucher
+    std::vector<char> buf_;
+    int passed_ = 0;
+    DayCache whenDays_;
+    DayCache valueDays_;
+};
+
+void walkChunks(Walk& w, Partial& out, bool displays)
+{
+    Walker(w, out, displays).run();
 }
 
 // Threads for a walk: one for a small one (and where the machine has one
