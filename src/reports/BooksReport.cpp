@@ -666,8 +666,8 @@ private:
     void row(int column, const Value& value) { run_.row[std::size_t(column)] = value; }
     void row(int column, const QString& text) { run_.row[std::size_t(column)] = Value(text); }
 
-    // The output lines are appended block by block, each from the row
-    // buffer as AppendRow would write it (the buffer is blank afterwards).
+    // The variant's columns on a portrait page at 6 points, the column
+    // header band left out (the headings are lines of each book).
     void shapeLayout()
     {
         reportengine::Report& r = flat_.report();

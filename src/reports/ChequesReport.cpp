@@ -163,7 +163,6 @@ bool ChequesBuilder::compute()
 {
     engine::Table& out = run_.flat().table();
     store::openScratchTable(out, folder_, QStringLiteral("Nix3.dbf"), store::ScratchContent::Empty);
-    run_.outputTable = &out;
     lines_.emplace(*out.file(), run_.row);
     readVouchers();
     if (otherTotals_) {
