@@ -25,7 +25,14 @@ TFrmQ1S::TFrmQ1S()
 {
     report_.name = QStringLiteral("TFrmQ1S");
     report_.orientation = Orientation::Portrait;
+    buildPageHeader();
+    buildDetail();
+    buildSummary();
+    report_.setDataset(&table_);
+}
 
+void TFrmQ1S::buildPageHeader()
+{
     Band& page = report_.addBand(QStringLiteral("QRBPgH"), BandKind::PageHeader, 90);
     // each label keeps its own room and a gap: a text too long for its
     // room is cut with an ellipsis, never run into its neighbour
@@ -64,7 +71,10 @@ TFrmQ1S::TFrmQ1S()
         page.add(c);
     }
     page.add(rule(QStringLiteral("QLinH"), 0, 84, 837, 2));
+}
 
+void TFrmQ1S::buildDetail()
+{
     static const char* const fields[] = { "AccCod", "AcDes", "AcCur", "AcPer", "AcBal" };
     Band& detail = report_.addBand(QStringLiteral("QRBDet"), BandKind::Detail, 17);
     for (int n = 1; n <= kColumns; ++n) {
@@ -96,12 +106,13 @@ TFrmQ1S::TFrmQ1S()
     detail_.push_back(&detail.control(QStringLiteral("QLin01")));
     detail.beforePrint = [this](Band&, bool& print) { beforeDetail(print); };
     detail.afterPrint = [this](Band&) { afterDetail(); };
+}
 
+void TFrmQ1S::buildSummary()
+{
     Band& sum = report_.addBand(QStringLiteral("QRSum"), BandKind::Summary, 30);
     sum.add(rule(QStringLiteral("QLinS"), 0, 2, 837, 2));
     sum.add(label(QStringLiteral("LblCmp"), 0, 8, 837));
-
-    report_.setDataset(&table_);
 }
 
 Control& TFrmQ1S::data(int n)

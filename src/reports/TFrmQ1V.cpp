@@ -165,20 +165,11 @@ void TFrmQ1V::beforeDetail(Band& band, bool& print)
         applyLineMarker(table_.value(markerIndex).toString());
 }
 
-void TFrmQ1V::applyLineMarker(const QString& marker)
+// What the line is in a spreadsheet export: headings, subtotals ({S) and
+// totals ({T) print as they stand otherwise; an amount line ({n) is a
+// subtotal, or a total with a "T" after its position and width.
+void TFrmQ1V::setLineKind(const QString& marker)
 {
-    if (marker.size() <= 1 || marker.at(0) != QLatin1Char('{'))
-        return;
-    // a marker is an instruction, never printed itself
-    data(kMarkerField).visible = false;
-    auto hideAll = [this] {
-        for (int n = 0; n < kColumns; ++n)
-            data(n).visible = false;
-    };
-    Control& line = *line_;
-    // what the line is in a spreadsheet export: headings, subtotals ({S)
-    // and totals ({T) print as they stand otherwise; an amount line ({n) is
-    // a subtotal, or a total with a "T" after its position and width
     switch (marker.at(1).unicode()) {
     case u'B':
     case u'N':
@@ -197,6 +188,20 @@ void TFrmQ1V::applyLineMarker(const QString& marker)
     default:
         break;
     }
+}
+
+void TFrmQ1V::applyLineMarker(const QString& marker)
+{
+    if (marker.size() <= 1 || marker.at(0) != QLatin1Char('{'))
+        return;
+    // a marker is an instruction, never printed itself
+    data(kMarkerField).visible = false;
+    auto hideAll = [this] {
+        for (int n = 0; n < kColumns; ++n)
+            data(n).visible = false;
+    };
+    Control& line = *line_;
+    setLineKind(marker);
     switch (marker.at(1).unicode()) {
     case u'E':
         hideAll();
