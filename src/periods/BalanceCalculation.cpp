@@ -12,7 +12,6 @@
 #include "engine/EngineError.h"
 #include "engine/FolderPath.h"
 #include "engine/Query.h"
-#include "reports/ReportDefinition.h"
 #include "store/ScratchTables.h"
 #include "store/TableLayouts.h"
 
@@ -366,20 +365,32 @@ int walkThreads(long long records)
 
 } // namespace
 
-DateWindow balanceWindow(const QString& definition, const QDate& today, const QDate& exactFrom, const QDate& exactUntil)
+void BalanceJob::select(const definition::ReportDefinition& d)
 {
-    const reports::ReportDefinition d(definition);
-    const QChar kind = d.dateKind();
+    firstSeries = 0;
+    lastSeries = 4;
+    if (d.family != QLatin1Char('Z')) {
+        firstSeries = d.verticalSeries();
+        lastSeries = d.family == QLatin1Char('E') ? d.horizontalSeries() : firstSeries;
+    }
+    withIncomeVouchers = d.family == QLatin1Char('E');
+    currency = d.currency;
+    currencyMode = d.currencyMode;
+    period = d.period;
+}
+
+DateWindow balanceWindow(const definition::Period& period, const QDate& today, const QDate& exactFrom, const QDate& exactUntil)
+{
     const bool exact = exactFrom.isValid() && exactUntil.isValid();
     DateWindow w;
-    w.byValueDate = d.byValueDate();
-    const QDate from = exact ? exactFrom : d.from(today);
-    if (kind.unicode() <= 'Z') {
+    w.byValueDate = period.byValueDate();
+    const QDate from = exact ? exactFrom : period.from.read(today);
+    if (period.beforeFrom()) {
         w.first = from.addDays(-10000);
         w.last = from.addDays(-1);
     } else {
         w.first = from;
-        w.last = exact ? exactUntil : d.until(today);
+        w.last = exact ? exactUntil : period.until.read(today);
     }
     return w;
 }
@@ -453,19 +464,15 @@ private:
 
 bool BalanceCalculation::plan()
 {
-    const reports::ReportDefinition d(job_.definition);
-    const QChar family = d.family();
-    if (family != QLatin1Char('Z')) {
-        fromSeries_ = d.verticalSeries();
-        toSeries_ = family == QLatin1Char('E') ? d.horizontalSeries() : fromSeries_;
-    }
-    special_ = family == QLatin1Char('E');
-    target_ = d.currency();
+    fromSeries_ = job_.firstSeries;
+    toSeries_ = job_.lastSeries;
+    special_ = job_.withIncomeVouchers;
+    target_ = job_.currency;
     targetBytes_ = target_.trimmed().toLatin1().toStdString();
-    mode_ = d.currencyMode();
+    mode_ = job_.currencyMode;
     ownCurrency_ = mode_ == QLatin1Char('A');
     selectCurrency_ = mode_ == QLatin1Char('S') && job_.currencyCount > 1;
-    window_ = balanceWindow(job_.definition, job_.today, job_.from, job_.until);
+    window_ = balanceWindow(job_.period, job_.today, job_.from, job_.until);
     result_.firstDay = window_.first;
     result_.lastDay = window_.last;
     result_.byValueDate = window_.byValueDate;

@@ -109,11 +109,11 @@ private:
 
 bool ChequesBuilder::plan()
 {
-    code_ = def_.mid(39, 6).trimmed();
+    code_ = def_.sidesText().mid(6, 6).trimmed(); // the first tag's account code
     quoted_ = sqlText(code_);
-    details_ = def_.at(7) == QLatin1Char('1');
-    zeroTotals_ = def_.at(5) == QLatin1Char('1');
-    otherTotals_ = def_.at(6) == QLatin1Char('1');
+    details_ = def_.withDetails();
+    zeroTotals_ = def_.withZeroTotals();
+    otherTotals_ = def_.withNonZeroTotals();
     return true;
 }
 

@@ -179,11 +179,11 @@ bool CrosstabBuilder::plan()
     }
     vSeries_ = QChar(u'0' + def_.verticalSeries());
     hSeries_ = QChar(u'0' + def_.horizontalSeries());
-    income_ = def_.at(5) == QLatin1Char('1');
-    levelV_ = def_.levelAt(8);
-    levelH_ = def_.levelAt(9);
-    target_ = def_.currency();
-    mode_ = def_.currencyMode();
+    income_ = ReportDefinition::isOn(def_.income);
+    levelV_ = def_.verticalDepth();
+    levelH_ = def_.horizontalDepth();
+    target_ = def_.currency;
+    mode_ = def_.currencyMode;
     return true;
 }
 
@@ -325,7 +325,7 @@ void CrosstabBuilder::sumVouchers()
 // pseudo-accounts come last.
 void CrosstabBuilder::keepRowsAndColumns()
 {
-    const bool dropEmpty = def_.at(2) != QLatin1Char('0');
+    const bool dropEmpty = def_.optionSet();
     const QString total = kyo::tr(N_("Total"));
     accounts_.push_back({ hSeries_, QLatin1String(kRowTotal), total });
     accounts_.push_back({ vSeries_, QLatin1String(kColTotal), total });

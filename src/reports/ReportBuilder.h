@@ -2,7 +2,7 @@
 
 #include "core/StepBuilder.h"
 #include "engine/Value.h"
-#include "reports/ReportDefinition.h"
+#include "definition/ReportDefinition.h"
 
 #include <QString>
 #include <cstdint>
@@ -33,7 +33,7 @@ protected:
 
     ReportRun& run_;
     RunContext& ctx_;
-    const ReportDefinition def_;
+    const definition::ReportDefinition def_;
     const QString folder_; // the project folder
 };
 

@@ -338,12 +338,11 @@ void VoucherReportBuilder::readDefinition()
 {
     filter_ = def_.horizontalText();
     for (int k = 0; k < 2; ++k) {
-        const int code = def_.at(3 + k).unicode();
-        sort_[k] = code >= u'A' && code <= u'Y' ? code - u'A' : -1;
-        group_[k] = sort_[k] >= 0 && def_.at(5 + k) == QLatin1Char('1');
-        subtotal_[k] = sort_[k] >= 0 && def_.at(8 + k) == QLatin1Char('1');
+        sort_[k] = def_.sortField(k);
+        group_[k] = def_.groupsBy(k);
+        subtotal_[k] = def_.subtotals(k);
     }
-    details_ = def_.at(7) == QLatin1Char('1');
+    details_ = def_.withDetails();
     // the user's date order and separator, the year in full
     dateFormat_ = fullYearDateFormat();
 }

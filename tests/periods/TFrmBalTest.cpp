@@ -36,7 +36,7 @@ struct BalanceWindow {
         for (int i = 1; i <= 100; ++i)
             rows.push_back(booking(i, QDate(2005, 3, 1), "USD", 1, 0, "100000", "000000", QDate(2005, 1, 1).addDays(i)));
         f.current(rows);
-        f.job.definition = QStringLiteral("Z00000000EURCt01-03-0531-03-05");
+        f.job.select(definition::ReportDefinition::fromStored(QStringLiteral("Z00000000EURCt01-03-0531-03-05")));
     }
     QString label(const char* name) const { return window->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
 };
@@ -77,7 +77,7 @@ TEST(TFrmBal, ShowsProgressCentredAndCancelsWithinTwentyVouchers)
 TEST(TFrmBal, ClosesWithNineWhenDoneAndReportsAnEngineErrorAfterClosing)
 {
     BalanceWindow w;
-    w.f.job.definition = QStringLiteral("Z00000000EURAt01-03-0531-03-05"); // mode A: no currency line
+    w.f.job.select(definition::ReportDefinition::fromStored(QStringLiteral("Z00000000EURAt01-03-0531-03-05"))); // mode A: no currency line
     w.window->start(w.f.job);
     QTRY_VERIFY(w.window->finished());
     EXPECT_EQ(w.window->result().outcome, periods::Completed);
