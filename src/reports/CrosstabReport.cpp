@@ -19,6 +19,7 @@
 #include <QHash>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace kyo::reports {
@@ -123,6 +124,10 @@ private:
     bool wasOpen_;
 };
 
+// The output table's fields: the row's code, the texts, the slice.
+constexpr int kAcod = 0;
+constexpr int kSlice = 1 + TFrmQ1C::kTextColumns;
+
 class CrosstabBuilder : public ReportBuilder {
 public:
     CrosstabBuilder(ReportRun& run, TFrmQ1C& layout)
@@ -168,6 +173,8 @@ private:
     int decimals_ = 2;
     CrosstabGeometry geometry_;
     std::size_t nextColumn_ = 0;
+    std::vector<engine::Value> row_; // the line being written
+    std::optional<RowWriter> writer_;
     bool delivering_ = false;
 };
 
@@ -353,9 +360,15 @@ bool CrosstabBuilder::layOut()
     geometry_ = crosstabGeometry(int(columns_.size()), decimals_);
     layout_.setGeometry(geometry_);
     store::copyTemplateToScratch(ctx_.app.programFolder, QStringLiteral("KyoTab.dbf"), folder_, QStringLiteral("Nix3.dbf"));
-    store::openScratchTable(layout_.table(), folder_, QStringLiteral("Nix3.dbf"), store::ScratchContent::Empty);
+    engine::Table& out = layout_.table();
+    store::openScratchTable(out, folder_, QStringLiteral("Nix3.dbf"), store::ScratchContent::Empty);
+    row_.assign(kSlice + 1, engine::Value());
+    writer_.emplace(*out.file(), row_);
     for (int j = 1; j <= geometry_.slices; ++j)
         writeSlice(j);
+    writer_->flush();
+    writer_.reset();
+    out.close(); // the layout opens it again to print
     setHeader();
     return true;
 }
@@ -363,12 +376,9 @@ bool CrosstabBuilder::layOut()
 // A slice's line of headings ({{), then one line per row.
 void CrosstabBuilder::writeSlice(int j)
 {
-    constexpr int kAcod = 0;
-    constexpr int kSlice = 1 + TFrmQ1C::kTextColumns;
     const CrosstabGeometry& g = geometry_;
     const int n = int(columns_.size());
-    engine::Table& out = layout_.table();
-    std::vector<engine::Value> line(kSlice + 1);
+    std::vector<engine::Value>& line = row_;
     line[kAcod] = engine::Value(QLatin1String(TFrmQ1C::kSliceMarker));
     line[kSlice] = engine::Value(j);
     int first = 1;
@@ -382,9 +392,9 @@ void CrosstabBuilder::writeSlice(int j)
         line[std::size_t(k)] = engine::Value(columns_[nextColumn_]->description);
         codes[std::size_t(k)] = columns_[nextColumn_]->code;
     }
-    out.appendRecord(line);
+    writer_->write();
     for (const Account* row : rows_) {
-        std::vector<engine::Value> cells(kSlice + 1);
+        std::vector<engine::Value>& cells = row_;
         cells[kAcod] = engine::Value(padded(row->code));
         if (j == 1)
             cells[1] = engine::Value(row->description);
@@ -396,7 +406,7 @@ void CrosstabBuilder::writeSlice(int j)
                 cells[std::size_t(k)] = engine::Value(reportengine::amountText(double(*cell) / 100.0, decimals_));
         }
         cells[kSlice] = engine::Value(j);
-        out.appendRecord(cells);
+        writer_->write();
     }
 }
 

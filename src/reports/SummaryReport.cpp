@@ -794,8 +794,16 @@ void SummaryBuilder::writeOutputTable()
     store::copyTemplateToScratch(ctx_.app.programFolder, QStringLiteral("KyoSum.dbf"), folder_,
         QString::fromLatin1(store::Scratch::kNix1));
     store::openScratchTable(out, folder_, QString::fromLatin1(store::Scratch::kNix1));
-    for (const auto& line : lines_)
-        out.appendRecord(line);
+    std::vector<engine::Value> row;
+    RowWriter writer(*out.file(), row);
+    for (const auto& line : lines_) {
+        row = line;
+        writer.write();
+    }
+    writer.flush();
+    // the layout reads the lines through the table: open it on them
+    out.close();
+    out.open();
 }
 
 QString numberText(double v)
