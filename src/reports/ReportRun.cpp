@@ -325,7 +325,9 @@ void ReportRun::RunPredefined()
             break;
         }
         const QString text = stored.value_or(QString());
-        if (text.size() <= 30 || !families().contains(text.at(0))) {
+        ReportDefinition entry = ReportDefinition::fromStored(text);
+        // a row shorter than the fixed part, or of no family, holds no report
+        if (text.size() <= 30 || !families().contains(entry.family)) {
             // the window marks the unusable entry; a window-less run only
             // reads the project
             try {
@@ -336,7 +338,6 @@ void ReportRun::RunPredefined()
             }
             continue;
         }
-        ReportDefinition entry = ReportDefinition::fromStored(text);
         entry.period = batch.period;
         const bool isBatch = entry.family == QLatin1Char('P');
         if (isBatch) {
