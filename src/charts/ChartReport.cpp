@@ -247,12 +247,29 @@ void ChartReport::valueAxis(
 
 void ChartReport::build(const ChartFigures& f, const ChartHeader& h)
 {
+    figures_ = &f;
+    header_ = &h;
+    StepBuilder::build();
+    figures_ = nullptr;
+    header_ = nullptr;
+}
+
+// A chart starts from an empty report each time.
+bool ChartReport::plan()
+{
     report_.bands().clear();
     panels_ = 0;
     names_ = 0;
-    language_ = h.language;
-    report_.title = chartTitle(f.kind);
-    header(f, h);
+    language_ = header_->language;
+    report_.title = chartTitle(figures_->kind);
+    return true;
+}
+
+// The page header, then the panels of the kind.
+bool ChartReport::layOut()
+{
+    const ChartFigures& f = *figures_;
+    header(f, *header_);
     switch (f.kind) {
     case ChartKind::Budget:
         budgetPanels(f);
@@ -268,6 +285,7 @@ void ChartReport::build(const ChartFigures& f, const ChartHeader& h)
         Band& b = newPanel();
         label(b, kyo::tr(N_("No figures to draw")), 0, 40, 600, 10);
     }
+    return true;
 }
 
 // ---- Budget against actual --------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/ChartFigures.h"
+#include "core/StepBuilder.h"
 #include "reportengine/Drawing.h"
 #include "reportengine/Layout.h"
 
@@ -40,15 +41,15 @@ Ticks roundTicks(double low, double high, int maxTicks);
 // panel a page, each a plot (a Drawing control whose rectangle is the plot
 // area) with its axes, tick labels, legend and captions as labels. A budget
 // chart draws income and expense apart, as many pages as their accounts
-// need on one scale each.
+// need on one scale each. The lay-out step of a chart (app::StepBuilder):
+// the figures come from computeChart, the report goes to the preview or
+// writeChart.
 struct Stack;
 
-class ChartReport
+class ChartReport : public app::StepBuilder
 {
 public:
     ChartReport();
-    ChartReport(const ChartReport&) = delete;
-    ChartReport& operator=(const ChartReport&) = delete;
 
     reportengine::Report& report() { return report_; }
     void build(const ChartFigures& figures, const ChartHeader& header);
@@ -56,6 +57,10 @@ public:
     // The plot areas drawn, in page order (layout units from the printable
     // area's top-left corner of their page), for the window's checks.
     int panels() const { return panels_; }
+
+protected:
+    bool plan() override;
+    bool layOut() override;
 
 private:
     void header(const ChartFigures& figures, const ChartHeader& h);
@@ -94,6 +99,8 @@ private:
     void valueAxis(reportengine::Band& band, const Ticks& ticks, double plotLeft, double plotTop, double plotWidth,
         double plotHeight, bool horizontal);
 
+    const ChartFigures* figures_ = nullptr; // while build() runs
+    const ChartHeader* header_ = nullptr;
     reportengine::Report report_;
     QString language_ = QStringLiteral("EN");
     int panels_ = 0;
