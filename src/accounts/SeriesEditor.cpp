@@ -4,6 +4,7 @@
 #include "core/Translation.h"
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
+#include "engine/Folder.h"
 #include "engine/FolderPath.h"
 #include "core/Dialogs.h"
 #include "store/AccountTree.h"
@@ -393,7 +394,7 @@ SeriesEditor::AcceptResult SeriesEditor::accept()
     try {
         SetQuery(QStringLiteral("ACCCOD"));
         ac1.close();
-        const QString accounts = engine::FolderPath::resolve(folder, accountsTemplate());
+        const QString accounts = engine::Folder(folder).file(accountsTemplate());
         try {
             store::copyToScratch(accounts, folder, QString::fromLatin1(Scratch::kNix2));
         } catch (const engine::EngineError&) {

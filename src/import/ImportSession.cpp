@@ -6,9 +6,9 @@
 #include "core/Dialogs.h"
 #include "core/Translation.h"
 #include "currency/Currencies.h"
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
-#include "engine/FolderPath.h"
+#include "engine/Folder.h"
+#include "engine/RecordScan.h"
 #include "store/ProjectFiles.h"
 #include "store/ProjectHeader.h"
 #include "store/ProjectSession.h"
@@ -25,11 +25,6 @@ namespace kyo::import
 namespace
 {
 
-QString projectFile(const QString& folder, int file)
-{
-    return engine::FolderPath::resolve(folder, store::projectFileName(file));
-}
-
 QString anotherUser()
 {
     return kyo::tr("Another user is editing") + QStringLiteral(" TblVou \r\n") + kyo::tr("Try later");
@@ -41,17 +36,10 @@ QStringList expenseAccounts(const QString& accountsPath, int series)
 {
     namespace AF = store::AccountField;
     QStringList out;
-    auto file = engine::DbfFile::open(accountsPath, engine::OpenMode::SqlShared);
-    std::vector<char> record(static_cast<size_t>(file->recordLength()));
-    const std::uint32_t count = file->recordCount();
-    for (std::uint32_t n = 0; n < count; ++n) {
-        file->readRecord(n, record.data());
-        if (record[0] == '*')
+    for (const engine::RecordView& r : engine::RecordScan::open(accountsPath, engine::OpenMode::SqlShared)) {
+        if (r.text(AF::ACCSER) != QString::number(series) || r.text(AF::ACCTYP) != QLatin1String("E"))
             continue;
-        if (file->value(record.data(), AF::ACCSER).toString() != QString::number(series)
-            || file->value(record.data(), AF::ACCTYP).toString() != QLatin1String("E"))
-            continue;
-        out << file->value(record.data(), AF::ACCCOD).toString() + QLatin1Char(' ') + file->value(record.data(), AF::ACCDES).toString();
+        out << r.text(AF::ACCCOD) + QLatin1Char(' ') + r.text(AF::ACCDES);
     }
     return out;
 }
@@ -66,7 +54,7 @@ std::vector<ImportSettings> automaticSources(const std::vector<ImportSettings>& 
         auto same = [&](const ImportSettings& known) {
             if (!row.project.isEmpty())
                 return known.project.compare(row.project, Qt::CaseInsensitive) == 0;
-            return engine::FolderPath::withSlash(known.source).compare(engine::FolderPath::withSlash(row.source), Qt::CaseInsensitive) == 0;
+            return engine::Folder(known.source).sameAs(row.source);
         };
         ImportSettings entry = row;
         entry.tag.clear();
@@ -100,7 +88,7 @@ ImportSession::~ImportSession() = default;
 
 QString ImportSession::folder() const
 {
-    return engine::FolderPath::withSlash(c_.app.projectFolder);
+    return engine::Folder(c_.app.projectFolder).path();
 }
 
 void ImportSession::releaseRun()
@@ -122,7 +110,7 @@ void ImportSession::releaseRun()
 void ImportSession::loadHistory()
 {
     try {
-        history_ = readHistory(projectFile(folder(), store::ProjectFile::ImportHistory));
+        history_ = readHistory(store::projectFile(folder(), store::ProjectFile::ImportHistory));
     } catch (const engine::EngineError& e) {
         history_.clear();
         c_.dialogs.engineError(e);
@@ -141,7 +129,7 @@ void ImportSession::FormActivate()
     expenses_.assign(5, {});
     for (int s = 0; s < 5; ++s) {
         try {
-            expenses_[static_cast<size_t>(s)] = expenseAccounts(projectFile(folder(), store::ProjectFile::Accounts), s);
+            expenses_[static_cast<size_t>(s)] = expenseAccounts(store::projectFile(folder(), store::ProjectFile::Accounts), s);
         } catch (const engine::EngineError&) {
             // an unreadable chart offers no account; the conversion then says why
         }
@@ -357,7 +345,7 @@ bool ImportSession::prepareRun()
     c_.dm.TblImp.close();
     try {
         run_ = std::make_unique<ImportRun>(folder());
-        accounts_ = std::make_unique<AccountIndex>(readAccountIndex(projectFile(folder(), store::ProjectFile::Accounts)));
+        accounts_ = std::make_unique<AccountIndex>(readAccountIndex(store::projectFile(folder(), store::ProjectFile::Accounts)));
     } catch (const engine::EngineError& e) {
         releaseRun();
         if (e.message().contains(QLatin1String("exclusively")) || e.message().contains(QLatin1String("another")))

@@ -8,10 +8,10 @@
 
 #include "core/Translation.h"
 #include "engine/AtomicFile.h"
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
 #include "engine/FolderPath.h"
 #include "engine/Query.h"
+#include "engine/RecordScan.h"
 #include "store/ScratchTables.h"
 #include "store/TableLayouts.h"
 
@@ -46,10 +46,7 @@ constexpr int kDisplayEvery = 20; // vouchers between progress texts and stop te
 
 int fieldOf(const DbfFile& file, const char* name)
 {
-    const int index = file.fieldIndex(QString::fromLatin1(name));
-    if (index < 0)
-        throw EngineError(QStringLiteral(N_("the table has no field ")) + QString::fromLatin1(name), file.path());
-    return index;
+    return engine::requireField(file, QString::fromLatin1(name));
 }
 
 struct Account {
@@ -207,16 +204,12 @@ private:
     // False when the walk stopped (a stop request, another thread's end).
     bool walkChunk(const Chunk& chunk, DbfFile& file, const SourceLayout& layout)
     {
-        const size_t length = static_cast<size_t>(file.recordLength());
-        buf_.resize(length * chunk.count + 8); // room for the last field's eight-byte load
-        const std::uint32_t n = file.readRecords(chunk.first, chunk.count, buf_.data());
-        for (std::uint32_t i = 0; i < n; ++i) {
+        // the scan leaves room for the last field's eight-byte load
+        engine::RecordScan scan(file, chunk.first, chunk.first + chunk.count);
+        while (scan.next()) {
             if (++passed_ == kDisplayEvery && !progress())
                 return false;
-            const char* rec = buf_.data() + i * length;
-            if (rec[0] == '*')
-                continue;
-            voucher(rec, layout);
+            voucher(scan.record().data(), layout);
         }
         return true;
     }
@@ -344,7 +337,6 @@ private:
     std::uint32_t stamp_ = 0;
     std::string lastCode_;
     int lastCurrency_ = -1; // the number of lastCode_, -1 before the first voucher
-    std::vector<char> buf_;
     int passed_ = 0;
     DayCache whenDays_;
     DayCache valueDays_;
@@ -422,7 +414,7 @@ protected:
     bool deliver() override;
 
 private:
-    void readAccount(const DbfFile& file, const char* rec, std::uint32_t record);
+    void readAccount(const engine::RecordView& account);
     void startGathering();
     void gatherAll();
     void numberCurrencies(CodeTable& table);
@@ -496,30 +488,22 @@ bool BalanceCalculation::selectAccounts()
     fCur_ = &af[static_cast<size_t>(fieldOf(*accountsFile, "ACCCUR"))];
     budgetField_ = fieldOf(*accountsFile, "ACCBUD");
     fieldOf(*accountsFile, "ACCPER");
-    const std::uint32_t count = accountsFile->recordCount();
-    std::vector<char> buf(static_cast<size_t>(accountsFile->recordLength()) * kBlock);
-    for (std::uint32_t first = 0; first < count; first += kBlock) {
-        const std::uint32_t n = accountsFile->readRecords(first, std::min(kBlock, count - first), buf.data());
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const char* rec = buf.data() + static_cast<size_t>(i) * static_cast<size_t>(accountsFile->recordLength());
-            if (rec[0] == '*')
-                continue;
-            readAccount(*accountsFile, rec, first + i);
-        }
-    }
+    for (const engine::RecordView& account : engine::RecordScan(*accountsFile))
+        readAccount(account);
     return true;
 }
 
 // One live account: in C and S it takes the target currency, its budget
 // converted at the budget date.
-void BalanceCalculation::readAccount(const DbfFile& file, const char* rec, std::uint32_t record)
+void BalanceCalculation::readAccount(const engine::RecordView& account)
 {
+    const char* rec = account.data();
     AccountFigures figures;
-    figures.record = record;
+    figures.record = account.recordNumber();
     Account a;
     a.series = trimmed(rec, *fSer_).empty() ? ' ' : trimmed(rec, *fSer_).front();
     a.currency = std::string(trimmed(rec, *fCur_));
-    figures.budget = file.value(rec, budgetField_);
+    figures.budget = account.value(budgetField_);
     if (!ownCurrency_ && a.currency != targetBytes_) {
         if (!figures.budget.isNull()) {
             const long double r = rates_.rate(a.currency, job_.budgetDate.isValid() ? job_.budgetDate.toJulianDay() : 0);
@@ -531,7 +515,7 @@ void BalanceCalculation::readAccount(const DbfFile& file, const char* rec, std::
     figures.currency = QString::fromLatin1(a.currency.data(), static_cast<qsizetype>(a.currency.size()));
     const std::string_view code = trimmed(rec, *fCod_);
     if (special_ && a.series == '0' && trimmed(rec, *fTyp_) == "I")
-        incomeCodes_ << QLatin1Char('\'') + file.codePage().decode(code.data(), static_cast<int>(code.size())) + QLatin1Char('\'');
+        incomeCodes_ << QLatin1Char('\'') + account.file().codePage().decode(code.data(), static_cast<int>(code.size())) + QLatin1Char('\'');
     index_.add(a.series, code, static_cast<int>(accounts_.size()));
     a.code = std::string(code);
     accounts_.push_back(std::move(a));
@@ -879,7 +863,7 @@ void writeAccountFigures(const QString& path, const std::vector<AccountFigures>&
             bud = fieldOf(file, "ACCBUD");
         }
         const auto it = byRecord.find(n);
-        if (it == byRecord.end() || record[0] == '*')
+        if (it == byRecord.end() || engine::isDeleted(record))
             return;
         const AccountFigures& f = *it->second;
         if (shift) {
@@ -903,7 +887,7 @@ void ShiftBalances(const QString& accountsPath)
             per = fieldOf(file, "ACCPER");
             bal = fieldOf(file, "ACCBAL");
         }
-        if (record[0] == '*')
+        if (engine::isDeleted(record))
             return;
         file.setValue(record, bal, file.value(record, per));
         file.setValue(record, per, engine::Value(0.0));

@@ -2,7 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Translation.h"
-#include "engine/DbfFile.h"
+#include "engine/RecordScan.h"
 #include "reports/ReportRun.h"
 
 #include <algorithm>
@@ -29,30 +29,33 @@ QString ReportBuilder::fullYearDateFormat() const
     return format;
 }
 
-RowWriter::RowWriter(engine::DbfFile& file, std::vector<engine::Value>& row) : file_(file), row_(row) {}
+RowWriter::RowWriter(engine::DbfFile& file, std::vector<engine::Value>& row)
+    : appender_(std::make_unique<engine::RecordAppender>(file)), row_(row)
+{
+}
+
+RowWriter::~RowWriter()
+{
+    // what was not flushed is not written: a writer ends without a write
+    // of its own, so an error cannot escape it
+    appender_->discard();
+}
 
 void RowWriter::write()
 {
-    const std::size_t length = std::size_t(file_.recordLength());
-    block_.resize((count_ + 1) * length);
-    char* record = block_.data() + count_ * length;
-    file_.blankRecord(record);
-    const int n = std::min<int>(file_.fieldCount(), int(row_.size()));
+    engine::NewRecord record = appender_->add();
+    const int n = std::min<int>(appender_->file().fieldCount(), int(row_.size()));
     for (int i = 0; i < n; ++i) {
         engine::Value& v = row_[std::size_t(i)];
         if (!v.isNull())
-            file_.setValue(record, i, v);
+            record.set(i, v);
         v = engine::Value();
     }
-    if (++count_ == kBlock)
-        flush();
 }
 
 void RowWriter::flush()
 {
-    if (count_ > 0)
-        file_.append(block_.data(), count_);
-    count_ = 0;
+    appender_->flush();
 }
 
 } // namespace kyo::reports

@@ -5,11 +5,12 @@
 #include "definition/ReportDefinition.h"
 
 #include <QString>
-#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kyo::engine {
 class DbfFile;
+class RecordAppender;
 }
 
 namespace kyo::reports {
@@ -38,24 +39,22 @@ protected:
 };
 
 // Writes the printed lines of a report into its output table block by
-// block, each line from a row buffer (field i from entry i) as
-// ReportRun::AppendRow writes it, leaving the buffer empty: one append of
-// a record per line would cost more than the whole report. flush() writes
-// what is left; lines not flushed are not written.
+// block (engine::RecordAppender), each line from a row buffer (field i
+// from entry i) as ReportRun::AppendRow writes it, leaving the buffer empty:
+// one append of a record per line would cost more than the whole report.
+// flush() writes what is left; lines not flushed are not written.
 class RowWriter {
 public:
     RowWriter(engine::DbfFile& file, std::vector<engine::Value>& row);
+    ~RowWriter();
 
     // Appends a line from the row buffer.
     void write();
     void flush();
 
 private:
-    static constexpr std::uint32_t kBlock = 1024;
-    engine::DbfFile& file_;
+    std::unique_ptr<engine::RecordAppender> appender_;
     std::vector<engine::Value>& row_;
-    std::vector<char> block_;
-    std::uint32_t count_ = 0;
 };
 
 } // namespace kyo::reports

@@ -6,6 +6,7 @@
 #include "currency/Currencies.h"
 #include "engine/DbfFile.h"
 #include "engine/Query.h"
+#include "engine/RecordScan.h"
 #include "engine/Table.h"
 #include "core/Dialogs.h"
 #include "reportengine/Controls.h"
@@ -203,24 +204,10 @@ public:
 
     void run()
     {
-        constexpr std::uint32_t kBlock = 4096;
-        const std::size_t inLength = std::size_t(in_.recordLength());
-        const std::size_t outLength = std::size_t(out_.recordLength());
-        std::vector<char> source(kBlock * inLength), target(kBlock * outLength);
-        const std::uint32_t count = in_.recordCount();
-        for (std::uint32_t first = 0; first < count; first += kBlock) {
-            const std::uint32_t read = in_.readRecords(first, std::min(kBlock, count - first), source.data());
-            std::uint32_t written = 0;
-            for (std::uint32_t r = 0; r < read; ++r) {
-                const char* from = source.data() + r * inLength;
-                if (from[0] == '*')
-                    continue; // a deleted record
-                copy(from, target.data() + written * outLength);
-                ++written;
-            }
-            if (written > 0)
-                out_.append(target.data(), written);
-        }
+        engine::RecordAppender appender(out_);
+        for (const engine::RecordView& r : engine::RecordScan(in_))
+            copy(r.data(), appender.add().data());
+        appender.flush();
     }
 
 private:
@@ -230,9 +217,9 @@ private:
         bool raw;
     };
 
+    // to is a blank record of the flat layout
     void copy(const char* from, char* to)
     {
-        out_.blankRecord(to);
         for (const Move& m : moves_) {
             const engine::FieldDef& t = out_.fields()[std::size_t(m.to)];
             if (m.raw)
