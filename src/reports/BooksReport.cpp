@@ -12,7 +12,7 @@
 #include "reportengine/DisplayMask.h"
 #include "reports/ReportDialog.h"
 #include "reportengine/Controls.h"
-#include "reports/ReportBuilder.h"
+#include "reports/FamilyBuilder.h"
 #include "reports/ReportRun.h"
 #include "store/ProjectHeader.h"
 #include "store/ProjectSession.h"
@@ -98,9 +98,9 @@ void readAll(engine::DbfFile& file, F&& each)
         each(r.data(), r.recordNumber());
 }
 
-class BooksBuilder : public ReportBuilder {
+class BooksBuilder : public FamilyBuilder {
 public:
-    explicit BooksBuilder(ReportRun& run) : ReportBuilder(run), flat_(run.flat()) {}
+    explicit BooksBuilder(ReportRun& run) : FamilyBuilder(run), flat_(run.flat()) {}
 
 protected:
     bool plan() override

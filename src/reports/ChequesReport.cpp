@@ -6,7 +6,7 @@
 #include "engine/Query.h"
 #include "reportengine/DisplayMask.h"
 #include "reportengine/Controls.h"
-#include "reports/ReportBuilder.h"
+#include "reports/FamilyBuilder.h"
 #include "reports/ReportRun.h"
 #include "reports/SqlText.h"
 #include "store/ScratchTables.h"
@@ -76,9 +76,9 @@ struct Line {
     double amount = 0;
 };
 
-class ChequesBuilder : public ReportBuilder {
+class ChequesBuilder : public FamilyBuilder {
 public:
-    explicit ChequesBuilder(ReportRun& run) : ReportBuilder(run) {}
+    explicit ChequesBuilder(ReportRun& run) : FamilyBuilder(run) {}
 
 protected:
     bool plan() override;

@@ -7,7 +7,7 @@
 #include "engine/Query.h"
 #include "core/Dialogs.h"
 #include "reportengine/DisplayMask.h"
-#include "reports/ReportBuilder.h"
+#include "reports/FamilyBuilder.h"
 #include "reports/ReportDialog.h"
 #include "reports/ReportRun.h"
 #include "reports/SqlText.h"
@@ -128,10 +128,10 @@ private:
 constexpr int kAcod = 0;
 constexpr int kSlice = 1 + TFrmQ1C::kTextColumns;
 
-class CrosstabBuilder : public ReportBuilder {
+class CrosstabBuilder : public FamilyBuilder {
 public:
     CrosstabBuilder(ReportRun& run, TFrmQ1C& layout)
-        : ReportBuilder(run), layout_(layout), rebind_(ctx_.dm.TblAc1, folder_)
+        : FamilyBuilder(run), layout_(layout), rebind_(ctx_.dm.TblAc1, folder_)
     {
     }
     ~CrosstabBuilder() override

@@ -11,7 +11,7 @@
 #include "periods/BalanceCalculation.h"
 #include "prefs/PreferenceRules.h"
 #include "reportengine/PreparedReport.h"
-#include "reports/ReportBuilder.h"
+#include "reports/FamilyBuilder.h"
 #include "reports/ReportDialog.h"
 #include "reports/ReportRun.h"
 #include "reports/TFrmQ1S.h"
@@ -114,9 +114,9 @@ struct IncomeVoucher {
     QString credit;
 };
 
-class SummaryBuilder : public ReportBuilder {
+class SummaryBuilder : public FamilyBuilder {
 public:
-    SummaryBuilder(ReportRun& run, TFrmQ1S& layout) : ReportBuilder(run), layout_(layout) {}
+    SummaryBuilder(ReportRun& run, TFrmQ1S& layout) : FamilyBuilder(run), layout_(layout) {}
     ~SummaryBuilder() override { layout_.table().close(); }
 
 protected:

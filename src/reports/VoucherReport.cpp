@@ -10,7 +10,7 @@
 #include "engine/Table.h"
 #include "core/Dialogs.h"
 #include "reportengine/Controls.h"
-#include "reports/ReportBuilder.h"
+#include "reports/FamilyBuilder.h"
 #include "reports/ReportRun.h"
 #include "store/ProjectFiles.h"
 #include "store/ScratchTables.h"
@@ -264,9 +264,9 @@ private:
     QHash<QString, QByteArray> stored_;
 };
 
-class VoucherReportBuilder : public ReportBuilder {
+class VoucherReportBuilder : public FamilyBuilder {
 public:
-    explicit VoucherReportBuilder(ReportRun& run) : ReportBuilder(run), flat_(run.flat()) {}
+    explicit VoucherReportBuilder(ReportRun& run) : FamilyBuilder(run), flat_(run.flat()) {}
     ~VoucherReportBuilder() override
     {
         if (shaped_)

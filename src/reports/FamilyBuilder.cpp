@@ -1,4 +1,4 @@
-#include "reports/ReportBuilder.h"
+#include "reports/FamilyBuilder.h"
 
 #include "core/AppState.h"
 #include "core/Translation.h"
@@ -9,17 +9,17 @@
 
 namespace kyo::reports {
 
-ReportBuilder::ReportBuilder(ReportRun& run)
+FamilyBuilder::FamilyBuilder(ReportRun& run)
     : run_(run), ctx_(run.context()), def_(run.def()), folder_(ctx_.app.projectFolder)
 {
 }
 
-QString ReportBuilder::previewCaption() const
+QString FamilyBuilder::previewCaption() const
 {
     return kyo::tr(N_("Preview")) + QStringLiteral(" : ") + run_.ReportTitle();
 }
 
-QString ReportBuilder::fullYearDateFormat() const
+QString FamilyBuilder::fullYearDateFormat() const
 {
     QString format = ctx_.app.dateFormats.shortFormat;
     if (format.isEmpty())

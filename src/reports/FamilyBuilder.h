@@ -22,9 +22,9 @@ struct RunContext;
 // what it reads and the definition, at hand for every step. A family's
 // entry point (buildVoucherReport, ...) makes its builder and calls
 // build(); ReportBuilders.cpp registers the entry points with the run.
-class ReportBuilder : public app::StepBuilder {
+class FamilyBuilder : public app::StepBuilder {
 protected:
-    explicit ReportBuilder(ReportRun& run);
+    explicit FamilyBuilder(ReportRun& run);
 
     // "Preview : " and the family's title, the caption of the preview.
     QString previewCaption() const;
