@@ -118,7 +118,7 @@ void ImportSession::loadHistory()
     hasHistory = !history_.empty();
 }
 
-void ImportSession::FormActivate()
+void ImportSession::open()
 {
     releaseRun();
     finished = false;
@@ -135,16 +135,16 @@ void ImportSession::FormActivate()
         }
     }
     automatic.clear();
-    BtnOptClick(ImportMode::Setup);
+    selectMode(ImportMode::Setup);
 }
 
-void ImportSession::FormClose()
+void ImportSession::close()
 {
     releaseRun();
     accounts_.reset();
 }
 
-void ImportSession::BtnOptClick(ImportMode m)
+void ImportSession::selectMode(ImportMode m)
 {
     releaseRun();
     mode = m;
@@ -162,18 +162,18 @@ void ImportSession::BtnOptClick(ImportMode m)
         if (settings.source.size() > 1) {
             const QString typed = settings.source;
             settings.source.clear(); // the range starts afresh
-            EdtSrcExit(typed, settings.sourceFirst, settings.sourceLast);
+            leaveSource(typed, settings.sourceFirst, settings.sourceLast);
             return;
         }
         break;
     case ImportMode::Automatic:
-        ImpAut();
+        findAutomaticSources();
         return;
     }
     display();
 }
 
-bool ImportSession::ChkSrc(bool messages)
+bool ImportSession::sourcePasses(bool messages)
 {
     source = checkSource(settings.source, folder(), history_);
     settings.project = source.project;
@@ -195,15 +195,15 @@ bool ImportSession::takeTypedSource(const QString& typed, const QString& startTe
 {
     if (mode != ImportMode::Setup || typed == settings.source)
         return true;
-    EdtSrcExit(typed, startText, endText);
+    leaveSource(typed, startText, endText);
     return source.passed();
 }
 
-void ImportSession::EdtSrcExit(const QString& typed, const QString& startText, const QString& endText)
+void ImportSession::leaveSource(const QString& typed, const QString& startText, const QString& endText)
 {
     const bool sourceChanged = typed.compare(settings.source, Qt::CaseInsensitive) != 0;
     settings.source = typed;
-    if (!ChkSrc(true)) {
+    if (!sourcePasses(true)) {
         display();
         return;
     }
@@ -236,13 +236,13 @@ QString ImportSession::browseStart(const QString& typed)
     return path;
 }
 
-void ImportSession::CmbSrChange(int series, SeriesAction action)
+void ImportSession::setSeriesAction(int series, SeriesAction action)
 {
     settings.setAction(series, action);
     display();
 }
 
-void ImportSession::CmbDtChange(int series, const QString& text)
+void ImportSession::setSeriesDetail(int series, const QString& text)
 {
     if (settings.action(series) == SeriesAction::Specify)
         settings.account = text.section(QLatin1Char(' '), 0, 0);
@@ -251,28 +251,28 @@ void ImportSession::CmbDtChange(int series, const QString& text)
     display();
 }
 
-void ImportSession::ChkSumClick(bool checked)
+void ImportSession::setSummarize(bool checked)
 {
     settings.summarize = checked;
     display();
 }
 
-void ImportSession::NavImpClick(int button)
+void ImportSession::moveInHistory(HistoryMove move)
 {
     if (history_.empty())
         return;
     const int last = static_cast<int>(history_.size()) - 1;
-    switch (button) {
-    case 0: historyIndex_ = 0; break;
-    case 1: historyIndex_ = std::max(0, historyIndex_ - 1); break;
-    case 2: historyIndex_ = std::min(last, historyIndex_ + 1); break;
-    default: historyIndex_ = last; break;
+    switch (move) {
+    case HistoryMove::First: historyIndex_ = 0; break;
+    case HistoryMove::Prior: historyIndex_ = std::max(0, historyIndex_ - 1); break;
+    case HistoryMove::Next: historyIndex_ = std::min(last, historyIndex_ + 1); break;
+    case HistoryMove::Last: historyIndex_ = last; break;
     }
     settings = history_[static_cast<size_t>(historyIndex_)];
     display();
 }
 
-bool ImportSession::ImpAut()
+bool ImportSession::findAutomaticSources()
 {
     automatic = automaticSources(history_, folder(), c_.app.today);
     display();
@@ -304,14 +304,14 @@ void ImportSession::tagKey(int row, TagKey key)
     display();
 }
 
-void ImportSession::BtnGo1Click()
+void ImportSession::proceed()
 {
     if (printPanel) {
         proceedRun();
         return;
     }
     if (mode == ImportMode::Setup) {
-        if (!ChkSrc(true)) {
+        if (!sourcePasses(true)) {
             display();
             return;
         }
@@ -422,7 +422,7 @@ void ImportSession::proceedRun()
         c_.printQueue(numberText(first));
     finished = true;
     loadHistory();
-    BtnOptClick(ImportMode::History);
+    selectMode(ImportMode::History);
 }
 
 int ImportSession::seriesCount(int series) const

@@ -1,4 +1,5 @@
 #include "periods/TFrmBal.h"
+#include "platform/Named.h"
 #include "platform/ModalGuard.h"
 #include "platform/HelpContext.h"
 #include "core/HelpContexts.h"
@@ -26,14 +27,10 @@ TFrmBal::TFrmBal(platform::Dialogs& dialogs, QWidget* mainWindow)
     setObjectName(QStringLiteral("TFrmBal"));
     platform::setHelpContext(this, app::help::kBalanceCalculation);
     setModal(true);
-    LblDat = new QLabel(this);
-    LblDat->setObjectName(QStringLiteral("LblDat"));
-    LblCur = new QLabel(this);
-    LblCur->setObjectName(QStringLiteral("LblCur"));
-    LblRec = new QLabel(this);
-    LblRec->setObjectName(QStringLiteral("LblRec"));
-    BtnEsc = new QPushButton(this);
-    BtnEsc->setObjectName(QStringLiteral("BtnEsc"));
+    LblDat = platform::named<QLabel>(this, "LblDat");
+    LblCur = platform::named<QLabel>(this, "LblCur");
+    LblRec = platform::named<QLabel>(this, "LblRec");
+    BtnEsc = platform::named<QPushButton>(this, "BtnEsc");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 18, 24, 14);
     layout->setSpacing(8);

@@ -1,4 +1,5 @@
 #include "vouchers/VoucherBrowse.h"
+#include "core/HelpContexts.h"
 #include "vouchers/VoucherNumbering.h"
 
 #include "core/AppState.h"
@@ -318,7 +319,7 @@ bool VoucherBrowse::find(const QString& typed)
 
 VoucherBrowse::CancelOutcome VoucherBrowse::cancelCurrent()
 {
-    constexpr int kHelp = 105;
+    constexpr int kHelp = app::help::kVoucherCancel;
     CancelOutcome outcome;
     message_.clear();
     if (!dialogs_.confirm(kyo::tr(N_("Are you sure to CANCEL this voucher?")), kHelp))
