@@ -331,7 +331,7 @@ bool TFrmChr::prepare(ChartFigures* figures)
         refresh();
         return false;
     }
-    const ChartOutcome outcome = selection_.compute(runBalances);
+    const ChartOutcome outcome = selection_.compute();
     if (!outcome.completed) {
         if (!outcome.error.isEmpty())
             dialogs_.error(outcome.error);

@@ -173,7 +173,7 @@ protected:
             QString::fromLatin1(store::Scratch::kNix3));
         lines_ = engine::DbfFile::open(
             store::scratchPath(folder_, QString::fromLatin1(store::Scratch::kNix3)), engine::OpenMode::Exclusive);
-        writer_.emplace(*lines_, run_.row);
+        writer_.emplace(*lines_, run_.row());
         total_.assign(codes_.size(), 0);
         for (int a : books)
             writeBook(accounts_[std::size_t(a)]);
@@ -274,13 +274,8 @@ private:
         if (!ctx_.app.dateFormats.shortFormat.isEmpty())
             job.dateFormat = ctx_.app.dateFormats.shortFormat;
         job.gatherVouchers = false; // the books read the period's vouchers themselves
-        const periods::BalanceResult r
-            = run_.runBalances ? run_.runBalances(job) : periods::calculateBalances(job);
-        if (r.outcome == periods::Completed)
-            return true;
-        if (!r.error.isEmpty() && !run_.runBalances)
-            throw engine::EngineError(r.error); // the program's runner has shown it already
-        return false;
+        // a failure the program's runner has not shown ends the run
+        return run_.calculateBalances(job).outcome == periods::Completed;
     }
 
     void readAccounts()
@@ -648,8 +643,8 @@ private:
         }
     }
 
-    void row(int column, const Value& value) { run_.row[std::size_t(column)] = value; }
-    void row(int column, const QString& text) { run_.row[std::size_t(column)] = Value(text); }
+    void row(int column, const Value& value) { run_.row()[std::size_t(column)] = value; }
+    void row(int column, const QString& text) { run_.row()[std::size_t(column)] = Value(text); }
 
     // The variant's columns on a portrait page at 6 points, the column
     // header band left out (the headings are lines of each book).

@@ -129,8 +129,8 @@ bool ChequesBuilder::selectAccounts()
     accountCurrency_ = acc.field(u"ACCCUR").asString().trimmed();
     filterText_ = code_ + QLatin1Char(' ') + acc.field(u"ACCDES").asString().trimmed() + QStringLiteral(" - ")
         + accountCurrency_;
-    if (run_.currencies)
-        if (const currency::CurrencyEntry* c = run_.currencies->find(accountCurrency_))
+    if (run_.currencies())
+        if (const currency::CurrencyEntry* c = run_.currencies()->find(accountCurrency_))
             if (c->decimals == QLatin1Char('2'))
                 decimals_ = 2;
     return true;
@@ -152,10 +152,10 @@ bool ChequesBuilder::gatherVouchers()
 // converts it, so a total never adds two currencies.
 double ChequesBuilder::converted(double amount, const QString& currency, const QDate& value) const
 {
-    if (!run_.currencies || currency.isEmpty() || currency == accountCurrency_)
+    if (!run_.currencies() || currency.isEmpty() || currency == accountCurrency_)
         return amount;
-    const double from = run_.currencies->CurRate(currency, value);
-    const double to = run_.currencies->CurRate(accountCurrency_, value);
+    const double from = run_.currencies()->CurRate(currency, value);
+    const double to = run_.currencies()->CurRate(accountCurrency_, value);
     return from > 0 && to > 0 && std::isfinite(from / to) ? amount * from / to : amount;
 }
 
@@ -163,11 +163,11 @@ bool ChequesBuilder::compute()
 {
     engine::Table& out = run_.flat().table();
     store::openScratchTable(out, folder_, QStringLiteral("Nix3.dbf"), store::ScratchContent::Empty);
-    lines_.emplace(*out.file(), run_.row);
+    lines_.emplace(*out.file(), run_.row());
     readVouchers();
     if (otherTotals_) {
         writeAmount(fromFixed4(grand_));
-        run_.row[VOURFD] = kyo::tr(N_("Total"));
+        run_.row()[VOURFD] = kyo::tr(N_("Total"));
         lines_->write();
     }
     lines_->flush();
@@ -219,7 +219,7 @@ void ChequesBuilder::readVouchers()
 
 void ChequesBuilder::writeAmount(double amount)
 {
-    run_.row[5] = reportengine::amountText(amount, decimals_);
+    run_.row()[5] = reportengine::amountText(amount, decimals_);
 }
 
 // A reference whose total the zero / non-zero choice keeps: with details
@@ -229,7 +229,7 @@ void ChequesBuilder::writeGroup()
 {
     if (group_.empty())
         return;
-    std::vector<engine::Value>& row = run_.row;
+    RowBuffer& row = run_.row();
     std::int64_t total = 0;
     for (const Line& l : group_)
         total += fixed4(l.amount);

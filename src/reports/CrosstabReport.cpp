@@ -173,7 +173,7 @@ private:
     int decimals_ = 2;
     CrosstabGeometry geometry_;
     std::size_t nextColumn_ = 0;
-    std::vector<engine::Value> row_; // the line being written
+    RowBuffer row_; // the line being written
     std::optional<RowWriter> writer_;
     bool delivering_ = false;
 };
@@ -299,7 +299,7 @@ void CrosstabBuilder::sumVouchers()
                         .arg(hSeries_));
     vouchers.setUnidirectional(true);
     vouchers.open();
-    currency::Currencies* currencies = run_.currencies;
+    currency::Currencies* currencies = run_.currencies();
     for (vouchers.first(); !vouchers.eof(); vouchers.next()) {
         double amount = vouchers.value(0).toDouble();
         // a total never adds two currencies: whatever the mode, an amount in
@@ -354,15 +354,14 @@ void CrosstabBuilder::keepRowsAndColumns()
 
 bool CrosstabBuilder::layOut()
 {
-    if (run_.currencies)
-        if (const currency::CurrencyEntry* c = run_.currencies->find(target_))
+    if (run_.currencies())
+        if (const currency::CurrencyEntry* c = run_.currencies()->find(target_))
             decimals_ = c->decimals == QLatin1Char('2') ? 2 : 0;
     geometry_ = crosstabGeometry(int(columns_.size()), decimals_);
     layout_.setGeometry(geometry_);
     store::copyTemplateToScratch(ctx_.app.programFolder, QStringLiteral("KyoTab.dbf"), folder_, QStringLiteral("Nix3.dbf"));
     engine::Table& out = layout_.table();
     store::openScratchTable(out, folder_, QStringLiteral("Nix3.dbf"), store::ScratchContent::Empty);
-    row_.assign(kSlice + 1, engine::Value());
     writer_.emplace(*out.file(), row_);
     for (int j = 1; j <= geometry_.slices; ++j)
         writeSlice(j);
@@ -378,7 +377,7 @@ void CrosstabBuilder::writeSlice(int j)
 {
     const CrosstabGeometry& g = geometry_;
     const int n = int(columns_.size());
-    std::vector<engine::Value>& line = row_;
+    RowBuffer& line = row_;
     line[kAcod] = engine::Value(QLatin1String(TFrmQ1C::kSliceMarker));
     line[kSlice] = engine::Value(j);
     int first = 1;
@@ -394,7 +393,7 @@ void CrosstabBuilder::writeSlice(int j)
     }
     writer_->write();
     for (const Account* row : rows_) {
-        std::vector<engine::Value>& cells = row_;
+        RowBuffer& cells = row_;
         cells[kAcod] = engine::Value(padded(row->code));
         if (j == 1)
             cells[1] = engine::Value(row->description);

@@ -29,7 +29,7 @@ QString FamilyBuilder::fullYearDateFormat() const
     return format;
 }
 
-RowWriter::RowWriter(engine::DbfFile& file, std::vector<engine::Value>& row)
+RowWriter::RowWriter(engine::DbfFile& file, RowBuffer& row)
     : appender_(std::make_unique<engine::RecordAppender>(file)), row_(row)
 {
 }

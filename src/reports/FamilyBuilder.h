@@ -3,6 +3,7 @@
 #include "core/StepBuilder.h"
 #include "engine/Value.h"
 #include "definition/ReportDefinition.h"
+#include "reports/ReportRun.h"
 
 #include <QString>
 #include <memory>
@@ -45,7 +46,7 @@ protected:
 // flush() writes what is left; lines not flushed are not written.
 class RowWriter {
 public:
-    RowWriter(engine::DbfFile& file, std::vector<engine::Value>& row);
+    RowWriter(engine::DbfFile& file, RowBuffer& row);
     ~RowWriter();
 
     // Appends a line from the row buffer.
@@ -54,7 +55,7 @@ public:
 
 private:
     std::unique_ptr<engine::RecordAppender> appender_;
-    std::vector<engine::Value>& row_;
+    RowBuffer& row_;
 };
 
 } // namespace kyo::reports

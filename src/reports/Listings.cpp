@@ -86,8 +86,7 @@ namespace {
 // layout, always to the preview.
 class ListingBuilder : public app::StepBuilder {
 public:
-    ListingBuilder(Listings::Context& context, TFrmQ1L& layout, ReportOutput* output, int tag)
-        : ctx_(context), layout_(layout), output_(output), tag_(tag)
+    ListingBuilder(Listings::Context& context, TFrmQ1L& layout, int tag) : ctx_(context), layout_(layout), tag_(tag)
     {
     }
     ~ListingBuilder() override { layout_.query().close(); }
@@ -106,7 +105,6 @@ private:
 
     Listings::Context& ctx_;
     TFrmQ1L& layout_;
-    ReportOutput* output_;
     const int tag_;
     bool shown_ = false;
 };
@@ -143,9 +141,8 @@ bool ListingBuilder::deliver()
     pages.expression = QStringLiteral("''");
     reportengine::PreparedReport prepared = reportengine::Prepare(r);
     pages.expression = ReportRun::PageCountExpr(prepared.pageCount());
-    if (output_)
-        output_->helpTopic = 0; // listings have no page of their own
-    shown_ = output_ && output_->deliver(r, prepared, kyo::tr(N_("Preview")), 1);
+    ctx_.output.helpTopic = 0; // listings have no page of their own
+    shown_ = ctx_.output.deliver(r, prepared, kyo::tr(N_("Preview")), 1);
     return shown_;
 }
 
@@ -241,7 +238,7 @@ void ListingBuilder::setColumns()
 bool Listings::RunListing(int tag)
 {
     try {
-        ListingBuilder builder(ctx_, layout_, output, tag);
+        ListingBuilder builder(ctx_, layout_, tag);
         builder.build();
         return builder.shown();
     } catch (const engine::EngineError& e) {

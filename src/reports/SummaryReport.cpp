@@ -219,9 +219,9 @@ namespace {
 
 double SummaryBuilder::rate(const QString& code, const QDate& date)
 {
-    if (!run_.currencies)
+    if (!run_.currencies())
         return 1;
-    return run_.currencies->CurRate(code, date);
+    return run_.currencies()->CurRate(code, date);
 }
 
 bool SummaryBuilder::plan()
@@ -324,7 +324,7 @@ bool SummaryBuilder::balanceRun(const ReportDefinition& definition, bool gather,
     job.accountsPath = accountsPath_;
     job.select(definition);
     job.seriesCount = ctx_.dm.state.seriesCount;
-    job.currencyCount = run_.currencyCount ? run_.currencyCount() : 1;
+    job.currencyCount = run_.currencyCount();
     job.rate = [this](QStringView code, QDate date) { return rate(code.toString(), date); };
     job.budgetDate = store::dateOfDayNumber(ctx_.session.header.budgetRateDate);
     job.today = ctx_.app.today;
@@ -332,14 +332,8 @@ bool SummaryBuilder::balanceRun(const ReportDefinition& definition, bool gather,
     // the figures are kept here; the scratch copy is read once, below
     job.writeAccounts = false;
     job.gatherVouchers = gather;
-    periods::BalanceResult result;
-    if (run_.runBalances) {
-        result = run_.runBalances(job); // the window has shown any error
-    } else {
-        result = periods::calculateBalances(job);
-        if (result.outcome != periods::Completed && !result.error.isEmpty())
-            throw engine::EngineError(result.error);
-    }
+    // a failure the program's window has not shown ends the run
+    periods::BalanceResult result = run_.calculateBalances(job);
     if (result.outcome != periods::Completed)
         return false;
     figures = std::move(result.accounts);
@@ -647,8 +641,8 @@ void SummaryBuilder::writeIncomeVouchers(
 QStringList SummaryBuilder::currencyCodes() const
 {
     QStringList list;
-    if (run_.currencies)
-        for (const auto& e : run_.currencies->CurList)
+    if (run_.currencies())
+        for (const auto& e : run_.currencies()->CurList)
             list << e.code.trimmed();
     if (!list.contains(target_))
         list << target_;
@@ -657,7 +651,7 @@ QStringList SummaryBuilder::currencyCodes() const
 
 int SummaryBuilder::decimalsOf(const QString& code) const
 {
-    const currency::CurrencyEntry* e = run_.currencies ? run_.currencies->find(code) : nullptr;
+    const currency::CurrencyEntry* e = run_.currencies() ? run_.currencies()->find(code) : nullptr;
     return e && e->decimals == QLatin1Char('0') ? 0 : 2;
 }
 
@@ -794,10 +788,11 @@ void SummaryBuilder::writeOutputTable()
     store::copyTemplateToScratch(ctx_.app.programFolder, QStringLiteral("KyoSum.dbf"), folder_,
         QString::fromLatin1(store::Scratch::kNix1));
     store::openScratchTable(out, folder_, QString::fromLatin1(store::Scratch::kNix1));
-    std::vector<engine::Value> row;
+    RowBuffer row;
     RowWriter writer(*out.file(), row);
     for (const auto& line : lines_) {
-        row = line;
+        for (std::size_t i = 0; i < line.size(); ++i)
+            row[i] = line[i];
         writer.write();
     }
     writer.flush();
@@ -821,7 +816,7 @@ QString numberText(double v)
 // a selected currency among several.
 bool SummaryBuilder::budgetColumns() const
 {
-    const int currencyCount = run_.currencyCount ? run_.currencyCount() : 1;
+    const int currencyCount = run_.currencyCount();
     return (family_ == QLatin1Char('S') || family_ == QLatin1Char('A') || family_ == QLatin1Char('L'))
         && (mode_ != QLatin1Char('S') || currencyCount <= 1) && (incomeBudget_ || expenseBudget_);
 }
@@ -841,7 +836,7 @@ void SummaryBuilder::setMasks()
 void SummaryBuilder::setHeader()
 {
     reportengine::Report& r = layout_.report();
-    const int currencyCount = run_.currencyCount ? run_.currencyCount() : 1;
+    const int currencyCount = run_.currencyCount();
     r.control(QStringLiteral("LblPrj")).caption = ctx_.session.header.title;
     r.control(QStringLiteral("LblFos")).caption = ctx_.session.header.projectCode;
     r.control(QStringLiteral("LblDat")).caption = run_.printDateText();

@@ -373,7 +373,7 @@ bool VoucherReportBuilder::compute()
 {
     lines_ = engine::DbfFile::open(
         store::scratchPath(folder_, QString::fromLatin1(store::Scratch::kNix1)), engine::OpenMode::Exclusive);
-    writer_.emplace(*lines_, run_.row);
+    writer_.emplace(*lines_, run_.row());
     writeLines();
     writer_->flush();
     writer_.reset();
@@ -550,8 +550,8 @@ void VoucherReportBuilder::writeHeading(engine::Query& q, int k)
     QString text = sortValue(q, k).trimmed();
     if (isCreditAccount(sort_[k]))
         text += QStringLiteral(", ") + q.value(sort_[k] + 1).toString().trimmed();
-    run_.row[kDescriptionField] = engine::Value(text);
-    run_.row[TFrmQ1V::kMarkerField]
+    run_.row()[kDescriptionField] = engine::Value(text);
+    run_.row()[TFrmQ1V::kMarkerField]
         = engine::Value(QStringLiteral("{N") + fourDigits((k + 1 + plan_.labelAt) * g()) + fourDigits(20 * g()));
     writer_->write();
 }
@@ -562,12 +562,12 @@ void VoucherReportBuilder::writeAmounts(const Amounts& amounts, const QString& l
     for (std::size_t i = 0; i < amounts.size(); ++i) {
         if (std::abs(double(amounts[i]) / 10000.0) <= 0.001)
             continue;
-        run_.row[kCurrencyField] = engine::Value(codes_[i]);
-        run_.row[kAmountField] = engine::Value(double(amounts[i]) / 10000.0);
+        run_.row()[kCurrencyField] = engine::Value(codes_[i]);
+        run_.row()[kAmountField] = engine::Value(double(amounts[i]) / 10000.0);
         if (first)
-            run_.row[kDescriptionField] = engine::Value(label);
+            run_.row()[kDescriptionField] = engine::Value(label);
         first = false;
-        run_.row[TFrmQ1V::kMarkerField] = engine::Value(
+        run_.row()[TFrmQ1V::kMarkerField] = engine::Value(
             QStringLiteral("{n") + fourDigits(left) + fourDigits(20 * g()) + (total ? QStringLiteral("T") : QString()));
         writer_->write();
     }
@@ -575,7 +575,7 @@ void VoucherReportBuilder::writeAmounts(const Amounts& amounts, const QString& l
 
 void VoucherReportBuilder::writeMarker(const char* marker)
 {
-    run_.row[TFrmQ1V::kMarkerField] = engine::Value(QString::fromLatin1(marker));
+    run_.row()[TFrmQ1V::kMarkerField] = engine::Value(QString::fromLatin1(marker));
     writer_->write();
 }
 
@@ -650,11 +650,11 @@ void VoucherReportBuilder::writeVoucher(engine::Query& q)
     if (details_) {
         const int fields = std::min(q.fieldCount(), kFields);
         for (int i = 0; i < fields; ++i)
-            run_.row[std::size_t(i)] = q.value(i);
+            run_.row()[std::size_t(i)] = q.value(i);
         // a description that reads like a line marker stays a text
-        const QString marker = run_.row[TFrmQ1V::kMarkerField].toString();
+        const QString marker = run_.row()[TFrmQ1V::kMarkerField].toString();
         if (marker.size() > 1 && marker.at(0) == QLatin1Char('{'))
-            run_.row[TFrmQ1V::kMarkerField] = engine::Value(QLatin1Char(' ') + marker);
+            run_.row()[TFrmQ1V::kMarkerField] = engine::Value(QLatin1Char(' ') + marker);
         writer_->write();
     }
     if (currency >= 0) {

@@ -262,8 +262,7 @@ struct VoucherRun : RunFixture {
     explicit VoucherRun(int vouchers) : RunFixture(vouchers)
     {
         files.folder = root.path() + QLatin1Char('/');
-        run->output = &files;
-        reports::registerReportBuilders(*run);
+        makeRun(reports::reportBuilders(), &files);
     }
 };
 
@@ -693,7 +692,7 @@ TEST(VoucherReport, IndexLineNamesTheSortFields)
         }
     } out;
     VoucherRun f(20);
-    f.run->output = &out;
+    f.makeRun(reports::reportBuilders(), &out);
     // the short captions, read from the dictionary of the program folder
     auto shortCaption = [&](const char* field) {
         engine::Table dic;
@@ -732,13 +731,16 @@ TEST(VoucherReport, IndexLineNamesTheSortFields)
     }
 }
 
-// An output that fails as a full disk would, inside the run.
-struct FailingOutput : reports::ReportOutput {
+// An output that fails as a full disk would the first time, inside the
+// run, and writes the files after that.
+struct FailingOnceOutput : FileOutput {
     int calls = 0;
-    bool deliver(reportengine::Report&, reportengine::PreparedReport&, const QString&, int) override
+    bool deliver(reportengine::Report& report, reportengine::PreparedReport& prepared, const QString& caption,
+        int mode) override
     {
-        ++calls;
-        throw engine::EngineError(QStringLiteral("no room left"));
+        if (calls++ == 0)
+            throw engine::EngineError(QStringLiteral("no room left"));
+        return FileOutput::deliver(report, prepared, caption, mode);
     }
 };
 
@@ -749,8 +751,9 @@ TEST(VoucherReport, AFailedRunLeavesTheSharedLayoutAsItWas)
     gui();
     VoucherRun f(30);
     f.dialogs.acceptPlainBoxes(true);
-    FailingOutput failing;
-    f.run->output = &failing;
+    FailingOnceOutput failing;
+    failing.folder = f.files.folder;
+    f.makeRun(reports::reportBuilders(), &failing);
     // few fields at a large scale: fonts, bands, mask and period all move
     f.definition = definition('C', '@', "10111", QStringLiteral("acdf"));
     f.run->RunReport();
@@ -775,9 +778,8 @@ TEST(VoucherReport, AFailedRunLeavesTheSharedLayoutAsItWas)
     EXPECT_EQ(flat.report().control(QStringLiteral("LblPer")).left, fresh.report().control(QStringLiteral("LblPer")).left);
 
     // and the next run prints as a first one would
-    f.run->output = &f.files;
     f.run->RunReport();
-    EXPECT_EQ(f.files.count, 1) << f.run->failure().toStdString();
+    EXPECT_EQ(failing.count, 1) << f.run->failure().toStdString();
 }
 
 } // namespace
