@@ -7,7 +7,9 @@
 
 #include "engine/FieldCodec.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <sqlite3.h>
 #include <vector>
@@ -29,7 +31,16 @@ struct Number {
     Kind kind = Kind::Null;
     std::int64_t i = 0;
     double r = 0;
+    bool nan = false; // a field that reads as NaN: SQLite sees NULL, yet it equals no value
     double real() const { return kind == Kind::Integer ? static_cast<double>(i) : r; }
+    // whether a field holding old keeps its bytes when this is written to it:
+    // the values are the same as the file reads them, of the same kind
+    bool sameAs(const Number& old) const
+    {
+        if (old.nan || kind != old.kind)
+            return false;
+        return kind == Kind::Null || (kind == Kind::Integer ? i == old.i : r == old.r);
+    }
 };
 
 // One operand: a numeric field of the record or a number SQLite read.
@@ -56,8 +67,12 @@ Number fieldNumber(const FieldDef& f, const char* record)
 {
     Number n;
     double v;
-    if (!FieldCodec::parseNumber(record + f.offset, f.length, v) || std::isnan(v))
+    if (!FieldCodec::parseNumber(record + f.offset, f.length, v))
         return n;
+    if (std::isnan(v)) {
+        n.nan = true;
+        return n;
+    }
     if (f.decimals == 0 && std::fabs(v) < 9.2e18 && v == std::floor(v)) {
         n.kind = Number::Kind::Integer;
         n.i = static_cast<std::int64_t>(v);
@@ -259,22 +274,37 @@ std::optional<std::int64_t> updateNatively(Session& session, TableBinding& table
     if (!scan)
         return std::nullopt;
     const FieldList& fields = table.layout->fields();
-    auto number = [&](const Operand& o, const char* record) {
-        return o.field < 0 ? o.constant : fieldNumber(fields[static_cast<size_t>(o.field)], record);
+    // every numeric field the values read or change, parsed once a record
+    std::vector<int> used;
+    auto use = [&](int field) {
+        if (field >= 0 && std::find(used.begin(), used.end(), field) == used.end())
+            used.push_back(field);
     };
+    for (const Assignment& a : assignments)
+        if (!a.constant) {
+            use(a.target);
+            use(a.left.field);
+            use(a.right.field);
+        }
+    std::vector<Number> parsed(fields.size());
+    auto number = [&](const Operand& o) { return o.field < 0 ? o.constant : parsed[static_cast<size_t>(o.field)]; };
     const auto length = static_cast<size_t>(file.recordLength());
     std::vector<char> record(length);
     std::int64_t changed = 0;
     scan->forEach(file, [&](std::uint32_t n, const char* original) {
         std::memcpy(record.data(), original, length);
+        for (const int field : used)
+            parsed[static_cast<size_t>(field)] = fieldNumber(fields[static_cast<size_t>(field)], original);
         for (const Assignment& a : assignments) {
             if (a.constant) {
                 assignField(file, record.data(), original, a.target, a.constant.get(), refuseLong);
                 continue;
             }
-            const Number left = number(a.left, original);
-            const Number value = a.op == 0 ? left : apply(a.op, left, number(a.right, original));
-            assignValue(file, record.data(), original, a.target, toValue(value), refuseLong);
+            const Number left = number(a.left);
+            const Number value = a.op == 0 ? left : apply(a.op, left, number(a.right));
+            // as assignValue does, without reading the old value again
+            if (!value.sameAs(parsed[static_cast<size_t>(a.target)]))
+                file.setValue(record.data(), a.target, toValue(value));
         }
         // a record whose values all stay as they are is left alone
         if (std::memcmp(record.data(), original, length) != 0)
