@@ -255,6 +255,9 @@ TEST(SqlWrite, AnUpdateRunByTheEngineMatchesTheOneThroughSqlite)
         { "UPDATE T SET F = F - 1, S = F", {} },
         { "UPDATE T SET N0 = -5, S = 1.25", {} },
         { "UPDATE T SET N0 = N0 WHERE C = 'none'", {} },
+        { "UPDATE T SET N0 = N0 * 1, B = B + 0, S = S - 0", {} },
+        { "UPDATE T SET N0 = N0 + 0.0, B = B * 1.0", {} },
+        { "UPDATE T SET S = N0, B = S", {} },
         { "UPDATE T SET B = '12.5'", {} },
         { "UPDATE T SET B = 'abc'", {} },
         { "UPDATE T t SET t.B = t.B + 1 WHERE t.N0 <> 2", {} },
@@ -272,6 +275,13 @@ TEST(SqlWrite, AnUpdateRunByTheEngineMatchesTheOneThroughSqlite)
         for (int way = 0; way < 2; ++way) {
             ways[way].create(q("T.dbf"), fields, rows);
             ASSERT_EQ(ways[way].exec(q("DELETE FROM T WHERE C = 'dead'")), 1);
+            // numbers another program wrote its own way: left-aligned, with
+            // leading zeros, and one that reads as nothing
+            const QString path = ways[way].file(q("T.dbf"));
+            const auto at = [&](int field) { return DbfFile::open(path)->fields()[static_cast<size_t>(field)].offset; };
+            overwrite(path, 0, at(1), QByteArray("1     ", 6));
+            overwrite(path, 1, at(2), QByteArray("  000000000.005", 15));
+            overwrite(path, 5, at(3), QByteArray("x.y  ", 5));
             Query query;
             query.setFolder(ways[way].path());
             query.setSql(q(c.sql));
