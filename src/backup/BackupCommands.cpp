@@ -25,7 +25,8 @@ std::vector<platform::FileFilter> archiveFilters()
 
 } // namespace
 
-BackupCommands::BackupCommands(app::AppState& app, platform::Dialogs& dialogs) : app_(app), dialogs_(dialogs) {}
+BackupCommands::BackupCommands(app::AppState& app, platform::Dialogs& dialogs, Services services)
+    : app_(app), dialogs_(dialogs), services_(std::move(services)) {}
 
 void BackupCommands::backup()
 {
@@ -73,9 +74,9 @@ void BackupCommands::backup()
     backup.projectFolder = folder;
     backup.projectName = app_.projectName;
     backup.archive = info.absoluteFilePath();
-    backup.when = now ? now() : QDateTime::currentDateTime();
+    backup.when = services_.now ? services_.now() : QDateTime::currentDateTime();
     std::unique_ptr<ProgressWindow> window =
-        progressWindow ? progressWindow(kyo::tr("Backup") + QStringLiteral(": ") + info.fileName()) : nullptr;
+        services_.progressWindow ? services_.progressWindow(kyo::tr("Backup") + QStringLiteral(": ") + info.fileName()) : nullptr;
     if (window)
         backup.progress = [&window](double done) { return window->update(done); };
     try {
@@ -114,8 +115,8 @@ void BackupCommands::restore()
         return;
     }
 
-    const std::optional<QString> typed = askRestoreFolder
-        ? askRestoreFolder(comment.heading, comment.folder)
+    const std::optional<QString> typed = services_.askRestoreFolder
+        ? services_.askRestoreFolder(comment.heading, comment.folder)
         : dialogs_.promptText({kyo::tr("Restore"), comment.heading + QLatin1Char('\n') + kyo::tr("Enter restore path"),
                                comment.folder, 0});
     if (!typed)
@@ -140,7 +141,7 @@ void BackupCommands::restore()
     }
 
     std::unique_ptr<ProgressWindow> window =
-        progressWindow ? progressWindow(kyo::tr("Restore") + QStringLiteral(": ") + info.fileName()) : nullptr;
+        services_.progressWindow ? services_.progressWindow(kyo::tr("Restore") + QStringLiteral(": ") + info.fileName()) : nullptr;
     archive::Progress progress;
     if (window)
         progress = [&window](double done) { return window->update(done); };
@@ -167,8 +168,8 @@ void BackupCommands::restore()
         return;
     }
     app_.projectName = comment.projectName;
-    if (openProject)
-        openProject();
+    if (services_.openProject)
+        services_.openProject();
 }
 
 } // namespace kyo::backup

@@ -40,32 +40,37 @@ private:
 
 } // namespace
 
-BackupSubsystem::BackupSubsystem(const BackupContext& context)
-    : commands_(std::make_unique<BackupCommands>(context.app, context.dialogs)),
-      window_(new TFrmRes(context.dialogs, context.mainWindow))
+BackupSubsystem::BackupSubsystem(const BackupContext& context, const app::ShellPlace& shell)
+    : mainWindow_(shell.mainWindow),
+      commands_(std::make_unique<BackupCommands>(context.app, context.dialogs,
+          BackupCommands::Services {
+              [this](const QString& heading, const QString& folder) -> std::optional<QString> {
+                  if (!window_->run(heading, folder))
+                      return std::nullopt;
+                  return window_->folder();
+              },
+              [this](const QString& text) { return progressWindow(text); },
+              [&hooks = shell.hooks] {
+                  if (hooks.openProject)
+                      hooks.openProject();
+              },
+              {} })),
+      window_(new TFrmRes(context.dialogs, shell.mainWindow))
 {
-    QWidget* parent = context.mainWindow;
-    commands_->askRestoreFolder = [this](const QString& heading, const QString& folder) -> std::optional<QString> {
-        if (!window_->run(heading, folder))
-            return std::nullopt;
-        return window_->folder();
-    };
-    commands_->progressWindow = [parent](const QString& text) -> std::unique_ptr<ProgressWindow> {
-        return std::make_unique<QtProgressWindow>(text, parent);
-    };
 }
 
 BackupSubsystem::~BackupSubsystem() = default;
 
-std::unique_ptr<BackupSubsystem> installBackup(const BackupContext& context)
+std::unique_ptr<ProgressWindow> BackupSubsystem::progressWindow(const QString& text)
 {
-    auto subsystem = std::make_unique<BackupSubsystem>(context);
+    return std::make_unique<QtProgressWindow>(text, mainWindow_);
+}
+
+std::unique_ptr<BackupSubsystem> installBackup(const BackupContext& context, const app::ShellPlace& shell)
+{
+    auto subsystem = std::make_unique<BackupSubsystem>(context, shell);
     BackupCommands* commands = &subsystem->commands();
-    app::ShellHooks& hooks = context.hooks;
-    commands->openProject = [&hooks] {
-        if (hooks.openProject)
-            hooks.openProject();
-    };
+    app::ShellHooks& hooks = shell.hooks;
     hooks.backupProject = [commands] { commands->backup(); };
     hooks.restoreProject = [commands] { commands->restore(); };
     addRestoreRecovery(context.session.recovery);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PrintQueue.h"
 #include "import/ImportRun.h"
 #include "import/ImportSettings.h"
 #include "import/SourceCheck.h"
@@ -42,8 +43,8 @@ struct ImportContext {
     store::ProjectSession& session;
     currency::Currencies& currencies;
     platform::Dialogs& dialogs;
-    // PrintQueue from the entry of the given number.
-    std::function<void(const QString& first)> printQueue = {};
+    // The voucher print queue (PrintQueue from the entry of a given number).
+    app::PrintQueue& printQueue;
 };
 
 // The keys of the automatic grid.

@@ -9,12 +9,10 @@
 namespace kyo::periods
 {
 
-PeriodsSubsystem::PeriodsSubsystem(const PeriodsContext& c)
-    : window_(new TFrmBal(c.dialogs, c.mainWindow))
+PeriodsSubsystem::PeriodsSubsystem(const PeriodsContext& c, QWidget* mainWindow)
+    : window_(new TFrmBal(c.dialogs, mainWindow))
+    , stepper_(std::make_unique<PeriodStepper>(PeriodContext { c.app, c.dm, c.session, c.dialogs, c.currencies, *this }))
 {
-    PeriodContext period { c.app, c.dm, c.session, c.dialogs, c.currencyCount, c.rate,
-        [this](BalanceJob& job) { return runBalances(job); } };
-    stepper_ = std::make_unique<PeriodStepper>(period);
 }
 
 PeriodsSubsystem::~PeriodsSubsystem() = default;
@@ -24,12 +22,12 @@ BalanceResult PeriodsSubsystem::runBalances(BalanceJob job)
     return window_->run(std::move(job));
 }
 
-std::unique_ptr<PeriodsSubsystem> installPeriods(const PeriodsContext& context)
+std::unique_ptr<PeriodsSubsystem> installPeriods(const PeriodsContext& context, const app::ShellPlace& shell)
 {
-    auto subsystem = std::make_unique<PeriodsSubsystem>(context);
+    auto subsystem = std::make_unique<PeriodsSubsystem>(context, shell.mainWindow);
     PeriodsSubsystem* s = subsystem.get();
     platform::Dialogs& dialogs = context.dialogs;
-    context.shellHooks.periodStep = [s, &dialogs] {
+    shell.hooks.periodStep = [s, &dialogs] {
         try {
             s->stepper().PeriodStep();
         } catch (const engine::EngineError& e) {

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "periods/BalanceCalculation.h"
+#include "core/CurrencyService.h"
+#include "core/ShellPlace.h"
+#include "periods/BalanceService.h"
 
-#include <functional>
 #include <memory>
-
-class QWidget;
 
 namespace kyo::app
 {
 struct AppState;
-struct ShellHooks;
 } // namespace kyo::app
 namespace kyo::platform
 {
@@ -34,22 +32,21 @@ struct PeriodsContext {
     store::TDM1& dm;
     store::ProjectSession& session;
     platform::Dialogs& dialogs;
-    app::ShellHooks& shellHooks;
-    QWidget* mainWindow;
-    std::function<int()> currencyCount; // CurCount
-    RateLookup rate; // CurRate
+    app::CurrencyService& currencies; // CurCount, CurRate
 };
 
-// The subsystem's objects, alive as long as the program.
-class PeriodsSubsystem
+// The subsystem's objects, alive as long as the program. It is the
+// program's balance service: the calculation as the user sees it, behind the
+// progress window over the main window, which shows any failure. The period
+// step, the reports, the charts and the new project run it.
+class PeriodsSubsystem final : public BalanceService
 {
 public:
-    explicit PeriodsSubsystem(const PeriodsContext& context);
-    ~PeriodsSubsystem();
+    PeriodsSubsystem(const PeriodsContext& context, QWidget* mainWindow);
+    ~PeriodsSubsystem() override;
 
-    // The balance calculation as the user sees it: the progress window over
-    // the main window. Reports and new projects call this.
-    BalanceResult runBalances(BalanceJob job);
+    BalanceResult runBalances(BalanceJob job) override;
+    bool showsErrors() const override { return true; }
     PeriodStepper& stepper() { return *stepper_; }
     TFrmBal& window() { return *window_; }
 
@@ -61,6 +58,6 @@ private:
 // Makes the progress window, fills ShellHooks::periodStep (Period > Close
 // and Open) and registers the recovery of an interrupted period move on the
 // session. Keep the result for the program's life.
-std::unique_ptr<PeriodsSubsystem> installPeriods(const PeriodsContext& context);
+std::unique_ptr<PeriodsSubsystem> installPeriods(const PeriodsContext& context, const app::ShellPlace& shell);
 
 } // namespace kyo::periods

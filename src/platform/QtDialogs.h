@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Dialogs.h"
+#include "platform/ModalGuard.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,9 @@ private:
     std::optional<QString> runFileDialog(const FileRequest& request, bool save);
 
     QWidget* fallbackParent_;
+    // the boxes and dialogs up now, each by its request: the same message
+    // or choice asked again while it is up is not shown a second time
+    ModalPlace boxes_;
 };
 
 // A file dialog's type list entry with its patterns made case-blind

@@ -35,7 +35,7 @@ struct RestoreWindowFixture : test::SampleProjectFixture {
         main.setGeometry(100, 100, 640, 480);
         main.show();
         hooks.openProject = [this] { ++opened; };
-        subsystem = backup::installBackup({app, *session, dialogs, hooks, &main});
+        subsystem = backup::installBackup({app, *session, dialogs}, {hooks, &main});
         dialogs.acceptPlainBoxes(true);
         app.projectName = QStringLiteral("Demo");
         app.projectFolder = demo;
@@ -105,7 +105,7 @@ TEST(TFrmRes, ProgressWindowCancels)
 {
     RestoreWindowFixture f;
     std::unique_ptr<backup::ProgressWindow> progress =
-        f.subsystem->commands().progressWindow(QStringLiteral("Backup: Demo01.zip"));
+        f.subsystem->progressWindow(QStringLiteral("Backup: Demo01.zip"));
     ASSERT_TRUE(progress);
     EXPECT_TRUE(progress->update(0.4));
     auto* dialog = f.main.findChild<QProgressDialog*>(QStringLiteral("PrgBak"));

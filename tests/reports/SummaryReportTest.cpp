@@ -380,7 +380,7 @@ TEST(Percentages, AnalyticalSharesAgainstItsTotalsAndNoneOfAZeroTotal)
         }
     } out;
     out.path = g.demo + QStringLiteral("empty.pdf");
-    g.run->output = &out;
+    g.deliverTo(out);
     g.run->RunReport();
     // no movement: no share of column 1 or 2 (the budgets stay)
     for (int n = 9; n <= 10; ++n)
@@ -416,7 +416,9 @@ TEST(SummaryFailures, CancelledCalculationShowsNothingAndChangesNoProjectTable)
         SummaryFixture f;
         const auto before = projectTables(f.demo);
         int calls = 0;
-        f.run->runBalances = [&](const periods::BalanceJob& job) {
+        // the program's window tells of a failure itself
+        f.balances.shows = true;
+        f.balances.answer = [&](const periods::BalanceJob& job) {
             if (++calls == cancelAt)
                 return periods::BalanceResult {};
             return periods::calculateBalances(job);
@@ -466,7 +468,7 @@ TEST(SummaryFailures, AnotherRunWhileThePreviewHoldsTheLayoutIsStillBusy)
         }
     } out;
     out.f = &f;
-    f.run->output = &out;
+    f.deliverTo(out);
     f.definition = definitionOf(QLatin1Char('O'), false, "111", QLatin1Char('9'), "EUR", QLatin1Char('C'));
     f.run->RunReport();
     EXPECT_EQ(out.delivered, 1);
@@ -488,7 +490,7 @@ TEST(SummaryPage, BalancesColumnsStandUnderTheirCaptions)
         }
     } out;
     out.path = f.demo + QStringLiteral("balances.pdf");
-    f.run->output = &out;
+    f.deliverTo(out);
     f.definition = definitionOf(QLatin1Char('L'), true, "111", QLatin1Char('9'), "EUR", QLatin1Char('C'));
     f.run->RunReport();
     ASSERT_TRUE(QFile::exists(out.path)) << f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
