@@ -3,14 +3,14 @@
 #include "core/CommandRouter.h"
 #include "engine/EngineError.h"
 #include "periods/PeriodStep.h"
-#include "periods/TFrmBal.h"
+#include "periods/BalanceRun.h"
 #include "core/Dialogs.h"
 
 namespace kyo::periods
 {
 
 PeriodsSubsystem::PeriodsSubsystem(const PeriodsContext& c)
-    : window_(new TFrmBal(c.dialogs, c.mainWindow))
+    : dialogs_(c.dialogs)
 {
     PeriodContext period { c.app, c.dm, c.session, c.dialogs, c.currencyCount, c.rate,
         [this](BalanceJob& job) { return runBalances(job); } };
@@ -19,9 +19,17 @@ PeriodsSubsystem::PeriodsSubsystem(const PeriodsContext& c)
 
 PeriodsSubsystem::~PeriodsSubsystem() = default;
 
-BalanceResult PeriodsSubsystem::runBalances(BalanceJob job)
+BalanceResult PeriodsSubsystem::runBalances(const BalanceJob& job)
 {
-    return window_->run(std::move(job));
+    BalanceResult result = runBalanceJob(dialogs_.jobRunner(), job);
+    if (!result.error.isEmpty()) {
+        // inside a job of its own (a report's preparation) the error ends
+        // that job, whose caller tells it on the window thread
+        if (jobs::JobControl::current())
+            throw jobs::Failure(result.error);
+        dialogs_.error(result.error);
+    }
+    return result;
 }
 
 std::unique_ptr<PeriodsSubsystem> installPeriods(const PeriodsContext& context)

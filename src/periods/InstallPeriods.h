@@ -26,7 +26,6 @@ namespace kyo::periods
 {
 
 class PeriodStepper;
-class TFrmBal;
 
 // What the periods subsystem needs of the program.
 struct PeriodsContext {
@@ -47,14 +46,14 @@ public:
     explicit PeriodsSubsystem(const PeriodsContext& context);
     ~PeriodsSubsystem();
 
-    // The balance calculation as the user sees it: the progress window over
-    // the main window. Reports and new projects call this.
-    BalanceResult runBalances(BalanceJob job);
+    // The balance calculation as the user sees it: a job behind the
+    // progress window "Calculating Balances"; an error is told once the
+    // window has closed. Reports and new projects call this.
+    BalanceResult runBalances(const BalanceJob& job);
     PeriodStepper& stepper() { return *stepper_; }
-    TFrmBal& window() { return *window_; }
 
 private:
-    TFrmBal* window_; // owned by the main window
+    platform::Dialogs& dialogs_;
     std::unique_ptr<PeriodStepper> stepper_;
 };
 

@@ -99,6 +99,7 @@ QString caseBlindNameFilter(const FileFilter& filter)
 
 QtDialogs::QtDialogs(QWidget* fallbackParent)
     : fallbackParent_(fallbackParent)
+    , runner_([this] { return currentParent(); })
 {
 }
 

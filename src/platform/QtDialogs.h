@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Dialogs.h"
+#include "platform/JobWindow.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,10 @@ public:
     std::optional<QString> chooseFolder(const FolderRequest& request) override;
     std::optional<QString> promptText(const TextRequest& request) override;
 
+    // Long work behind the one progress window, over the window the user works in.
+    jobs::JobRunner& jobRunner() override { return runner_; }
+    QtJobRunner& qtJobRunner() { return runner_; }
+
     // The window a box opened now would belong to.
     QWidget* currentParent() const;
 
@@ -37,6 +42,7 @@ private:
     std::optional<QString> runFileDialog(const FileRequest& request, bool save);
 
     QWidget* fallbackParent_;
+    QtJobRunner runner_;
 };
 
 // A file dialog's type list entry with its patterns made case-blind
