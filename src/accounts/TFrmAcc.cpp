@@ -1,4 +1,5 @@
 #include "accounts/TFrmAcc.h"
+#include "platform/ModalGuard.h"
 #include "platform/HelpContext.h"
 #include "core/HelpContexts.h"
 
@@ -312,6 +313,8 @@ bool TFrmAcc::openSeries(int series)
 
 bool TFrmAcc::showSeries(int series)
 {
+    if (platform::alreadyRunning(this))
+        return false;
     if (!openSeries(series))
         return false;
     return exec() == QDialog::Accepted;

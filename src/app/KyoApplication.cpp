@@ -1,5 +1,6 @@
 #include "app/KyoApplication.h"
 #include "core/EngineMessages.h"
+#include "platform/ScreenFit.h"
 
 #include "engine/EngineError.h"
 
@@ -9,7 +10,10 @@
 namespace kyo::app
 {
 
-KyoApplication::KyoApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+KyoApplication::KyoApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    platform::ScreenFit::install();
+}
 
 void KyoApplication::report(const QString& message)
 {

@@ -1,4 +1,5 @@
 #include "backup/TFrmRes.h"
+#include "platform/ModalGuard.h"
 #include "core/HelpContexts.h"
 
 #include "platform/Named.h"
@@ -68,6 +69,8 @@ void TFrmRes::retranslate()
 
 bool TFrmRes::run(const QString& heading, const QString& folder)
 {
+    if (platform::alreadyRunning(this))
+        return false;
     LblHdr->setText(heading);
     EdtPth->setText(folder);
     EdtPth->selectAll();

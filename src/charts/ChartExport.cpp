@@ -4,6 +4,7 @@
 #include "core/Translation.h"
 #include "core/OutputFile.h"
 #include "engine/EngineError.h"
+#include "reportengine/XlsxCells.h"
 
 #include <QFile>
 #include <map>
@@ -184,24 +185,10 @@ bool writeBook(const FigureTable& table, const ChartFigures& figures, const QStr
     if (!book)
         return fail(kyo::tr(N_("The spreadsheet cannot be written: ")) + path);
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-    lxw_format* bold = workbook_add_format(book);
-    format_set_bold(bold);
-    lxw_format* dateFormat = workbook_add_format(book);
-    format_set_num_format(dateFormat, "yyyy-mm-dd");
-    std::map<int, lxw_format*> numberFormats;
-    auto numberFormat = [&](int decimals) {
-        auto it = numberFormats.find(decimals);
-        if (it != numberFormats.end())
-            return it->second;
-        lxw_format* fmt = workbook_add_format(book);
-        const QByteArray picture = decimals > 0 ? "#,##0." + QByteArray(decimals, '0') : QByteArray("#,##0");
-        format_set_num_format(fmt, picture.constData());
-        numberFormats[decimals] = fmt;
-        return fmt;
-    };
+    reportengine::XlsxCells cells(book, sheet);
     worksheet_freeze_panes(sheet, 1, 0);
     for (int c = 0; c < table.captions.size(); ++c) {
-        worksheet_write_string(sheet, 0, lxw_col_t(c), table.captions.at(c).toUtf8().constData(), bold);
+        cells.caption(0, lxw_col_t(c), table.captions.at(c));
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), c == 0 ? 12 : 16, nullptr);
     }
     for (size_t r = 0; r < table.rows.size(); ++r) {
@@ -211,16 +198,13 @@ bool writeBook(const FigureTable& table, const ChartFigures& figures, const QStr
             const lxw_col_t col = lxw_col_t(c);
             switch (cell.type) {
             case Cell::Type::Number:
-                worksheet_write_number(sheet, row, col, cell.number, numberFormat(cell.decimals));
+                cells.number(row, col, cell.number, cell.decimals);
                 break;
-            case Cell::Type::Date: {
-                lxw_datetime when { cell.date.year(), cell.date.month(), cell.date.day(), 0, 0, 0 };
-                worksheet_write_datetime(sheet, row, col, &when, dateFormat);
+            case Cell::Type::Date:
+                cells.date(row, col, cell.date);
                 break;
-            }
             case Cell::Type::Text:
-                if (!cell.text.isEmpty())
-                    worksheet_write_string(sheet, row, col, cell.text.toUtf8().constData(), nullptr);
+                cells.text(row, col, cell.text);
                 break;
             }
         }

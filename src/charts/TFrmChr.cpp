@@ -1,4 +1,5 @@
 #include "charts/TFrmChr.h"
+#include "platform/ModalGuard.h"
 
 #include "charts/ChartExport.h"
 #include "charts/ChartReport.h"
@@ -300,6 +301,8 @@ void TFrmChr::start()
 
 void TFrmChr::run()
 {
+    if (platform::alreadyRunning(this))
+        return;
     start();
     exec();
     QString error;

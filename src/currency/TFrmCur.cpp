@@ -1,4 +1,5 @@
 #include "currency/TFrmCur.h"
+#include "platform/ModalGuard.h"
 #include "engine/TextCase.h"
 
 #include "core/AppState.h"
@@ -214,6 +215,8 @@ void TFrmCur::start(CurrencyEditor::Mode mode)
 
 void TFrmCur::run(CurrencyEditor::Mode mode)
 {
+    if (platform::alreadyRunning(this))
+        return;
     start(mode);
     exec();
 }

@@ -1,4 +1,5 @@
 #include "filter/TFrmFlt.h"
+#include "platform/ModalGuard.h"
 #include "platform/HelpContext.h"
 #include "core/HelpContexts.h"
 #include "engine/TextCase.h"
@@ -242,6 +243,8 @@ bool TFrmFlt::prepare(const FilterRequest& request)
 
 std::optional<QString> TFrmFlt::edit(const FilterRequest& request)
 {
+    if (platform::alreadyRunning(this))
+        return std::nullopt;
     if (!prepare(request)) {
         finish();
         return std::nullopt;

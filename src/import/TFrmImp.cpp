@@ -1,4 +1,5 @@
 #include "import/TFrmImp.h"
+#include "platform/ModalGuard.h"
 #include "core/HelpContexts.h"
 
 #include "core/AppState.h"
@@ -261,6 +262,8 @@ void TFrmImp::retranslate()
 
 void TFrmImp::showImport()
 {
+    if (platform::alreadyRunning(this))
+        return;
     s_.FormActivate();
     print_[0]->setChecked(true);
     s_.print = PrintChoice::Now;

@@ -1,4 +1,5 @@
 #include "lists/TFrmPyr.h"
+#include "platform/ModalGuard.h"
 #include "platform/HelpContext.h"
 #include "core/HelpContexts.h"
 
@@ -105,6 +106,8 @@ void TFrmPyr::retranslate()
 
 void TFrmPyr::showList(QChar list)
 {
+    if (platform::alreadyRunning(this))
+        return;
     try {
         list_.open(list);
     } catch (const engine::EngineError& e) {

@@ -1,4 +1,5 @@
 #include "newproject/TFrmNew.h"
+#include "platform/ModalGuard.h"
 #include "core/HelpContexts.h"
 #include "engine/TextCase.h"
 
@@ -253,6 +254,8 @@ void TFrmNew::retranslate()
 
 bool TFrmNew::run(NewProject::Mode mode)
 {
+    if (platform::alreadyRunning(this))
+        return false;
     logic_.start(mode);
     if (const QString format = logic_.longDateFormat(); !format.isEmpty())
         cmbDat_->setDisplayFormat(format);

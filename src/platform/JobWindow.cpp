@@ -166,8 +166,15 @@ jobs::Outcome QtJobRunner::run(const jobs::JobRequest& request, const jobs::Work
 {
     if (jobs::JobControl* outer = jobs::JobControl::current())
         return jobs::execute(*outer, work); // part of the job running on this thread
-    if (window_)
-        return { jobs::Outcome::Kind::Failed, kyo::tr(N_("Another operation is still running; try again when it has ended.")) };
+    if (window_) {
+        // a second request that reached the window thread meanwhile (a timer,
+        // a queued call) does nothing: the job running is brought to the front
+        if (window_->isVisible()) {
+            window_->raise();
+            window_->activateWindow();
+        }
+        return { jobs::Outcome::Kind::Stopped, {} };
+    }
     JobWindow window(request, parent_ ? parent_() : nullptr);
     window_ = &window;
     InputBlocker blocker(&window);

@@ -1,4 +1,5 @@
 #include "prefs/TFrmPrf.h"
+#include "platform/ModalGuard.h"
 #include "core/HelpContexts.h"
 
 #include "core/AppState.h"
@@ -261,6 +262,8 @@ void TFrmPrf::refresh()
 
 bool TFrmPrf::showPreferences()
 {
+    if (platform::alreadyRunning(this))
+        return false;
     prefs_.show();
     refresh();
     if (mainWindow_)

@@ -5,6 +5,7 @@
 #include "core/Translation.h"
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
+#include "reportengine/XlsxCells.h"
 
 #include <QFile>
 #include <cerrno>
@@ -190,11 +191,6 @@ QString cellCsv(const ExportTable::Cell& cell)
     return csvText(cell.text.trimmed());
 }
 
-QString excelNumberFormat(int decimals)
-{
-    return decimals > 0 ? QStringLiteral("#,##0.") + QString(decimals, QLatin1Char('0')) : QStringLiteral("#,##0");
-}
-
 } // namespace
 
 namespace {
@@ -336,23 +332,10 @@ bool writeXlsx(const PreparedReport& report, const QString& path, QString* error
             workbook_set_custom_property_string(book, name, value->constData());
 
     lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName(title).toUtf8().constData());
-    lxw_format* bold = workbook_add_format(book);
-    format_set_bold(bold);
-    lxw_format* dateFormat = workbook_add_format(book);
-    format_set_num_format(dateFormat, "yyyy-mm-dd");
-    std::map<int, lxw_format*> numberFormats;
-    auto numberFormat = [&](int decimals) {
-        auto it = numberFormats.find(decimals);
-        if (it != numberFormats.end())
-            return it->second;
-        lxw_format* f = workbook_add_format(book);
-        format_set_num_format(f, excelNumberFormat(decimals).toLatin1().constData());
-        numberFormats[decimals] = f;
-        return f;
-    };
+    XlsxCells cells(book, sheet);
     // above the table: the report's name, then what it covers
     lxw_row_t row = 0;
-    worksheet_write_string(sheet, row++, 0, titleText.constData(), bold);
+    cells.caption(row++, 0, title);
     for (const QByteArray* line : { &projectText, &periodText, &currencyText, &dateText })
         if (!line->isEmpty())
             worksheet_write_string(sheet, row++, 0, line->constData(), nullptr);
@@ -366,29 +349,23 @@ bool writeXlsx(const PreparedReport& report, const QString& path, QString* error
     }
     worksheet_freeze_panes(sheet, headerRow + 1, 0);
     worksheet_autofilter(sheet, headerRow, 0, headerRow + lxw_row_t(std::max(columns.rows, 1)), lastColumn);
-    worksheet_write_string(sheet, headerRow, 0, kindCaption().toUtf8().constData(), bold);
+    cells.caption(headerRow, 0, kindCaption());
     for (int c = 0; c < columns.captions.size(); ++c)
-        worksheet_write_string(sheet, headerRow, lxw_col_t(c + 1), columns.captions.at(c).toUtf8().constData(), bold);
+        cells.caption(headerRow, lxw_col_t(c + 1), columns.captions.at(c));
     row = headerRow + 1;
     QString failure;
     try {
-        forEachRow(report, columns, [&](LineKind kind, std::vector<ExportTable::Cell>& cells) {
+        forEachRow(report, columns, [&](LineKind kind, std::vector<ExportTable::Cell>& line) {
             worksheet_write_string(sheet, row, 0, lineKindText(kind).toUtf8().constData(), nullptr);
-            for (std::size_t c = 0; c < cells.size(); ++c) {
-                const ExportTable::Cell& cell = cells[c];
+            for (std::size_t c = 0; c < line.size(); ++c) {
+                const ExportTable::Cell& cell = line[c];
                 const lxw_col_t col = lxw_col_t(c + 1);
-                if (cell.value.isNumber()) {
-                    const int decimals = std::max(0, columns.decimals[c]);
-                    worksheet_write_number(sheet, row, col, cell.value.toDouble(), numberFormat(decimals));
-                } else if (cell.value.isDate()) {
-                    const QDate d = cell.value.toDate();
-                    lxw_datetime when { d.year(), d.month(), d.day(), 0, 0, 0 };
-                    worksheet_write_datetime(sheet, row, col, &when, dateFormat);
-                } else {
-                    const QString text = cell.text.trimmed();
-                    if (!text.isEmpty())
-                        worksheet_write_string(sheet, row, col, text.toUtf8().constData(), nullptr);
-                }
+                if (cell.value.isNumber())
+                    cells.number(row, col, cell.value.toDouble(), std::max(0, columns.decimals[c]));
+                else if (cell.value.isDate())
+                    cells.date(row, col, cell.value.toDate());
+                else
+                    cells.text(row, col, cell.text.trimmed());
             }
             ++row;
         });

@@ -1,4 +1,5 @@
 #include "reports/TFrmRpt.h"
+#include "platform/ModalGuard.h"
 
 #include "core/Translation.h"
 #include "platform/DbGrid.h"
@@ -512,6 +513,8 @@ void TFrmRpt::start()
 
 bool TFrmRpt::run()
 {
+    if (platform::alreadyRunning(this))
+        return false;
     start();
     return exec() == QDialog::Accepted;
 }

@@ -1,4 +1,5 @@
 #include "store/TFrmPrj.h"
+#include "platform/ModalGuard.h"
 #include "platform/HelpContext.h"
 #include "core/HelpContexts.h"
 
@@ -112,6 +113,8 @@ void TFrmPrj::retranslate()
 
 bool TFrmPrj::run(ProjectPicker::Mode mode)
 {
+    if (platform::alreadyRunning(this))
+        return false;
     newRequested_ = false;
     picker_.start(mode);
     retranslate();

@@ -1,4 +1,5 @@
 #include "users/TFrmPas.h"
+#include "platform/ModalGuard.h"
 #include "platform/HelpContext.h"
 #include "core/HelpContexts.h"
 
@@ -144,6 +145,8 @@ TFrmPas::TFrmPas(app::AppState& app, store::ProjectHeader& header, platform::Dia
 
 bool TFrmPas::run(PasswordMode mode)
 {
+    if (platform::alreadyRunning(this))
+        return false;
     form_.start(mode);
     showView();
     if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)

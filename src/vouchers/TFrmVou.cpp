@@ -1,4 +1,5 @@
 #include "vouchers/TFrmVou.h"
+#include "platform/ModalGuard.h"
 #include "core/HelpContexts.h"
 #include "core/EngineMessages.h"
 #include "engine/TextCase.h"
@@ -474,6 +475,8 @@ QDate TFrmVou::parseDate(const QString& text) const
 
 int TFrmVou::showMode(int mode)
 {
+    if (platform::alreadyRunning(this))
+        return QDialog::Rejected;
     prepare(mode);
     const int result = exec();
     if (browse_)

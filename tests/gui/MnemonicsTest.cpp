@@ -6,6 +6,10 @@
 #include "app/GuiShell.h"
 #include "app/TFrmAll.h"
 #include "core/Translation.h"
+#include "reportengine/PreparedReport.h"
+#include "reportengine/PreviewWindow.h"
+#include "reportengine/Layout.h"
+#include "share/TFrmShr.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -123,6 +127,28 @@ TEST(Mnemonics, EveryMenuAndEveryWindowButtonHasADistinctAccessKeyInEveryLanguag
                         all << b->text();
                 std::printf("%s %s: %s\n", language, qPrintable(w->objectName()), qPrintable(all.join(QStringLiteral(" | "))));
             }
+            const QStringList faults = keyFaults(w);
+            EXPECT_TRUE(faults.isEmpty()) << language << " " << w->objectName().toStdString() << ": "
+                                          << faults.join(QStringLiteral("; ")).toStdString();
+        }
+    }
+    translation::selectLanguage(folder.path(), QStringLiteral("EN"));
+}
+
+// The windows made only when asked for (the preview of a report, the share
+// check of the projects list) are made in each language and checked alike.
+TEST(Mnemonics, WindowsMadeOnDemandHaveDistinctAccessKeysInEveryLanguage)
+{
+    test::ProgramFolder folder;
+    app::GuiShell shell(folder.path(), folder.configHome());
+    reportengine::Report report;
+    reportengine::PreparedReport prepared = reportengine::Prepare(report);
+    for (const char* language : { "EN", "DE" }) {
+        ASSERT_TRUE(translation::selectLanguage(folder.path(), QString::fromLatin1(language)));
+        reportengine::PreviewWindow preview(prepared, { shell.dialogs(), {} });
+        share::TFrmShr check(folder.path());
+        for (QWidget* w : std::initializer_list<QWidget*> { &preview, &check }) {
+            ASSERT_FALSE(w->findChildren<QAbstractButton*>().isEmpty()) << w->objectName().toStdString();
             const QStringList faults = keyFaults(w);
             EXPECT_TRUE(faults.isEmpty()) << language << " " << w->objectName().toStdString() << ": "
                                           << faults.join(QStringLiteral("; ")).toStdString();
