@@ -12,8 +12,7 @@ namespace kyo::periods
 PeriodsSubsystem::PeriodsSubsystem(const PeriodsContext& c)
     : dialogs_(c.dialogs)
 {
-    PeriodContext period { c.app, c.dm, c.session, c.dialogs, c.currencyCount, c.rate,
-        [this](BalanceJob& job) { return runBalances(job); } };
+    PeriodContext period { c.app, c.dm, c.session, c.dialogs, c.currencyCount, c.rate };
     stepper_ = std::make_unique<PeriodStepper>(period);
 }
 

@@ -29,15 +29,12 @@ struct PeriodContext {
     platform::Dialogs& dialogs;
     std::function<int()> currencyCount; // CurCount
     RateLookup rate; // CurRate
-    // Runs a calculation as the user sees it (the progress window) and gives
-    // back its result; without one it runs here, unseen.
-    std::function<BalanceResult(BalanceJob& job)> runBalances;
 };
 
 // PeriodStep: closes the open period, or opens the next one when it is
 // closed, with every question, check and message of the two steps. The
 // balances, the archive move and the header change as one operation (see
-// PeriodMove.h).
+// PeriodMove.h), run as one job through the dialogs' runner.
 class PeriodStepper
 {
 public:
@@ -50,7 +47,6 @@ public:
     BalanceJob jobFor(const QString& definition) const;
 
 private:
-    BalanceResult run(BalanceJob& job);
     void reopenAccounts();
     PeriodContext c_;
 };

@@ -421,7 +421,7 @@ TEST(NewProject, CopyConvertsBalancesAtTheProjectsRatesThroughThePeriodsJob)
     ASSERT_EQ(f.dm->state.seriesCount[2], 0);
 
     periods::PeriodStepper stepper({ f.app, *f.dm, *f.session, f.dialogs, [&] { return f.currencies->CurCount(); },
-        [&](QStringView code, QDate date) { return f.currencies->CurRate(code, date); }, {} });
+        [&](QStringView code, QDate date) { return f.currencies->CurRate(code, date); } });
     newproject::NewProjectContext context = f.context();
     context.balanceJob = [&](const QString& definition) { return stepper.jobFor(definition); };
     NewProject n(context);

@@ -30,7 +30,6 @@ struct PeriodFixture {
     std::unique_ptr<store::ProjectSession> session;
     std::unique_ptr<currency::Currencies> currencies;
     std::unique_ptr<periods::PeriodStepper> stepper;
-    std::function<periods::BalanceResult(periods::BalanceJob&)> runBalances;
 
     // shown: the dialogs the period step talks through (the scripted ones
     // unless given; the opening always answers through the scripted ones)
@@ -53,10 +52,7 @@ struct PeriodFixture {
         periods::registerPeriodRecovery(*session, app);
         stepper = std::make_unique<periods::PeriodStepper>(periods::PeriodContext { app, *dm, *session, talk,
             [this] { return currencies->CurCount(); },
-            [this](QStringView code, QDate date) { return currencies->CurRate(code, date); },
-            [this](periods::BalanceJob& job) {
-                return runBalances ? runBalances(job) : periods::calculateBalances(job);
-            } });
+            [this](QStringView code, QDate date) { return currencies->CurRate(code, date); } });
     }
     ~PeriodFixture()
     {
