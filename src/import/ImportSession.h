@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Job.h"
 #include "import/ImportRun.h"
 #include "import/ImportSettings.h"
 #include "import/SourceCheck.h"
@@ -120,6 +121,8 @@ private:
     void display();
     bool ChkSrc(bool messages);
     bool prepareRun();
+    // The progress window of the conversion and of Proceed.
+    jobs::JobRequest importRequest() const;
     void proceedRun();
     void loadHistory();
     // Lets go of the tables a prepared run holds and gives the program's
