@@ -90,6 +90,20 @@ public:
     // The last report.
     Progress latest() const;
 
+    // Runs fn on the thread that started the job and returns once it has
+    // run: for the few steps that must touch what the windows share (a
+    // session's header, a message). The runner of the windows hands it over
+    // to the window thread; the others run it here.
+    using Dispatcher = std::function<void(const std::function<void()>& fn)>;
+    void setDispatcher(Dispatcher dispatcher) { dispatcher_ = std::move(dispatcher); }
+    void onStartingThread(const std::function<void()>& fn) const
+    {
+        if (dispatcher_)
+            dispatcher_(fn);
+        else
+            fn();
+    }
+
     // The control of the job running on this thread, else nullptr. A job
     // that runs another (a report's balance calculation) runs it inside its
     // own: every runner runs work on the calling thread with this control
@@ -98,12 +112,23 @@ public:
 
 private:
     Listener listener_;
+    Dispatcher dispatcher_;
     std::atomic<bool> stop_ { false };
     mutable std::mutex mutex_;
     Progress latest_;
 };
 
 using Work = std::function<void(JobControl&)>;
+
+// fn on the thread that started the job running on this one (see
+// JobControl::onStartingThread); without a job, here.
+inline void onStartingThread(const std::function<void()>& fn)
+{
+    if (JobControl* control = JobControl::current())
+        control->onStartingThread(fn);
+    else
+        fn();
+}
 
 // How a job ended.
 struct Outcome {

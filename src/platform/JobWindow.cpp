@@ -191,6 +191,9 @@ jobs::Outcome QtJobRunner::run(const jobs::JobRequest& request, const jobs::Work
         }, Qt::QueuedConnection);
     });
     running = &control;
+    control.setDispatcher([&window](const std::function<void()>& fn) {
+        QMetaObject::invokeMethod(&window, fn, Qt::BlockingQueuedConnection);
+    });
     window.onCancel_ = [&control] { control.requestStop(); };
 
     QEventLoop loop;
