@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <thread>
 
 namespace kyo::platform
@@ -177,7 +178,12 @@ jobs::Outcome QtJobRunner::run(const jobs::JobRequest& request, const jobs::Work
     }
     JobWindow window(request, parent_ ? parent_() : nullptr);
     window_ = &window;
-    InputBlocker blocker(&window);
+    // until the window shows; from then on its modality keeps the rest still
+    auto blocker = std::make_unique<InputBlocker>(&window);
+    const auto showWindow = [&window, &blocker] {
+        window.show();
+        blocker.reset();
+    };
 
     // the worker hands its progress over by a queued call, at most one on its way
     std::atomic<bool> posted { false };
@@ -191,8 +197,13 @@ jobs::Outcome QtJobRunner::run(const jobs::JobRequest& request, const jobs::Work
         }, Qt::QueuedConnection);
     });
     running = &control;
-    control.setDispatcher([&window](const std::function<void()>& fn) {
-        QMetaObject::invokeMethod(&window, fn, Qt::BlockingQueuedConnection);
+    control.setDispatcher([&window, &showWindow](const std::function<void()>& fn) {
+        // a question of the job's comes above its window
+        QMetaObject::invokeMethod(&window, [&] {
+            if (!window.isVisible())
+                showWindow();
+            fn();
+        }, Qt::BlockingQueuedConnection);
     });
     window.onCancel_ = [&control] { control.requestStop(); };
 
@@ -203,9 +214,9 @@ jobs::Outcome QtJobRunner::run(const jobs::JobRequest& request, const jobs::Work
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     if (request.showAtOnce)
-        window.show();
+        showWindow();
     else
-        QTimer::singleShot(delayMs(), &window, [&window] { window.show(); });
+        QTimer::singleShot(delayMs(), &window, showWindow);
     loop.exec();
     worker.join();
     window.hide();

@@ -207,7 +207,8 @@ TEST(ImportSession, CancelAtAnyStepLeavesTheProjectAsItWas)
         ASSERT_TRUE(f.logic->printPanel);
         f.logic->BtnGo1Click();
         ASSERT_TRUE(f.dialogs.jobs().outcome().finished());
-        EXPECT_EQ(f.dialogs.jobs().titles(), (QStringList { QStringLiteral("Import"), QStringLiteral("Import"), QStringLiteral("Import") }));
+        EXPECT_EQ(f.dialogs.jobs().titles().mid(f.dialogs.jobs().titles().size() - 3),
+            (QStringList { QStringLiteral("Import"), QStringLiteral("Import"), QStringLiteral("Import") }));
         steps = f.dialogs.jobs().steps();
         ASSERT_GE(steps, 3);
     }

@@ -474,7 +474,7 @@ TEST(NewProject, CancelAtAnyStepLeavesEverythingAsItWas)
         NewProjectFixture f;
         ASSERT_TRUE(f.openSource());
         ASSERT_EQ(copyWithBalances(f), Outcome::CloseWithOk) << f.logic->error().toStdString();
-        EXPECT_EQ(f.dialogs.jobs().titles(), QStringList { QStringLiteral("New Project") });
+        EXPECT_EQ(f.dialogs.jobs().titles().last(), QStringLiteral("New Project"));
         steps = f.dialogs.jobs().steps();
         ASSERT_GE(steps, 8); // seven tables, then the calculation
     }

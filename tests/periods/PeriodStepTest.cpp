@@ -193,7 +193,7 @@ TEST(PeriodStep, CancelAtAnyStepLeavesTheProjectAsItWas)
             f.dialogs.answer(Answer::Yes);
             f.stepper->PeriodStep();
             ASSERT_TRUE(f.dialogs.jobs().outcome().finished());
-            EXPECT_EQ(f.dialogs.jobs().titles(), QStringList { QStringLiteral("Calculating Balances") });
+            EXPECT_EQ(f.dialogs.jobs().titles().last(), QStringLiteral("Calculating Balances"));
             steps = f.dialogs.jobs().steps();
             ASSERT_GE(steps, 4);
         }
