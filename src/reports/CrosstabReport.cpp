@@ -346,8 +346,9 @@ void CrosstabReport(ReportRun& run, TFrmQ1C& layout)
             layout.table().close();
         }
     } done { layout };
-    reportengine::PreparedReport prepared = layout.prepare();
-    run.Deliver(r, prepared, caption);
+    std::optional<reportengine::PreparedReport> prepared = run.prepare([&layout] { return layout.prepare(); });
+    if (prepared)
+        run.Deliver(r, *prepared, caption);
     run.ResetAccCursor();
 }
 

@@ -178,11 +178,16 @@ bool Listings::RunListing(int tag)
         reportengine::Report& r = layout_.report();
         reportengine::Control& pages = r.control(QStringLiteral("XprPag"));
         pages.expression = QStringLiteral("''");
-        reportengine::PreparedReport prepared = reportengine::Prepare(r);
-        pages.expression = ReportRun::PageCountExpr(prepared.pageCount());
+        std::optional<reportengine::PreparedReport> prepared
+            = prepareReport(ctx_.dialogs, r.title, 0, [&r] { return reportengine::Prepare(r); });
+        if (!prepared) {
+            q.close();
+            return false; // stopped by the user
+        }
+        pages.expression = ReportRun::PageCountExpr(prepared->pageCount());
         if (output)
             output->helpTopic = 0; // listings have no page of their own
-        const bool shown = output && output->deliver(r, prepared, kyo::tr(N_("Preview")), 1);
+        const bool shown = output && output->deliver(r, *prepared, kyo::tr(N_("Preview")), 1);
         q.close();
         return shown;
     } catch (const engine::EngineError& e) {

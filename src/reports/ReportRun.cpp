@@ -1,4 +1,5 @@
 #include "reports/ReportRun.h"
+#include "core/Job.h"
 #include "core/HelpContexts.h"
 #include "core/EngineMessages.h"
 #include "core/DateFormats.h"
@@ -193,11 +194,15 @@ void ReportRun::ShowFlatReport()
         flat_.table().open();
     pages.expression = QStringLiteral("''");
     fillExportInfo(r);
-    reportengine::PreparedReport prepared = reportengine::Prepare(r);
-    pages.expression = PageCountExpr(prepared.pageCount());
+    std::optional<reportengine::PreparedReport> prepared = prepare([&r] { return reportengine::Prepare(r); });
+    if (!prepared) {
+        flat_.table().close();
+        return; // stopped by the user: nothing to show
+    }
+    pages.expression = PageCountExpr(prepared->pageCount());
     if (output)
         output->helpTopic = reportHelpTopic(def().family());
-    if (output && output->deliver(r, prepared, caption, outputMode))
+    if (output && output->deliver(r, *prepared, caption, outputMode))
         ++delivered_;
     else if (!output || failure_.isEmpty())
         failure_ = kyo::tr(N_("The report could not be shown."));
@@ -211,6 +216,34 @@ int reportHelpTopic(QChar family)
         kSpecialReport, kCrosstabReport, kChequesReport, kPredefinedReports };
     const qsizetype at = QStringLiteral("VBSALOECQP").indexOf(family);
     return at >= 0 ? topics[at] : 0;
+}
+
+std::optional<reportengine::PreparedReport> prepareReport(platform::Dialogs& dialogs, const QString& title,
+    int helpTopic, const std::function<reportengine::PreparedReport()>& make)
+{
+    std::optional<reportengine::PreparedReport> prepared;
+    std::optional<engine::EngineError> failure;
+    const jobs::Outcome outcome = dialogs.jobRunner().run({ title, QStringLiteral("PrgRpt"), helpTopic, {}, false },
+        [&](jobs::JobControl& control) {
+            control.report(-1, kyo::tr(N_("Preparing page %1")).arg(1));
+            try {
+                prepared.emplace(make());
+            } catch (const engine::EngineError& e) {
+                failure = e; // told on the calling thread, as before
+            }
+        });
+    if (failure)
+        throw *failure;
+    if (outcome.failed())
+        throw engine::EngineError(outcome.error);
+    if (!outcome.finished())
+        prepared.reset();
+    return prepared;
+}
+
+std::optional<reportengine::PreparedReport> ReportRun::prepare(const std::function<reportengine::PreparedReport()>& make)
+{
+    return prepareReport(ctx_.dialogs, ReportTitle(), reportHelpTopic(def().family()), make);
 }
 
 bool ReportRun::Deliver(reportengine::Report& report, reportengine::PreparedReport& prepared, const QString& caption)

@@ -835,11 +835,11 @@ void Builder::preparePage()
     pages.expression = QStringLiteral("''");
     engine::Table& out = layout_.table();
     layout_.startLines();
-    reportengine::PreparedReport prepared = reportengine::Prepare(r);
-    pages.expression = ReportRun::PageCountExpr(prepared.pageCount());
-    {
+    std::optional<reportengine::PreparedReport> prepared = run_.prepare([&r] { return reportengine::Prepare(r); });
+    if (prepared) {
+        pages.expression = ReportRun::PageCountExpr(prepared->pageCount());
         TFrmQ1S::BusyScope busy(layout_);
-        run_.Deliver(r, prepared, caption);
+        run_.Deliver(r, *prepared, caption);
     }
     out.close();
 }
