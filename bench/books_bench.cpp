@@ -128,22 +128,22 @@ Figures measure(int accounts, int vouchers)
         std::fprintf(stderr, "the project does not open: %s\n", qPrintable(dialogs.messageTexts().join(QLatin1Char('|'))));
         return {};
     }
-    QString definition;
+    definition::ReportDefinition definition;
     reports::ReportRun run({ app, dm, session, dialogs, definition });
     PageCount out;
     if (withPdf)
         out.pdf = root.path() + QStringLiteral("/books.pdf");
     run.output = &out;
     reports::registerReportBuilders(run);
-    reports::ReportDefinition d;
-    d.setText(2, QStringLiteral("00011100EURAT"));
+    auto d = definition::ReportDefinition::fromStored(QStringLiteral("B00011100EURA"));
     // the first quarter gives the opening balances, the rest is the period
-    d.setPeriod(QLatin1Char('T'), summary.startDate.addMonths(3), summary.currentPeriodLastDay);
-    d.setText(31, QStringLiteral(". "));
+    d.period = definition::Period::of(QLatin1Char('T'), summary.startDate.addMonths(3), summary.currentPeriodLastDay);
+    d.savedUnder = QLatin1Char('.');
+    d.setSides({});
 
     Figures best;
     for (int pass = 0; pass < 4; ++pass) {
-        definition = d.text();
+        definition = d;
         bench::Memory::resetPeak();
         const long long before = bench::Memory::resident();
         QElapsedTimer t;

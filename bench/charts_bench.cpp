@@ -4,7 +4,7 @@
 #include "currency/Currencies.h"
 #include "engine/Table.h"
 #include "periods/BalanceCalculation.h"
-#include "reports/ReportDefinition.h"
+#include "definition/ReportDefinition.h"
 #include "store/ProjectHeader.h"
 #include "store/ProjectState.h"
 #include "store/SeriesStats.h"
@@ -47,16 +47,16 @@ int main(int argc, char** argv)
 
     const QDate until = summary.currentPeriodLastDay;
     const QDate from = QDate(until.year(), until.month(), 1).addMonths(-23);
-    reports::ReportDefinition d(QStringLiteral("S0001019EURC"));
-    d.setPeriod(QLatin1Char('T'), from, until);
+    auto d = definition::ReportDefinition::fromStored(QStringLiteral("S0001019EURC"));
+    d.period = definition::Period::of(QLatin1Char('T'), from, until);
 
     periods::BalanceJob job;
     job.projectFolder = folder;
     job.programFolder = QStringLiteral(KYO_PROGRAM_DIR);
     job.accountsPath = folder + QStringLiteral("KyoAcc.dbf");
-    reports::ReportDefinition calc = d;
-    calc.setAt(14, QLatin1Char('t'));
-    job.definition = calc.text();
+    definition::ReportDefinition calc = d;
+    calc.period.kind = QLatin1Char('t');
+    job.select(calc);
     job.seriesCount = state.seriesCount;
     job.currencyCount = currencies.CurCount();
     job.rate = [&](QStringView c, QDate day) { return currencies.CurRate(c, day); };
@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     source.today = today;
     charts::ChartRequest request;
     request.kind = charts::ChartKind::Balances;
-    request.definition = d.text();
+    request.definition = d;
     request.codes = QStringLiteral("1110,1120,1210,1510,1520,1610,1000,1100,1500,1600").split(QLatin1Char(','));
     request.from = from;
     request.until = until;

@@ -160,7 +160,7 @@ Figures measure(const QString& root, const QString& programFolder, int vouchers,
         return figures;
     }
     CountingOutput output;
-    QString& definition = session.reportDefinition;
+    definition::ReportDefinition& definition = session.reportDefinition;
     reports::ReportRun run({ app, dm, session, dialogs, definition });
     run.output = &output;
     run.currencies = &currencies;
@@ -168,13 +168,14 @@ Figures measure(const QString& root, const QString& programFolder, int vouchers,
 
     // expense, series 0 down and series 1 across, both to level 2
     figures.crosstab = bench::bestOf(runs, [&] {
-        definition = QStringLiteral("C01000022EURST01-01-3031-12-30  ");
+        definition = definition::ReportDefinition::fromStored(QStringLiteral("C01000022EURST01-01-3031-12-30  "));
         run.RunReport();
     });
     figures.crosstabPages = output.pages;
     // every reference with its vouchers
     figures.cheques = bench::bestOf(runs, [&] {
-        definition = QStringLiteral("Q00011100EURST01-01-3031-12-30  @TAG") + QChar(0xBB) + QStringLiteral("01110  ");
+        definition = definition::ReportDefinition::fromStored(
+            QStringLiteral("Q00011100EURST01-01-3031-12-30  @TAG") + QChar(0xBB) + QStringLiteral("01110  "));
         run.RunReport();
     });
     figures.chequesPages = output.pages;

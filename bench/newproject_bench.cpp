@@ -81,8 +81,8 @@ int main(int argc, char** argv)
         b.programFolder = job.programFolder;
         b.accountsPath = accountsPath;
         const QDate last = summary.currentPeriodLastDay;
-        b.definition = QStringLiteral("Z00000000EURAC") + last.addDays(2).toString(QStringLiteral("dd-MM-yy"))
-            + last.toString(QStringLiteral("dd-MM-yy")) + QStringLiteral("  ");
+        b.select(definition::ReportDefinition::fromStored(QStringLiteral("Z00000000EURAC") + last.addDays(2).toString(QStringLiteral("dd-MM-yy"))
+            + last.toString(QStringLiteral("dd-MM-yy")) + QStringLiteral("  ")));
         b.seriesCount = { 1, 1, 1, 1, 1 };
         b.rate = [](QStringView, QDate) { return 1.0; };
         b.today = last;

@@ -17,7 +17,7 @@
 #include "engine/DbfFile.h"
 #include "periods/BalanceCalculation.h"
 #include "periods/PeriodMove.h"
-#include "reports/ReportDefinition.h"
+#include "definition/ReportDefinition.h"
 #include "store/ProjectHeader.h"
 #include "store/TableLayouts.h"
 #include "tools/sample/SampleProject.h"
@@ -79,13 +79,13 @@ struct Rates {
     }
 };
 
-periods::BalanceJob jobFor(const QString& folder, const Rates& rates, const QString& definition)
+periods::BalanceJob jobFor(const QString& folder, const Rates& rates, const definition::ReportDefinition& definition)
 {
     periods::BalanceJob job;
     job.projectFolder = folder;
     job.programFolder = kProgram;
     job.accountsPath = folder + QStringLiteral("KyoAcc.dbf");
-    job.definition = definition;
+    job.select(definition);
     job.seriesCount = { 5, 5, 5, 5, 5 };
     job.currencyCount = 3;
     job.rate = [&rates](QStringView c, QDate d) { return rates(c, d); };
@@ -143,7 +143,7 @@ void calculation(const QString& root, int vouchers, int runs)
     options.vouchers = vouchers;
     sample::writeSampleProject(folder, options);
     const Rates rates(folder);
-    periods::BalanceJob job = jobFor(folder, rates, QStringLiteral("Z00000000EURCt01-01-9031-12-45"));
+    periods::BalanceJob job = jobFor(folder, rates, definition::ReportDefinition::fromStored(QStringLiteral("Z00000000EURCt01-01-9031-12-45")));
     job.from = QDate(1990, 1, 1);
     job.until = QDate(2045, 12, 31);
     job.writeAccounts = false;
@@ -197,8 +197,8 @@ void opening(const QString& root, int vouchers, int runs)
     // as the period step asks for it: every series in its own currency, up
     // to the day before the next period
     const QDate next = summary.currentPeriodLastDay.addDays(1);
-    reports::ReportDefinition definition(QStringLiteral("Z00000000EURA"));
-    definition.setPeriod(QLatin1Char('C'), next, next);
+    auto definition = definition::ReportDefinition::fromStored(QStringLiteral("Z00000000EURA"));
+    definition.period = definition::Period::of(QLatin1Char('C'), next, next);
 
     Spread copy;
     Spread move;
@@ -218,7 +218,7 @@ void opening(const QString& root, int vouchers, int runs)
         periods::PeriodHeaderChange change;
         change.workingDate = header.workingDate + 1;
         auto opening = std::make_unique<periods::PeriodOpening>(folder, folder + QStringLiteral("KyoAcc.dbf"), change, hold);
-        periods::BalanceJob job = jobFor(folder, rates, definition.text());
+        periods::BalanceJob job = jobFor(folder, rates, definition);
         job.writeAccounts = false;
         job.gatherVouchers = false;
         if (!g_apart)

@@ -124,7 +124,7 @@ int main(int argc, char** argv)
         }
         currency::Currencies currencies(dm.TblCur, session.header.currency);
         currencies.LoadCurList();
-        QString definition;
+        definition::ReportDefinition definition;
         reports::ReportRun run({ app, dm, session, dialogs, definition });
         CountingOutput output;
         run.output = &output;
@@ -145,7 +145,7 @@ int main(int argc, char** argv)
             const char* title = entry.first;
             const QString& text = entry.second;
             const double best = bench::bestOf(3, [&] {
-                definition = text;
+                definition = definition::ReportDefinition::fromStored(text);
                 output.pages = 0;
                 run.RunReport();
             });

@@ -94,7 +94,7 @@ Figure run(const QString& root, const QString& programFolder, int vouchers, int 
     // every voucher of the project in the one period of the run
     const QString period = QStringLiteral("T") + summary.startDate.toString(QStringLiteral("dd-MM-yy"))
         + summary.currentPeriodLastDay.toString(QStringLiteral("dd-MM-yy"));
-    QString definition = QStringLiteral("V0CT11111EURS") + period + QStringLiteral("  abcdft");
+    auto definition = definition::ReportDefinition::fromStored(QStringLiteral("V0CT11111EURS") + period + QStringLiteral("  abcdft"));
     PageCount output;
     QElapsedTimer timer;
     output.timer = &timer;

@@ -7,7 +7,7 @@
 #include "core/Translation.h"
 #include "engine/EngineError.h"
 #include "reports/PredefinedReports.h"
-#include "reports/ReportDefinition.h"
+#include "definition/ReportDefinition.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -84,24 +84,24 @@ int runChartCommand(const QString& programFolder, const ChartCommandRequest& req
     currency::Currencies& currencies = project.currencies;
     // the reports' level rule: a user below level 1 runs none
     int status = 0;
-    QString definition = request.definition;
+    QString stored = request.definition;
     if (!request.predefined.isNull()) {
         QString why;
-        const std::optional<QString> stored = project.predefinedDefinition(request.predefined, why);
-        if (!stored) {
+        const std::optional<QString> predefined = project.predefinedDefinition(request.predefined, why);
+        if (!predefined) {
             project.close();
             return fail(why);
         }
-        definition = *stored;
+        stored = *predefined;
     }
-    if (definition.isEmpty()) {
+    auto definition = definition::ReportDefinition::fromStored(stored);
+    if (stored.isEmpty()) {
         // a summary of series 0, income and expense, every level, in the
         // project's currency over the current period
-        reports::ReportDefinition d(QStringLiteral("S1001019"));
-        d.setText(10, session.header.currency.leftJustified(3, QLatin1Char(' ')).left(3));
-        d.setAt(13, QLatin1Char('C'));
-        d.setPeriod(QLatin1Char('C'), session.period.firstDay, session.period.lastDay);
-        definition = d.text();
+        definition = definition::ReportDefinition::fromStored(QStringLiteral("S1001019"));
+        definition.currency = session.header.currency.leftJustified(3, QLatin1Char(' ')).left(3);
+        definition.currencyMode = QLatin1Char('C');
+        definition.period = definition::Period::of(QLatin1Char('C'), session.period.firstDay, session.period.lastDay);
     }
     charts::ChartRequest chart;
     chart.kind = request.kind;
@@ -132,7 +132,7 @@ int runChartCommand(const QString& programFolder, const ChartCommandRequest& req
         in.shortDateFormat = app.dateFormats.shortFormat;
         in.language = app.languageCode;
         in.today = app.today;
-        in.currencyMode = reports::ReportDefinition(definition).currencyMode();
+        in.currencyMode = definition.currencyMode;
         QString why;
         if (!charts::writeChart(
                 outcome.figures, charts::chartHeader(outcome.figures, in), request.format, request.output, &why))

@@ -91,7 +91,7 @@ GuiShell::GuiShell(const QString& programFolder, const QString& configHome)
         [this] { return currency_->currencies().CurCount(); },
         [this](QStringView code, QDate date) { return currency_->currencies().CurRate(code, date); }});
     newProject_ = newproject::installNewProject({{state_, store_->session(), dialogs_, tones_,
-        [this](const QString& definition) { return periods_->stepper().jobFor(definition); },
+        [this](const definition::ReportDefinition& definition) { return periods_->stepper().jobFor(definition); },
         [this](periods::BalanceJob& job) { return periods_->runBalances(job); }}, hooks_, mainWindow_.get()});
     // the reports' balance calculations show the progress window
     reports_->run().runBalances = [this](periods::BalanceJob job) { return periods_->runBalances(std::move(job)); };

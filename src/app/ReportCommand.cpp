@@ -152,9 +152,9 @@ std::optional<ReportRequest> reportRequest(const cli::Invocation& call, QString*
     }
     // a typed definition's dates are refused as --from and --until refuse theirs
     // (the window would read a date that is none as today)
-    const reports::ReportDefinition typed(r.definition);
-    for (const int at : { 15, 23 }) {
-        const QString text = r.definition.isEmpty() ? QString() : typed.mid(at, 8);
+    const auto typed = definition::ReportDefinition::fromStored(r.definition);
+    for (const definition::StoredDate& date : { typed.period.from, typed.period.until }) {
+        const QString text = date.stored();
         static const QRegularExpression shape(QStringLiteral("^(\\d\\d)-(\\d\\d)-(\\d\\d)$"));
         const QRegularExpressionMatch match = shape.match(text);
         if (text.trimmed().isEmpty())
@@ -230,13 +230,10 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
         {} });
     // what the definition window does on Preview: the same checks, the same
     // string written back
-    auto checked = [&](const QString& text) -> std::optional<QString> {
-        session.reportDefinition = text;
-        if (request.from) {
-            reports::ReportDefinition d(session.reportDefinition);
-            d.setPeriod(QLatin1Char('T'), *request.from, *request.until);
-            session.reportDefinition = d.text();
-        }
+    auto checked = [&](const definition::ReportDefinition& typedDefinition) {
+        session.reportDefinition = typedDefinition;
+        if (request.from)
+            session.reportDefinition.period = definition::Period::of(QLatin1Char('T'), *request.from, *request.until);
         dialog.FormActivate();
         // a period given on the command line is kept as given
         if (request.from) {
@@ -244,9 +241,7 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
             dialog.view.from = *request.from;
             dialog.view.until = *request.until;
         }
-        if (dialog.errorCode() != 0 || !dialog.BtnOK1Click(1))
-            return std::nullopt;
-        return session.reportDefinition;
+        return dialog.errorCode() == 0 && dialog.BtnOK1Click(1);
     };
     auto refusal = [&]() -> QString {
         QString text = dialog.view.lblErr.trimmed();
@@ -257,7 +252,7 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
     // a batch entry run manually would show the window: here it is checked instead
     run.definitionDialog = [&](int& mode) {
         mode = 1;
-        return checked(session.reportDefinition).has_value();
+        return checked(definition::ReportDefinition(session.reportDefinition));
     };
 
     if (request.listing != 0) {
@@ -284,15 +279,16 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
         definition = *stored;
     }
     int status = 0;
-    if (definition.startsWith(QLatin1Char('P'))) {
+    const auto typedDefinition = definition::ReportDefinition::fromStored(definition);
+    if (typedDefinition.family == QLatin1Char('P')) {
         // a batch runs its reports as they are stored, with its own period
-        reports::ReportDefinition batch(definition);
-        batch.setAt(2, QLatin1Char('1'));
+        definition::ReportDefinition batch = typedDefinition;
+        batch.option = QLatin1Char('1');
         if (request.from)
-            batch.setPeriod(QLatin1Char('T'), *request.from, *request.until);
-        session.reportDefinition = batch.text();
+            batch.period = definition::Period::of(QLatin1Char('T'), *request.from, *request.until);
+        session.reportDefinition = batch;
         run.RunReport();
-    } else if (const auto ok = checked(definition)) {
+    } else if (checked(typedDefinition)) {
         run.RunReport();
     } else {
         status = fail(refusal());

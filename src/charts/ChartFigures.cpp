@@ -6,7 +6,7 @@
 #include "engine/FolderPath.h"
 #include "engine/Query.h"
 #include "engine/Table.h"
-#include "reports/ReportDefinition.h"
+#include "definition/ReportDefinition.h"
 #include "reports/SummaryReport.h"
 #include "store/ProjectHeader.h"
 #include "store/ScratchTables.h"
@@ -101,15 +101,15 @@ private:
         std::vector<periods::AccountFigures>& figures, QString& error);
     QString target() const
     {
-        const QString c = def_.currency().trimmed();
+        const QString c = def_.currency.trimmed();
         return c.isEmpty() && s_.header ? s_.header->currency.trimmed() : c;
     }
-    QDate from() const { return r_.from.isValid() && r_.until.isValid() ? r_.from : def_.from(s_.today); }
-    QDate until() const { return r_.from.isValid() && r_.until.isValid() ? r_.until : def_.until(s_.today); }
+    QDate from() const { return r_.from.isValid() && r_.until.isValid() ? r_.from : def_.period.from.read(s_.today); }
+    QDate until() const { return r_.from.isValid() && r_.until.isValid() ? r_.until : def_.period.until.read(s_.today); }
 
     const ChartSource& s_;
     const ChartRequest& r_;
-    reports::ReportDefinition def_;
+    const definition::ReportDefinition& def_;
 };
 
 ChartOutcome Computation::run()
@@ -117,13 +117,13 @@ ChartOutcome Computation::run()
     ChartOutcome out;
     out.figures.kind = r_.kind;
     out.figures.series = def_.verticalSeries();
-    out.figures.level = def_.levelAt(8);
+    out.figures.level = def_.verticalDepth();
     out.figures.from = from();
     out.figures.until = until();
     // over time, the current period stands for the whole life of the project:
     // from its start (the archive) to the period's end
     const bool exact = r_.from.isValid() && r_.until.isValid();
-    if (r_.kind != ChartKind::Budget && !exact && def_.dateKind().toUpper() == QLatin1Char('C') && s_.currencies
+    if (r_.kind != ChartKind::Budget && !exact && def_.period.kind.toUpper() == QLatin1Char('C') && s_.currencies
         && s_.currencies->StartDate.isValid() && s_.currencies->StartDate < out.figures.from)
         out.figures.from = s_.currencies->StartDate;
     if (out.figures.from > out.figures.until) {
@@ -157,19 +157,16 @@ ChartOutcome Computation::run()
 bool Computation::calculate(const QDate& from, const QDate& until, const std::vector<QDate>& buckets,
     std::vector<periods::AccountFigures>& figures, QString& error)
 {
-    reports::ReportDefinition d(QStringLiteral("S0"));
-    d.setAt(3, QChar(u'0' + def_.verticalSeries()));
-    d.setText(10, target().leftJustified(3, QLatin1Char(' ')).left(3));
+    periods::BalanceJob job;
+    job.firstSeries = job.lastSeries = def_.verticalSeries();
+    job.currency = target().leftJustified(3, QLatin1Char(' ')).left(3);
     // a chart shows one currency: every figure converted into it, or only
     // the vouchers in it
-    d.setAt(13, def_.currencyMode() == QLatin1Char('S') ? QLatin1Char('S') : QLatin1Char('C'));
-    d.setPeriod(def_.byValueDate() ? QLatin1Char('v') : QLatin1Char('t'), from, until);
-
-    periods::BalanceJob job;
+    job.currencyMode = def_.currencyMode == QLatin1Char('S') ? QLatin1Char('S') : QLatin1Char('C');
+    job.period = definition::Period::of(def_.period.byValueDate() ? QLatin1Char('v') : QLatin1Char('t'), from, until);
     job.projectFolder = s_.projectFolder;
     job.programFolder = s_.programFolder;
     job.accountsPath = store::scratchPath(s_.projectFolder, QString::fromLatin1(kChartAccounts));
-    job.definition = d.text();
     job.seriesCount = s_.seriesCount;
     job.currencyCount = s_.currencies ? s_.currencies->CurCount() : 1;
     currency::Currencies* currencies = s_.currencies;
@@ -198,14 +195,14 @@ bool Computation::budget(ChartOutcome& out)
 {
     const QString folder = s_.projectFolder;
     // income and expense accounts of the chosen types
-    reports::ReportDefinition d = def_;
-    d.setAt(6, QLatin1Char('0'));
+    definition::ReportDefinition d = def_;
+    d.transfer = QLatin1Char('0');
     if (!d.includesType(QLatin1Char('I')) && !d.includesType(QLatin1Char('E'))) {
         // as the window refuses it
         out.error = kyo::tr(N_("no account type is chosen"));
         return false;
     }
-    QString condition = reports::summaryAccountCondition(d.text());
+    QString condition = reports::summaryAccountCondition(d);
     const QString selection = def_.verticalText();
     const bool tags = selection.startsWith(QLatin1String("@T"));
     if (!tags && selection.trimmed().size() > 1)
@@ -239,7 +236,7 @@ bool Computation::budget(ChartOutcome& out)
         parents.insert(key(a.series, a.code), a);
     const QSet<QString> tagged = tags ? taggedAccounts(selection) : QSet<QString>();
 
-    const int level = def_.levelAt(8);
+    const int level = def_.verticalDepth();
     struct Sum {
         QChar type;
         QString description;
@@ -279,7 +276,7 @@ bool Computation::budget(ChartOutcome& out)
         bar.description = s.description;
         bar.actual = round4(double(s.actual));
         bar.budget = round4(double(s.budget));
-        if (bar.actual == 0 && bar.budget == 0 && def_.option())
+        if (bar.actual == 0 && bar.budget == 0 && def_.optionSet())
             continue; // "skip empty account lines"
         (s.type == QLatin1Char('I') ? out.figures.income : out.figures.expense).push_back(bar);
     }

@@ -28,13 +28,13 @@ enum class ChartKind { Budget, Balances, Rates };
 QString kindName(ChartKind kind);
 bool kindOfName(const QString& name, ChartKind& kind);
 
-// What a chart shows. The selection is a summary report's definition
-// (ReportDefinition): series (position 3), account types (5-7), level (8),
-// currency and mode (10-13), date kind and period (14-30) and the account
-// selection from position 33 (a tag list or an account filter).
+// What a chart shows. The selection is a summary report's definition: the
+// vertical series, the income and expense types, the vertical level, the
+// currency and its mode, the period, the option (skip empty lines) and the
+// account selection of the vertical text (a tag list or an account filter).
 struct ChartRequest {
     ChartKind kind = ChartKind::Budget;
-    QString definition;
+    definition::ReportDefinition definition;
     // Balances: the accounts of the definition's series drawn as lines (at
     // most kMaxLines); with stacked, the children of the first one as one
     // stacked area. Rates: the currencies (none: every currency).

@@ -7,7 +7,7 @@
 #include "currency/Currencies.h"
 #include "engine/EngineError.h"
 #include "reports/PredefinedReports.h"
-#include "reports/ReportDefinition.h"
+#include "definition/ReportDefinition.h"
 #include "store/ProjectSession.h"
 #include "store/TDM1.h"
 
@@ -28,10 +28,14 @@ ChartSettings readChartSettings(const QString& settingsFile)
     s.kind = ini.value(kSection, QStringLiteral("sChrKnd"), {}).trimmed();
     s.definition = ini.value(kSection, QStringLiteral("sChrDef"), {});
     // the file keeps no trailing blanks: a tag list's last code gets its padding back
-    if (s.definition.mid(32).startsWith(QLatin1String("@T"))) {
-        const qsizetype tags = s.definition.size() - 36;
-        if (tags > 0 && tags % 8 != 0)
-            s.definition = s.definition.leftJustified(36 + (tags + 7) / 8 * 8, QLatin1Char(' '));
+    auto d = definition::ReportDefinition::fromStored(s.definition);
+    const QString tags = d.verticalText();
+    if (tags.startsWith(QLatin1String("@T")) && !d.hasHorizontalText()) {
+        const qsizetype entries = tags.size() - 4;
+        if (entries > 0 && entries % 8 != 0) {
+            d.setSides(tags.leftJustified(4 + (entries + 7) / 8 * 8, QLatin1Char(' ')));
+            s.definition = d.stored();
+        }
     }
     s.codes = ini.value(kSection, QStringLiteral("sChrAcc"), {}).trimmed();
     s.stacked = ini.value(kSection, QStringLiteral("sChrStk"), {}).trimmed() == QLatin1String("1");
@@ -86,27 +90,27 @@ void ChartSelection::activate()
     view.currency = c_.currencies.SelCur.trimmed();
     view.from = c_.session.period.firstDay;
     view.until = c_.session.period.lastDay;
-    applyDefinition(s.definition);
+    if (s.definition.size() >= 30)
+        applyDefinition(definition::ReportDefinition::fromStored(s.definition));
     check();
 }
 
-void ChartSelection::applyDefinition(const QString& definition)
+void ChartSelection::applyDefinition(const definition::ReportDefinition& d)
 {
-    if (definition.size() >= 30) {
-        const reports::ReportDefinition d(definition);
+    {
         view.series = d.verticalSeries();
         view.income = d.includesType(QLatin1Char('I'));
         view.expense = d.includesType(QLatin1Char('E'));
-        view.level = d.levelAt(8);
-        const QString cur = d.currency().trimmed();
+        view.level = d.verticalDepth();
+        const QString cur = d.currency.trimmed();
         if (c_.currencies.find(cur))
             view.currency = cur;
-        view.mode = d.currencyMode() == QLatin1Char('S') ? QLatin1Char('S') : QLatin1Char('C');
-        const QChar kind = d.dateKind().toUpper();
+        view.mode = d.currencyMode == QLatin1Char('S') ? QLatin1Char('S') : QLatin1Char('C');
+        const QChar kind = d.period.kind.toUpper();
         view.dateKind = kind == QLatin1Char('V') ? 2 : kind == QLatin1Char('T') ? 1 : 0;
         if (view.dateKind != 0) {
-            view.from = d.from(c_.app.today);
-            view.until = d.until(c_.app.today);
+            view.from = d.period.from.read(c_.app.today);
+            view.until = d.period.until.read(c_.app.today);
         }
         view.filter = d.verticalText().trimmed();
     }
@@ -117,8 +121,8 @@ std::vector<std::pair<QChar, QString>> ChartSelection::predefined() const
     std::vector<std::pair<QChar, QString>> out;
     try {
         for (const reports::PredefinedReports::Entry& e : reports::PredefinedReports::listed(c_.dm.TblPre)) {
-            const QChar family = e.definition.isEmpty() ? QChar() : e.definition.at(0);
-            if (QStringLiteral("SALO").contains(family))
+            const QChar family = definition::ReportDefinition::fromStored(e.definition).family;
+            if (!e.definition.isEmpty() && QStringLiteral("SALO").contains(family))
                 out.push_back({ e.letter, e.description.trimmed() });
         }
     } catch (const engine::EngineError&) {
@@ -137,7 +141,7 @@ bool ChartSelection::takePredefined(QChar letter)
     }
     if (!d || d->size() < 30)
         return false;
-    applyDefinition(*d);
+    applyDefinition(definition::ReportDefinition::fromStored(*d));
     check();
     return true;
 }
@@ -159,22 +163,21 @@ bool ChartSelection::check()
     return view.error.isEmpty();
 }
 
-QString ChartSelection::definition() const
+definition::ReportDefinition ChartSelection::definition() const
 {
-    reports::ReportDefinition d(QStringLiteral("S1"));
-    d.setAt(3, QChar(u'0' + std::clamp(view.series, 0, 4)));
-    d.setAt(4, QLatin1Char('0'));
-    d.setAt(5, view.income ? QLatin1Char('1') : QLatin1Char('0'));
-    d.setAt(6, QLatin1Char('0'));
-    d.setAt(7, view.expense ? QLatin1Char('1') : QLatin1Char('0'));
-    d.setAt(8, QChar(u'0' + std::clamp(view.level, 0, 9)));
-    d.setAt(9, QLatin1Char('0'));
-    d.setText(10, view.currency.leftJustified(3, QLatin1Char(' ')).left(3));
-    d.setAt(13, view.mode);
+    definition::ReportDefinition d;
+    d.family = QLatin1Char('S');
+    d.option = QLatin1Char('1');
+    d.setSeries(view.series, 0);
+    d.setTypes(view.income, false, view.expense);
+    d.verticalLevel = definition::ReportDefinition::digit(std::clamp(view.level, 0, 9));
+    d.horizontalLevel = QLatin1Char('0');
+    d.currency = view.currency.leftJustified(3, QLatin1Char(' ')).left(3);
+    d.currencyMode = view.mode;
     const QChar kinds[] = { QLatin1Char('C'), QLatin1Char('T'), QLatin1Char('V') };
     const bool current = view.dateKind == 0;
-    d.setPeriod(kinds[std::clamp(view.dateKind, 0, 2)], current ? c_.session.period.firstDay : view.from,
-        current ? c_.session.period.lastDay : view.until);
+    d.period = definition::Period::of(kinds[std::clamp(view.dateKind, 0, 2)],
+        current ? c_.session.period.firstDay : view.from, current ? c_.session.period.lastDay : view.until);
     // a budget chart of accounts named: those accounts tagged, as the
     // definition window tags them
     QString selection = view.filter.trimmed();
@@ -184,8 +187,9 @@ QString ChartSelection::definition() const
             selection += QChar(0xBB) + QChar(u'0' + std::clamp(view.series, 0, 4))
                 + code.trimmed().leftJustified(6, QLatin1Char(' '), true);
     }
-    d.setText(31, QStringLiteral("  ") + selection);
-    return d.text();
+    d.savedUnder = QLatin1Char(' ');
+    d.setSides(selection);
+    return d;
 }
 
 ChartRequest ChartSelection::request() const
@@ -208,7 +212,7 @@ bool ChartSelection::save(QString* error) const
 {
     ChartSettings s;
     s.kind = kindName(view.kind);
-    s.definition = definition();
+    s.definition = definition().stored();
     s.codes = view.accounts.trimmed();
     s.stacked = view.stacked;
     return writeChartSettings(c_.app.settingsFile, s, error);

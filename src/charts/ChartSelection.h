@@ -78,8 +78,8 @@ public:
     // Sets view.error; true when the chart can be drawn.
     bool check();
     ChartRequest request() const;
-    // The definition string the view stands for.
-    QString definition() const;
+    // The definition the view stands for.
+    definition::ReportDefinition definition() const;
     // Keeps the view in the user's settings.
     bool save(QString* error = nullptr) const;
     // The figures; the calculation through runBalances when it is set.
@@ -97,7 +97,7 @@ public:
     QStringList seriesNames() const; // "0 name" ... for the series that hold accounts
 
 private:
-    void applyDefinition(const QString& definition);
+    void applyDefinition(const definition::ReportDefinition& definition);
     Context c_;
 };
 

@@ -72,11 +72,11 @@ void CommandRouter::reportCommand(int tag)
 {
     if (tag <= 0)
         return;
-    if (!hooks_.reportRun) {
+    if (!hooks_.reportRun || !hooks_.reportCommand) {
         notAvailable();
         return;
     }
-    if (applyReportCommand(reportDefinition(), tag))
+    if (hooks_.reportCommand(tag))
         hooks_.reportRun();
 }
 

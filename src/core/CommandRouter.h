@@ -35,9 +35,10 @@ struct ShellHooks {
 
     // Reports: the run over the report definition, and the listings 1 to 5.
     std::function<void()> reportRun;
-    // The process-wide report definition string the run and the builders
-    // read (the project session's); the router's own until it is set.
-    std::function<QString&()> reportDefinition;
+    // Applies a report command's tag to the process-wide report definition
+    // (the project session's: ReportDefinition::applyReportCommand); false
+    // when the tag names no report.
+    std::function<bool(int tag)> reportCommand;
     std::function<void(int listing)> listing;
     std::function<void()> chartWindow; // the Charts window
 
@@ -55,9 +56,6 @@ struct ShellHooks {
     std::function<void()> preferences;
 };
 
-// The report definition (RptStr) as it stands before any project is opened.
-inline constexpr const char* kInitialReportDefinition = "B00000000AAASC01-01-0501-01-05.";
-
 // Dispatches the commands that belong to other subsystems: project, voucher,
 // report, listing, period and set-up commands. The main window's own
 // commands (help, calculator, web page, about, printer, exit) stay with it.
@@ -73,9 +71,6 @@ public:
     // the store has no hook.
     ProjectState projectState() const;
 
-    // The process-wide report definition string.
-    QString& reportDefinition() { return hooks_.reportDefinition ? hooks_.reportDefinition() : reportDefinition_; }
-
     // OpenProject and CloseProject through the store. Without a store no
     // project can open: the name to reopen is dropped and KYO runs without.
     void openProject();
@@ -89,7 +84,6 @@ private:
     AppState& state_;
     platform::Dialogs& dialogs_;
     ShellHooks& hooks_;
-    QString reportDefinition_ = QString::fromLatin1(kInitialReportDefinition);
 };
 
 } // namespace kyo::app

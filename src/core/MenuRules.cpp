@@ -67,30 +67,4 @@ QString seriesItemCaption(int series, const QString& seriesName)
     return QLatin1Char('&') + QString::number(series) + QLatin1Char(' ') + seriesName;
 }
 
-bool applyReportCommand(QString& reportDefinition, int tag)
-{
-    static const QString kinds = QStringLiteral("VBSALOECQP");
-    if (tag <= 0)
-        return false;
-    QString definition = reportDefinition;
-    // The definition is a fixed-position text of 31 characters.
-    if (definition.size() < 31)
-        definition = definition.leftJustified(31, QLatin1Char(' '));
-    if (tag >= 200) {
-        const int variant = tag - 200;
-        if (variant > 9)
-            return false;
-        definition[8] = QChar(u'0' + variant);
-        tag = 2;
-    }
-    if (tag > kinds.size())
-        return false;
-    const QChar kind = kinds.at(tag - 1);
-    if (definition.at(0) != kind)
-        definition = kind + definition.mid(1, 30);
-    definition[30] = QLatin1Char(' ');
-    reportDefinition = definition;
-    return true;
-}
-
 } // namespace kyo::app

@@ -51,12 +51,4 @@ MenuState UpdateMenus(const ProjectState& state);
 // The caption of a series item of Setup > Accounts: "&" + series + " " + name.
 QString seriesItemCaption(int series, const QString& seriesName);
 
-// A report command with tag t applied to the current report definition
-// (RptStr): a book tag (200 and more) writes its variant into character 9
-// and counts as tag 2; the kind letter is character t of "VBSALOECQP" and
-// replaces the first character, keeping characters 2 to 31; character 31
-// becomes a space. Returns false, with the definition unchanged, for t <= 0
-// or a tag past the kind letters.
-bool applyReportCommand(QString& reportDefinition, int tag);
-
 } // namespace kyo::app

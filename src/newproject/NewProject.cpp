@@ -10,7 +10,7 @@
 #include "engine/EngineError.h"
 #include "engine/FolderPath.h"
 #include "newproject/NewProjectRules.h"
-#include "reports/ReportDefinition.h"
+#include "definition/ReportDefinition.h"
 #include "store/ProjectFolder.h"
 #include "store/ProjectList.h"
 #include "store/ProjectSession.h"
@@ -263,23 +263,17 @@ NewProject::Outcome NewProject::acceptDescribe()
 bool NewProject::computeBalances(const QString& accountsPath)
 {
     const store::ProjectSession& session = c_.session;
-    const QString old = session.reportDefinition.isEmpty() ? QString::fromLatin1(store::kDefaultReportDefinition)
-                                                           : session.reportDefinition;
     const QDate last = session.period.lastDay;
-    reports::ReportDefinition definition(old.left(14).leftJustified(14, QLatin1Char(' '))
-        + reports::ReportDefinition::formatDate(last.addDays(2)) + reports::ReportDefinition::formatDate(last)
-        + old.mid(30, 2));
-    definition.setAt(1, QLatin1Char('Z'));
-    definition.setAt(13, QLatin1Char('A'));
-    c_.session.reportDefinition = definition.text();
+    const definition::ReportDefinition definition = session.reportDefinition.balanceRun(last.addDays(2), last);
+    c_.session.reportDefinition = definition;
 
     periods::BalanceJob job;
     if (c_.balanceJob)
-        job = c_.balanceJob(definition.text());
+        job = c_.balanceJob(definition);
     else {
         job.projectFolder = c_.app.projectFolder;
         job.programFolder = c_.app.programFolder;
-        job.definition = definition.text();
+        job.select(definition);
         job.seriesCount = { 1, 1, 1, 1, 1 };
         job.rate = [](QStringView, QDate) { return 1.0; };
         job.today = c_.app.today;

@@ -29,9 +29,9 @@ struct NewProjectContext {
     store::ProjectSession& session;
     platform::Dialogs& dialogs;
     platform::Tones& tones;
-    // A calculation job over the open project for a definition string (the
-    // series counts and the rates of the open project).
-    std::function<periods::BalanceJob(const QString& definition)> balanceJob;
+    // A calculation job over the open project for a definition (the series
+    // counts and the rates of the open project).
+    std::function<periods::BalanceJob(const definition::ReportDefinition& definition)> balanceJob;
     // Runs it as the user sees it (the progress window); without one it runs
     // here, unseen.
     std::function<periods::BalanceResult(periods::BalanceJob& job)> runBalances;

@@ -11,7 +11,6 @@
 #include "engine/EngineError.h"
 #include "engine/FolderPath.h"
 #include "engine/Query.h"
-#include "reports/ReportDefinition.h"
 #include "store/ScratchTables.h"
 #include "store/TableLayouts.h"
 
@@ -304,20 +303,32 @@ int walkThreads(long long records)
 
 } // namespace
 
-DateWindow balanceWindow(const QString& definition, const QDate& today, const QDate& exactFrom, const QDate& exactUntil)
+void BalanceJob::select(const definition::ReportDefinition& d)
 {
-    const reports::ReportDefinition d(definition);
-    const QChar kind = d.dateKind();
+    firstSeries = 0;
+    lastSeries = 4;
+    if (d.family != QLatin1Char('Z')) {
+        firstSeries = d.verticalSeries();
+        lastSeries = d.family == QLatin1Char('E') ? d.horizontalSeries() : firstSeries;
+    }
+    withIncomeVouchers = d.family == QLatin1Char('E');
+    currency = d.currency;
+    currencyMode = d.currencyMode;
+    period = d.period;
+}
+
+DateWindow balanceWindow(const definition::Period& period, const QDate& today, const QDate& exactFrom, const QDate& exactUntil)
+{
     const bool exact = exactFrom.isValid() && exactUntil.isValid();
     DateWindow w;
-    w.byValueDate = d.byValueDate();
-    const QDate from = exact ? exactFrom : d.from(today);
-    if (kind.unicode() <= 'Z') {
+    w.byValueDate = period.byValueDate();
+    const QDate from = exact ? exactFrom : period.from.read(today);
+    if (period.beforeFrom()) {
         w.first = from.addDays(-10000);
         w.last = from.addDays(-1);
     } else {
         w.first = from;
-        w.last = exact ? exactUntil : d.until(today);
+        w.last = exact ? exactUntil : period.until.read(today);
     }
     return w;
 }
@@ -326,21 +337,15 @@ BalanceResult calculateBalances(const BalanceJob& job)
 {
     BalanceResult result;
     try {
-        const reports::ReportDefinition d(job.definition);
-        const QChar family = d.family();
-        int fromSeries = 0;
-        int toSeries = 4;
-        if (family != QLatin1Char('Z')) {
-            fromSeries = d.verticalSeries();
-            toSeries = family == QLatin1Char('E') ? d.horizontalSeries() : fromSeries;
-        }
-        const bool special = family == QLatin1Char('E');
-        const QString target = d.currency();
+        const int fromSeries = job.firstSeries;
+        const int toSeries = job.lastSeries;
+        const bool special = job.withIncomeVouchers;
+        const QString target = job.currency;
         const std::string targetBytes = target.trimmed().toLatin1().toStdString();
-        const QChar mode = d.currencyMode();
+        const QChar mode = job.currencyMode;
         const bool ownCurrency = mode == QLatin1Char('A');
         const bool onlyTarget = mode == QLatin1Char('S');
-        const DateWindow window = balanceWindow(job.definition, job.today, job.from, job.until);
+        const DateWindow window = balanceWindow(job.period, job.today, job.from, job.until);
         result.firstDay = window.first;
         result.lastDay = window.last;
         result.byValueDate = window.byValueDate;

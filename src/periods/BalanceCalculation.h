@@ -1,5 +1,6 @@
 #pragma once
 
+#include "definition/ReportDefinition.h"
 #include "engine/Value.h"
 
 #include <QDate>
@@ -31,21 +32,32 @@ enum BalanceOutcome : int {
 // The rate of a currency on a date (Currencies::CurRate).
 using RateLookup = std::function<double(QStringView code, QDate date)>;
 
-// Everything a calculation reads. The parameters come from the report
-// definition string, as every caller prepares one anyway.
+// Everything a calculation reads. What is computed comes from a report
+// definition (select()), as every caller has one at hand.
 struct BalanceJob {
     QString projectFolder; // ends with '/'; the statements and NixVb/NixVc live here
     QString programFolder; // holds the empty voucher template KyoVou.dbf
     QString accountsPath; // the accounts table to compute (the project's or a scratch copy)
-    QString definition; // RptStr
+    // What is computed: the accounts of the series firstSeries to lastSeries;
+    // withIncomeVouchers (family "E") also NixVc.dbf, the vouchers booked on an
+    // income account of series 0. Mode "C" converts into currency, "S"
+    // takes only vouchers in it, "A" keeps each account's own currency.
+    int firstSeries = 0;
+    int lastSeries = 4;
+    bool withIncomeVouchers = false;
+    QString currency = QStringLiteral("   ");
+    QChar currencyMode = QLatin1Char('A');
+    // The date kind and From and Until, whose two-digit years are read
+    // against today (or replaced by from and until below).
+    definition::Period period;
     std::array<int, 5> seriesCount {}; // ProjectState::seriesCount: a series of count 0 is skipped
     int currencyCount = 1; // CurCount: mode S adds no currency condition for one currency
     RateLookup rate; // CurRate
     QDate budgetDate; // h_DBud: the rate date of budget conversions
     QDate today; // reads the definition's two-digit years
-    // When both are valid they stand for the definition's From and Until
-    // (positions 15-30, whose two-digit years fall within 80 years before and
-    // 20 after today): exact for any year. The date kind still applies.
+    // When both are valid they stand for the period's From and Until (whose
+    // two-digit years fall within 80 years before and 20 after today): exact
+    // for any year. The date kind still applies.
     QDate from;
     QDate until;
     QString dateFormat = QStringLiteral("dd/MM/yy"); // the user's short date format, for the display
@@ -80,6 +92,12 @@ struct BalanceJob {
     std::function<void(DisplayStep step, const QString& text)> display;
     // Tested after the two gathering statements and at every 20th voucher.
     const std::atomic<bool>* stop = nullptr;
+
+    // Takes what is computed from a report definition: family "Z" all
+    // series, "E" the series from the vertical to the horizontal one (and
+    // income vouchers), others the vertical series; its currency, mode and
+    // period.
+    void select(const definition::ReportDefinition& d);
 };
 
 // One account after the calculation, in the table's record order.
@@ -105,19 +123,17 @@ struct BalanceResult {
 };
 
 // Recomputes the period amount ACCPER of every account from the vouchers of
-// the definition's date window, converting at each voucher's value date:
+// the job's date window, converting at each voucher's value date:
 //
-//   family "Z" all series, "E" the series from position 3 to 4, others the
-//   series at position 3; a series with count 0 (only its system account)
-//   is skipped. Mode "C" converts into the currency of positions 10-12, "S"
-//   takes only vouchers in it, "A" keeps each account's own currency; in C
-//   and S every account takes the target currency and its budget is
-//   converted at the budget date. An upper-case date kind ends the window
-//   the day before From (and starts it 10000 days earlier), a lower-case one
-//   is From..Until; "V"/"v" select by value date, others by voucher date.
+//   the series firstSeries to lastSeries; a series with count 0 (only its
+//   system account) is skipped. In modes C and S every account takes the
+//   target currency and its budget is converted at the budget date. An
+//   upper-case date kind ends the window the day before From (and starts it
+//   10000 days earlier), a lower-case one is From..Until; "V"/"v" select by
+//   value date, others by voucher date.
 //
 // On the way NixVb.dbf receives the window's vouchers (archive first), and
-// for family "E" NixVc.dbf those booked on an income account of series 0.
+// with withIncomeVouchers NixVc.dbf those booked on an income account of series 0.
 // The figures are summed in memory; nothing of the accounts table changes
 // until the end, when it is replaced in one step (a kill leaves the old or
 // the new table). A cancel or an error leaves it as it was.
@@ -136,14 +152,14 @@ void writeAccountFigures(const QString& path, const std::vector<AccountFigures>&
 // table, in one step.
 void ShiftBalances(const QString& accountsPath);
 
-// The window of a definition: upper-case date kinds give From - 10000 days
-// to From - 1 day, lower-case ones From..Until.
+// The window of a period: upper-case date kinds give From - 10000 days to
+// From - 1 day, lower-case ones From..Until.
 struct DateWindow {
     QDate first;
     QDate last;
     bool byValueDate = false;
 };
 // With from and until valid, they replace the definition's dates.
-DateWindow balanceWindow(const QString& definition, const QDate& today, const QDate& from = {}, const QDate& until = {});
+DateWindow balanceWindow(const definition::Period& period, const QDate& today, const QDate& from = {}, const QDate& until = {});
 
 } // namespace kyo::periods

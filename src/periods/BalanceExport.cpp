@@ -11,7 +11,6 @@
 #include "engine/Table.h"
 #include "periods/BalanceCalculation.h"
 #include "periods/PeriodMove.h"
-#include "reports/ReportDefinition.h"
 #include "store/PendingOperation.h"
 #include "store/ProjectFiles.h"
 #include "store/ProjectFolder.h"
@@ -81,22 +80,21 @@ BalanceExport exportBalances(const BalanceExportOptions& o, const store::Project
         QDate from, until;
         exportWindow(o, header, currencies.StartDate, from, until);
 
-        reports::ReportDefinition definition(QStringLiteral("Z00000000"));
-        definition.setText(10, target.leftJustified(3, QLatin1Char(' ')).left(3));
-        definition.setAt(13, o.mode);
-        definition.setPeriod(o.byValueDate ? QLatin1Char('v') : QLatin1Char('t'), from, until);
-
         BalanceJob job;
         job.projectFolder = folder;
         job.programFolder = o.programFolder;
         job.accountsPath = accounts;
-        job.definition = definition.text();
+        job.firstSeries = 0;
+        job.lastSeries = 4;
+        job.currency = target.leftJustified(3, QLatin1Char(' ')).left(3);
+        job.currencyMode = o.mode;
+        job.period = definition::Period::of(o.byValueDate ? QLatin1Char('v') : QLatin1Char('t'), from, until);
         job.seriesCount = state.seriesCount;
         job.currencyCount = currencies.CurCount();
         job.rate = [&currencies](QStringView code, QDate date) { return currencies.CurRate(code, date); };
         job.budgetDate = store::dateOfDayNumber(header.budgetRateDate);
         job.today = o.today;
-        job.from = from; // exact, whatever the year: the definition holds two digits of it
+        job.from = from; // exact, whatever the year: the period holds two digits of it
         job.until = until;
         job.gatherVouchers = false; // the figures alone are printed
         if (o.progress)

@@ -13,7 +13,6 @@
 #include "periods/BalanceRun.h"
 #include "periods/PeriodMove.h"
 #include "core/Dialogs.h"
-#include "reports/ReportDefinition.h"
 #include "store/ProjectFiles.h"
 #include "store/ProjectHeader.h"
 #include "store/ProjectSession.h"
@@ -45,13 +44,13 @@ QString anotherUser()
 
 } // namespace
 
-BalanceJob PeriodStepper::jobFor(const QString& definition) const
+BalanceJob PeriodStepper::jobFor(const definition::ReportDefinition& definition) const
 {
     BalanceJob job;
     job.projectFolder = c_.app.projectFolder;
     job.programFolder = c_.app.programFolder;
     job.accountsPath = c_.dm.TblAcc.path();
-    job.definition = definition;
+    job.select(definition);
     job.seriesCount = c_.dm.state.seriesCount;
     job.currencyCount = c_.currencyCount ? c_.currencyCount() : 1;
     job.rate = c_.rate;
@@ -105,13 +104,8 @@ void PeriodStepper::PeriodStep()
         return;
 
     // the balances of every series in each account's own currency, over the
-    // window the date kind at position 14 gives
-    const QString old = session.reportDefinition;
-    reports::ReportDefinition definition(old.left(14).leftJustified(14, QLatin1Char(' '))
-        + reports::ReportDefinition::formatDate(from) + reports::ReportDefinition::formatDate(until) + old.mid(30, 2));
-    definition.setAt(1, QLatin1Char('Z'));
-    definition.setAt(13, QLatin1Char('A'));
-    session.reportDefinition = definition.text();
+    // window the definition's date kind gives
+    session.reportDefinition = session.reportDefinition.balanceRun(from, until);
 
     // The voucher cursor the opening closes comes back however the step
     // ends, once the hold below is gone (it is declared after, so it goes first).

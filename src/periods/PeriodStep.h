@@ -44,7 +44,7 @@ public:
 
     // A calculation job over the open project for the definition string:
     // the accounts table TblAcc is bound to, the series counts, the rates.
-    BalanceJob jobFor(const QString& definition) const;
+    BalanceJob jobFor(const definition::ReportDefinition& definition) const;
 
 private:
     void reopenAccounts();

@@ -119,16 +119,14 @@ public:
     {
         series_ = def_.verticalSeries();
         second_ = def_.horizontalSeries();
-        lineNumbers_ = def_.at(2) == QLatin1Char('1');
-        withSubs_ = def_.at(8) != QLatin1Char('0');
-        const QChar v = def_.at(9);
-        variant_ = v == QLatin1Char('1') ? BookVariant::Extended1
-            : v == QLatin1Char('2')      ? BookVariant::Extended2
-                                         : BookVariant::Standard;
-        mode_ = def_.currencyMode();
-        from_ = def_.from(ctx_.app.today);
-        until_ = def_.until(ctx_.app.today);
-        byValue_ = def_.dateKind() == QLatin1Char('V');
+        lineNumbers_ = ReportDefinition::isOn(def_.option);
+        withSubs_ = def_.withSubAccounts();
+        const int v = def_.bookVariant();
+        variant_ = v == 1 ? BookVariant::Extended1 : v == 2 ? BookVariant::Extended2 : BookVariant::Standard;
+        mode_ = def_.currencyMode;
+        from_ = def_.period.from.read(ctx_.app.today);
+        until_ = def_.period.until.read(ctx_.app.today);
+        byValue_ = def_.period.kind == QLatin1Char('V');
         reverse_ = prefs::reverseDebitCredit(ctx_.session.header.preferences);
 
         // 1. Preparation: the accounts' scratch copy, the selection, the
@@ -269,7 +267,7 @@ private:
         job.projectFolder = folder_;
         job.programFolder = ctx_.app.programFolder;
         job.accountsPath = store::scratchPath(folder_, QString::fromLatin1(store::Scratch::kNix2));
-        job.definition = def_.text();
+        job.select(def_);
         job.seriesCount = ctx_.dm.state.seriesCount;
         job.currencyCount = currencies_->CurCount();
         job.rate = [this](QStringView code, QDate date) { return currencies_->CurRate(code, date); };

@@ -124,7 +124,7 @@ void ChequesReport(ReportRun& run)
     const QString folder = ctx.app.projectFolder;
 
     // 1. the account, its filter text and the amount mask
-    const QString code = d.mid(39, 6).trimmed();
+    const QString code = d.sidesText().mid(6, 6).trimmed(); // the first tag's account code
     run.ResetAccCursor();
     engine::Table& acc = dm.TblAcc;
     if (code.isEmpty()
@@ -164,7 +164,7 @@ void ChequesReport(ReportRun& run)
     reportengine::Report& r = flat.report();
     FlatLayoutRestore restore(r);
     run.SetFlatHeader(kyo::tr(N_("Cheques")), filterText);
-    const bool details = d.at(7) == QLatin1Char('1');
+    const bool details = d.withDetails();
     if (details)
         flat.placeColumns(QStringLiteral("2400010405"), QStringLiteral("100050080200160"));
     else
@@ -229,8 +229,8 @@ void ChequesReport(ReportRun& run)
         + QStringLiteral(" AS VouRfd, VouVal FROM \"Nix1.dbf\" ORDER BY 7, rowid"));
     vouchers.setUnidirectional(true);
     vouchers.open();
-    const bool zeroTotals = d.at(5) == QLatin1Char('1');
-    const bool otherTotals = d.at(6) == QLatin1Char('1');
+    const bool zeroTotals = d.withZeroTotals();
+    const bool otherTotals = d.withNonZeroTotals();
     constexpr int kValueDate = VOURFD + 1;
     auto converted = [&](double amount, const QString& currency, const QDate& value) {
         if (!run.currencies || currency.isEmpty() || currency == accountCurrency)

@@ -107,11 +107,11 @@ void CrosstabReport(ReportRun& run, TFrmQ1C& layout)
     }
     const QChar q = QChar(u'0' + d.verticalSeries());
     const QChar h = QChar(u'0' + d.horizontalSeries());
-    const bool income = d.at(5) == QLatin1Char('1');
-    const int levelV = d.levelAt(8);
-    const int levelH = d.levelAt(9);
-    const QString target = d.currency();
-    const QChar mode = d.currencyMode();
+    const bool income = ReportDefinition::isOn(d.income);
+    const int levelV = d.verticalDepth();
+    const int levelH = d.horizontalDepth();
+    const QString target = d.currency;
+    const QChar mode = d.currencyMode;
 
     // 1. the account condition
     QString tags = QStringLiteral("@TAG");
@@ -245,7 +245,7 @@ void CrosstabReport(ReportRun& run, TFrmQ1C& layout)
     }
 
     // 8. rows and columns without any entry go when position 2 asks
-    const bool dropEmpty = d.at(2) != QLatin1Char('0');
+    const bool dropEmpty = d.optionSet();
     // 9. the total pseudo-accounts come last
     const QString total = kyo::tr(N_("Total"));
     accounts.push_back({ h, QLatin1String(kRowTotal), total });

@@ -56,7 +56,7 @@ std::unique_ptr<ReportsSubsystem> installReports(const ReportsContext& context)
     auto subsystem = std::make_unique<ReportsSubsystem>(context);
     ReportsSubsystem* s = subsystem.get();
     store::ProjectSession& session = context.session;
-    context.shellHooks.reportDefinition = [&session]() -> QString& { return session.reportDefinition; };
+    context.shellHooks.reportCommand = [&session](int tag) { return session.reportDefinition.applyReportCommand(tag); };
     context.shellHooks.reportRun = [s] { s->run().StartReport(); };
     context.shellHooks.listing = [s](int tag) { s->listings().RunListing(tag); };
     return subsystem;

@@ -57,9 +57,8 @@ private:
 };
 
 // Makes the subsystem and fills ShellHooks::reportRun,
-// ShellHooks::reportDefinition and ShellHooks::listing: the report commands, the definition window
-// and every builder work on the one definition string of the project
-// session. Keep the result for the program's life.
+// ShellHooks::reportCommand and ShellHooks::listing: the report commands, the definition window
+// and every builder work on the one definition of the project session. Keep the result for the program's life.
 std::unique_ptr<ReportsSubsystem> installReports(const ReportsContext& context);
 
 } // namespace kyo::reports

@@ -97,19 +97,15 @@ void ReportDialog::FormActivate()
 {
     rules_ = true;
     error_ = 0;
-    const ReportDefinition d(ctx_.definition);
-    family_ = d.family();
+    const ReportDefinition& d = ctx_.definition;
+    family_ = d.family;
     view = View();
     view.helpTopic = reportHelpTopic(family_);
     view.title = ReportRun::ReportTitle(family_);
-    extended1_ = family_ == QLatin1Char('B') && d.at(9) == QLatin1Char('1');
-    extended2_ = family_ == QLatin1Char('B') && d.at(9) == QLatin1Char('2');
-    auto digitAt = [&](int pos) {
-        const QChar c = d.at(pos);
-        return (c >= QLatin1Char('0') && c <= QLatin1Char('4')) ? c.unicode() - u'0' : 0;
-    };
-    series_[0] = digitAt(3);
-    series_[1] = digitAt(4);
+    extended1_ = family_ == QLatin1Char('B') && d.bookVariant() == 1;
+    extended2_ = family_ == QLatin1Char('B') && d.bookVariant() == 2;
+    series_[0] = d.verticalSeries();
+    series_[1] = d.horizontalSeries();
     view.pnlDef = isDefinitionFamily(family_);
     view.pnlVou = family_ == QLatin1Char('V');
     view.pnlSav = ctx_.app.userLevel > 3;
@@ -145,14 +141,14 @@ void ReportDialog::FormActivate()
     view.lblFrom = kyo::tr(N_("from"));
     view.lblUntil = kyo::tr(N_("until"));
     view.datEntries = { kyo::tr(N_("Current period")), kyo::tr(N_("On voucher date")), kyo::tr(N_("On value date")) };
-    view.from = d.from(ctx_.app.today);
-    view.until = d.until(ctx_.app.today);
+    view.from = d.period.from.read(ctx_.app.today);
+    view.until = d.period.until.read(ctx_.app.today);
     view.pickerFormat = ctx_.app.dateFormats.shortFormat;
     if (!ctx_.app.dateFormats.separator.isEmpty())
         view.pickerFormat.replace(ctx_.app.dateFormats.separator, QStringLiteral(" "));
     if (!view.pickerFormat.contains(QLatin1String("yyyy")))
         view.pickerFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    const QChar kind = d.dateKind();
+    const QChar kind = d.period.kind;
     if (family_ == QLatin1Char('L')) {
         view.fromVisible = false;
         view.lblDatTyp = view.lblUntil = kyo::tr(N_("On date "));
@@ -227,8 +223,7 @@ void ReportDialog::fillSeries()
 
 void ReportDialog::fillTypes()
 {
-    const ReportDefinition d(ctx_.definition);
-    int mask = d.typeMask();
+    int mask = ctx_.definition.typeMask();
     if (family_ == QLatin1Char('Q')) {
         view.lblTyp = kyo::tr(N_("Include"));
         view.typCaption = { kyo::tr(N_("Zero totals")), kyo::tr(N_("Non zero totals")), kyo::tr(N_("Details")) };
@@ -272,27 +267,27 @@ void ReportDialog::fillSelections()
 
 void ReportDialog::fillLevelsAndCurrency()
 {
-    const ReportDefinition d(ctx_.definition);
+    const ReportDefinition& d = ctx_.definition;
     view.chkSubVisible = family_ == QLatin1Char('B');
-    view.chkSub = d.at(8) != QLatin1Char('0');
+    view.chkSub = d.withSubAccounts();
     view.chkSeqVisible = isAccountFamily(family_);
     view.chkSeqCaption = family_ == QLatin1Char('B') ? kyo::tr(N_("Line Numbers")) : kyo::tr(N_("Skip EMPTY account lines"));
-    view.chkSeq = d.at(2) != QLatin1Char('0');
+    view.chkSeq = d.optionSet();
     view.lvVVisible = isAccountFamily(family_) && family_ != QLatin1Char('B');
-    view.edtLvV = QString::number(d.levelAt(8));
+    view.edtLvV = QString::number(d.verticalDepth());
     view.lvHVisible = family_ == QLatin1Char('C') || family_ == QLatin1Char('E');
-    view.edtLvH = QString::number(d.levelAt(9));
+    view.edtLvH = QString::number(d.horizontalDepth());
 
     view.curVisible = isAccountFamily(family_);
     view.curEntries = ctx_.currencyCodes ? ctx_.currencyCodes() : QStringList();
-    const qsizetype ci = view.curEntries.indexOf(d.currency());
+    const qsizetype ci = view.curEntries.indexOf(d.currency);
     view.curIndex = ci < 0 ? 0 : int(ci);
     view.cuaVisible = view.curVisible && view.curEntries.size() > 1;
     const QString code = view.curEntries.value(view.curIndex);
     view.cuaEntries = { kyo::tr(N_("Convert to ")) + code, kyo::tr(N_("Select only ")) + code };
     if (!QStringLiteral("AEC").contains(family_))
         view.cuaEntries << kyo::tr(N_("Account currencies"));
-    const QChar mode = d.currencyMode();
+    const QChar mode = d.currencyMode;
     const int wanted = mode == QLatin1Char('C') ? 0 : mode == QLatin1Char('A') ? 2 : 1;
     view.cuaIndex = std::min(wanted, int(view.cuaEntries.size()) - 1);
 }
@@ -302,8 +297,8 @@ void ReportDialog::fillPredefined()
     view.preLines.clear();
     try {
         for (const auto& e : PredefinedReports::listed(ctx_.dm.TblPre)) {
-            const QString line = QString(e.letter) + (e.definition.startsWith(QLatin1Char('P')) ? QStringLiteral(" + ")
-                                                                                              : QStringLiteral(" - "))
+            const bool batch = ReportDefinition::fromStored(e.definition).family == QLatin1Char('P');
+            const QString line = QString(e.letter) + (batch ? QStringLiteral(" + ") : QStringLiteral(" - "))
                 + e.description;
             if (line.size() > 4)
                 view.preLines << line;
@@ -313,7 +308,7 @@ void ReportDialog::fillPredefined()
     }
     view.preLines.sort();
     view.preSelected.assign(std::size_t(view.preLines.size()), false);
-    view.automatic = ReportDefinition(ctx_.definition).option();
+    view.automatic = ctx_.definition.optionSet();
     error_ = kNoPredefinedSelected;
 }
 
@@ -788,14 +783,14 @@ void ReportDialog::EdtSvDChange(const QString& description)
 void ReportDialog::BtnSavClick()
 {
     const QString letter = view.edtSav.trimmed();
-    const QString def = MakeRptString();
+    const ReportDefinition def = MakeRptString();
     if (family_ == QLatin1Char('P')) {
         QString singles;
         for (int i = 0; i < view.preLines.size(); ++i)
             if (view.preSelected[std::size_t(i)] && view.preLines.at(i).mid(2, 1) == QLatin1String("-")
                 && view.preLines.at(i).left(1) != letter)
                 singles += view.preLines.at(i).at(0);
-        if (singles != def.mid(32, 25) || singles.size() < 2) {
+        if (singles != def.sidesText().left(25) || singles.size() < 2) {
             platform::MessageRequest warn;
             warn.kind = platform::MessageKind::Warning;
             warn.text = kyo::tr(N_("Definition not saved!"));
@@ -807,61 +802,59 @@ void ReportDialog::BtnSavClick()
     if (letter.size() != 1)
         return;
     try {
-        PredefinedReports::save(ctx_.dm.TblPre, letter.at(0), view.edtSvD, def);
+        PredefinedReports::save(ctx_.dm.TblPre, letter.at(0), view.edtSvD, def.stored());
     } catch (const engine::EngineError& e) {
         ctx_.dialogs.engineError(e);
     }
 }
 
-QString ReportDialog::MakeRptString()
+ReportDefinition ReportDialog::MakeRptString()
 {
-    ReportDefinition d(QStringLiteral("B00000000AAASC01-01-0501-01-05A"));
-    d.setAt(1, family_);
+    ReportDefinition d;
+    d.savedUnder = QLatin1Char('A');
+    d.family = family_;
     if (family_ == QLatin1Char('P'))
         view.chkSeq = view.automatic;
-    d.setAt(2, view.chkSeq ? QLatin1Char('1') : QLatin1Char('0'));
-    d.setAt(3, QChar(u'0' + series_[0]));
-    d.setAt(4, QChar(u'0' + series_[1]));
+    d.option = ReportDefinition::flag(view.chkSeq);
+    d.setSeries(series_[0], series_[1]);
     std::array<bool, 3> types = view.typChecked;
     QString lvV = view.edtLvV;
     QString lvH = view.edtLvH;
     if (family_ == QLatin1Char('V')) {
-        auto letterOf = [&](int entry) {
+        auto fieldOf = [&](int entry) {
             for (int n = 0; n < 25; ++n)
                 if (entry > 0 && sortEntry_[std::size_t(n)] == entry)
-                    return QChar(u'A' + n);
-            return QChar(u'@');
+                    return n;
+            return -1;
         };
-        d.setAt(3, letterOf(view.nx1));
-        d.setAt(4, letterOf(view.nx2));
+        d.vertical = ReportDefinition::sortLetter(fieldOf(view.nx1));
+        d.horizontal = ReportDefinition::sortLetter(fieldOf(view.nx2));
         types = { view.gp1, view.gp2, view.dts };
         lvV = view.sb1 ? QStringLiteral("1") : QStringLiteral("0");
         lvH = view.sb2 ? QStringLiteral("1") : QStringLiteral("0");
     }
-    for (int b = 0; b < 3; ++b)
-        d.setAt(5 + b, types[std::size_t(b)] ? QLatin1Char('1') : QLatin1Char('0'));
+    d.setTypes(types[0], types[1], types[2]);
+    // the level as typed: its first character
     if (!lvV.isEmpty())
-        d.setAt(8, lvV.at(0));
+        d.verticalLevel = lvV.at(0);
     if (!lvH.isEmpty())
-        d.setAt(9, lvH.at(0));
+        d.horizontalLevel = lvH.at(0);
     if (family_ == QLatin1Char('B')) {
-        d.setAt(8, view.chkSub ? QLatin1Char('1') : QLatin1Char('0'));
-        d.setAt(9, extended2_ ? QLatin1Char('2') : extended1_ ? QLatin1Char('1') : QLatin1Char('0'));
+        d.verticalLevel = ReportDefinition::flag(view.chkSub);
+        d.horizontalLevel = ReportDefinition::digit(extended2_ ? 2 : extended1_ ? 1 : 0);
     }
     const QString cur = view.curEntries.value(view.curIndex);
     if (cur.size() == 3)
-        d.setText(10, cur);
+        d.currency = cur;
     if (view.curEntries.size() <= 1)
-        d.setAt(13, QLatin1Char('S'));
+        d.currencyMode = QLatin1Char('S');
     else
-        d.setAt(13, QStringLiteral("CSA").at(std::clamp(view.cuaIndex, 0, 2)));
+        d.currencyMode = QStringLiteral("CSA").at(std::clamp(view.cuaIndex, 0, 2));
     const QString kinds = family_ == QLatin1Char('L') ? QStringLiteral("TV") : QStringLiteral("CTV");
-    d.setAt(14, kinds.at(std::clamp(view.datIndex, 0, int(kinds.size()) - 1)));
-    d.setText(15, ReportDefinition::formatDate(view.fromVisible || family_ != QLatin1Char('L') ? view.from
-                                                                                               : ctx_.session.startDate));
-    d.setText(23, ReportDefinition::formatDate(view.until));
+    d.period = definition::Period::of(kinds.at(std::clamp(view.datIndex, 0, int(kinds.size()) - 1)),
+        view.fromVisible || family_ != QLatin1Char('L') ? view.from : ctx_.session.startDate, view.until);
     if (!view.edtSav.isEmpty())
-        d.setAt(31, view.edtSav.at(0));
+        d.savedUnder = view.edtSav.at(0);
     QString vertical = text_[0];
     if (family_ == QLatin1Char('P')) {
         vertical.clear();
@@ -869,10 +862,8 @@ QString ReportDialog::MakeRptString()
             if (view.preSelected[std::size_t(i)])
                 vertical += view.preLines.at(i).at(0);
     }
-    QString out = d.text().left(31) + QLatin1Char(' ') + vertical;
-    if (!text_[1].isEmpty() || family_ == QLatin1Char('C'))
-        out += QLatin1String(ReportDefinition::kSideSeparator) + text_[1];
-    return out;
+    d.setSides(vertical, text_[1], family_ == QLatin1Char('C'));
+    return d;
 }
 
 bool ReportDialog::BtnOK1Click(int mode)

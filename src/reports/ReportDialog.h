@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/ReportDefinition.h"
+#include "definition/ReportDefinition.h"
 
 #include <QDate>
 #include <QPoint>
@@ -23,6 +23,8 @@ class TDM1;
 } // namespace kyo::store
 
 namespace kyo::reports {
+
+using definition::ReportDefinition;
 
 // The filter builder as the definition dialog uses it: given the folder and
 // file name of the target table and the expression to start from, the new
@@ -59,7 +61,7 @@ public:
         store::TDM1& dm;
         store::ProjectSession& session;
         platform::Dialogs& dialogs;
-        QString& definition;
+        definition::ReportDefinition& definition;
         std::function<QStringList()> currencyCodes; // CurList, reference currency first
         FilterBuilder filterBuilder;                // may be empty: the Filter buttons then do nothing
     };
@@ -188,10 +190,10 @@ public:
     void EdtSvDChange(const QString& description);
     void BtnSavClick();
 
-    // Preview (mode 1) or Print (2): writes the definition string; true when
+    // Preview (mode 1) or Print (2): writes the definition; true when
     // the dialog may close with OK.
     bool BtnOK1Click(int mode);
-    QString MakeRptString();
+    definition::ReportDefinition MakeRptString();
 
     void CheckSum();
     void ChkErr();

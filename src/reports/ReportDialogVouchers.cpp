@@ -43,18 +43,18 @@ void ReportDialog::fillVoucherFields()
         ctx_.dialogs.engineError(e);
     }
     dic.setFilter({});
-    const ReportDefinition d(ctx_.definition);
+    const ReportDefinition& d = ctx_.definition;
     auto entryOf = [&](QChar c) {
         const int n = c.unicode() - u'A';
         return (n >= 0 && n < 25 && sortEntry_[std::size_t(n)] > 0) ? sortEntry_[std::size_t(n)] : 0;
     };
-    view.nx1 = entryOf(d.at(3));
-    view.nx2 = entryOf(d.at(4));
-    view.gp1 = d.at(5) == QLatin1Char('1');
-    view.gp2 = d.at(6) == QLatin1Char('1');
-    view.sb1 = d.at(8) == QLatin1Char('1');
-    view.sb2 = d.at(9) == QLatin1Char('1');
-    view.dts = d.at(7) == QLatin1Char('1');
+    view.nx1 = entryOf(d.vertical);
+    view.nx2 = entryOf(d.horizontal);
+    view.gp1 = ReportDefinition::isOn(d.income);
+    view.gp2 = ReportDefinition::isOn(d.transfer);
+    view.sb1 = ReportDefinition::isOn(d.verticalLevel);
+    view.sb2 = ReportDefinition::isOn(d.horizontalLevel);
+    view.dts = d.withDetails();
     view.v01Index = view.v02Index = 0;
     FillVouLst();
 }

@@ -83,9 +83,9 @@ QString ReportRun::ReportTitle(QChar family)
 
 QString ReportRun::PeriodText() const
 {
-    const ReportDefinition d = def();
+    const ReportDefinition& d = def();
     QString text = kyo::tr(N_("over period "));
-    const QChar kind = d.dateKind();
+    const QChar kind = d.period.kind;
     if (kind == QLatin1Char('C')) {
         text += ctx_.session.period.name;
     } else {
@@ -94,7 +94,8 @@ QString ReportRun::PeriodText() const
         QString format = ctx_.app.dateFormats.shortFormat;
         if (!format.contains(QLatin1String("yyyy")))
             format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-        text += app::formatDate(d.from(ctx_.app.today), format) + kyo::tr(N_(" to ")) + app::formatDate(d.until(ctx_.app.today), format);
+        text += app::formatDate(d.period.from.read(ctx_.app.today), format) + kyo::tr(N_(" to "))
+            + app::formatDate(d.period.until.read(ctx_.app.today), format);
     }
     if (kind == QLatin1Char('V'))
         text += QStringLiteral(" Val");
@@ -109,8 +110,8 @@ QString ReportRun::PageCountExpr(int pages)
 
 void ReportRun::FillPeriodVouchers(const QString& condition)
 {
-    const ReportDefinition d = def();
-    const QString dateField = d.dateKind() == QLatin1Char('V') ? QStringLiteral("VouVal") : QStringLiteral("VouDat");
+    const ReportDefinition& d = def();
+    const QString dateField = d.period.kind == QLatin1Char('V') ? QStringLiteral("VouVal") : QStringLiteral("VouDat");
     engine::Query& q = ctx_.dm.QryTmp;
     q.close();
     q.setFolder(ctx_.app.projectFolder);
@@ -120,8 +121,8 @@ void ReportRun::FillPeriodVouchers(const QString& condition)
         if (condition.size() > 1)
             sql += condition;
         q.setSql(sql);
-        q.setParam(QStringLiteral("dDt1"), engine::Value(d.from(ctx_.app.today)));
-        q.setParam(QStringLiteral("dDt2"), engine::Value(d.until(ctx_.app.today)));
+        q.setParam(QStringLiteral("dDt1"), engine::Value(d.period.from.read(ctx_.app.today)));
+        q.setParam(QStringLiteral("dDt2"), engine::Value(d.period.until.read(ctx_.app.today)));
         q.exec();
     }
     q.close();
@@ -130,17 +131,17 @@ void ReportRun::FillPeriodVouchers(const QString& condition)
 
 void ReportRun::SetFlatHeader(const QString& reportName, const QString& filterText)
 {
-    const ReportDefinition d = def();
+    const ReportDefinition& d = def();
     reportengine::Report& r = flat_.report();
     const QString currency = CurrencyText();
     const bool severalCurrencies = currencyCount && currencyCount() > 1;
     r.control(QStringLiteral("LblCur")).caption
-        = d.family() == QLatin1Char('B') && severalCurrencies ? currency : QString();
+        = d.family == QLatin1Char('B') && severalCurrencies ? currency : QString();
     r.control(QStringLiteral("LblPrj")).caption = ctx_.session.header.title;
     r.control(QStringLiteral("LblFos")).caption = ctx_.session.header.projectCode;
     r.control(QStringLiteral("LblRep")).caption = reportName;
     r.control(QStringLiteral("LblFlt")).caption
-        = (d.family() == QLatin1Char('Q') ? kyo::tr(N_("Account ")) : kyo::tr(N_("Filter"))) + QStringLiteral(" : ")
+        = (d.family == QLatin1Char('Q') ? kyo::tr(N_("Account ")) : kyo::tr(N_("Filter"))) + QStringLiteral(" : ")
         + filterText;
     r.control(QStringLiteral("LblPer")).caption = PeriodText();
     r.control(QStringLiteral("LblCmp")).caption = ctx_.app.companyName;
@@ -149,20 +150,20 @@ void ReportRun::SetFlatHeader(const QString& reportName, const QString& filterTe
 
 QString ReportRun::CurrencyText() const
 {
-    const ReportDefinition d = def();
+    const ReportDefinition& d = def();
     QString currency;
-    switch (d.currencyMode().unicode()) {
+    switch (d.currencyMode.unicode()) {
     case u'A':
         currency = kyo::tr(N_("Account currencies"));
         break;
     case u'C':
-        currency = kyo::tr(N_("Currency")) + QStringLiteral(" = ") + d.currency() + kyo::tr(N_(" (Converted)"));
+        currency = kyo::tr(N_("Currency")) + QStringLiteral(" = ") + d.currency + kyo::tr(N_(" (Converted)"));
         break;
     case u'S':
-        currency = kyo::tr(N_("Currency")) + QStringLiteral(" = ") + d.currency() + kyo::tr(N_(" (Selected)"));
+        currency = kyo::tr(N_("Currency")) + QStringLiteral(" = ") + d.currency + kyo::tr(N_(" (Selected)"));
         break;
     default:
-        currency = kyo::tr(N_("Currency")) + QStringLiteral(" = ") + d.currency();
+        currency = kyo::tr(N_("Currency")) + QStringLiteral(" = ") + d.currency;
         break;
     }
     return currency;
@@ -189,7 +190,7 @@ void ReportRun::ShowFlatReport()
     // the period text ends where the page number ends
     reportengine::Control& period = r.control(QStringLiteral("LblPer"));
     period.width = std::max(0.0, lineWidth - period.left);
-    flat_.setFamily(def().family());
+    flat_.setFamily(def().family);
     if (!flat_.table().isOpen())
         flat_.table().open();
     pages.expression = QStringLiteral("''");
@@ -201,7 +202,7 @@ void ReportRun::ShowFlatReport()
     }
     pages.expression = PageCountExpr(prepared->pageCount());
     if (output)
-        output->helpTopic = reportHelpTopic(def().family());
+        output->helpTopic = reportHelpTopic(def().family);
     if (output && output->deliver(r, *prepared, caption, outputMode))
         ++delivered_;
     else if (!output || failure_.isEmpty())
@@ -243,14 +244,14 @@ std::optional<reportengine::PreparedReport> prepareReport(platform::Dialogs& dia
 
 std::optional<reportengine::PreparedReport> ReportRun::prepare(const std::function<reportengine::PreparedReport()>& make)
 {
-    return prepareReport(ctx_.dialogs, ReportTitle(), reportHelpTopic(def().family()), make);
+    return prepareReport(ctx_.dialogs, ReportTitle(), reportHelpTopic(def().family), make);
 }
 
 bool ReportRun::Deliver(reportengine::Report& report, reportengine::PreparedReport& prepared, const QString& caption)
 {
     fillExportInfo(report);
     if (output)
-        output->helpTopic = reportHelpTopic(def().family());
+        output->helpTopic = reportHelpTopic(def().family);
     if (output && output->deliver(report, prepared, caption, outputMode)) {
         ++delivered_;
         return true;
@@ -300,7 +301,7 @@ void ReportRun::fail(const QString& message)
 
 void ReportRun::StartReport()
 {
-    if (!families().contains(def().family()))
+    if (!families().contains(def().family))
         return;
     if (!definitionDialog)
         return;
@@ -314,7 +315,7 @@ void ReportRun::StartReport()
 void ReportRun::RunReport()
 {
     printDate_ = kyo::tr(N_("Print Date ")) + app::formatDate(ctx_.app.today, ctx_.app.dateFormats.longFormat).trimmed();
-    const QChar family = def().family();
+    const QChar family = def().family;
     if (family == QLatin1Char('P')) {
         RunPredefined();
         return;
@@ -338,12 +339,11 @@ void ReportRun::RunReport()
 void ReportRun::RunPredefined()
 {
     const ReportDefinition batch = def();
-    const QString letters = batch.mid(33, batch.text().size());
-    const QString period = batch.periodPart();
-    const bool automatic = batch.option();
+    const QString letters = batch.batchLetters();
+    const bool automatic = batch.optionSet();
     if (letters.isEmpty())
         return;
-    const QChar self = batch.at(31);
+    const QChar self = batch.savedUnder;
     const bool outermost = batchesOpen_.empty();
     if (outermost && self.isLetter())
         batchesOpen_.push_back(QString(self.toUpper()));
@@ -358,7 +358,9 @@ void ReportRun::RunPredefined()
             break;
         }
         const QString text = stored.value_or(QString());
-        if (text.size() <= 30 || !families().contains(text.at(0))) {
+        ReportDefinition entry = ReportDefinition::fromStored(text);
+        // a row shorter than the fixed part, or of no family, holds no report
+        if (text.size() <= 30 || !families().contains(entry.family)) {
             // the window marks the unusable entry; a window-less run only
             // reads the project
             try {
@@ -369,9 +371,8 @@ void ReportRun::RunPredefined()
             }
             continue;
         }
-        ReportDefinition entry(text);
-        entry.setText(14, period);
-        const bool isBatch = entry.family() == QLatin1Char('P');
+        entry.period = batch.period;
+        const bool isBatch = entry.family == QLatin1Char('P');
         if (isBatch) {
             // a batch reached again through its own entries would run for ever
             const QString key(letter);
@@ -382,7 +383,7 @@ void ReportRun::RunPredefined()
             }
             batchesOpen_.push_back(key);
         }
-        ctx_.definition = entry.text();
+        ctx_.definition = entry;
         if (automatic || isBatch) {
             RunReport();
         } else {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "definition/ReportDefinition.h"
 #include "engine/Value.h"
 #include "periods/BalanceCalculation.h"
-#include "reports/ReportDefinition.h"
 #include "reports/TFrmQ1V.h"
 
 #include <QString>
@@ -35,6 +35,8 @@ class PreparedReport;
 
 namespace kyo::reports {
 
+using definition::ReportDefinition;
+
 // Where a prepared report goes at the end of a run: the preview window or
 // the printer in the program, a file in a window-less run.
 class ReportOutput {
@@ -65,7 +67,7 @@ struct RunContext {
     store::TDM1& dm;
     store::ProjectSession& session;
     platform::Dialogs& dialogs;
-    QString& definition; // the process-wide report definition string
+    ReportDefinition& definition; // the process-wide report definition
 };
 
 // The spine of every report run: routes a definition to its family's
@@ -108,7 +110,7 @@ public:
 
     // The title of a family letter ("--" for any other), translated.
     static QString ReportTitle(QChar family);
-    QString ReportTitle() const { return ReportTitle(def().family()); }
+    QString ReportTitle() const { return ReportTitle(def().family); }
     // "over period " + the current period's name, or From " to " Until in
     // the user's short date format; " Val" for value dates.
     QString PeriodText() const;
@@ -147,7 +149,7 @@ public:
     void ResetAccCursor();
 
     TFrmQ1V& flat() { return flat_; }
-    ReportDefinition def() const { return ReportDefinition(ctx_.definition); }
+    const ReportDefinition& def() const { return ctx_.definition; }
     RunContext& context() { return ctx_; }
 
     const QString& printDateText() const { return printDate_; }

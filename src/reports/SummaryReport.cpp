@@ -103,7 +103,7 @@ public:
 private:
     bool selectAccounts();
     bool computeBalances();
-    bool balanceRun(const QString& definition, bool gather, std::vector<periods::AccountFigures>& figures);
+    bool balanceRun(const ReportDefinition& definition, bool gather, std::vector<periods::AccountFigures>& figures);
     void dropEmpty();
     bool rollUp();
     void group();
@@ -139,7 +139,7 @@ private:
 
 QString accountCondition(const ReportDefinition& d)
 {
-    const QChar family = d.family();
+    const QChar family = d.family;
     if (family == QLatin1Char('E'))
         return QStringLiteral("(AccSer = \"0\" AND (AccTyp = \"I\" OR AccTyp = \"T\")) OR (AccSer = \"")
             + QString::number(d.horizontalSeries()) + QStringLiteral("\" AND AccTyp = \"E\")");
@@ -154,9 +154,9 @@ QString accountCondition(const ReportDefinition& d)
 
 } // namespace
 
-QString summaryAccountCondition(const QString& definition)
+QString summaryAccountCondition(const ReportDefinition& definition)
 {
-    return accountCondition(ReportDefinition(definition));
+    return accountCondition(definition);
 }
 
 QString summaryColumnString(QChar family, bool budget)
@@ -189,10 +189,10 @@ double Builder::rate(const QString& code, const QDate& date)
 
 void Builder::build()
 {
-    family_ = def_.family();
-    target_ = def_.currency().trimmed();
-    mode_ = def_.currencyMode();
-    skipEmpty_ = def_.option();
+    family_ = def_.family;
+    target_ = def_.currency.trimmed();
+    mode_ = def_.currencyMode;
+    skipEmpty_ = def_.optionSet();
     reverse_ = prefs::reverseDebitCredit(ctx_.session.header.preferences);
     if (layout_.busy()) {
         ctx_.dialogs.information(kyo::tr(N_("Report still busy")));
@@ -257,13 +257,13 @@ bool Builder::selectAccounts()
     return true;
 }
 
-bool Builder::balanceRun(const QString& definition, bool gather, std::vector<periods::AccountFigures>& figures)
+bool Builder::balanceRun(const ReportDefinition& definition, bool gather, std::vector<periods::AccountFigures>& figures)
 {
     periods::BalanceJob job;
     job.projectFolder = ctx_.app.projectFolder;
     job.programFolder = ctx_.app.programFolder;
     job.accountsPath = accountsPath_;
-    job.definition = definition;
+    job.select(definition);
     job.seriesCount = ctx_.dm.state.seriesCount;
     job.currencyCount = run_.currencyCount ? run_.currencyCount() : 1;
     job.rate = [this](QStringView code, QDate date) { return rate(code.toString(), date); };
@@ -290,16 +290,16 @@ bool Builder::balanceRun(const QString& definition, bool gather, std::vector<per
 bool Builder::computeBalances()
 {
     ReportDefinition d = def_;
-    const QChar kind = d.dateKind();
+    const QChar kind = d.period.kind;
     // the balance before From: the upper-case date kind
-    d.setAt(14, kind.toUpper());
+    d.period.kind = kind.toUpper();
     std::vector<periods::AccountFigures> opening, movement;
-    if (!balanceRun(d.text(), false, opening))
+    if (!balanceRun(d, false, opening))
         return false;
     // the movement from From to Until; for the special report also the
     // period's income vouchers in NixVc.dbf
-    d.setAt(14, kind.toLower());
-    if (!balanceRun(d.text(), family_ == QLatin1Char('E'), movement))
+    d.period.kind = kind.toLower();
+    if (!balanceRun(d, family_ == QLatin1Char('E'), movement))
         return false;
 
     engine::Table t;
@@ -387,10 +387,10 @@ bool Builder::rollUp()
     };
     std::vector<Pass> passes;
     if (family_ == QLatin1Char('E'))
-        passes = { { QLatin1Char('T'), def_.levelAt(8), false }, { QLatin1Char('E'), def_.levelAt(9), false },
+        passes = { { QLatin1Char('T'), def_.verticalDepth(), false }, { QLatin1Char('E'), def_.horizontalDepth(), false },
             { QLatin1Char('I'), 0, true } };
     else
-        passes = { { QLatin1Char(' '), def_.levelAt(8), false } };
+        passes = { { QLatin1Char(' '), def_.verticalDepth(), false } };
 
     for (const Pass& pass : passes) {
         auto inPass = [&](const Account& a) { return pass.type == QLatin1Char(' ') || a.type == pass.type; };
@@ -675,10 +675,10 @@ void Builder::writeLines()
     if (special) {
         const QString longFormat = ctx_.app.dateFormats.longFormat;
         const QString labels[] = {
-            kyo::tr(N_("BBF ")) + app::formatDate(def_.from(ctx_.app.today), longFormat).trimmed(),
+            kyo::tr(N_("BBF ")) + app::formatDate(def_.period.from.read(ctx_.app.today), longFormat).trimmed(),
             kyo::tr(N_("Income during period")),
             kyo::tr(N_("Expenses period")),
-            kyo::tr(N_("BCF ")) + app::formatDate(def_.until(ctx_.app.today), longFormat).trimmed(),
+            kyo::tr(N_("BCF ")) + app::formatDate(def_.period.until.read(ctx_.app.today), longFormat).trimmed(),
         };
         for (int s = 0; s < 4; ++s) {
             const Units t = sectionTotals_[std::size_t(s)];
@@ -741,9 +741,9 @@ void Builder::preparePage()
     r.control(QStringLiteral("LblRep")).caption = title;
     const int series = family_ == QLatin1Char('E') ? def_.horizontalSeries() : def_.verticalSeries();
     r.control(QStringLiteral("LblSer")).caption = ctx_.dm.state.seriesName[std::size_t(series)].trimmed()
-        + QLatin1Char(' ') + kyo::tr(N_("Level")).toLower() + QLatin1Char(' ') + def_.at(8);
+        + QLatin1Char(' ') + kyo::tr(N_("Level")).toLower() + QLatin1Char(' ') + def_.verticalLevel;
     r.control(QStringLiteral("LblPer")).caption = family_ == QLatin1Char('L')
-        ? kyo::tr(N_("On date ")) + app::formatDate(def_.until(ctx_.app.today), ctx_.app.dateFormats.shortFormat)
+        ? kyo::tr(N_("On date ")) + app::formatDate(def_.period.until.read(ctx_.app.today), ctx_.app.dateFormats.shortFormat)
         : run_.PeriodText();
     QStringList types;
     if (family_ != QLatin1Char('E')) {
@@ -755,7 +755,7 @@ void Builder::preparePage()
             types << kyo::tr(N_("Expense"));
     }
     r.control(QStringLiteral("LblTyp")).caption = types.join(QStringLiteral(", "));
-    const QChar letter = def_.at(31);
+    const QChar letter = def_.savedUnder;
     Control& pre = r.control(QStringLiteral("LblPre"));
     pre.caption = kyo::tr(N_("Report: ")) + letter;
     pre.visible = letter.unicode() >= u'A';

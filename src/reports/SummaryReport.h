@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace kyo::definition {
+struct ReportDefinition;
+}
+
 namespace kyo::reports {
 
 class ReportRun;
@@ -19,7 +23,7 @@ void buildSummaryReport(ReportRun& run, TFrmQ1S& layout);
 
 // The account condition of the selection statement for a definition, as the
 // builder runs it (without the tag or filter part).
-QString summaryAccountCondition(const QString& definition);
+QString summaryAccountCondition(const definition::ReportDefinition& definition);
 
 // The column string of a family and whether it shows budget columns.
 QString summaryColumnString(QChar family, bool budgetColumns);

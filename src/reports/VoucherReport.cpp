@@ -180,12 +180,11 @@ public:
         const QString letters = d.verticalText();
         filter_ = d.horizontalText();
         for (int k = 0; k < 2; ++k) {
-            const int code = d.at(3 + k).unicode();
-            sort_[k] = code >= u'A' && code <= u'Y' ? code - u'A' : -1;
-            group_[k] = sort_[k] >= 0 && d.at(5 + k) == QLatin1Char('1');
-            subtotal_[k] = sort_[k] >= 0 && d.at(8 + k) == QLatin1Char('1');
+            sort_[k] = d.sortField(k);
+            group_[k] = d.groupsBy(k);
+            subtotal_[k] = d.subtotals(k);
         }
-        details_ = d.at(7) == QLatin1Char('1');
+        details_ = d.withDetails();
 
         // 1. Width and page
         const Dictionary dictionary = readDictionary(ctx_.app.programFolder, ctx_.app.languageCode);

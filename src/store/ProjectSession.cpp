@@ -153,7 +153,7 @@ bool ProjectSession::openSteps()
         dialogs_.error(damage.join(QLatin1Char('\n')));
         return false;
     }
-    reportDefinition = QString::fromLatin1(kDefaultReportDefinition);
+    reportDefinition = definition::ReportDefinition();
 
     if (header.setupState == 2) {
         if (hooks.defineFirstUsers)

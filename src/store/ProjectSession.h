@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Periods.h"
+#include "definition/ReportDefinition.h"
 #include "store/PendingOperation.h"
 #include "store/ProjectHeader.h"
 #include "store/ScratchFolder.h"
@@ -20,9 +21,6 @@ class Dialogs;
 namespace kyo::store {
 
 class TDM1;
-
-// The report definition every opening starts from.
-inline constexpr const char* kDefaultReportDefinition = "B00000000AAASC01-01-0501-01-05.";
 
 // What the opening of a project asks of other subsystems. Each is optional:
 // a step whose subsystem is not there is skipped, except the login, without
@@ -65,7 +63,9 @@ public:
     ProjectHeader header;
     app::PeriodBounds period;
     QDate startDate;
-    QString reportDefinition;
+    // The process-wide report definition: the opening resets it, the report
+    // commands reshape it, the definition window writes it, the runs read it.
+    definition::ReportDefinition reportDefinition;
     // Set for a window-less run that only reads the project: neither the
     // opening (a working date moved on) nor the closing writes the header.
     bool readOnly = false;

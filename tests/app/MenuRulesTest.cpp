@@ -130,31 +130,3 @@ TEST(MenuCaptions, SeriesItemsCarryTheSeriesName)
     EXPECT_EQ(seriesItemCaption(3, ""), "&3 ");
 }
 
-TEST(ReportCommands, BooksExtended2AfterVouchersReport)
-{
-    QString definition = "B00000000AAASC01-01-0501-01-05.";
-    ASSERT_EQ(definition.size(), 31);
-    ASSERT_TRUE(applyReportCommand(definition, 1));
-    EXPECT_EQ(definition, "V00000000AAASC01-01-0501-01-05 ");
-    ASSERT_TRUE(applyReportCommand(definition, 202));
-    EXPECT_EQ(definition, "B00000002AAASC01-01-0501-01-05 ");
-}
-
-TEST(ReportCommands, KindLetterByTag)
-{
-    const QString kinds = "VBSALOECQP";
-    for (int tag = 1; tag <= 10; ++tag) {
-        QString definition = "X23456789012345678901234567890Z";
-        ASSERT_TRUE(applyReportCommand(definition, tag));
-        EXPECT_EQ(definition, kinds.at(tag - 1) + QString("23456789012345678901234567890 ")) << tag;
-    }
-}
-
-TEST(ReportCommands, TagsWithoutAReportChangeNothing)
-{
-    for (int tag : {0, -1, 11, 299}) {
-        QString definition = "B00000000AAASC01-01-0501-01-05.";
-        EXPECT_FALSE(applyReportCommand(definition, tag)) << tag;
-        EXPECT_EQ(definition, "B00000000AAASC01-01-0501-01-05.");
-    }
-}

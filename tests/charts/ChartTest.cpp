@@ -14,7 +14,7 @@
 #include "engine/Table.h"
 #include "reportengine/PreparedReport.h"
 #include "reportengine/SvgExport.h"
-#include "reports/ReportDefinition.h"
+#include "definition/ReportDefinition.h"
 #include "store/ProjectHeader.h"
 
 #include <QLocale>
@@ -148,14 +148,14 @@ struct ChartFixture : RunFixture {
         return s;
     }
 
-    QString definition(int level) const
+    definition::ReportDefinition definition(int level) const
     {
-        reports::ReportDefinition d(QStringLiteral("S0001010"));
-        d.setAt(8, QChar(u'0' + level));
-        d.setText(10, QStringLiteral("EUR"));
-        d.setAt(13, QLatin1Char('C'));
-        d.setPeriod(QLatin1Char('T'), session->period.firstDay, session->period.lastDay);
-        return d.text();
+        auto d = definition::ReportDefinition::fromStored(QStringLiteral("S0001010"));
+        d.verticalLevel = definition::ReportDefinition::digit(level);
+        d.currency = QStringLiteral("EUR");
+        d.currencyMode = QLatin1Char('C');
+        d.period = definition::Period::of(QLatin1Char('T'), session->period.firstDay, session->period.lastDay);
+        return d;
     }
 };
 
@@ -527,10 +527,8 @@ TEST(ChartTest, TheFiguresGoToCsvAndTheRequestsThatCannotBeMetSayWhy)
     EXPECT_FALSE(charts::computeChart(fx.source(), request).error.isEmpty());
 
     request.kind = charts::ChartKind::Budget;
-    reports::ReportDefinition transfers(request.definition);
-    transfers.setText(5, QStringLiteral("010")); // transfer accounts alone: no budget chart
     charts::ChartRequest none = request;
-    none.definition = transfers.text();
+    none.definition.setTypes(false, true, false); // transfer accounts alone: no budget chart
     out = charts::computeChart(fx.source(), none);
     EXPECT_FALSE(out.completed);
     EXPECT_FALSE(out.error.isEmpty());
@@ -559,13 +557,13 @@ TEST(ChartTest, TheFiguresGoToCsvAndTheRequestsThatCannotBeMetSayWhy)
 TEST(ChartTest, ATagListDrawsTheTaggedAccountsAlone)
 {
     ChartFixture fx;
-    reports::ReportDefinition d(fx.definition(9));
+    definition::ReportDefinition d = fx.definition(9);
     const QChar tag(0xBB);
-    d.setText(33,
-        QStringLiteral("@TAG") + tag + QStringLiteral("04110  ") + tag + QStringLiteral("06110  ") + tag
-            + QStringLiteral("06210  "));
+    d.savedUnder = QLatin1Char(' ');
+    d.setSides(QStringLiteral("@TAG") + tag + QStringLiteral("04110  ") + tag + QStringLiteral("06110  ") + tag
+        + QStringLiteral("06210  "));
     charts::ChartRequest request;
-    request.definition = d.text();
+    request.definition = d;
     const charts::ChartOutcome out = charts::computeChart(fx.source(), request);
     ASSERT_TRUE(out.completed) << out.error.toStdString();
     ASSERT_EQ(out.figures.income.size(), 1u);
@@ -629,10 +627,11 @@ TEST(ChartTest, TheSettingsKeepTheSelectionAsItWasAndTheOtherKeys)
     file.close();
     charts::ChartSettings s;
     s.kind = QStringLiteral("balances");
-    reports::ReportDefinition d(QStringLiteral("S10010190EURC"));
-    d.setPeriod(QLatin1Char('T'), QDate(2025, 1, 1), QDate(2025, 3, 31));
-    d.setText(33, QStringLiteral("@TAG") + QChar(0xBB) + QStringLiteral("06110  "));
-    s.definition = d.text();
+    auto d = definition::ReportDefinition::fromStored(QStringLiteral("S10010190EURC"));
+    d.period = definition::Period::of(QLatin1Char('T'), QDate(2025, 1, 1), QDate(2025, 3, 31));
+    d.savedUnder = QLatin1Char(' ');
+    d.setSides(QStringLiteral("@TAG") + QChar(0xBB) + QStringLiteral("06110  "));
+    s.definition = d.stored();
     s.codes = QStringLiteral("1110,1510");
     s.stacked = true;
     QString error;
@@ -642,8 +641,8 @@ TEST(ChartTest, TheSettingsKeepTheSelectionAsItWasAndTheOtherKeys)
     EXPECT_EQ(back.definition, s.definition);
     EXPECT_EQ(back.codes, s.codes);
     EXPECT_TRUE(back.stacked);
-    d.setText(33, QStringLiteral("AccTyp = 'E' AND AccCod >= \"6\""));
-    s.definition = d.text().trimmed();
+    d.setSides(QStringLiteral("AccTyp = 'E' AND AccCod >= \"6\""));
+    s.definition = d.stored().trimmed();
     ASSERT_TRUE(charts::writeChartSettings(ini, s, &error));
     EXPECT_EQ(charts::readChartSettings(ini).definition, s.definition);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -58,7 +58,7 @@ TEST(TFrmChr, EachKindInTheWindowAndInThePreviewAtTheSmallScreen)
     accounts->setText(QStringLiteral("6110, 6210"));
     emit accounts->textEdited(accounts->text());
     ASSERT_TRUE(f.window.prepare());
-    EXPECT_TRUE(f.selection.definition().contains(
+    EXPECT_TRUE(f.selection.definition().verticalText().contains(
         QStringLiteral("@TAG") + QChar(0xBB) + QStringLiteral("06110  ") + QChar(0xBB) + QStringLiteral("06210  ")));
     {
         charts::ChartFigures shown;

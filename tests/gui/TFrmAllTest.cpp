@@ -2,6 +2,7 @@
 #include "Eventually.h"
 
 #include "core/CommandTable.h"
+#include "definition/ReportDefinition.h"
 #include "core/StartSequence.h"
 #include "app/StatusBarPanels.h"
 #include "app/TFrmAll.h"
@@ -338,7 +339,9 @@ TEST_F(MainWindowTest, ReportCommandsSetTheKindLetterAndBookVariant)
 {
     start();
     QStringList runs;
-    hooks.reportRun = [&] { runs << window->router().reportDefinition(); };
+    definition::ReportDefinition current;
+    hooks.reportCommand = [&](int tag) { return current.applyReportCommand(tag); };
+    hooks.reportRun = [&] { runs << current.stored(); };
     window->runCommand(QStringLiteral("MnRptVou"));
     window->runCommand(QStringLiteral("MnRptBEx2"));
     window->runCommand(QStringLiteral("MnRptSSpe"));

@@ -137,11 +137,11 @@ struct NewProjectFixture {
     newproject::NewProjectContext context()
     {
         return { app, *session, dialogs, tones,
-            [this](const QString& definition) {
+            [this](const definition::ReportDefinition& definition) {
                 periods::BalanceJob job;
                 job.projectFolder = app.projectFolder;
                 job.programFolder = app.programFolder;
-                job.definition = definition;
+                job.select(definition);
                 job.seriesCount = dm->state.seriesCount;
                 job.rate = [](QStringView, QDate) { return 1.0; };
                 job.today = app.today;

@@ -180,7 +180,7 @@ TEST(NewProjectKill, CopyWithBalancesClosesTheSourceOnlyAfterTheCopyIsWhole)
             b.projectFolder = f.source;
             b.programFolder = program;
             b.accountsPath = accounts;
-            b.definition = QStringLiteral("Z00000000EURAC02-02-2531-01-25  ");
+            b.select(definition::ReportDefinition::fromStored(QStringLiteral("Z00000000EURAC02-02-2531-01-25  ")));
             b.seriesCount = { 5, 1, 0, 0, 0 };
             b.rate = [](QStringView, QDate) { return 1.0; };
             b.today = today;
@@ -265,7 +265,7 @@ TEST(NewProjectKill, InterruptedCompletionRunsAgainFromTheStart)
             b.projectFolder = f.source;
             b.programFolder = f.app.programFolder;
             b.accountsPath = accounts;
-            b.definition = QStringLiteral("Z00000000EURAC02-02-2531-01-25  ");
+            b.select(definition::ReportDefinition::fromStored(QStringLiteral("Z00000000EURAC02-02-2531-01-25  ")));
             b.seriesCount = { 5, 1, 0, 0, 0 };
             b.rate = [](QStringView, QDate) { return 1.0; };
             b.today = today;

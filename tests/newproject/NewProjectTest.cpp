@@ -424,7 +424,7 @@ TEST(NewProject, CopyConvertsBalancesAtTheProjectsRatesThroughThePeriodsJob)
     periods::PeriodStepper stepper({ f.app, *f.dm, *f.session, f.dialogs, [&] { return f.currencies->CurCount(); },
         [&](QStringView code, QDate date) { return f.currencies->CurRate(code, date); } });
     newproject::NewProjectContext context = f.context();
-    context.balanceJob = [&](const QString& definition) { return stepper.jobFor(definition); };
+    context.balanceJob = [&](const definition::ReportDefinition& definition) { return stepper.jobFor(definition); };
     NewProject n(context);
     n.start(NewProject::Describe);
     n.description = QStringLiteral("Copy");

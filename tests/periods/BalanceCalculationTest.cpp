@@ -1,7 +1,7 @@
 #include "PeriodsFixture.h"
 
 #include "periods/BalanceCalculation.h"
-#include "reports/ReportDefinition.h"
+#include "definition/ReportDefinition.h"
 
 #include <QRandomGenerator>
 #include <atomic>
@@ -49,7 +49,7 @@ TEST(BalanceWindow, DateKindsChooseTheWindowAndTheDateField)
         f.current({ booking(2, { 2005, 3, 20 }, "EUR", 1, 0, "100000", "000000"),
             booking(4, { 2005, 4, 2 }, "EUR", 1, 0, "100000", "000000", { 2005, 3, 30 }),
             booking(5, { 2005, 5, 2 }, "EUR", 1, 0, "100000", "000000", { 2005, 4, 30 }) });
-        f.job.definition = QString::fromLatin1(c.definition);
+        f.job.select(definition::ReportDefinition::fromStored(QString::fromLatin1(c.definition)));
         const periods::BalanceResult r = periods::calculateBalances(f.job);
         ASSERT_EQ(r.outcome, periods::Completed) << r.error.toStdString();
         EXPECT_EQ(r.firstDay, c.first);
@@ -84,7 +84,7 @@ TEST(BalanceCalculation, ConvertsEachVoucherAtItsValueDateIntoTheAccountsCurrenc
     // dated after the March rate, valued before it: the value date decides
     f.current({ booking(1, { 2005, 3, 20 }, "USD", 100.00, 0, "AAAAAA", "BBBBBB", { 2005, 3, 1 }),
         booking(2, { 2005, 3, 21 }, "EUR", 30.00, 0, "CCCCCC", "AAAAAA", { 2005, 3, 2 }) });
-    f.job.definition = QStringLiteral("Z00000000EURAt01-03-0531-03-05");
+    f.job.select(definition::ReportDefinition::fromStored(QStringLiteral("Z00000000EURAt01-03-0531-03-05")));
     const periods::BalanceResult r = periods::calculateBalances(f.job);
     ASSERT_EQ(r.outcome, periods::Completed) << r.error.toStdString();
     auto amounts = f.periodAmounts();
@@ -106,7 +106,7 @@ TEST(BalanceCalculation, SeriesFilterAndEmptyFieldsLeaveAccountsAlone)
     v[store::VoucherField::VOUA2C] = QStringLiteral("200000");
     Row unknown = booking(2, kDay, "EUR", 7, 0, "999999", "100000"); // a code no account has
     f.current({ v, unknown });
-    f.job.definition = QStringLiteral("Z00000000EURAt01-03-0531-03-05");
+    f.job.select(definition::ReportDefinition::fromStored(QStringLiteral("Z00000000EURAt01-03-0531-03-05")));
     ASSERT_EQ(periods::calculateBalances(f.job).outcome, periods::Completed);
     auto amounts = f.periodAmounts();
     EXPECT_DOUBLE_EQ(amounts["0:100000"], -5 + 7);
@@ -146,7 +146,7 @@ TEST(BalanceCalculation, ModesConvertBudgetsAndSelectTheCurrency)
             { "0", "T", "200000", "", {}, "EUR" } });
         f.current({ booking(1, kDay, "USD", 10, 0, "100000", "200000"), booking(2, kDay, "EUR", 20, 0, "200000", "100000") });
         f.job.currencyCount = c.currencyCount;
-        f.job.definition = QString::fromLatin1(c.definition);
+        f.job.select(definition::ReportDefinition::fromStored(QString::fromLatin1(c.definition)));
         const periods::BalanceResult r = periods::calculateBalances(f.job);
         ASSERT_EQ(r.outcome, periods::Completed) << r.error.toStdString();
         EXPECT_EQ(r.vouchers, c.gathered);
@@ -177,7 +177,7 @@ TEST(BalanceCalculation, SpecialFamilyGathersIncomeVouchersAndItsSeriesRange)
     Row otherIncome = booking(3, kDay, "EUR", 1, 0, "410000", "000000");
     f.current({ income, expense, otherIncome });
     // series 3 to 4: series 0 is not computed, the income list still comes from it
-    f.job.definition = QStringLiteral("E03400000EURAt01-03-0531-03-05");
+    f.job.select(definition::ReportDefinition::fromStored(QStringLiteral("E03400000EURAt01-03-0531-03-05")));
     ASSERT_EQ(periods::calculateBalances(f.job).outcome, periods::Completed);
     std::vector<QString> numbers;
     for (const Row& row : f.gathered("NixVc.dbf"))
@@ -213,7 +213,7 @@ TEST(BalanceCalculation, CancelStopsWithinTwentyVouchersAndChangesNoAccount)
                 stop = true;
         }
     };
-    f.job.definition = QStringLiteral("Z00000000EURAt01-03-0531-03-05");
+    f.job.select(definition::ReportDefinition::fromStored(QStringLiteral("Z00000000EURAt01-03-0531-03-05")));
     const periods::BalanceResult r = periods::calculateBalances(f.job);
     EXPECT_EQ(r.outcome, periods::Cancelled);
     EXPECT_TRUE(r.error.isEmpty());
@@ -263,9 +263,9 @@ TEST(BalanceCalculation, AWindowGivenAsDatesIsExactForAnyYear)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from.toString(Qt::ISODate).toStdString() + " " + c.kind);
-        reports::ReportDefinition d(QStringLiteral("Z00000000EURA"));
-        d.setPeriod(QLatin1Char(c.kind), c.from, c.until);
-        f.job.definition = d.text();
+        auto d = definition::ReportDefinition::fromStored(QStringLiteral("Z00000000EURA"));
+        d.period = definition::Period::of(QLatin1Char(c.kind), c.from, c.until);
+        f.job.select(d);
         f.job.from = c.from;
         f.job.until = c.until;
         const periods::BalanceResult r = periods::calculateBalances(f.job);
@@ -283,7 +283,7 @@ TEST(BalanceCalculation, AnEngineErrorEndsWithItsMessageAndNoChange)
     f.current({ booking(1, kDay, "EUR", 1, 0, "100000", "000000") });
     QFile::remove(f.folder.file(QStringLiteral("KyoVob.dbf")));
     const QByteArray before = fileHash(f.job.accountsPath);
-    f.job.definition = QStringLiteral("Z00000000EURAt01-03-0531-03-05");
+    f.job.select(definition::ReportDefinition::fromStored(QStringLiteral("Z00000000EURAt01-03-0531-03-05")));
     const periods::BalanceResult r = periods::calculateBalances(f.job);
     EXPECT_EQ(r.outcome, periods::Cancelled);
     EXPECT_FALSE(r.error.isEmpty());
@@ -336,7 +336,7 @@ TEST(BalanceCalculation, AgreesWithAnIndependentSumOnRandomVouchers)
         add(credit, +1);
     }
     f.current(rows);
-    f.job.definition = QStringLiteral("Z00000000EURAt01-01-0531-12-05");
+    f.job.select(definition::ReportDefinition::fromStored(QStringLiteral("Z00000000EURAt01-01-0531-12-05")));
     // one thread, and the vouchers shared among several whose sums are merged
     std::vector<double> first;
     for (const int threads : { 1, 4 }) {

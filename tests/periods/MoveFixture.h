@@ -63,8 +63,8 @@ struct MoveProject {
         job.rate = [](QStringView, QDate) { return 1.0; };
         job.writeAccounts = false;
         job.gatherVouchers = false; // as the period step runs it
-        job.definition = closed ? QStringLiteral("Z00000000EURAC01-02-2501-02-25  ")
-                                : QStringLiteral("Z00000000EURAC01-01-2501-02-25  ");
+        job.select(definition::ReportDefinition::fromStored(closed ? QStringLiteral("Z00000000EURAC01-02-2501-02-25  ")
+                                : QStringLiteral("Z00000000EURAC01-01-2501-02-25  ")));
         return job;
     }
 

@@ -26,7 +26,7 @@ TEST(PeriodStep, ClosesThePeriodThenOpensTheNextWithEveryVoucherArchived)
     EXPECT_EQ(f.dialogs.messageTexts(), QStringList { QStringLiteral("Did you enter all vouchers?") });
     EXPECT_EQ(standOf(MoveState::read(f.project), false), Stand::After);
     EXPECT_TRUE(f.session->header.closed);
-    EXPECT_EQ(f.session->reportDefinition, QStringLiteral("Z00000000AAAAC01-01-2501-02-25."));
+    EXPECT_EQ(f.session->reportDefinition.stored(), QStringLiteral("Z00000000AAAAC01-01-2501-02-25."));
 
     f.dialogs.clear();
     f.dialogs.answer(Answer::Yes);
@@ -37,7 +37,7 @@ TEST(PeriodStep, ClosesThePeriodThenOpensTheNextWithEveryVoucherArchived)
     EXPECT_TRUE(f.dm->TblVou.isEmpty());
     EXPECT_EQ(f.dialogs.messageTexts(), QStringList { QStringLiteral("Have you finished the Setup?") });
     EXPECT_EQ(standOf(MoveState::read(f.project), true), Stand::After);
-    EXPECT_EQ(f.session->reportDefinition, QStringLiteral("Z00000000AAAAC01-02-2501-02-25."));
+    EXPECT_EQ(f.session->reportDefinition.stored(), QStringLiteral("Z00000000AAAAC01-02-2501-02-25."));
     EXPECT_FALSE(f.session->header.closed);
     EXPECT_EQ(f.session->header.setupState, 0);
     EXPECT_EQ(f.session->period.firstDay, QDate(2025, 2, 1));

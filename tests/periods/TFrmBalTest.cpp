@@ -38,7 +38,7 @@ struct BalanceWindow {
         for (int i = 1; i <= 100; ++i)
             rows.push_back(booking(i, QDate(2005, 3, 1), "USD", 1, 0, "100000", "000000", QDate(2005, 1, 1).addDays(i)));
         f.current(rows);
-        f.job.definition = QStringLiteral("Z00000000EURCt01-03-0531-03-05");
+        f.job.select(definition::ReportDefinition::fromStored(QStringLiteral("Z00000000EURCt01-03-0531-03-05")));
     }
     QWidget* window() const { return runner.window(); }
     QString label(const char* name) const { return window()->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
@@ -96,7 +96,7 @@ TEST(TFrmBal, TheRunnersWindowShowsProgressCentredAndCancelsWithinTwentyVouchers
 TEST(TFrmBal, AQuickJobShowsNoWindowAndAnEngineErrorComesBackAsTheResult)
 {
     BalanceWindow w;
-    w.f.job.definition = QStringLiteral("Z00000000EURAt01-03-0531-03-05"); // mode A: no currency line
+    w.f.job.select(definition::ReportDefinition::fromStored(QStringLiteral("Z00000000EURAt01-03-0531-03-05"))); // mode A: no currency line
     const periods::BalanceResult done = periods::runBalanceJob(w.runner, w.f.job);
     EXPECT_EQ(done.outcome, periods::Completed);
     EXPECT_DOUBLE_EQ(w.f.periodAmounts()["0:100000"], -100.0);

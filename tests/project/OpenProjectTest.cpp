@@ -43,7 +43,7 @@ TEST(OpenProject, OpensASampleProjectWithAUserAlreadyLoggedIn)
     ASSERT_TRUE(f.session->OpenProject()) << f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(updated);
     EXPECT_EQ(f.app.userLevel, 5);
-    EXPECT_EQ(f.session->reportDefinition, QStringLiteral("B00000000AAASC01-01-0501-01-05."));
+    EXPECT_EQ(f.session->reportDefinition.stored(), QStringLiteral("B00000000AAASC01-01-0501-01-05."));
     EXPECT_GT(f.dm->state.lastVoucherNumber, 0);
     EXPECT_GT(f.dm->state.seriesInUse, 0);
     EXPECT_TRUE(f.dialogs.messageTexts().isEmpty()) << f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();

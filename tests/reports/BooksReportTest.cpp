@@ -90,7 +90,7 @@ struct Output {
 };
 
 struct BooksFixture : test::SampleProjectFixture {
-    QString definition = QString::fromLatin1(reports::ReportDefinition::kDefault);
+    definition::ReportDefinition definition;
     test::RecordingOutput output;
     std::unique_ptr<reports::ReportRun> run;
     std::vector<TestVoucher> vouchers = testVouchers();
@@ -148,18 +148,18 @@ struct BooksFixture : test::SampleProjectFixture {
     void define(char variant, bool subs, const QString& selection = {}, bool lineNumbers = false, int second = 1,
         const QString& currencyAndMode = QStringLiteral("EURA"))
     {
-        reports::ReportDefinition d;
-        d.setAt(2, QLatin1Char(lineNumbers ? '1' : '0'));
-        d.setAt(3, QLatin1Char('0'));
-        d.setAt(4, QChar(u'0' + second));
-        d.setText(5, QStringLiteral("111"));
-        d.setAt(8, QLatin1Char(subs ? '1' : '0'));
-        d.setAt(9, QLatin1Char(variant));
-        d.setText(10, currencyAndMode);
-        d.setPeriod(QLatin1Char('T'), kFrom, kUntil);
-        d.setText(31, QStringLiteral(". "));
-        d.setText(33, selection);
-        definition = d.text();
+        definition::ReportDefinition d;
+        d.option = definition::ReportDefinition::flag(lineNumbers);
+        d.setSeries(0, second);
+        d.setTypes(true, true, true);
+        d.verticalLevel = definition::ReportDefinition::flag(subs);
+        d.horizontalLevel = QLatin1Char(variant);
+        d.currency = currencyAndMode.left(3);
+        d.currencyMode = currencyAndMode.at(3);
+        d.period = definition::Period::of(QLatin1Char('T'), kFrom, kUntil);
+        d.savedUnder = QLatin1Char('.');
+        d.setSides(selection);
+        definition = d;
     }
 
     std::vector<std::vector<QString>> outputRows()

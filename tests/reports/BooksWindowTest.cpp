@@ -41,19 +41,20 @@ struct PreviewOutput : reports::ReportOutput {
     }
 };
 
-QString booksDefinition(char variant, const QString& currency = QStringLiteral("EURC"))
+definition::ReportDefinition booksDefinition(char variant, const QString& currency = QStringLiteral("EURC"))
 {
-    reports::ReportDefinition d;
-    d.setAt(2, QLatin1Char('1'));
-    d.setAt(3, QLatin1Char('0'));
-    d.setAt(4, QLatin1Char('1'));
-    d.setText(5, QStringLiteral("111"));
-    d.setAt(8, QLatin1Char('0'));
-    d.setAt(9, QLatin1Char(variant));
-    d.setText(10, currency);
-    d.setPeriod(QLatin1Char('T'), QDate(2024, 7, 1), QDate(2026, 12, 31));
-    d.setText(31, QStringLiteral(". "));
-    return d.text();
+    definition::ReportDefinition d;
+    d.option = QLatin1Char('1');
+    d.setSeries(0, 1);
+    d.setTypes(true, true, true);
+    d.verticalLevel = QLatin1Char('0');
+    d.horizontalLevel = QLatin1Char(variant);
+    d.currency = currency.left(3);
+    d.currencyMode = currency.at(3);
+    d.period = definition::Period::of(QLatin1Char('T'), QDate(2024, 7, 1), QDate(2026, 12, 31));
+    d.savedUnder = QLatin1Char('.');
+    d.setSides({});
+    return d;
 }
 
 TEST(BooksWindow, EachVariantInThePreview)
@@ -116,7 +117,7 @@ TEST(BooksWindow, WithoutAWindowIntoEveryFormat)
     sample::writeSampleProject(folder, options);
     const auto before = digest(folder);
     const QStringList base { QStringLiteral("--report"), folder, QStringLiteral("--user"), QStringLiteral("BOSS"),
-        QStringLiteral("--definition"), booksDefinition('0') };
+        QStringLiteral("--definition"), booksDefinition('0').stored() };
     const QString csv = root.path() + QStringLiteral("/books.csv");
     for (const QString& target : QStringList { root.path() + QStringLiteral("/books.pdf"), csv, root.path() + QStringLiteral("/books.xlsx") }) {
         const QString option = QStringLiteral("--") + target.section(QLatin1Char('.'), -1);
@@ -146,7 +147,7 @@ TEST(BooksWindow, WithoutAWindowIntoEveryFormat)
     // the book of the yen account in its own currency, which has no
     // decimals: every figure of the spreadsheet is the number the page
     // prints, thousands separator and all ("755,630" is 755630, never 755.63)
-    const QStringList own = base.mid(0, base.size() - 1) + QStringList { booksDefinition('0', QStringLiteral("EURA")) };
+    const QStringList own = base.mid(0, base.size() - 1) + QStringList { booksDefinition('0', QStringLiteral("EURA")).stored() };
     const QString yenCsv = root.path() + QStringLiteral("/yen.csv");
     const QString yenPdf = root.path() + QStringLiteral("/yen.pdf");
     for (const QString& target : { yenCsv, yenPdf }) {

@@ -139,7 +139,8 @@ TEST(Cheques, UnknownAccountShowsNothingAndAnEmptyPeriodOnlyTheTotal)
     EXPECT_TRUE(f.pdf.deliveries.empty());
 
     f.define("111");
-    f.definition.replace(14, 16, QStringLiteral("01-01-2931-12-29"));
+    f.definition.period.from = definition::StoredDate(QDate(2029, 1, 1));
+    f.definition.period.until = definition::StoredDate(QDate(2029, 12, 29));
     f.run->RunReport();
     ASSERT_EQ(f.pdf.deliveries.size(), 1u);
     EXPECT_EQ(f.lines(), QStringList { "Total||0.00|" });

@@ -146,7 +146,7 @@ TEST(ReportCommand, RunsTheBuilderAndWritesTheFile)
     QString ranWith;
     auto builder = [&](reports::ReportRun& run) {
         run.setBuilder(QLatin1Char('V'), [&](reports::ReportRun& r) {
-            ranWith = r.def().text();
+            ranWith = r.def().stored();
             const QString demo = r.context().app.projectFolder;
             store::copyTemplateToScratch(r.context().app.programFolder, QStringLiteral("KyoV1u.dbf"), demo,
                 QStringLiteral("Nix3.dbf"));

@@ -115,7 +115,7 @@ TEST(ReportDialog, DefinitionStringWrittenBack)
     d.CmcUntExit(QDate(2005, 1, 15)); // before From: becomes From
     d.CmbCuaSelect(0);
     ASSERT_TRUE(d.BtnOK1Click(2));
-    EXPECT_EQ(f.definition, QStringLiteral("S1100010" "9" "USDCT01-02-0501-02-05A "));
+    EXPECT_EQ(f.definition.stored(), QStringLiteral("S1100010" "9" "USDCT01-02-0501-02-05A "));
     EXPECT_EQ(d.outputMode(), 2);
 }
 
@@ -143,7 +143,7 @@ TEST(ReportDialog, FilterButtonsAskTheFilterBuilder)
     v.BtnFlVClick();
     EXPECT_EQ(f.filterAsked.back(), QStringLiteral("KyoV1u.dbf|VOUAMT > 5"));
     v.BtnOK1Click(1);
-    EXPECT_TRUE(f.definition.endsWith(QStringLiteral(" ad\\vh/VOUAMT > 10")));
+    EXPECT_TRUE(f.definition.stored().endsWith(QStringLiteral(" ad\\vh/VOUAMT > 10")));
 }
 
 TEST(ReportDialog, TaggingInTheAccountBoxMakesATagList)
@@ -248,7 +248,7 @@ TEST(ReportDialog, PeriodPickersNeverCross)
     EXPECT_FALSE(l.view.fromVisible);
     EXPECT_EQ(l.view.datEntries.size(), 2);
     ASSERT_TRUE(l.BtnOK1Click(1));
-    EXPECT_EQ(f.definition.mid(13, 17),
+    EXPECT_EQ(f.definition.stored().mid(13, 17),
         QStringLiteral("T01-01-2431-01-05"));
 }
 
@@ -379,7 +379,7 @@ TEST(ReportDialog, CurrencyModesOfferedPerFamily)
         if (c.entries == 3) {
             EXPECT_EQ(d.view.cuaEntries[2], QStringLiteral("Account currencies")) << c.family;
         }
-        EXPECT_EQ(d.MakeRptString().at(12), QLatin1Char(c.writtenMode)) << c.family << " opened with " << c.askedMode;
+        EXPECT_EQ(d.MakeRptString().currencyMode, QLatin1Char(c.writtenMode)) << c.family << " opened with " << c.askedMode;
     }
 }
 
@@ -454,7 +454,7 @@ TEST(ReportDialog, BalancesTakeTheVoucherOrTheValueDate)
             + QStringLiteral("01-01-0531-01-05  "));
         EXPECT_EQ(d.view.datIndex, c.index) << c.family << c.kind;
         EXPECT_EQ(d.view.datEntries.value(d.view.datIndex), QString::fromLatin1(c.entry)) << c.family << c.kind;
-        EXPECT_EQ(d.MakeRptString().at(13), QLatin1Char(c.written)) << c.family << c.kind;
+        EXPECT_EQ(d.MakeRptString().period.kind, QLatin1Char(c.written)) << c.family << c.kind;
     }
 }
 
@@ -509,7 +509,7 @@ TEST(ReportDialog, OnlyTheCrosstabWritesAnEmptyHorizontalSide)
         ReportDialog& d = f.open(QString::fromLatin1(c.opened));
         ASSERT_EQ(d.errorCode(), 0) << c.opened;
         ASSERT_TRUE(d.BtnOK1Click(1));
-        EXPECT_TRUE(f.definition.endsWith(QString::fromLatin1(c.tail))) << c.opened << " wrote " << f.definition.toStdString();
+        EXPECT_TRUE(f.definition.stored().endsWith(QString::fromLatin1(c.tail))) << c.opened << " wrote " << f.definition.stored().toStdString();
     }
 }
 

@@ -33,10 +33,24 @@ struct RecordingOutput : reports::ReportOutput {
     }
 };
 
+// The run's definition, which a test gives in its stored form.
+struct TestDefinition : definition::ReportDefinition {
+    TestDefinition& operator=(const QString& text)
+    {
+        definition::ReportDefinition::operator=(fromStored(text));
+        return *this;
+    }
+    TestDefinition& operator=(const definition::ReportDefinition& d)
+    {
+        definition::ReportDefinition::operator=(d);
+        return *this;
+    }
+};
+
 // The sample project opened (a user already logged in), with a report run
 // over it whose definition window answers from a queue.
 struct RunFixture : SampleProjectFixture {
-    QString definition = QString::fromLatin1(reports::ReportDefinition::kDefault);
+    TestDefinition definition;
     RecordingOutput output;
     std::unique_ptr<reports::ReportRun> run;
     std::vector<QString> dialogShown; // the definition each time the window opened
@@ -51,7 +65,7 @@ struct RunFixture : SampleProjectFixture {
             reports::RunContext { app, *dm, *session, dialogs, definition });
         run->output = &output;
         run->definitionDialog = [this](int& mode) {
-            dialogShown.push_back(definition);
+            dialogShown.push_back(definition.stored());
             mode = 1;
             if (dialogAnswers.empty())
                 return true;

@@ -9,7 +9,7 @@
 
 
 using namespace kyo;
-using kyo::reports::PredefinedReports::definition;
+namespace PredefinedReports = kyo::reports::PredefinedReports;
 using kyo::reports::PredefinedReports::listed;
 using kyo::reports::PredefinedReports::remove;
 using kyo::reports::PredefinedReports::save;
@@ -33,9 +33,9 @@ TEST(PeriodText, DateKindsAndUserFormat)
     f.app.dateFormats = app::deriveDateFormats(QStringLiteral("dd-mm-yyyy"));
     f.definition = def("V00000000EURST01-01-0531-03-05A ");
     EXPECT_EQ(f.run->PeriodText(), QStringLiteral("over period 01-01-2005 to 31-03-2005"));
-    f.definition[13] = QLatin1Char('V');
+    f.definition.period.kind = QLatin1Char('V');
     EXPECT_EQ(f.run->PeriodText(), QStringLiteral("over period 01-01-2005 to 31-03-2005 Val"));
-    f.definition[13] = QLatin1Char('C');
+    f.definition.period.kind = QLatin1Char('C');
     EXPECT_EQ(f.run->PeriodText(), QStringLiteral("over period ") + f.session->period.name);
 }
 
@@ -57,7 +57,7 @@ TEST(PredefinedStore, LongDefinitionTakesRowsAndComesBackWhole)
     ASSERT_EQ(longDef.size(), 240);
     save(f.dm->TblPre, QLatin1Char('K'), QStringLiteral("Long one"), longDef);
     save(f.dm->TblPre, QLatin1Char('M'), QStringLiteral("Short"), def("B00000000EURST01-01-0531-03-05M "));
-    EXPECT_EQ(definition(f.dm->TblPre, QLatin1Char('K')).value_or(QString()), longDef);
+    EXPECT_EQ(PredefinedReports::definition(f.dm->TblPre, QLatin1Char('K')).value_or(QString()), longDef);
 
     // the rows as stored: K with 200 characters, k with the other 40
     engine::Query q;
@@ -92,7 +92,7 @@ TEST(PredefinedStore, LongDefinitionTakesRowsAndComesBackWhole)
         return n;
     };
     EXPECT_TRUE(remove(f.dm->TblPre, QLatin1Char('K')));
-    EXPECT_FALSE(definition(f.dm->TblPre, QLatin1Char('K')).has_value());
+    EXPECT_FALSE(PredefinedReports::definition(f.dm->TblPre, QLatin1Char('K')).has_value());
     EXPECT_EQ(continuationRows(), 1);
     save(f.dm->TblPre, QLatin1Char('K'), QStringLiteral("Again"), def("B00000000EURST01-01-0531-03-05K "));
     EXPECT_EQ(continuationRows(), 0);
@@ -104,7 +104,7 @@ struct Recorder {
     void install(reports::ReportRun& run, const QString& families)
     {
         for (QChar c : families)
-            run.setBuilder(c, [this](reports::ReportRun& r) { ran.push_back(r.def().text()); });
+            run.setBuilder(c, [this](reports::ReportRun& r) { ran.push_back(r.def().stored()); });
     }
 };
 
@@ -120,7 +120,7 @@ TEST(Batch, RunsUpperCaseKeysWithTheBatchPeriod)
     ASSERT_EQ(rec.ran.size(), 1u);
     EXPECT_EQ(rec.ran[0], QStringLiteral("B00000000EURSV01-01-0531-03-05B x"));
     EXPECT_TRUE(f.dialogShown.empty()); // automatic
-    EXPECT_EQ(f.definition, rec.ran[0]);  // the last definition run
+    EXPECT_EQ(f.definition.stored(), rec.ran[0]);  // the last definition run
 }
 
 TEST(Batch, ManualShowsTheWindowAndCancelEndsTheBatch)
@@ -275,22 +275,30 @@ TEST(FlatRun, PeriodVouchersFillTheLayoutAndReachTheOutputCounted)
 
 namespace {
 
-// The report commands reshape the string the opening reset and the run
-// reads: the project session's, not a copy of the router's.
-TEST(ReportCommands, ReachTheSessionsDefinitionString)
+// The report commands reshape the definition the opening reset and the run
+// reads: the project session's; without the reports there is none to run.
+TEST(ReportCommands, ReachTheSessionsDefinition)
 {
     RunFixture f(10);
     app::ShellHooks hooks;
     QString seenByRun;
-    hooks.reportDefinition = [&f]() -> QString& { return f.session->reportDefinition; };
-    hooks.reportRun = [&] { seenByRun = f.session->reportDefinition; };
+    hooks.reportCommand = [&f](int tag) { return f.session->reportDefinition.applyReportCommand(tag); };
+    hooks.reportRun = [&] { seenByRun = f.session->reportDefinition.stored(); };
     app::CommandRouter router(f.app, f.dialogs, hooks);
-    f.session->reportDefinition = QStringLiteral("V0@@00000EURST01-01-2431-12-24A ad\\vh/VOUAMT > 5");
+    f.session->reportDefinition
+        = definition::ReportDefinition::fromStored(QStringLiteral("V0@@00000EURST01-01-2431-12-24A ad\\vh/VOUAMT > 5"));
     ASSERT_TRUE(router.route(*app::findCommand(QStringLiteral("MnRptBEx2"))));
     // the family changes: positions 2 to 31 stay, the voucher fields and filter go
-    EXPECT_EQ(f.session->reportDefinition, QStringLiteral("B0@@00002EURST01-01-2431-12-24 "));
-    EXPECT_EQ(seenByRun, f.session->reportDefinition);
-    EXPECT_EQ(&router.reportDefinition(), &f.session->reportDefinition);
+    EXPECT_EQ(f.session->reportDefinition.stored(), QStringLiteral("B0@@00002EURST01-01-2431-12-24 "));
+    EXPECT_EQ(seenByRun, f.session->reportDefinition.stored());
+
+    app::ShellHooks none;
+    none.reportRun = [&] { seenByRun.clear(); };
+    app::CommandRouter without(f.app, f.dialogs, none);
+    f.dialogs.acceptPlainBoxes(true);
+    ASSERT_TRUE(without.route(*app::findCommand(QStringLiteral("MnRptVou"))));
+    EXPECT_FALSE(seenByRun.isEmpty());
+    EXPECT_TRUE(f.dialogs.messageTexts().contains(QStringLiteral("This function is not available yet.")));
 }
 
 } // namespace

@@ -41,8 +41,8 @@ TEST(SummaryPreview, EveryFamilyInThePreview)
     PreviewOutput out;
     out.dialogs = &f.dialogs;
     f.run->output = &out;
-    const QString period = reports::ReportDefinition::formatDate(QDate(2024, 7, 1))
-        + reports::ReportDefinition::formatDate(QDate(2025, 2, 15));
+    const QString period = definition::StoredDate(QDate(2024, 7, 1)).stored()
+        + definition::StoredDate(QDate(2025, 2, 15)).stored();
     const std::pair<const char*, QString> cases[] = {
         { "Summary", QStringLiteral("S10011119EURCT") + period + QStringLiteral("K ") },
         { "Analytical", QStringLiteral("A10011119EURCT") + period + QStringLiteral("K ") },

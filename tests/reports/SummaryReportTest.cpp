@@ -34,7 +34,7 @@ QString definitionOf(QChar family, bool skip, const char* types, QChar level, co
 {
     return QString(family) + (skip ? QLatin1Char('1') : QLatin1Char('0')) + QLatin1Char('0') + expenseSeries
         + QLatin1String(types) + level + expenseLevel + QLatin1String(currency) + mode + QLatin1Char('T')
-        + reports::ReportDefinition::formatDate(kFrom) + reports::ReportDefinition::formatDate(kUntil)
+        + definition::StoredDate(kFrom).stored() + definition::StoredDate(kUntil).stored()
         + QStringLiteral("K ") + selection;
 }
 
@@ -103,7 +103,7 @@ TEST_P(SummaryFigures, EqualAComputationFromTheVouchers)
     const auto lines = f.lines();
 
     // the accounts of the series and types
-    const reports::ReportDefinition d(f.definition);
+    const definition::ReportDefinition& d = f.definition;
     std::vector<KnownAccount> all = f.accounts();
     std::map<QString, KnownAccount> byCode;
     std::map<QString, QString> currencyOf;
@@ -370,7 +370,8 @@ TEST(Percentages, AnalyticalSharesAgainstItsTotalsAndNoneOfAZeroTotal)
     // the same report over a period without vouchers
     SummaryFixture g;
     g.definition = definitionOf(QLatin1Char('A'), false, "100", QLatin1Char('1'), "EUR", QLatin1Char('C'));
-    g.definition.replace(14, 16, QStringLiteral("01-01-1001-02-10"));
+    g.definition.period.from = definition::StoredDate(QDate(2010, 1, 1));
+    g.definition.period.until = definition::StoredDate(QDate(2010, 2, 10));
     QString pdf;
     struct PdfOutput : reports::ReportOutput {
         QString path;

@@ -76,8 +76,8 @@ TEST(TFrmRpt, AccountFamilyChecksAndPreviews)
     EXPECT_EQ(w.child<QLabel>("LblSlV")->text(), QStringLiteral("AccLev < 2"));
     w.child<QPushButton>("BtnOK1")->click();
     EXPECT_EQ(w.window.result(), QDialog::Accepted);
-    EXPECT_TRUE(w.definition.startsWith(QStringLiteral("S0011"))) << w.definition.toStdString(); // the horizontal series never equals the vertical one
-    EXPECT_TRUE(w.definition.endsWith(QStringLiteral(" AccLev < 2")));
+    EXPECT_TRUE(w.definition.stored().startsWith(QStringLiteral("S0011"))) << w.definition.stored().toStdString(); // the horizontal series never equals the vertical one
+    EXPECT_TRUE(w.definition.stored().endsWith(QStringLiteral(" AccLev < 2")));
 }
 
 TEST(TFrmRpt, CrosstabShowsBothSidesAndTheAccountBox)
@@ -151,7 +151,7 @@ TEST(TFrmRpt, VouchersArrangeFields)
     saveScreenshot(&w.window, QStringLiteral("TFrmRpt-vouchers"));
     w.child<QPushButton>("BtnOK2")->click();
     EXPECT_EQ(w.dialog.outputMode(), 2);
-    EXPECT_EQ(w.definition.size(), 34);
+    EXPECT_EQ(w.definition.stored().size(), 34);
 }
 
 TEST(TFrmRpt, PredefinedListsTheStoredReports)

@@ -557,7 +557,8 @@ TEST(VoucherReport, EmptyPeriodPrintsOnlyTheRules)
     EXPECT_EQ(lines[1].marker, QStringLiteral("{L"));
     // without an amount column only the closing rule
     f.definition = definition('B', '@', "11111", QStringLiteral("abf"));
-    f.definition.replace(QStringLiteral("01-01-2431-12-25"), QStringLiteral("01-01-3031-12-30"));
+    f.definition.period.from = definition::StoredDate(QDate(2030, 1, 1));
+    f.definition.period.until = definition::StoredDate(QDate(2030, 12, 30));
     f.run->RunReport();
     EXPECT_EQ(outputLines(f.demo).size(), 1u);
 }

@@ -1,5 +1,6 @@
 #include "tools/sample/SampleProject.h"
 
+#include "definition/ReportDefinition.h"
 #include "engine/CodePage.h"
 #include "engine/DbfFile.h"
 #include "engine/EngineError.h"
@@ -46,12 +47,6 @@ QString dayNumber(QDate d)
 QString quoted(const QString& text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-// "dd-mm-yy", the date form of the report definitions.
-QString shortDate(QDate d)
-{
-    return d.toString(QStringLiteral("dd-MM-yy"));
 }
 
 void createTable(const QString& path, const engine::FieldList& fields)
@@ -162,16 +157,28 @@ void writePayers(const QString& folder)
     out.flush();
 }
 
-// A report definition: family, the flags and digits of positions 2 to 9,
-// currency, currency mode, date kind, period, save letter, then the side texts.
+// A report definition as a row stores it: family; option, vertical and
+// horizontal series, the three types and the two levels as eight flags;
+// currency, currency mode, date kind, period, save letter, the side texts.
 QString definition(QChar family, const char* flags, const char* currency, QChar mode, QChar dateKind, QDate from,
     QDate until, QChar letter, const QString& vertical, const QString& horizontal = {}, bool separator = false)
 {
-    QString s = family + QString::fromLatin1(flags) + QString::fromLatin1(currency) + mode + dateKind + shortDate(from)
-        + shortDate(until) + letter + QLatin1Char(' ') + vertical;
-    if (separator || !horizontal.isEmpty())
-        s += QStringLiteral("\\vh/") + horizontal;
-    return s;
+    definition::ReportDefinition d;
+    d.family = family;
+    d.option = QLatin1Char(flags[0]);
+    d.vertical = QLatin1Char(flags[1]);
+    d.horizontal = QLatin1Char(flags[2]);
+    d.income = QLatin1Char(flags[3]);
+    d.transfer = QLatin1Char(flags[4]);
+    d.expense = QLatin1Char(flags[5]);
+    d.verticalLevel = QLatin1Char(flags[6]);
+    d.horizontalLevel = QLatin1Char(flags[7]);
+    d.currency = QString::fromLatin1(currency);
+    d.currencyMode = mode;
+    d.period = definition::Period::of(dateKind, from, until);
+    d.savedUnder = letter;
+    d.setSides(vertical, horizontal, separator);
+    return d.stored();
 }
 
 void writePredefinedReports(const QString& folder, QDate from, QDate until)
