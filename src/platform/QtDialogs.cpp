@@ -4,6 +4,7 @@
 #include "platform/HelpContext.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -103,6 +104,18 @@ QtDialogs::QtDialogs(QWidget* fallbackParent)
 {
 }
 
+namespace
+{
+
+// A box asked for by a job's worker is shown on the window thread, over the
+// job's progress window (see core/Job.h).
+bool onWindowThread()
+{
+    return !qApp || QThread::currentThread() == qApp->thread();
+}
+
+} // namespace
+
 QWidget* QtDialogs::currentParent() const
 {
     if (QWidget* modal = QApplication::activeModalWidget())
@@ -114,6 +127,11 @@ QWidget* QtDialogs::currentParent() const
 
 Answer QtDialogs::message(const MessageRequest& request)
 {
+    if (!onWindowThread()) {
+        Answer answer {};
+        jobs::onStartingThread([&] { answer = message(request); });
+        return answer;
+    }
     QMessageBox box(currentParent());
     box.setObjectName(QStringLiteral("MsgBox"));
     box.setIcon(iconOf(request.kind));
@@ -152,6 +170,11 @@ Answer QtDialogs::message(const MessageRequest& request)
 
 std::optional<QString> QtDialogs::runFileDialog(const FileRequest& request, bool save)
 {
+    if (!onWindowThread()) {
+        std::optional<QString> answer {};
+        jobs::onStartingThread([&] { answer = runFileDialog(request, save); });
+        return answer;
+    }
     QFileDialog dialog(currentParent(), request.title, request.folder);
     dialog.setObjectName(save ? QStringLiteral("DlgSave") : QStringLiteral("DlgOpen"));
     // Qt's own dialog rather than the desktop's, so the type list matches
@@ -193,6 +216,11 @@ std::optional<QString> QtDialogs::openFile(const FileRequest& request)
 
 std::optional<QString> QtDialogs::chooseFolder(const FolderRequest& request)
 {
+    if (!onWindowThread()) {
+        std::optional<QString> answer {};
+        jobs::onStartingThread([&] { answer = chooseFolder(request); });
+        return answer;
+    }
     QFileDialog dialog(currentParent(), request.title, request.folder);
     dialog.setObjectName(QStringLiteral("DlgFolder"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -208,6 +236,11 @@ std::optional<QString> QtDialogs::chooseFolder(const FolderRequest& request)
 
 std::optional<QString> QtDialogs::promptText(const TextRequest& request)
 {
+    if (!onWindowThread()) {
+        std::optional<QString> answer {};
+        jobs::onStartingThread([&] { answer = promptText(request); });
+        return answer;
+    }
     QDialog dialog(currentParent());
     dialog.setObjectName(QStringLiteral("DlgText"));
     dialog.setWindowTitle(boxTitle(request.title));
