@@ -6,6 +6,8 @@
 #include "engine/EngineError.h"
 
 #include <new>
+#include <system_error>
+#include <thread>
 #include <stdexcept>
 
 namespace kyo::jobs {
@@ -69,6 +71,59 @@ Outcome execute(JobControl& control, const Work& work)
     } catch (const std::exception& e) {
         // the archive's errors and whatever else carries its own text
         return {Kind::Failed, QString::fromUtf8(e.what())};
+    }
+}
+
+struct Helper::Thread {
+    std::thread thread;
+    std::exception_ptr error;
+};
+
+Helper::Helper() = default;
+
+Helper::~Helper() { wait(); }
+
+Helper::Helper(Helper&& other) noexcept : thread_(std::move(other.thread_)), started_(other.started_)
+{
+    other.started_ = false;
+}
+
+bool Helper::start(std::function<void()> fn)
+{
+    wait();
+    auto t = std::make_unique<Thread>();
+    Thread* state = t.get();
+    JobControl* job = JobControl::current();
+    try {
+        t->thread = std::thread([state, job, fn = std::move(fn)] {
+            running = job; // the thread's own, new with it
+            try {
+                fn();
+            } catch (...) {
+                state->error = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    thread_ = std::move(t);
+    started_ = true;
+    return true;
+}
+
+void Helper::wait()
+{
+    if (thread_ && thread_->thread.joinable())
+        thread_->thread.join();
+}
+
+void Helper::finish()
+{
+    wait();
+    if (thread_ && thread_->error) {
+        std::exception_ptr error = thread_->error;
+        thread_->error = nullptr;
+        std::rethrow_exception(error);
     }
 }
 

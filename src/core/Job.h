@@ -5,6 +5,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <type_traits>
@@ -145,6 +146,34 @@ struct Outcome {
 // are a failure with their message; work that returns has finished, even
 // when a stop came too late to end it.
 Outcome execute(JobControl& control, const Work& work);
+
+// A thread that helps the work running on this one (the gathering of the
+// balance calculation, its walkers, the archive growing while a period
+// opens): it runs fn with the job of the starting thread as its own
+// (JobControl::current()), so a stop and the progress stay that job's, and
+// keeps what fn throws for finish() to throw again. start() returns false
+// when no thread can be had: the caller then does the work itself.
+class Helper {
+public:
+    Helper();
+    ~Helper();
+    Helper(const Helper&) = delete;
+    Helper& operator=(const Helper&) = delete;
+    Helper(Helper&& other) noexcept;
+    Helper& operator=(Helper&&) = delete;
+
+    bool start(std::function<void()> fn);
+    bool started() const { return started_; }
+    // Waits for fn to end.
+    void wait();
+    // Waits, then throws again what fn threw.
+    void finish();
+
+private:
+    struct Thread;
+    std::unique_ptr<Thread> thread_;
+    bool started_ = false;
+};
 
 // What the progress window of a job shows and is called.
 struct JobRequest {

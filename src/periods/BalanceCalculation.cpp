@@ -1,4 +1,5 @@
 #include "periods/BalanceCalculation.h"
+#include "core/Job.h"
 #include "core/EngineMessages.h"
 #include "core/DateFormats.h"
 
@@ -20,7 +21,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <cmath>
 #include <cstring>
@@ -419,12 +419,9 @@ BalanceResult calculateBalances(const BalanceJob& job)
         // The scratch tables for the reports are filled by the two statements
         // on a thread of their own while the walk below reads the same
         // vouchers in the two tables with the statements' conditions.
-        std::thread gatherer;
+        jobs::Helper gatherer;
         std::exception_ptr gatherError;
-        const auto joinGatherer = qScopeGuard([&gatherer] {
-            if (gatherer.joinable())
-                gatherer.join();
-        });
+        const auto joinGatherer = qScopeGuard([&gatherer] { gatherer.wait(); });
         if (job.gatherVouchers) {
             const QString voucherTemplate = engine::FolderPath::resolve(job.programFolder, QStringLiteral("KyoVou.dbf"));
             if (special)
@@ -459,11 +456,8 @@ BalanceResult calculateBalances(const BalanceJob& job)
                     gatherError = std::current_exception();
                 }
             };
-            try {
-                gatherer = std::thread(gatherAll);
-            } catch (const std::system_error&) {
+            if (!gatherer.start(gatherAll))
                 gatherAll(); // no thread to be had: first the statements, then the walk
-            }
         }
 
         std::vector<std::unique_ptr<DbfFile>> sources;
@@ -559,22 +553,21 @@ BalanceResult calculateBalances(const BalanceJob& job)
         }
         std::vector<Partial> partials(static_cast<size_t>(threads));
         {
-            std::vector<std::thread> helpers;
-            try {
-                for (int t = 1; t < threads; ++t)
-                    helpers.emplace_back(
-                        [&walk, &partials, t] { walkChunks(walk, partials[static_cast<size_t>(t)], false); });
-            } catch (const std::system_error&) {
+            std::vector<jobs::Helper> helpers;
+            for (int t = 1; t < threads; ++t) {
+                jobs::Helper helper;
                 // no more threads to be had: the ones there take the pieces left
+                if (!helper.start([&walk, &partials, t] { walkChunks(walk, partials[static_cast<size_t>(t)], false); }))
+                    break;
+                helpers.push_back(std::move(helper));
             }
             walkChunks(walk, partials[0], true);
-            for (std::thread& h : helpers)
-                h.join();
+            for (jobs::Helper& h : helpers)
+                h.wait();
             partials.resize(helpers.size() + 1); // the sums of the threads that ran
         }
         sources.clear();
-        if (gatherer.joinable())
-            gatherer.join();
+        gatherer.wait();
         if (gatherError)
             std::rethrow_exception(gatherError);
         if (stopped(job))

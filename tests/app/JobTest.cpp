@@ -95,3 +95,28 @@ TEST(Job, TheShareCallbackTurnsFalseOnAStop)
     EXPECT_FALSE(share(0.5));
     EXPECT_DOUBLE_EQ(control.latest().fraction, 0.5);
 }
+
+// A helper thread works for the job of the thread that started it: it sees
+// that job's control (its stop, its progress), and what it throws comes
+// back where the job waits for it.
+TEST(Job, AHelperThreadWorksForTheJobThatStartedIt)
+{
+    jobs::DirectRunner runner;
+    const jobs::Outcome outcome = runner.run({}, [](jobs::JobControl& control) {
+        jobs::Helper helper;
+        jobs::JobControl* seen = nullptr;
+        ASSERT_TRUE(helper.start([&seen] {
+            seen = jobs::JobControl::current();
+            seen->report(0.5, QStringLiteral("helping"));
+        }));
+        helper.finish();
+        EXPECT_EQ(seen, &control);
+        EXPECT_EQ(control.latest().text, QStringLiteral("helping"));
+
+        jobs::Helper failing;
+        ASSERT_TRUE(failing.start([] { throw jobs::Failure(QStringLiteral("Disk full")); }));
+        failing.finish();
+    });
+    EXPECT_TRUE(outcome.failed());
+    EXPECT_EQ(outcome.error, QStringLiteral("Disk full"));
+}
