@@ -7,6 +7,7 @@
 #include "engine/DbfFile.h"
 #include "engine/EngineError.h"
 #include "engine/Query.h"
+#include "engine/RecordScan.h"
 #include "engine/Table.h"
 
 #include <QDate>
@@ -36,7 +37,7 @@ struct Options {
     std::uint32_t records = 1000000;
     int runs = 3;
     QString folder;  // kept and reused when given
-    QString only = QStringLiteral("abcdef");
+    QString only = QStringLiteral("abcdefg");
 };
 
 void usage()
@@ -45,7 +46,7 @@ void usage()
                  "usage: kyo_bench_engine [--records N] [--runs N] [--only LETTERS] [--folder DIR]\n"
                  "  --records N     vouchers in the table (1000000)\n"
                  "  --runs N        timed runs per figure after one warm-up run; the best counts (3)\n"
-                 "  --only LETTERS  figures to run, of abcdef (all)\n"
+                 "  --only LETTERS  figures to run, of abcdefg (all)\n"
                  "  --folder DIR    keep the data there and reuse it on the next run (a temporary folder)\n");
 }
 
@@ -297,6 +298,53 @@ Figure copyAll(const Data& data, std::uint32_t records, int runs)
     return f;
 }
 
+// The record scan every reader of raw records outside the SQL layer goes
+// through, beside the loop each of those readers had written by hand
+// (DbfFile::readRecords in blocks of 256 KB, the deleted flag tested): every
+// live record visited, its amount field's bytes looked at.
+Figure scanAll(const Data& data, std::uint32_t records, int runs)
+{
+    Figure f{"(g) RecordScan over every record", {}, {}, {}, QStringLiteral("<= 1.10x loop"), false, {}, {}};
+    std::uint32_t live = 0, signs = 0, loopLive = 0, loopSigns = 0;
+    const double kyo = bestOf(runs, [&] {
+        RecordScan scan = RecordScan::open(data.table());
+        const int amount = scan.field(u"VOUAMT");
+        live = signs = 0;
+        for (const RecordView& r : scan) {
+            ++live;
+            signs += r.raw(amount).contains('-') ? 1 : 0;
+        }
+    });
+    const double loop = bestOf(runs, [&] {
+        auto file = DbfFile::open(data.table());
+        const FieldDef& amount = file->fields()[static_cast<size_t>(file->fieldIndex(u"VOUAMT"))];
+        const auto length = static_cast<size_t>(file->recordLength());
+        const auto perBlock = static_cast<std::uint32_t>(256 * 1024 / length);
+        std::vector<char> block(perBlock * length);
+        const std::uint32_t count = file->recordCount();
+        loopLive = loopSigns = 0;
+        for (std::uint32_t first = 0; first < count; first += perBlock) {
+            const std::uint32_t got = file->readRecords(first, std::min(perBlock, count - first), block.data());
+            for (std::uint32_t i = 0; i < got; ++i) {
+                const char* record = block.data() + i * length;
+                if (record[0] == '*')
+                    continue;
+                ++loopLive;
+                loopSigns += QByteArrayView(record + amount.offset, amount.length).contains('-') ? 1 : 0;
+            }
+        }
+    });
+    const double read = bestOf(runs, [&] { rawRead(data.table()); });
+    f.kyo = seconds(kyo);
+    f.baseline = seconds(loop) + QStringLiteral(" loop");
+    f.ratio = times(kyo / loop);
+    f.pass = kyo / loop <= 1.1;
+    f.note2 = QStringLiteral("reading the file with 1 MiB read()s %1: the scan %2 of it").arg(seconds(read), times(kyo / read));
+    if (live != records || signs != loopSigns || loopLive != records)
+        f.note = QStringLiteral("WRONG RESULT: %1 records scanned of %2").arg(live).arg(records);
+    return f;
+}
+
 // What making an UPDATE of every row all-or-nothing costs: the journal of
 // the old records, flushed, then the records, flushed. Beside a plain copy
 // of the file, which is one read and one write of every byte.
@@ -537,5 +585,7 @@ int main(int argc, char** argv)
         report(guarded("(e)", [&] { return orderedCursor(data, native, n, runs); }));
     if (wanted('f'))
         report(guarded("(f)", [&] { return updateAll(data, n, runs); }));
+    if (wanted('g'))
+        report(guarded("(g)", [&] { return scanAll(data, n, runs); }));
     return failed ? 1 : 0;
 }

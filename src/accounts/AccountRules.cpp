@@ -267,7 +267,7 @@ void AccountRules::fieldChanged(int field)
         if (!error_) {
             if (type == QLatin1String("T"))
                 write(ACCBUD, Value(0.0));
-            host_.BudChange(type, currentText(ACCCUR), current(ACCBUD).toDouble());
+            host_.moveBudget(type, currentText(ACCCUR), current(ACCBUD).toDouble());
             accepted[ACCTYP] = Value(type);
         }
         break;
@@ -302,7 +302,7 @@ void AccountRules::fieldChanged(int field)
             currency = completedCurrency(currency, host_.currencyList(), acceptedCurrency);
             write(ACCCUR, Value(currency));
             if (currency != acceptedCurrency)
-                host_.BudChange(currentText(ACCTYP), currency, current(ACCBUD).toDouble());
+                host_.moveBudget(currentText(ACCTYP), currency, current(ACCBUD).toDouble());
             accepted[ACCCUR] = Value(currency);
         }
         break;
@@ -314,7 +314,7 @@ void AccountRules::fieldChanged(int field)
         } else {
             const double amount = current(ACCBUD).toDouble();
             if (amount != accepted[ACCBUD].toDouble())
-                host_.BudChange(currentText(ACCTYP), currentText(ACCCUR), amount);
+                host_.moveBudget(currentText(ACCTYP), currentText(ACCCUR), amount);
             accepted[ACCBUD] = Value(amount);
         }
         break;
@@ -449,14 +449,14 @@ void AccountRules::afterPost(engine::Dataset&)
 {
     if (newAccount_) {
         newAccount_ = false;
-        host_.SetQuery(QStringLiteral("*"));
+        host_.sortWorkingCopy(QStringLiteral("*"));
     }
     newAccount_ = false;
 }
 
 void AccountRules::beforeCancel(engine::Dataset&)
 {
-    host_.BudChange(startText(ACCTYP), startText(ACCCUR), start(ACCBUD).toDouble());
+    host_.moveBudget(startText(ACCTYP), startText(ACCCUR), start(ACCBUD).toDouble());
     newAccount_ = false;
 }
 
@@ -488,7 +488,7 @@ void AccountRules::afterDelete(engine::Dataset&)
 {
     const QString type = startText(ACCTYP);
     if (type == QLatin1String("I") || type == QLatin1String("E"))
-        host_.BudChange(type, startText(ACCCUR), 0.0);
+        host_.moveBudget(type, startText(ACCCUR), 0.0);
     host_.markChanged();
 }
 

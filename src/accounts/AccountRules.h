@@ -36,9 +36,9 @@ public:
     virtual QString currencyList() const = 0;
     virtual QString defaultCurrency() const = 0;
     // Moves the budget of the account being edited in the totals.
-    virtual void BudChange(const QString& type, const QString& currency, double amount) = 0;
+    virtual void moveBudget(const QString& type, const QString& currency, double amount) = 0; // BudChange
     // Sorts the working copy again ("*": by the bold column).
-    virtual void SetQuery(const QString& field) = 0;
+    virtual void sortWorkingCopy(const QString& field) = 0; // SetQuery
     virtual void markChanged() = 0;
     // The grid's cell cursor goes to the column of the field.
     virtual void moveToColumn(const QString& field) = 0;

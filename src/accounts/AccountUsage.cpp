@@ -1,9 +1,9 @@
 #include "accounts/AccountUsage.h"
 
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
 #include "engine/FieldCodec.h"
-#include "engine/FolderPath.h"
+#include "engine/Folder.h"
+#include "engine/RecordScan.h"
 #include "store/ProjectFiles.h"
 
 #include <QByteArray>
@@ -21,25 +21,21 @@ namespace
 // nothing.
 bool tableUses(const QString& path, int series, const QString& code)
 {
-    auto file = engine::DbfFile::open(path);
-    const QString debitName = QStringLiteral("VOUA%1D").arg(series);
-    const QString creditName = QStringLiteral("VOUA%1C").arg(series);
-    const int debit = file->fieldIndex(debitName);
-    const int credit = file->fieldIndex(creditName);
-    if (debit < 0 || credit < 0)
-        throw engine::EngineError(
-            QStringLiteral("the voucher table has no field %1").arg(debit < 0 ? debitName : creditName), path);
+    engine::RecordScan scan = engine::RecordScan::open(path);
+    const engine::DbfFile& file = scan.file();
+    const int debit = scan.field(QStringLiteral("VOUA%1D").arg(series));
+    const int credit = scan.field(QStringLiteral("VOUA%1C").arg(series));
 
     // the code as a blank-padded record of the field, as the table stores it
-    std::vector<char> probe(static_cast<size_t>(file->recordLength()));
-    file->blankRecord(probe.data());
+    std::vector<char> probe(static_cast<size_t>(file.recordLength()));
+    file.blankRecord(probe.data());
     try {
-        file->setValue(probe.data(), debit, engine::Value(code));
+        file.setValue(probe.data(), debit, engine::Value(code));
     } catch (const engine::EngineError&) {
         return false; // a code the table cannot even hold is on no voucher
     }
-    const engine::FieldDef& debitDef = file->fields()[static_cast<size_t>(debit)];
-    const engine::FieldDef& creditDef = file->fields()[static_cast<size_t>(credit)];
+    const engine::FieldDef& debitDef = file.fields()[static_cast<size_t>(debit)];
+    const engine::FieldDef& creditDef = file.fields()[static_cast<size_t>(credit)];
     const QByteArray wanted(probe.data() + debitDef.offset, debitDef.length);
     const int wantedLength = engine::FieldCodec::trimmedLength(wanted.constData(), debitDef.length);
 
@@ -48,23 +44,9 @@ bool tableUses(const QString& path, int series, const QString& code)
         return length == wantedLength
             && std::memcmp(record + def.offset, wanted.constData(), static_cast<size_t>(length)) == 0;
     };
-
-    const std::uint32_t count = file->recordCount();
-    const int recordLength = file->recordLength();
-    constexpr std::uint32_t kBatch = 1024;
-    std::vector<char> buffer(static_cast<size_t>(kBatch) * static_cast<size_t>(recordLength));
-    for (std::uint32_t first = 0; first < count; first += kBatch) {
-        const std::uint32_t got = file->readRecords(first, std::min(kBatch, count - first), buffer.data());
-        for (std::uint32_t i = 0; i < got; ++i) {
-            const char* record = buffer.data() + static_cast<size_t>(i) * static_cast<size_t>(recordLength);
-            if (*record == '*')
-                continue;
-            if (matches(record, debitDef) || matches(record, creditDef))
-                return true;
-        }
-        if (got == 0)
-            break;
-    }
+    for (const engine::RecordView& r : scan)
+        if (matches(r.data(), debitDef) || matches(r.data(), creditDef))
+            return true;
     return false;
 }
 
@@ -75,12 +57,9 @@ bool AccountUsed(const QString& projectFolder, int series, const QString& code)
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty() || series < 0 || series > 4)
         return false;
-    const QString folder = engine::FolderPath::withSlash(projectFolder);
-    for (const char* table : { store::kProjectFiles[0], store::kProjectFiles[5] }) {
-        const QString path = engine::FolderPath::resolve(folder, QString::fromLatin1(table));
-        if (tableUses(path, series, trimmed))
+    for (const int table : { store::ProjectFile::Vouchers, store::ProjectFile::Archive })
+        if (tableUses(store::projectFile(projectFolder, table), series, trimmed))
             return true;
-    }
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "core/Translation.h"
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
+#include "engine/Folder.h"
 #include "engine/FolderPath.h"
 #include "core/Dialogs.h"
 #include "store/AccountTree.h"
@@ -149,7 +150,7 @@ bool SeriesEditor::open(int series)
         dm.TblAc2.setExclusive(false);
         dm.TblAc2.setFolder(folder);
         dm.TblAc2.setFileName(QString::fromLatin1(Scratch::kNix1));
-        SetQuery(QStringLiteral("ACCCOD"));
+        sortWorkingCopy(QStringLiteral("ACCCOD"));
     } catch (const engine::EngineError& e) {
         dm.QryTmp.close();
         ac1.close();
@@ -166,14 +167,14 @@ bool SeriesEditor::open(int series)
     matchCode_ = series_ == 0 ? QString::fromLatin1(MatchCode::kFull)
                               : MatchCode::sanitized(dm.state.matchCode[static_cast<size_t>(series_)]);
     open_ = true;
-    BudDisp();
+    totalBudgets();
     changed_ = false;
     return true;
 }
 
 // ---- sorting
 
-void SeriesEditor::SetQuery(const QString& requested)
+void SeriesEditor::sortWorkingCopy(const QString& requested)
 {
     const QString field = requested == QLatin1String("*") ? sortField_ : requested;
     store::TDM1& dm = s_.dm;
@@ -248,7 +249,7 @@ bool SeriesEditor::sortBy(const QString& field)
             return false;
         }
     }
-    SetQuery(field);
+    sortWorkingCopy(field);
     return true;
 }
 
@@ -322,7 +323,7 @@ void SeriesEditor::chooseMatchEntry(int list, int entry)
 
 // ---- budget totals
 
-void SeriesEditor::BudDisp()
+void SeriesEditor::totalBudgets()
 {
     totals_.reset(currencyList_);
     engine::Table& ac2 = s_.dm.TblAc2;
@@ -335,10 +336,10 @@ void SeriesEditor::BudDisp()
         }
     }
     s_.dm.state.accountAcceptedValues[ACCTYP] = Value(QStringLiteral("x"));
-    BudChange(QStringLiteral("x"), QStringLiteral("x"), 0.0);
+    moveBudget(QStringLiteral("x"), QStringLiteral("x"), 0.0);
 }
 
-void SeriesEditor::BudChange(const QString& type, const QString& currency, double amount)
+void SeriesEditor::moveBudget(const QString& type, const QString& currency, double amount)
 {
     auto& accepted = s_.dm.state.accountAcceptedValues;
     const QString acceptedType = accepted[ACCTYP].toString().trimmed();
@@ -391,9 +392,9 @@ SeriesEditor::AcceptResult SeriesEditor::accept()
     const QString folder = projectFolder();
     const QString digit = QString::number(series_);
     try {
-        SetQuery(QStringLiteral("ACCCOD"));
+        sortWorkingCopy(QStringLiteral("ACCCOD"));
         ac1.close();
-        const QString accounts = engine::FolderPath::resolve(folder, accountsTemplate());
+        const QString accounts = engine::Folder(folder).file(accountsTemplate());
         try {
             store::copyToScratch(accounts, folder, QString::fromLatin1(Scratch::kNix2));
         } catch (const engine::EngineError&) {

@@ -77,8 +77,8 @@ public:
     int series() const override { return series_; }
     QString currencyList() const override { return currencyList_; }
     QString defaultCurrency() const override;
-    void BudChange(const QString& type, const QString& currency, double amount) override;
-    void SetQuery(const QString& field) override;
+    void moveBudget(const QString& type, const QString& currency, double amount) override;
+    void sortWorkingCopy(const QString& field) override;
     void markChanged() override { changed_ = true; }
     void moveToColumn(const QString& field) override;
     void refreshWorkingCopy() override;
@@ -107,8 +107,8 @@ public:
     // A choice in list 0, 1 or 2 (CmbMat1 to CmbMat3).
     void chooseMatchEntry(int list, int entry);
 
-    // BudDisp: the totals from every account of the working copy.
-    void BudDisp();
+    // The totals from every account of the working copy.
+    void totalBudgets(); // BudDisp
     const BudgetTotals& budgetTotals() const { return totals_; }
     QStringList budgetLines() const { return totals_.lines(); }
 

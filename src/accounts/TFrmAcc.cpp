@@ -117,10 +117,8 @@ QWidget* TFrmAcc::buildGrid(platform::Dialogs& dialogs)
     buildColumns();
 
     PopAcc = named<QMenu>(this, "PopAcc");
-    MnAccNew = PopAcc->addAction(QString());
-    MnAccNew->setObjectName(QStringLiteral("MnAccNew"));
-    MnAccDel = PopAcc->addAction(QString());
-    MnAccDel->setObjectName(QStringLiteral("MnAccDel"));
+    MnAccNew = platform::namedAction(PopAcc, "MnAccNew");
+    MnAccDel = platform::namedAction(PopAcc, "MnAccDel");
     return DbgAcc;
 }
 

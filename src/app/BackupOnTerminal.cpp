@@ -9,7 +9,7 @@
 #include "backup/ProjectBackup.h"
 #include "backup/ProjectRestore.h"
 #include "engine/EngineError.h"
-#include "engine/FolderPath.h"
+#include "engine/Folder.h"
 #include "store/PendingOperation.h"
 #include "store/ProjectFolder.h"
 #include "store/ProjectList.h"
@@ -40,7 +40,7 @@ void say(const QString& message)
 
 QString absoluteFolder(const QString& folder)
 {
-    return engine::FolderPath::withSlash(QDir::cleanPath(QDir::current().absoluteFilePath(folder)));
+    return engine::Folder::absolute(folder).path();
 }
 
 // The name the project has in the project list, else its folder's name.
@@ -76,7 +76,7 @@ int backupOnTerminal(const QString& programFolder, const QString& settingsFile, 
         if (last.folder.isEmpty())
             return fail(kyo::tr("No archive given, and the project has no folder of a last backup"));
         // the next name that is new: an older archive is never replaced unasked
-        archive = backup::nextFreeBackupName(engine::FolderPath::withSlash(last.folder), last.file);
+        archive = backup::nextFreeBackupName(engine::Folder(last.folder).path(), last.file);
         if (archive.isEmpty())
             return fail(kyo::tr("Every next name of a backup is taken in ") + last.folder);
     }

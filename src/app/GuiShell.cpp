@@ -21,6 +21,7 @@
 #include "accounts/TFrmAcc.h"
 #include "users/TFrmPas.h"
 #include "vouchers/TFrmVou.h"
+#include "vouchers/TFrmVouBrowse.h"
 #include "backup/InstallBackup.h"
 #include "currency/Currencies.h"
 #include "currency/InstallCurrencies.h"

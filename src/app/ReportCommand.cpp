@@ -234,14 +234,14 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
         session.reportDefinition = typedDefinition;
         if (request.from)
             session.reportDefinition.period = definition::Period::of(QLatin1Char('T'), *request.from, *request.until);
-        dialog.FormActivate();
+        dialog.open();
         // a period given on the command line is kept as given
         if (request.from) {
             dialog.view.datIndex = dialog.family() == QLatin1Char('L') ? 0 : 1;
             dialog.view.from = *request.from;
             dialog.view.until = *request.until;
         }
-        return dialog.errorCode() == 0 && dialog.BtnOK1Click(1);
+        return dialog.errorCode() == 0 && dialog.confirm(reports::ReportDialog::Output::Preview);
     };
     auto refusal = [&]() -> QString {
         QString text = dialog.view.lblErr.trimmed();

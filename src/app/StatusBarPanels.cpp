@@ -1,4 +1,5 @@
 #include "app/StatusBarPanels.h"
+#include "platform/Named.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -11,8 +12,7 @@ namespace
 
 QLabel* panel(const QString& name, int width, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
+    auto* label = platform::named<QLabel>(parent, name);
     label->setFixedWidth(width);
     label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     label->setTextFormat(Qt::PlainText);

@@ -1,4 +1,5 @@
 #include "app/TFrmAll.h"
+#include "platform/Named.h"
 
 #include "core/MenuRules.h"
 #include "core/StartSequence.h"
@@ -31,11 +32,9 @@ constexpr int kSeriesCount = 5;
 
 QWidget* makeCentralPanel(QWidget* parent)
 {
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(QStringLiteral("PnlAll"));
+    auto* panel = platform::named<QWidget>(parent, "PnlAll");
     auto* layout = new QVBoxLayout(panel);
-    auto* mark = new QLabel(QStringLiteral("KYO"), panel);
-    mark->setObjectName(QStringLiteral("LblKyo"));
+    auto* mark = platform::named<QLabel>(panel, "LblKyo", QStringLiteral("KYO"));
     mark->setAlignment(Qt::AlignCenter);
     QFont font = mark->font();
     font.setPointSize(font.pointSize() * 4);
@@ -96,8 +95,13 @@ void TFrmAll::buildMenu()
         if (command.separatorBefore && parentMenu)
             parentMenu->addSeparator();
         if (command.isMenu) {
-            QMenu* menu = parentMenu ? parentMenu->addMenu(QString()) : menuBar()->addMenu(QString());
-            menu->setObjectName(name);
+            QWidget* owner = parentMenu ? static_cast<QWidget*>(parentMenu) : menuBar();
+            auto* menu = platform::named<QMenu>(owner, name);
+            if (parentMenu)
+                parentMenu->addMenu(menu);
+            else
+                menuBar()->addMenu(menu);
+            // the entry that opens the menu has its name too
             menu->menuAction()->setObjectName(name);
             menu->setToolTipsVisible(false);
             menus_.insert(name, menu);
@@ -105,8 +109,7 @@ void TFrmAll::buildMenu()
         }
         if (!parentMenu)
             continue;
-        QAction* action = parentMenu->addAction(QString());
-        action->setObjectName(name);
+        QAction* action = platform::namedAction(parentMenu, command.name);
         action->setData(command.tag);
         if (command.helpContext > 0)
             platform::setHelpContext(action, command.helpContext);

@@ -1,4 +1,5 @@
 #include "app/TFrmHlp.h"
+#include "platform/Named.h"
 
 #include "core/CommandTable.h"
 #include "core/StartSequence.h"
@@ -25,8 +26,7 @@ namespace
 
 QToolButton* toolButton(const QString& name, QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
+    auto* button = platform::named<QToolButton>(parent, name);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setAutoRaise(true);
     return button;
@@ -37,37 +37,36 @@ QToolButton* toolButton(const QString& name, QWidget* parent)
 TFrmHlp::TFrmHlp(platform::Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , dialogs_(dialogs)
-    , browser_(new QTextBrowser(this))
-    , back_(toolButton(QStringLiteral("BtnBck"), this))
-    , forward_(toolButton(QStringLiteral("BtnFwd"), this))
-    , contents_(toolButton(QStringLiteral("BtnIdx"), this))
-    , close_(toolButton(QStringLiteral("BtnCls"), this))
+    , BrwHlp(platform::named<QTextBrowser>(this, "BrwHlp"))
+    , BtnBck(toolButton(QStringLiteral("BtnBck"), this))
+    , BtnFwd(toolButton(QStringLiteral("BtnFwd"), this))
+    , BtnIdx(toolButton(QStringLiteral("BtnIdx"), this))
+    , BtnCls(toolButton(QStringLiteral("BtnCls"), this))
 {
     setObjectName(QStringLiteral("TFrmHlp"));
-    browser_->setObjectName(QStringLiteral("BrwHlp"));
-    browser_->setOpenExternalLinks(true);
+    BrwHlp->setOpenExternalLinks(true);
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(4, 2, 4, 2);
-    bar->addWidget(back_);
-    bar->addWidget(forward_);
-    bar->addWidget(contents_);
+    bar->addWidget(BtnBck);
+    bar->addWidget(BtnFwd);
+    bar->addWidget(BtnIdx);
     bar->addStretch();
-    bar->addWidget(close_);
+    bar->addWidget(BtnCls);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(bar);
-    layout->addWidget(browser_);
+    layout->addWidget(BrwHlp);
 
-    back_->setEnabled(false);
-    forward_->setEnabled(false);
-    connect(back_, &QToolButton::clicked, browser_, &QTextBrowser::backward);
-    connect(forward_, &QToolButton::clicked, browser_, &QTextBrowser::forward);
-    connect(browser_, &QTextBrowser::backwardAvailable, back_, &QToolButton::setEnabled);
-    connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QToolButton::setEnabled);
-    connect(contents_, &QToolButton::clicked, this, [this] { showTopic(kMainWindowHelpContext); });
-    connect(close_, &QToolButton::clicked, this, &QWidget::close);
+    BtnBck->setEnabled(false);
+    BtnFwd->setEnabled(false);
+    connect(BtnBck, &QToolButton::clicked, BrwHlp, &QTextBrowser::backward);
+    connect(BtnFwd, &QToolButton::clicked, BrwHlp, &QTextBrowser::forward);
+    connect(BrwHlp, &QTextBrowser::backwardAvailable, BtnBck, &QToolButton::setEnabled);
+    connect(BrwHlp, &QTextBrowser::forwardAvailable, BtnFwd, &QToolButton::setEnabled);
+    connect(BtnIdx, &QToolButton::clicked, this, [this] { showTopic(kMainWindowHelpContext); });
+    connect(BtnCls, &QToolButton::clicked, this, &QWidget::close);
     // Escape closes the help as it closes every other window
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
@@ -80,10 +79,10 @@ TFrmHlp::TFrmHlp(platform::Dialogs& dialogs, QWidget* parent)
 void TFrmHlp::retranslate()
 {
     setWindowTitle(kyo::tr("KYO Help"));
-    back_->setText(kyo::tr("&Back"));
-    forward_->setText(kyo::tr("&Forward"));
-    contents_->setText(kyo::tr("&Contents"));
-    close_->setText(kyo::tr("C&lose"));
+    BtnBck->setText(kyo::tr("&Back"));
+    BtnFwd->setText(kyo::tr("&Forward"));
+    BtnIdx->setText(kyo::tr("&Contents"));
+    BtnCls->setText(kyo::tr("C&lose"));
 }
 
 void TFrmHlp::setHelpFolder(const QString& programFolder, const QString& languageCode)
@@ -91,14 +90,14 @@ void TFrmHlp::setHelpFolder(const QString& programFolder, const QString& languag
     close();
     programFolder_ = programFolder;
     languageCode_ = languageCode;
-    browser_->clearHistory();
-    browser_->setSearchPaths({ helpFolder(programFolder, languageCode) });
+    BrwHlp->clearHistory();
+    BrwHlp->setSearchPaths({ helpFolder(programFolder, languageCode) });
     retranslate();
 }
 
 QString TFrmHlp::currentPage() const
 {
-    return browser_->source().toLocalFile();
+    return BrwHlp->source().toLocalFile();
 }
 
 bool TFrmHlp::showTopic(int helpContext)
@@ -110,7 +109,7 @@ bool TFrmHlp::showTopic(int helpContext)
         dialogs_.error(kyo::tr("The help page could not be found: ") + page);
         return false;
     }
-    browser_->setSource(QUrl::fromLocalFile(page));
+    BrwHlp->setSource(QUrl::fromLocalFile(page));
 
     // Above a modal window the help must be modal too, or the modal window
     // would block it; the modality of a shown window cannot change.

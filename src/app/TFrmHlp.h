@@ -36,11 +36,11 @@ private:
     platform::Dialogs& dialogs_;
     QString programFolder_;
     QString languageCode_ = QStringLiteral("EN");
-    QTextBrowser* browser_;
-    QToolButton* back_;
-    QToolButton* forward_;
-    QToolButton* contents_;
-    QToolButton* close_;
+    QTextBrowser* BrwHlp;
+    QToolButton* BtnBck;
+    QToolButton* BtnFwd;
+    QToolButton* BtnIdx;
+    QToolButton* BtnCls;
 };
 
 // F1 in any window that has no F1 command of its own shows the page of the

@@ -5,6 +5,7 @@
 #include "archive/EntryName.h"
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
+#include "engine/Folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,11 +44,6 @@ QString zipErrorText(int code)
     const QString text = QString::fromUtf8(zip_error_strerror(&error));
     zip_error_fini(&error);
     return text;
-}
-
-QString withSlash(const QString& folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
 // One file read into the archive. The descriptor is opened (and the read
@@ -543,10 +539,10 @@ void ZipArchive::addMatching(const QString& folder, const QString& pattern)
 
 void ZipArchive::addFiles(const QString& folder, const QStringList& names)
 {
-    const QString base = withSlash(folder);
+    const engine::Folder base(folder);
     std::vector<Written> files;
     for (const QString& name : names) {
-        const QString path = base + name;
+        const QString path = base.exactly(name);
         const QFileInfo info(path);
         // a link to a file archives the file's contents
         if (!info.isFile())
@@ -560,7 +556,7 @@ void ZipArchive::addFiles(const QString& folder, const QStringList& names)
 ExtractResult ZipArchive::extractAll(const QString& baseFolder, const QString& pattern,
                                      const ExtractLimits& limits) const
 {
-    const QString base = withSlash(baseFolder);
+    const QString base = engine::Folder(baseFolder).path();
     int code = 0;
     zip_t* za = zip_open(native(fileName_).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!za)

@@ -6,6 +6,7 @@
 #include "backup/BackupNaming.h"
 #include "backup/ProjectBackup.h"
 #include "backup/ProjectRestore.h"
+#include "engine/Folder.h"
 #include "engine/FolderPath.h"
 #include "core/Dialogs.h"
 
@@ -130,7 +131,7 @@ void BackupCommands::restore()
         dialogs_.error(kyo::tr("Invalid path") + QStringLiteral(": ") + *typed, kHelpContext);
         return;
     }
-    const QString target = engine::FolderPath::withSlash(QDir::cleanPath(path));
+    const QString target = engine::Folder(QDir::cleanPath(path)).path();
     const bool existed = QFileInfo(target).isDir();
     if (existed) {
         if (!dialogs_.confirm(kyo::tr("Confirm restore ") + info.fileName() + QLatin1Char('\n') + comment.heading

@@ -3,7 +3,7 @@
 #include "core/IniFile.h"
 #include "backup/BackupNaming.h"
 #include "engine/FileLock.h"
-#include "engine/FolderPath.h"
+#include "engine/Folder.h"
 #include "core/Translation.h"
 #include "store/PendingOperation.h"
 #include "store/ProjectFiles.h"
@@ -18,7 +18,7 @@ namespace {
 
 QString headerPath(const QString& projectFolder)
 {
-    return engine::FolderPath::resolve(projectFolder, QString::fromLatin1(store::kHeaderFile));
+    return store::projectFile(projectFolder, store::ProjectFile::Header);
 }
 
 const QString kSection = QString::fromLatin1(store::kHeaderSection);
@@ -27,7 +27,7 @@ const QString kSection = QString::fromLatin1(store::kHeaderSection);
 
 void writeBackup(const BackupRequest& request)
 {
-    const QString folder = engine::FolderPath::withSlash(request.projectFolder);
+    const QString folder = engine::Folder(request.projectFolder).path();
     archive::ZipArchive zip(request.archive);
     zip.setComment(backupComment(request.when, request.projectName, folder));
     zip.setProgress(request.progress);
@@ -74,7 +74,7 @@ bool recordBackup(const QString& projectFolder, const QString& archive, QString*
         return false;
     }
     const QFileInfo info(archive);
-    header.setValue(kSection, QStringLiteral("BakPat"), engine::FolderPath::withSlash(info.absolutePath()));
+    header.setValue(kSection, QStringLiteral("BakPat"), engine::Folder(info.absolutePath()).path());
     header.setValue(kSection, QStringLiteral("BakFil"), info.fileName());
     return header.save(path, nullptr, errorMessage);
 }

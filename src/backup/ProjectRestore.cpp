@@ -5,7 +5,7 @@
 #include "backup/BackupNaming.h"
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
-#include "engine/FolderPath.h"
+#include "engine/Folder.h"
 #include "store/PendingOperation.h"
 #include "engine/Table.h"
 #include "store/ProjectFiles.h"
@@ -78,7 +78,7 @@ void switchFiles(const QString& target, const QString& staging, const QStringLis
             continue; // moved before the kill
         // a journal a killed writer left belongs to the old table: played
         // back over the restored one it would write old bytes into it
-        QFile::remove(engine::FolderPath::resolve(target, name + QStringLiteral("-journal")));
+        QFile::remove(engine::Folder(target).file(name + QStringLiteral("-journal")));
         if (::rename(native(from).constData(), native(target + name).constData()) != 0)
             throw engine::EngineError(kyo::tr("The restored file cannot be put in place: ")
                                           + QString::fromLocal8Bit(std::strerror(errno)),
@@ -147,7 +147,7 @@ void narrowModes(const QString& staging, const QString& target, const QString& a
 {
     const mode_t archiveMode = modeOf(archivePath) & 0666;
     for (const QString& name : QDir(staging).entryList(QDir::Files | QDir::Hidden)) {
-        const QString replaced = engine::FolderPath::resolve(target, name);
+        const QString replaced = engine::Folder(target).file(name);
         const mode_t old = QFileInfo(replaced).isFile() ? modeOf(replaced) : 0;
         const mode_t mode = old ? old : modeOf(staging + name) & archiveMode;
         if (::chmod(native(staging + name).constData(), mode) != 0)
@@ -199,7 +199,7 @@ void removeRestoreFolder(const QString& folder)
 bool holdsProject(const QString& folder)
 {
     for (int n = 1; n <= store::kProjectFileCount; ++n)
-        if (QFileInfo(engine::FolderPath::resolve(folder, store::projectFileName(n))).isFile())
+        if (QFileInfo(store::projectFile(folder, n)).isFile())
             return true;
     return false;
 }
@@ -230,7 +230,7 @@ bool projectInUse(const QString& folder)
 
 QString recoverRestore(const store::PendingRecord& record)
 {
-    const QString target = engine::FolderPath::withSlash(QFileInfo(record.path).absolutePath());
+    const QString target = engine::Folder::of(record.path).path();
     const QString name = record.facts.value(kStagingFact);
     const QString staging = isStagingName(name) ? target + name + QLatin1Char('/') : QString();
     if (record.steps.contains(kVerifiedStep)) {
@@ -253,7 +253,7 @@ void addRestoreRecovery(store::PendingRecovery& recovery)
 RestoreResult restoreArchive(const QString& archivePath, const QString& targetFolder, const QString& programFolder,
                              const archive::Progress& progress)
 {
-    const QString target = engine::FolderPath::withSlash(targetFolder);
+    const QString target = engine::Folder(targetFolder).path();
     if (!QFileInfo(target).isDir())
         return refused(kyo::tr("Unable to create path") + QStringLiteral(": ") + target);
 

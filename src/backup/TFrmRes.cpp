@@ -23,30 +23,30 @@ TFrmRes::TFrmRes(platform::Dialogs& dialogs, QWidget* parent) : QDialog(parent),
     platform::setHelpContext(this, app::help::kBackupRestore);
     LblHdr = platform::named<QLabel>(this, "LblHdr");
     LblHdr->setTextFormat(Qt::PlainText);
-    auto* label = platform::named<QLabel>(this, "LblPth");
+    LblPth = platform::named<QLabel>(this, "LblPth");
     EdtPth = platform::named<QLineEdit>(this, "EdtPth");
     EdtPth->setMinimumWidth(360);
-    label->setBuddy(EdtPth);
-    auto* browse = platform::named<QPushButton>(this, "BtnBrw", QStringLiteral("..."));
-    browse->setAutoDefault(false);
-    browse->setMaximumWidth(40);
+    LblPth->setBuddy(EdtPth);
+    BtnBrw = platform::named<QPushButton>(this, "BtnBrw", QStringLiteral("..."));
+    BtnBrw->setAutoDefault(false);
+    BtnBrw->setMaximumWidth(40);
     auto* buttons = new QDialogButtonBox(this);
-    auto* ok = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("BtnOK1"));
-    ok->setDefault(true);
-    auto* cancel = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("BtnCan"));
+    BtnOK1 = platform::named<QPushButton>(buttons, "BtnOK1");
+    buttons->addButton(BtnOK1, QDialogButtonBox::AcceptRole);
+    BtnOK1->setDefault(true);
+    BtnCan = platform::named<QPushButton>(buttons, "BtnCan");
+    buttons->addButton(BtnCan, QDialogButtonBox::RejectRole);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(LblHdr, 0, 0, 1, 2);
-    grid->addWidget(label, 1, 0, 1, 2);
+    grid->addWidget(LblPth, 1, 0, 1, 2);
     grid->addWidget(EdtPth, 2, 0);
-    grid->addWidget(browse, 2, 1);
+    grid->addWidget(BtnBrw, 2, 1);
     grid->addWidget(buttons, 3, 0, 1, 2);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(browse, &QPushButton::clicked, this, [this] {
+    connect(BtnBrw, &QPushButton::clicked, this, [this] {
         if (const std::optional<QString> chosen = dialogs_.chooseFolder({windowTitle(), EdtPth->text()}))
             EdtPth->setText(*chosen);
     });
@@ -62,9 +62,9 @@ TFrmRes::~TFrmRes()
 void TFrmRes::retranslate()
 {
     setWindowTitle(kyo::tr("Restore"));
-    findChild<QLabel*>(QStringLiteral("LblPth"))->setText(kyo::tr("Enter restore path"));
-    findChild<QPushButton*>(QStringLiteral("BtnOK1"))->setText(kyo::tr("OK"));
-    findChild<QPushButton*>(QStringLiteral("BtnCan"))->setText(kyo::tr("Cancel"));
+    LblPth->setText(kyo::tr("Enter restore path"));
+    BtnOK1->setText(kyo::tr("OK"));
+    BtnCan->setText(kyo::tr("Cancel"));
 }
 
 bool TFrmRes::run(const QString& heading, const QString& folder)

@@ -5,6 +5,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace kyo::platform {
 class Dialogs;
@@ -30,7 +31,11 @@ private:
 
     platform::Dialogs& dialogs_;
     QLabel* LblHdr;
+    QLabel* LblPth;
     QLineEdit* EdtPth;
+    QPushButton* BtnBrw;
+    QPushButton* BtnOK1;
+    QPushButton* BtnCan;
     int languageListener_ = 0;
 };
 

@@ -3,9 +3,9 @@
 #include "core/Translation.h"
 #include "currency/Currencies.h"
 #include "engine/EngineError.h"
-#include "engine/FolderPath.h"
 #include "engine/Query.h"
 #include "engine/Table.h"
+#include "store/ProjectFiles.h"
 #include "definition/ReportDefinition.h"
 #include "reports/SummaryReport.h"
 #include "store/ProjectHeader.h"
@@ -352,7 +352,7 @@ bool Computation::balances(ChartOutcome& out)
     for (const QDate& e : ends)
         starts.push_back(QDate(e.year(), e.month(), 1));
     store::copyToScratch(
-        engine::FolderPath::resolve(folder, QStringLiteral("KyoAcc.dbf")), folder, QString::fromLatin1(kChartAccounts));
+        store::projectFile(folder, store::ProjectFile::Accounts), folder, QString::fromLatin1(kChartAccounts));
     std::vector<periods::AccountFigures> figures;
     const QDate first = starts.front().addDays(-10000);
     if (!calculate(first, ends.back(), starts, figures, out.error))

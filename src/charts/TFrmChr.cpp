@@ -48,6 +48,15 @@ TFrmChr::~TFrmChr()
 
 void TFrmChr::build()
 {
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(buildFields());
+    all->addStretch(1);
+    all->addLayout(buildButtons());
+    connectControls();
+}
+
+QGridLayout* TFrmChr::buildFields()
+{
     using platform::named;
     auto* grid = new QGridLayout;
     int row = 0;
@@ -112,7 +121,12 @@ void TFrmChr::build()
     grid->addWidget(LblErr, row++, 0, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnMinimumWidth(1, 220);
+    return grid;
+}
 
+QHBoxLayout* TFrmChr::buildButtons()
+{
+    using platform::named;
     BtnOK1 = named<QPushButton>(this, "BtnOK1");
     BtnOK2 = named<QPushButton>(this, "BtnOK2");
     BtnSvg = named<QPushButton>(this, "BtnSvg");
@@ -125,11 +139,11 @@ void TFrmChr::build()
     }
     buttons->addStretch(1);
     buttons->addWidget(BtnEsc);
-    auto* all = new QVBoxLayout(this);
-    all->addLayout(grid);
-    all->addStretch(1);
-    all->addLayout(buttons);
+    return buttons;
+}
 
+void TFrmChr::connectControls()
+{
     const auto changed = [this] {
         if (refreshing_)
             return;
@@ -156,8 +170,8 @@ void TFrmChr::build()
         selection_.takePredefined(CmbPre->itemData(index).toChar());
         refresh();
     });
-    connect(BtnOK1, &QPushButton::clicked, this, [this] { preview(1); });
-    connect(BtnOK2, &QPushButton::clicked, this, [this] { preview(2); });
+    connect(BtnOK1, &QPushButton::clicked, this, [this] { deliver(Output::Preview); });
+    connect(BtnOK2, &QPushButton::clicked, this, [this] { deliver(Output::Print); });
     connect(BtnSvg, &QPushButton::clicked, this, [this] { saveSvg(); });
     connect(BtnExp, &QPushButton::clicked, this, [this] { exportFigures(nullptr); });
     connect(BtnEsc, &QPushButton::clicked, this, &QDialog::reject);
@@ -332,14 +346,14 @@ bool TFrmChr::prepare(ChartFigures* figures)
     return true;
 }
 
-void TFrmChr::preview(int mode)
+void TFrmChr::deliver(Output output)
 {
     ChartFigures figures;
     if (!prepare(&figures))
         return;
     try {
         reportengine::PreparedReport prepared = reportengine::Prepare(chart_->report());
-        if (mode == 2) {
+        if (output == Output::Print) {
             output_.print(prepared);
             return;
         }

@@ -9,6 +9,8 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -52,10 +54,16 @@ public:
     ChartReport* chart() { return chart_.get(); }
 
 private:
+    // The fields in one grid, the buttons below them.
     void build();
+    QGridLayout* buildFields();
+    QHBoxLayout* buildButtons();
+    void connectControls();
     void refresh();
     void readControls();
-    void preview(int mode);
+    enum class Output { Preview, Print };
+    // The chart in the preview window or straight to the printer.
+    void deliver(Output output);
     void saveSvg();
     // the figures shown, or (null) the figures of the window's selection
     void exportFigures(const ChartFigures* shown);

@@ -103,7 +103,7 @@ bool CommandRouter::route(const Command& command)
         else if (hooks_.newProject())
             openProject();
     } else if (is(command, "MnPrjOpn") || is(command, "MnPrjDel")) {
-        done = call(hooks_.projectList, command.tag);
+        done = call(hooks_.projectList, static_cast<ProjectListMode>(command.tag));
     } else if (is(command, "MnPrjClo")) {
         closeProject();
     } else if (is(command, "MnPrjBak")) {
@@ -111,9 +111,9 @@ bool CommandRouter::route(const Command& command)
     } else if (is(command, "MnPrjRes")) {
         done = call(hooks_.restoreProject);
     }
-    // Vouchers: the tag is the voucher window's mode.
+    // Vouchers: the tag says which voucher window and on which table.
     else if (is(command, "MnVouNew") || is(command, "MnVouVwC") || is(command, "MnVouVwA")) {
-        done = call(hooks_.voucherWindow, command.tag);
+        done = call(hooks_.voucherWindow, static_cast<VoucherView>(command.tag));
     } else if (is(command, "MnVouVpr")) {
         done = call(hooks_.printVoucherQueue);
     }
@@ -129,7 +129,7 @@ bool CommandRouter::route(const Command& command)
     else if (is(command, "MnPerOpn") || is(command, "MnPerClo")) {
         done = call(hooks_.periodStep);
     } else if (is(command, "MnPerRat")) {
-        done = call(hooks_.currencyWindow, QLatin1Char('B'));
+        done = call(hooks_.currencyWindow, CurrencyView::Rates);
     } else if (is(command, "MnPerImp") || is(command, "MnPerExp")) {
         done = call(hooks_.importWindow);
     }
@@ -140,9 +140,9 @@ bool CommandRouter::route(const Command& command)
         if ((done = call(hooks_.usersWindow)))
             call(hooks_.writeHeader);
     } else if (is(command, "MnSetCur")) {
-        done = call(hooks_.currencyWindow, QLatin1Char('A'));
+        done = call(hooks_.currencyWindow, CurrencyView::Currencies);
     } else if (is(command, "MnSetPyr") || is(command, "MnSetDes")) {
-        if ((done = call(hooks_.listWindow, is(command, "MnSetPyr") ? QLatin1Char('P') : QLatin1Char('D'))))
+        if ((done = call(hooks_.listWindow, is(command, "MnSetPyr") ? ListView::Payers : ListView::Descriptions)))
             call(hooks_.clearPayerFilter);
     } else if (is(command, "MnSetPrf")) {
         done = call(hooks_.preferences);

@@ -12,6 +12,16 @@
 namespace kyo::app
 {
 
+// What a voucher command opens: the entry of new vouchers, or the browsing of
+// the current vouchers or of the archive. The values are the commands' tags.
+enum class VoucherView { Entry = 1, Current = 5, Archive = 6 };
+// What the projects list is opened for; the values are the commands' tags.
+enum class ProjectListMode { Open = 12, Delete = 13 };
+// What the currencies window is opened for: Setup > Currencies, or Period > Rates.
+enum class CurrencyView { Currencies, Rates };
+// Which list the payer/payee and description window shows.
+enum class ListView { Payers, Descriptions };
+
 // What the main window's commands reach in the other subsystems. Each
 // subsystem fills its hooks when its windows are made; a command whose hook
 // is still empty tells the user the function is not available yet.
@@ -25,12 +35,12 @@ struct ShellHooks {
 
     // Project commands.
     std::function<bool()> newProject; // the new-project window, first mode; true on OK
-    std::function<void(int tag)> projectList; // 12 open, 13 delete
+    std::function<void(ProjectListMode mode)> projectList;
     std::function<void()> backupProject;
     std::function<void()> restoreProject;
 
     // Vouchers.
-    std::function<void(int mode)> voucherWindow; // 1 entry, 5 current, 6 archive; its search text cleared
+    std::function<void(VoucherView view)> voucherWindow; // its search text cleared
     std::function<void()> printVoucherQueue;
 
     // Reports: the run over the report definition, and the listings 1 to 5.
@@ -44,14 +54,14 @@ struct ShellHooks {
 
     // Periods.
     std::function<void()> periodStep; // opens the closed period or closes the open one
-    std::function<void(QChar mode)> currencyWindow; // 'A' currencies, 'B' rates
+    std::function<void(CurrencyView view)> currencyWindow;
     std::function<void()> importWindow; // import and export
 
     // Set-up.
     std::function<bool()> reopenAccountsExclusive; // false when another user holds the accounts
     std::function<void(int series)> seriesEditor;
     std::function<void()> usersWindow; // maintenance mode
-    std::function<void(QChar mode)> listWindow; // 'P' payers/payees, 'D' descriptions
+    std::function<void(ListView view)> listWindow;
     std::function<void()> clearPayerFilter; // after the list window
     std::function<void()> preferences;
 };

@@ -4,6 +4,7 @@
 #include "core/Translation.h"
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
+#include "engine/Folder.h"
 #include "engine/FolderPath.h"
 
 #include <QDir>
@@ -37,7 +38,7 @@ QString configFolder(const QString& configHome)
         const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
         base = QDir::isAbsolutePath(xdg) ? xdg : QDir::homePath() + QStringLiteral("/.config");
     }
-    return engine::FolderPath::withSlash(base) + QStringLiteral("kyo/");
+    return engine::Folder(base).folder(QStringLiteral("kyo")).path();
 }
 
 bool loadForWriting(IniFile& ini, const QString& settingsFile, QString* errorMessage)
@@ -54,14 +55,13 @@ bool loadForWriting(IniFile& ini, const QString& settingsFile, QString* errorMes
 
 bool isPortable(const QString& programFolder)
 {
-    return QFileInfo::exists(
-        engine::FolderPath::resolve(engine::FolderPath::withSlash(programFolder), QString::fromLatin1(kPortableMarker)));
+    return QFileInfo::exists(engine::Folder(programFolder).file(kPortableMarker));
 }
 
 QString locateSettingsFile(const QString& programFolder, const QString& configHome)
 {
-    const QString folder = engine::FolderPath::withSlash(programFolder);
-    const QString beside = engine::FolderPath::resolve(folder, QString::fromLatin1(kFileName));
+    const QString folder = engine::Folder(programFolder).path();
+    const QString beside = engine::Folder(programFolder).file(kFileName);
     const QFileInfo besideInfo(beside);
     // Replacing the file takes a new file beside it, so the folder must be writable too.
     if (isPortable(folder) && isWritableFolder(folder) && (!besideInfo.exists() || besideInfo.isWritable()))
@@ -69,7 +69,7 @@ QString locateSettingsFile(const QString& programFolder, const QString& configHo
 
     const QString userFolder = configFolder(configHome);
     QDir().mkpath(userFolder);
-    const QString own = engine::FolderPath::resolve(userFolder, QString::fromLatin1(kFileName));
+    const QString own = engine::Folder(userFolder).file(kFileName);
     // A settings file shipped read-only in the program folder is where the
     // user's own copy starts from.
     if (!QFileInfo::exists(own) && besideInfo.isFile() && besideInfo.isReadable()) {
@@ -84,8 +84,7 @@ QString locateSettingsFile(const QString& programFolder, const QString& configHo
 
 bool applyFirstRunSeed(const QString& programFolder, const QString& settingsFile)
 {
-    const QString seed
-        = engine::FolderPath::resolve(engine::FolderPath::withSlash(programFolder), QString::fromLatin1(kSeedFileName));
+    const QString seed = engine::Folder(programFolder).file(kSeedFileName);
     if (!QFileInfo::exists(seed))
         return true;
     if (!QFileInfo::exists(engine::FolderPath::resolve(settingsFile))) {

@@ -1,7 +1,7 @@
 #include "currency/Currencies.h"
 
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
+#include "engine/RecordScan.h"
 #include "engine/Table.h"
 #include "store/TableLayouts.h"
 
@@ -140,22 +140,15 @@ void Currencies::rebuildRates(const QString& path)
     using namespace store::CurrencyField;
     std::vector<RateRow> rows;
     if (!table_.folder().isEmpty()) {
-        auto file = engine::DbfFile::open(path, engine::OpenMode::SqlShared);
-        const int name = file->fieldIndex(u"CURNAM");
-        const int date = file->fieldIndex(u"CURDAT");
-        const int rate = file->fieldIndex(u"CURRAT");
+        engine::RecordScan scan = engine::RecordScan::open(path, engine::OpenMode::SqlShared);
+        const int name = scan.file().fieldIndex(u"CURNAM");
+        const int date = scan.file().fieldIndex(u"CURDAT");
+        const int rate = scan.file().fieldIndex(u"CURRAT");
         if (name < 0 || date < 0 || rate < 0)
             throw engine::EngineError(QStringLiteral(N_("the currency table lacks CURNAM, CURDAT or CURRAT")), path);
-        const std::uint32_t count = file->recordCount();
-        std::vector<char> record(static_cast<std::size_t>(file->recordLength()));
-        rows.reserve(count);
-        for (std::uint32_t n = 0; n < count; ++n) {
-            file->readRecord(n, record.data());
-            if (record[0] == '*')
-                continue;
-            rows.push_back({ trimmedRight(file->value(record.data(), name).toString()),
-                file->value(record.data(), date).toDate(), file->value(record.data(), rate).toDouble() });
-        }
+        rows.reserve(scan.file().knownRecordCount());
+        for (const engine::RecordView& r : scan)
+            rows.push_back({ trimmedRight(r.text(name)), r.date(date), r.number(rate) });
     }
     rates_.build(rows);
 }

@@ -64,15 +64,6 @@ std::vector<engine::Bookmark> rowsShown(engine::Table& table)
 
 } // namespace
 
-std::optional<CurrencyEditor::Mode> CurrencyEditor::modeOf(QChar letter)
-{
-    if (letter == QLatin1Char('A'))
-        return Mode::Currencies;
-    if (letter == QLatin1Char('B'))
-        return Mode::Rates;
-    return std::nullopt;
-}
-
 CurrencyEditor::CurrencyEditor(
     store::TDM1& dm, Currencies& currencies, CurrencyRules& rules, platform::Dialogs& dialogs, platform::Tones& tones)
     : dm_(dm)
@@ -135,12 +126,12 @@ bool CurrencyEditor::activate(Mode mode)
     if (mode_ == Mode::Currencies)
         currencies_.CurList.push_back({ placeholder(), QLatin1Char('0') });
     filled_ = true;
-    FillCmbCur();
+    fillCurrencyList();
     rulesSwitch() = true;
     return true;
 }
 
-void CurrencyEditor::FillCmbCur()
+void CurrencyEditor::fillCurrencyList()
 {
     view_.items.clear();
     for (const CurrencyEntry& e : currencies_.CurList)
@@ -150,10 +141,10 @@ void CurrencyEditor::FillCmbCur()
         return;
     }
     const int at = currencies_.indexOf(currencies_.SelCur);
-    CmbCurSelect(view_.items[at < 0 ? 0 : at]);
+    selectCurrency(view_.items[at < 0 ? 0 : at]);
 }
 
-void CurrencyEditor::CmbCurSelect(const QString& code)
+void CurrencyEditor::selectCurrency(const QString& code)
 {
     if (!filled_)
         return;
@@ -203,7 +194,7 @@ void CurrencyEditor::settleEdit()
         t.cancel();
 }
 
-void CurrencyEditor::EdtNamExit(const QString& text)
+void CurrencyEditor::leaveName(const QString& text)
 {
     if (!filled_)
         return;
@@ -216,7 +207,7 @@ void CurrencyEditor::EdtNamExit(const QString& text)
     }
     if (name.isEmpty() && currencies_.SelCur != placeholder()) {
         view_.name = currencies_.SelCur;
-        BtnDelClick();
+        deleteCurrency();
         return;
     }
     if (!isAcceptableCode(name)) {
@@ -238,11 +229,11 @@ void CurrencyEditor::EdtNamExit(const QString& text)
         }
     } catch (...) {
         rulesSwitch() = true;
-        FillCmbCur();
+        fillCurrencyList();
         throw;
     }
     rulesSwitch() = true;
-    FillCmbCur();
+    fillCurrencyList();
 }
 
 void CurrencyEditor::addCurrency(const QString& name)
@@ -290,7 +281,7 @@ void CurrencyEditor::renameCurrency(const QString& name)
     }
 }
 
-void CurrencyEditor::EdtDecExit(const QString& text)
+void CurrencyEditor::leaveDecimals(const QString& text)
 {
     if (!filled_)
         return;
@@ -325,7 +316,7 @@ void CurrencyEditor::EdtDecExit(const QString& text)
     DecText = value;
 }
 
-void CurrencyEditor::BtnDelClick()
+void CurrencyEditor::deleteCurrency()
 {
     if (!filled_ || !renameAllowed() || currencies_.SelCur == placeholder())
         return;
@@ -343,7 +334,7 @@ void CurrencyEditor::BtnDelClick()
     if (at >= 0)
         currencies_.CurList.erase(currencies_.CurList.begin() + at);
     currencies_.SelCur = currencies_.referenceCode();
-    FillCmbCur();
+    fillCurrencyList();
 }
 
 void CurrencyEditor::deleteSelected()
@@ -394,7 +385,7 @@ void CurrencyEditor::moveRateRow(int step)
     });
 }
 
-void CurrencyEditor::BtnOK1Click()
+void CurrencyEditor::confirm()
 {
     if (!filled_ || !rules_.state.changed)
         return;
@@ -414,7 +405,7 @@ void CurrencyEditor::BtnOK1Click()
     rules_.state.changed = false;
 }
 
-bool CurrencyEditor::FormClose()
+bool CurrencyEditor::mayClose()
 {
     bool abandon = false;
     if (filled_) {

@@ -36,8 +36,6 @@ public:
         Currencies, // Setup > Currencies: add, rename and delete currencies, decimals, rates
         Rates, // Period > Rates: decimals and rates
     };
-    // 'A' currencies, 'B' rates.
-    static std::optional<Mode> modeOf(QChar letter);
     static constexpr int kHelpCurrencies = app::help::kCurrencies;
     static constexpr int kHelpRates = app::help::kRates;
     // The rate grid's height for the reference currency (which uncovers the
@@ -72,32 +70,30 @@ public:
     bool filled() const { return filled_; }
     bool changed() const;
 
-    // FormActivate: holds the table and fills the controls; false (after the
-    // warning "Another user is editing currencies" or an error) when the
-    // table cannot be held; the window then stays open without content.
-    bool activate(Mode mode);
+    // Holds the table and fills the controls; false (after the warning
+    // "Another user is editing currencies" or an error) when the table cannot
+    // be held; the window then stays open without content.
+    bool activate(Mode mode); // FormActivate
 
-    // CmbCurSelect.
-    void CmbCurSelect(const QString& code);
-    // EdtNamExit, with the field's text.
-    void EdtNamExit(const QString& text);
-    // EdtDecExit, with the field's text.
-    void EdtDecExit(const QString& text);
-    // BtnDelClick: deletes the selected currency after asking.
-    void BtnDelClick();
+    void selectCurrency(const QString& code); // CmbCurSelect
+    // With the field's text.
+    void leaveName(const QString& text); // EdtNamExit
+    void leaveDecimals(const QString& text); // EdtDecExit
+    // Deletes the selected currency after asking.
+    void deleteCurrency(); // BtnDelClick
     // The rate grid's Insert key: a new rate row after the currency's last one.
     void insertRateRow();
     // The mouse wheel over the rate grid: one row down (+1) or up (-1).
     void moveRateRow(int step);
-    // BtnOK1Click: drops the rows left without code or date. The window then
-    // closes as by FormClose.
-    void BtnOK1Click();
-    // FormClose: true when the window may close. With unsaved changes the
-    // user is asked "Abandon all changes?"; No keeps the window open.
-    bool FormClose();
+    // OK: drops the rows left without code or date. The window then closes
+    // as by mayClose.
+    void confirm(); // BtnOK1Click
+    // True when the window may close. With unsaved changes the user is asked
+    // "Abandon all changes?"; No keeps the window open.
+    bool mayClose(); // FormClose
 
 private:
-    void FillCmbCur();
+    void fillCurrencyList();
     void updateSelectionView();
     bool renameAllowed();
     // Leaves a pending edit of the rate grid: saved when it can be, dropped otherwise.

@@ -4,7 +4,7 @@
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
 #include "engine/FileLock.h"
-#include "engine/FolderPath.h"
+#include "engine/Folder.h"
 #include "store/ScratchTables.h"
 
 #include <QFile>
@@ -56,8 +56,8 @@ QString CurrencyHold::workingPath() const
 CurrencyHold::Outcome CurrencyHold::take(const QString& projectFolder, QString* error)
 {
     release();
-    folder_ = engine::FolderPath::withSlash(projectFolder);
-    const QString path = engine::FolderPath::resolve(folder_, QString::fromLatin1(kTableFile));
+    folder_ = engine::Folder(projectFolder).path();
+    const QString path = engine::Folder(projectFolder).file(kTableFile);
     if (heldElsewhere(path))
         return Outcome::InUse;
     try {

@@ -1,8 +1,8 @@
 #include "currency/CurrencyUsage.h"
 
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
-#include "engine/FolderPath.h"
+#include "engine/Folder.h"
+#include "engine/RecordScan.h"
 #include "store/ProjectFiles.h"
 
 #include <QByteArray>
@@ -17,32 +17,18 @@ namespace
 // The distinct values of one character field, read as raw bytes in blocks.
 std::set<QString> distinctCodes(const QString& path, const char* fieldName)
 {
-    auto file = engine::DbfFile::open(path, engine::OpenMode::SqlShared);
-    const int field = file->fieldIndex(QString::fromLatin1(fieldName));
-    if (field < 0)
-        throw engine::EngineError(QStringLiteral("the table has no field %1").arg(QLatin1String(fieldName)), path);
-    const engine::FieldDef& def = file->fields()[static_cast<std::size_t>(field)];
-    const auto length = static_cast<std::size_t>(file->recordLength());
-    constexpr std::uint32_t kBlock = 1024;
-    std::vector<char> block(length * kBlock);
+    engine::RecordScan scan = engine::RecordScan::open(path, engine::OpenMode::SqlShared);
+    const int field = scan.field(QString::fromLatin1(fieldName));
     std::set<QByteArray> raw;
-    const std::uint32_t count = file->recordCount();
-    for (std::uint32_t first = 0; first < count; first += kBlock) {
-        const std::uint32_t got = file->readRecords(first, kBlock, block.data());
-        if (got == 0)
-            break;
-        for (std::uint32_t i = 0; i < got; ++i) {
-            const char* record = block.data() + static_cast<std::size_t>(i) * length;
-            if (*record != '*')
-                raw.insert(QByteArray(record + def.offset, def.length));
-        }
-    }
+    for (const engine::RecordView& r : scan)
+        raw.insert(r.raw(field).toByteArray());
     // decode each distinct value once, through the table's own code page
+    const engine::FieldDef& def = scan.file().fields()[static_cast<std::size_t>(field)];
     std::set<QString> codes;
-    std::vector<char> record(length, ' ');
+    std::vector<char> record(static_cast<std::size_t>(scan.file().recordLength()), ' ');
     for (const QByteArray& bytes : raw) {
         std::copy(bytes.begin(), bytes.end(), record.begin() + def.offset);
-        QString code = file->value(record.data(), field).toString();
+        QString code = scan.file().value(record.data(), field).toString();
         while (code.endsWith(QLatin1Char(' ')))
             code.chop(1);
         codes.insert(code);
@@ -65,7 +51,7 @@ bool CurrencyUsage::usedIn(
 {
     if (!codes) {
         try {
-            codes = distinctCodes(engine::FolderPath::resolve(folder_, QString::fromLatin1(file)), field);
+            codes = distinctCodes(engine::Folder(folder_).file(file), field);
         } catch (const engine::EngineError&) {
             // asked again next time: another copy may have let go of the table
             return true;

@@ -27,9 +27,8 @@ std::unique_ptr<CurrencySubsystem> installCurrencies(const CurrencyContext& cont
     auto subsystem = std::make_unique<CurrencySubsystem>(context);
     connectProjectHooks(context.session.hooks, subsystem->currencies(), context.dialogs);
     CurrencySubsystem* s = subsystem.get();
-    context.shellHooks.currencyWindow = [s](QChar letter) {
-        if (const auto mode = CurrencyEditor::modeOf(letter))
-            s->window().run(*mode);
+    context.shellHooks.currencyWindow = [s](app::CurrencyView view) {
+        s->window().run(view == app::CurrencyView::Rates ? CurrencyEditor::Mode::Rates : CurrencyEditor::Mode::Currencies);
     };
     return subsystem;
 }

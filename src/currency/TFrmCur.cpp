@@ -1,4 +1,5 @@
 #include "currency/TFrmCur.h"
+#include "platform/Named.h"
 #include "platform/ModalGuard.h"
 #include "engine/TextCase.h"
 
@@ -68,66 +69,74 @@ TFrmCur::TFrmCur(CurrencyEditor& editor, store::TDM1& dm, platform::Dialogs& dia
     setObjectName(QStringLiteral("TFrmCur"));
     setModal(true);
 
+    buildInputs();
+    buildRateGrid();
+    buildButtons();
+    setFixedSize(kGridWidth + 2 * kMargin, kButtonTop + 28 + kMargin);
+    connectControls();
+    retranslate();
+    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
+}
+
+void TFrmCur::buildInputs()
+{
     // the caption lies under the grid, which uncovers it when it shrinks
-    LblRef = new QLabel(this);
-    LblRef->setObjectName(QStringLiteral("LblRef"));
+    LblRef = platform::named<QLabel>(this, "LblRef");
     LblRef->setGeometry(kMargin, kGridTop + CurrencyEditor::kShortGridHeight + 16, kGridWidth, kRowHeight);
     LblRef->setAlignment(Qt::AlignCenter);
 
-    CmbCur = new QComboBox(this);
-    CmbCur->setObjectName(QStringLiteral("CmbCur"));
+    CmbCur = platform::named<QComboBox>(this, "CmbCur");
     CmbCur->setEditable(false);
     CmbCur->setGeometry(kMargin, kInputTop, 80, kRowHeight);
 
-    EdtNam = new QLineEdit(this);
-    EdtNam->setObjectName(QStringLiteral("EdtNam"));
+    EdtNam = platform::named<QLineEdit>(this, "EdtNam");
     EdtNam->setMaxLength(3);
     EdtNam->setGeometry(kMargin + 88, kInputTop, 56, kRowHeight);
-    LblNam = new QLabel(this);
-    LblNam->setObjectName(QStringLiteral("LblNam"));
+    LblNam = platform::named<QLabel>(this, "LblNam");
     LblNam->setGeometry(kMargin + 88, kMargin, 60, kLabelHeight);
     LblNam->setBuddy(EdtNam);
     EdtNam->installEventFilter(this);
 
-    EdtDec = new QLineEdit(this);
-    EdtDec->setObjectName(QStringLiteral("EdtDec"));
+    EdtDec = platform::named<QLineEdit>(this, "EdtDec");
     EdtDec->setMaxLength(1);
     EdtDec->setGeometry(kMargin + 152, kInputTop, 28, kRowHeight);
-    LblDec = new QLabel(this);
-    LblDec->setObjectName(QStringLiteral("LblDec"));
+    LblDec = platform::named<QLabel>(this, "LblDec");
     LblDec->setGeometry(kMargin + 152, kMargin, 80, kLabelHeight);
     LblDec->setBuddy(EdtDec);
     EdtDec->installEventFilter(this);
 
-    BtnDel = new QPushButton(this);
-    BtnDel->setObjectName(QStringLiteral("BtnDel"));
+    BtnDel = platform::named<QPushButton>(this, "BtnDel");
     BtnDel->setGeometry(kMargin + 188, kInputTop, 88, kRowHeight);
     BtnDel->setAutoDefault(false);
+}
 
-    dbgRat = new platform::DbGrid(this);
-    dbgRat->setObjectName(QStringLiteral("dbgRat"));
+void TFrmCur::buildRateGrid()
+{
+    dbgRat = platform::named<platform::DbGrid>(this, "dbgRat");
     dbgRat->setDialogs(&dialogs_);
     dbgRat->setGeometry(kMargin, kGridTop, kGridWidth, CurrencyEditor::kGridHeight);
     dbgRat->installEventFilter(this);
     dbgRat->viewport()->installEventFilter(this);
+}
 
-    BtnOK1 = new QPushButton(this);
-    BtnOK1->setObjectName(QStringLiteral("BtnOK1"));
+void TFrmCur::buildButtons()
+{
+    BtnOK1 = platform::named<QPushButton>(this, "BtnOK1");
     BtnOK1->setGeometry(kMargin + kGridWidth - 2 * 88 - 6, kButtonTop, 88, 28);
     BtnOK1->setAutoDefault(false);
-    BtnEsc = new QPushButton(this);
-    BtnEsc->setObjectName(QStringLiteral("BtnEsc"));
+    BtnEsc = platform::named<QPushButton>(this, "BtnEsc");
     BtnEsc->setGeometry(kMargin + kGridWidth - 88, kButtonTop, 88, 28);
     BtnEsc->setAutoDefault(false);
+}
 
-    setFixedSize(kGridWidth + 2 * kMargin, kButtonTop + 28 + kMargin);
-
+void TFrmCur::connectControls()
+{
     connect(CmbCur, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         if (refreshing_ || index < 0)
             return;
         {
             Busy busy(busy_);
-            editor_.CmbCurSelect(CmbCur->itemText(index));
+            editor_.selectCurrency(CmbCur->itemText(index));
         }
         refresh();
     });
@@ -144,20 +153,18 @@ TFrmCur::TFrmCur(CurrencyEditor& editor, store::TDM1& dm, platform::Dialogs& dia
     connect(BtnDel, &QPushButton::clicked, this, [this] {
         {
             Busy busy(busy_);
-            editor_.BtnDelClick();
+            editor_.deleteCurrency();
         }
         refresh();
     });
     connect(BtnOK1, &QPushButton::clicked, this, [this] {
         {
             Busy busy(busy_);
-            editor_.BtnOK1Click();
+            editor_.confirm();
         }
         accept();
     });
     connect(BtnEsc, &QPushButton::clicked, this, &QDialog::reject);
-    retranslate();
-    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
 }
 
 TFrmCur::~TFrmCur()
@@ -259,7 +266,7 @@ void TFrmCur::nameLeft()
         return;
     {
         Busy busy(busy_);
-        editor_.EdtNamExit(EdtNam->text());
+        editor_.leaveName(EdtNam->text());
     }
     refresh();
 }
@@ -270,7 +277,7 @@ void TFrmCur::decimalsLeft()
         return;
     {
         Busy busy(busy_);
-        editor_.EdtDecExit(EdtDec->text());
+        editor_.leaveDecimals(EdtDec->text());
     }
     refresh();
 }
@@ -326,7 +333,7 @@ void TFrmCur::done(int result)
     bool closes = false;
     {
         Busy busy(busy_);
-        closes = editor_.FormClose();
+        closes = editor_.mayClose();
     }
     if (!closes) {
         refresh();

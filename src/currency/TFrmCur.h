@@ -51,6 +51,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // One build function per panel.
+    void buildInputs();
+    void buildRateGrid();
+    void buildButtons();
+    void connectControls();
     void refresh();
     void makeGrid();
     void nameLeft();

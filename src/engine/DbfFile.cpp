@@ -1080,7 +1080,7 @@ void DbfFile::pack()
             kept.clear();
             for (std::uint32_t i = 0; i < got; ++i) {
                 const char* rec = in.data() + static_cast<size_t>(i) * length;
-                if (*rec != '*') {
+                if (!isDeleted(rec)) {
                     kept.insert(kept.end(), rec, rec + length);
                     ++live;
                 }

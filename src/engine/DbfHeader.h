@@ -8,6 +8,12 @@
 
 namespace kyo::engine {
 
+// The first byte of a record: '*' marks it deleted; every other byte (a
+// blank, or whatever a damaged file holds) is a live record, as every dBase
+// reader takes it.
+inline constexpr char kDeletedFlag = '*';
+inline bool isDeleted(const char* record) { return record[0] == kDeletedFlag; }
+
 // What the first bytes of a dBase file say, checked against the file's size.
 struct DbfHeader {
     std::uint8_t version = 0x03;

@@ -4,6 +4,7 @@
 #include "FieldCodec.h"
 #include "FolderPath.h"
 #include "Query.h"
+#include "RecordScan.h"
 
 #include <cstring>
 
@@ -118,7 +119,7 @@ bool Table::canModify() const
 bool Table::visible(std::uint32_t n, std::vector<char>& buf)
 {
     file_->readRecord(n, buf.data());
-    if (buf[0] == '*')
+    if (isDeleted(buf.data()))
         return false;
     return !filter_ || filter_->matches(*file_, buf.data());
 }
@@ -171,7 +172,7 @@ bool Table::fetchPosition(std::int64_t position)
     if (position < 0 || position >= file_->recordCount())
         return false;
     file_->readRecord(static_cast<std::uint32_t>(position), scratch_.data());
-    if (scratch_[0] == '*')
+    if (isDeleted(scratch_.data()))
         return false;
     recno_ = position;
     current_.swap(scratch_);
@@ -187,22 +188,11 @@ int Table::recordCount()
 {
     if (!isOpen())
         return 0;
-    const std::uint32_t count = file_->recordCount();
+    // a filter is evaluated on each live record
     int live = 0;
-    std::vector<char> buf(static_cast<size_t>(file_->recordLength()));
-    // Counting reads records in blocks; a filter is evaluated on each.
-    constexpr std::uint32_t kBatch = 512;
-    buf.resize(static_cast<size_t>(kBatch) * static_cast<size_t>(file_->recordLength()));
-    for (std::uint32_t first = 0; first < count; first += kBatch) {
-        const std::uint32_t got = file_->readRecords(first, kBatch, buf.data());
-        for (std::uint32_t i = 0; i < got; ++i) {
-            const char* rec = buf.data() + static_cast<size_t>(i) * static_cast<size_t>(file_->recordLength());
-            if (*rec != '*' && (!filter_ || filter_->matches(*file_, rec)))
-                ++live;
-        }
-        if (got == 0)
-            break;
-    }
+    for (const RecordView& r : RecordScan(*file_))
+        if (!filter_ || filter_->matches(*file_, r.data()))
+            ++live;
     return live;
 }
 
@@ -246,7 +236,7 @@ void Table::doPost(bool inserting, const std::vector<std::optional<Value>>&)
 void Table::doDelete()
 {
     std::vector<char> record = current_;
-    record[0] = '*';
+    record[0] = kDeletedFlag;
     file_->writeRecord(static_cast<std::uint32_t>(recno_), record.data(), current_.data());
     current_ = record;
 }

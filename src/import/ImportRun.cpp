@@ -4,9 +4,8 @@
 #include "archive/ZipArchive.h"
 #include "core/Job.h"
 #include "core/Translation.h"
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
-#include "engine/FolderPath.h"
+#include "engine/RecordScan.h"
 #include "import/SourceCheck.h"
 #include "store/PendingOperation.h"
 #include "store/ProjectFiles.h"
@@ -31,11 +30,6 @@ void probe(const char* step)
 {
     if (g_probe)
         g_probe(step);
-}
-
-QString projectPath(const QString& folder, int file)
-{
-    return engine::FolderPath::resolve(folder, store::projectFileName(file));
 }
 
 QString factKey(const char* k)
@@ -63,10 +57,10 @@ void setImportProbe(void (*p)(const char* step))
 }
 
 ImportRun::ImportRun(const QString& projectFolder)
-    : folder_(engine::FolderPath::withSlash(projectFolder))
+    : folder_(projectFolder)
 {
-    vouchers_ = DbfFile::open(projectPath(folder_, store::ProjectFile::Vouchers), engine::OpenMode::Exclusive);
-    history_ = DbfFile::open(projectPath(folder_, store::ProjectFile::ImportHistory), engine::OpenMode::Exclusive);
+    vouchers_ = DbfFile::open(store::projectFile(folder_, store::ProjectFile::Vouchers), engine::OpenMode::Exclusive);
+    history_ = DbfFile::open(store::projectFile(folder_, store::ProjectFile::ImportHistory), engine::OpenMode::Exclusive);
 }
 
 ImportRun::~ImportRun() = default;
@@ -81,7 +75,7 @@ std::optional<QString> ImportRun::prepare(std::vector<ImportSettings>& rows, con
     jobs::JobControl* control)
 {
     if (!vouchers_)
-        throw EngineError(QStringLiteral(N_("the import no longer holds the vouchers")), folder_);
+        throw EngineError(QStringLiteral(N_("the import no longer holds the vouchers")), folder_.path());
     const int length = vouchers_->recordLength();
     records_.clear();
     count_ = 0;
@@ -89,7 +83,7 @@ std::optional<QString> ImportRun::prepare(std::vector<ImportSettings>& rows, con
     int last = vouchers::lastVoucherNumberIn(*vouchers_, vouchers_->recordCount());
     if (last < 0) {
         try {
-            auto archive = DbfFile::open(projectPath(folder_, store::ProjectFile::Archive));
+            auto archive = DbfFile::open(store::projectFile(folder_, store::ProjectFile::Archive));
             last = vouchers::lastVoucherNumberIn(*archive, archive->recordCount());
         } catch (const EngineError&) {
         }
@@ -99,7 +93,7 @@ std::optional<QString> ImportRun::prepare(std::vector<ImportSettings>& rows, con
     const std::vector<ImportSettings> history = readHistory(*history_);
 
     ConversionTarget target;
-    target.projectFolder = folder_;
+    target.projectFolder = folder_.path();
     target.layout = vouchers_->fields();
     target.accounts = context.accounts;
     target.currencies = context.currencies;
@@ -111,7 +105,7 @@ std::optional<QString> ImportRun::prepare(std::vector<ImportSettings>& rows, con
             control->report(static_cast<double>(done) / static_cast<double>(rows.size()), checking);
             control->checkStop(); // only the scratch table is written, and that at the end
         }
-        const SourceInfo info = checkSource(row.source, folder_, history);
+        const SourceInfo info = checkSource(row.source, folder_.path(), history);
         if (!info.passed())
             return sourceMessage(info);
         row.project = info.project;
@@ -137,7 +131,7 @@ std::optional<QString> ImportRun::prepare(std::vector<ImportSettings>& rows, con
         return kyo::tr(N_("The vouchers to import do not fit into the period's 100000 voucher numbers.")) + QLatin1Char(' ')
             + kyo::tr(N_("Close the period and open the next one to enter more vouchers."));
     try {
-        const QString scratch = engine::FolderPath::resolve(folder_, QStringLiteral("NixVou.dbf"));
+        const QString scratch = folder_.file(QStringLiteral("NixVou.dbf"));
         DbfFile::create(scratch, vouchers_->fields());
         auto nixVou = DbfFile::open(scratch, engine::OpenMode::Exclusive);
         if (count_ > 0)
@@ -151,7 +145,7 @@ std::optional<QString> ImportRun::prepare(std::vector<ImportSettings>& rows, con
 void ImportRun::proceed(const std::vector<ImportSettings>& rows, jobs::JobControl* control)
 {
     if (!vouchers_)
-        throw EngineError(QStringLiteral(N_("the import no longer holds the vouchers")), folder_);
+        throw EngineError(QStringLiteral(N_("the import no longer holds the vouchers")), folder_.path());
     const std::uint32_t vouchersBefore = vouchers_->recordCount();
     const std::uint32_t historyBefore = history_->recordCount();
     int sequence = 0;
@@ -171,9 +165,9 @@ void ImportRun::proceed(const std::vector<ImportSettings>& rows, jobs::JobContro
         control->report(0, importing);
         control->checkStop();
     }
-    store::PendingOperation op(folder_, QString::fromLatin1(kImportKind), facts);
+    store::PendingOperation op(folder_.path(), QString::fromLatin1(kImportKind), facts);
     probe("intent");
-    const QString zip = engine::FolderPath::resolve(folder_, QStringLiteral("NixImp.Zip"));
+    const QString zip = folder_.file(QStringLiteral("NixImp.Zip"));
     try {
         // the safety archive of both tables as they were (a failed write
         // leaves no archive of this run, never an older one)
@@ -184,7 +178,7 @@ void ImportRun::proceed(const std::vector<ImportSettings>& rows, jobs::JobContro
                 control->report(0.5 * done, importing);
                 return !control->stopRequested();
             });
-        safety.addFiles(folder_, { QFileInfo(vouchers_->path()).fileName(), QFileInfo(history_->path()).fileName() });
+        safety.addFiles(folder_.path(), { QFileInfo(vouchers_->path()).fileName(), QFileInfo(history_->path()).fileName() });
         op.step(QStringLiteral("archived"));
         probe("archived");
         if (control) {
@@ -244,31 +238,29 @@ QString sourceLabel(const ImportSettings& row)
 void ImportRun::queueForPrinting(const std::vector<ImportSettings>& rows, const QString& importedOn)
 {
     namespace PQ = store::PrintQueueField;
-    auto queue = DbfFile::open(projectPath(folder_, store::ProjectFile::PrintQueue));
-    const int length = queue->recordLength();
-    std::vector<char> all(static_cast<size_t>(count_) * static_cast<size_t>(length));
+    if (count_ == 0 || rows.empty())
+        return;
+    auto queue = DbfFile::open(store::projectFile(folder_, store::ProjectFile::PrintQueue));
+    DbfFile::Change change(*queue);
+    engine::RecordAppender out(*queue);
     std::uint32_t n = 0;
     for (const ImportSettings& row : rows) {
         const int first = numberOf(row.targetFirst);
         const int last = numberOf(row.targetLast);
         const QString from = kyo::tr("From") + QLatin1Char(' ') + sourceLabel(row);
         for (int number = first; n < count_; number = (number + 1) % vouchers::kVoucherNumberModulus) {
-            char* rec = all.data() + static_cast<size_t>(n) * static_cast<size_t>(length);
-            queue->blankRecord(rec);
-            queue->setValue(rec, PQ::VOUNUM, vouchers::voucherNumberText(number));
-            queue->setValue(rec, PQ::VPRCM1, QString());
-            queue->setValue(rec, PQ::VPRCM2, importedOn);
-            queue->setValue(rec, PQ::VPRCM3, from);
+            out.add()
+                .set(PQ::VOUNUM, vouchers::voucherNumberText(number))
+                .set(PQ::VPRCM1, QString())
+                .set(PQ::VPRCM2, importedOn)
+                .set(PQ::VPRCM3, from);
             ++n;
             if (number == last)
                 break;
         }
     }
-    if (n > 0) {
-        DbfFile::Change change(*queue);
-        queue->append(all.data(), n);
-        change.commit();
-    }
+    out.flush();
+    change.commit();
 }
 
 QString recoverImport(const store::PendingRecord& record)

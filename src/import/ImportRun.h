@@ -3,6 +3,8 @@
 #include "import/ImportSettings.h"
 #include "import/VoucherConversion.h"
 
+#include "engine/Folder.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -84,7 +86,7 @@ public:
     void release();
 
 private:
-    QString folder_;
+    engine::Folder folder_;
     std::unique_ptr<engine::DbfFile> vouchers_;
     std::unique_ptr<engine::DbfFile> history_;
     std::vector<char> records_;

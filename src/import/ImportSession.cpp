@@ -7,9 +7,9 @@
 #include "core/Dialogs.h"
 #include "core/Translation.h"
 #include "currency/Currencies.h"
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
-#include "engine/FolderPath.h"
+#include "engine/Folder.h"
+#include "engine/RecordScan.h"
 #include "store/ProjectFiles.h"
 #include "store/ProjectHeader.h"
 #include "store/ProjectSession.h"
@@ -26,11 +26,6 @@ namespace kyo::import
 namespace
 {
 
-QString projectFile(const QString& folder, int file)
-{
-    return engine::FolderPath::resolve(folder, store::projectFileName(file));
-}
-
 QString anotherUser()
 {
     return kyo::tr("Another user is editing") + QStringLiteral(" TblVou \r\n") + kyo::tr("Try later");
@@ -42,17 +37,10 @@ QStringList expenseAccounts(const QString& accountsPath, int series)
 {
     namespace AF = store::AccountField;
     QStringList out;
-    auto file = engine::DbfFile::open(accountsPath, engine::OpenMode::SqlShared);
-    std::vector<char> record(static_cast<size_t>(file->recordLength()));
-    const std::uint32_t count = file->recordCount();
-    for (std::uint32_t n = 0; n < count; ++n) {
-        file->readRecord(n, record.data());
-        if (record[0] == '*')
+    for (const engine::RecordView& r : engine::RecordScan::open(accountsPath, engine::OpenMode::SqlShared)) {
+        if (r.text(AF::ACCSER) != QString::number(series) || r.text(AF::ACCTYP) != QLatin1String("E"))
             continue;
-        if (file->value(record.data(), AF::ACCSER).toString() != QString::number(series)
-            || file->value(record.data(), AF::ACCTYP).toString() != QLatin1String("E"))
-            continue;
-        out << file->value(record.data(), AF::ACCCOD).toString() + QLatin1Char(' ') + file->value(record.data(), AF::ACCDES).toString();
+        out << r.text(AF::ACCCOD) + QLatin1Char(' ') + r.text(AF::ACCDES);
     }
     return out;
 }
@@ -67,7 +55,7 @@ std::vector<ImportSettings> automaticSources(const std::vector<ImportSettings>& 
         auto same = [&](const ImportSettings& known) {
             if (!row.project.isEmpty())
                 return known.project.compare(row.project, Qt::CaseInsensitive) == 0;
-            return engine::FolderPath::withSlash(known.source).compare(engine::FolderPath::withSlash(row.source), Qt::CaseInsensitive) == 0;
+            return engine::Folder(known.source).sameAs(row.source);
         };
         ImportSettings entry = row;
         entry.tag.clear();
@@ -101,7 +89,7 @@ ImportSession::~ImportSession() = default;
 
 QString ImportSession::folder() const
 {
-    return engine::FolderPath::withSlash(c_.app.projectFolder);
+    return engine::Folder(c_.app.projectFolder).path();
 }
 
 void ImportSession::releaseRun()
@@ -123,7 +111,7 @@ void ImportSession::releaseRun()
 void ImportSession::loadHistory()
 {
     try {
-        history_ = readHistory(projectFile(folder(), store::ProjectFile::ImportHistory));
+        history_ = readHistory(store::projectFile(folder(), store::ProjectFile::ImportHistory));
     } catch (const engine::EngineError& e) {
         history_.clear();
         c_.dialogs.engineError(e);
@@ -131,7 +119,7 @@ void ImportSession::loadHistory()
     hasHistory = !history_.empty();
 }
 
-void ImportSession::FormActivate()
+void ImportSession::open()
 {
     releaseRun();
     finished = false;
@@ -142,22 +130,22 @@ void ImportSession::FormActivate()
     expenses_.assign(5, {});
     for (int s = 0; s < 5; ++s) {
         try {
-            expenses_[static_cast<size_t>(s)] = expenseAccounts(projectFile(folder(), store::ProjectFile::Accounts), s);
+            expenses_[static_cast<size_t>(s)] = expenseAccounts(store::projectFile(folder(), store::ProjectFile::Accounts), s);
         } catch (const engine::EngineError&) {
             // an unreadable chart offers no account; the conversion then says why
         }
     }
     automatic.clear();
-    BtnOptClick(ImportMode::Setup);
+    selectMode(ImportMode::Setup);
 }
 
-void ImportSession::FormClose()
+void ImportSession::close()
 {
     releaseRun();
     accounts_.reset();
 }
 
-void ImportSession::BtnOptClick(ImportMode m)
+void ImportSession::selectMode(ImportMode m)
 {
     releaseRun();
     mode = m;
@@ -175,18 +163,18 @@ void ImportSession::BtnOptClick(ImportMode m)
         if (settings.source.size() > 1) {
             const QString typed = settings.source;
             settings.source.clear(); // the range starts afresh
-            EdtSrcExit(typed, settings.sourceFirst, settings.sourceLast);
+            leaveSource(typed, settings.sourceFirst, settings.sourceLast);
             return;
         }
         break;
     case ImportMode::Automatic:
-        ImpAut();
+        findAutomaticSources();
         return;
     }
     display();
 }
 
-bool ImportSession::ChkSrc(bool messages)
+bool ImportSession::sourcePasses(bool messages)
 {
     source = checkSource(settings.source, folder(), history_);
     settings.project = source.project;
@@ -208,15 +196,15 @@ bool ImportSession::takeTypedSource(const QString& typed, const QString& startTe
 {
     if (mode != ImportMode::Setup || typed == settings.source)
         return true;
-    EdtSrcExit(typed, startText, endText);
+    leaveSource(typed, startText, endText);
     return source.passed();
 }
 
-void ImportSession::EdtSrcExit(const QString& typed, const QString& startText, const QString& endText)
+void ImportSession::leaveSource(const QString& typed, const QString& startText, const QString& endText)
 {
     const bool sourceChanged = typed.compare(settings.source, Qt::CaseInsensitive) != 0;
     settings.source = typed;
-    if (!ChkSrc(true)) {
+    if (!sourcePasses(true)) {
         display();
         return;
     }
@@ -249,13 +237,13 @@ QString ImportSession::browseStart(const QString& typed)
     return path;
 }
 
-void ImportSession::CmbSrChange(int series, SeriesAction action)
+void ImportSession::setSeriesAction(int series, SeriesAction action)
 {
     settings.setAction(series, action);
     display();
 }
 
-void ImportSession::CmbDtChange(int series, const QString& text)
+void ImportSession::setSeriesDetail(int series, const QString& text)
 {
     if (settings.action(series) == SeriesAction::Specify)
         settings.account = text.section(QLatin1Char(' '), 0, 0);
@@ -264,28 +252,28 @@ void ImportSession::CmbDtChange(int series, const QString& text)
     display();
 }
 
-void ImportSession::ChkSumClick(bool checked)
+void ImportSession::setSummarize(bool checked)
 {
     settings.summarize = checked;
     display();
 }
 
-void ImportSession::NavImpClick(int button)
+void ImportSession::moveInHistory(HistoryMove move)
 {
     if (history_.empty())
         return;
     const int last = static_cast<int>(history_.size()) - 1;
-    switch (button) {
-    case 0: historyIndex_ = 0; break;
-    case 1: historyIndex_ = std::max(0, historyIndex_ - 1); break;
-    case 2: historyIndex_ = std::min(last, historyIndex_ + 1); break;
-    default: historyIndex_ = last; break;
+    switch (move) {
+    case HistoryMove::First: historyIndex_ = 0; break;
+    case HistoryMove::Prior: historyIndex_ = std::max(0, historyIndex_ - 1); break;
+    case HistoryMove::Next: historyIndex_ = std::min(last, historyIndex_ + 1); break;
+    case HistoryMove::Last: historyIndex_ = last; break;
     }
     settings = history_[static_cast<size_t>(historyIndex_)];
     display();
 }
 
-bool ImportSession::ImpAut()
+bool ImportSession::findAutomaticSources()
 {
     automatic = automaticSources(history_, folder(), c_.app.today);
     display();
@@ -322,14 +310,14 @@ jobs::JobRequest ImportSession::importRequest() const
     return { kyo::tr("Import"), QStringLiteral("PrgImp"), app::help::kImport, {}, false };
 }
 
-void ImportSession::BtnGo1Click()
+void ImportSession::proceed()
 {
     if (printPanel) {
         proceedRun();
         return;
     }
     if (mode == ImportMode::Setup) {
-        if (!ChkSrc(true)) {
+        if (!sourcePasses(true)) {
             display();
             return;
         }
@@ -363,7 +351,7 @@ bool ImportSession::prepareRun()
     c_.dm.TblImp.close();
     try {
         run_ = std::make_unique<ImportRun>(folder());
-        accounts_ = std::make_unique<AccountIndex>(readAccountIndex(projectFile(folder(), store::ProjectFile::Accounts)));
+        accounts_ = std::make_unique<AccountIndex>(readAccountIndex(store::projectFile(folder(), store::ProjectFile::Accounts)));
     } catch (const engine::EngineError& e) {
         releaseRun();
         if (e.message().contains(QLatin1String("exclusively")) || e.message().contains(QLatin1String("another")))
@@ -463,7 +451,7 @@ void ImportSession::proceedRun()
         c_.printQueue(numberText(first));
     finished = true;
     loadHistory();
-    BtnOptClick(ImportMode::History);
+    selectMode(ImportMode::History);
 }
 
 int ImportSession::seriesCount(int series) const

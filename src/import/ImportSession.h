@@ -58,14 +58,14 @@ public:
     explicit ImportSession(const ImportContext& context);
     ~ImportSession();
 
-    // FormActivate: the history's last row as settings, Setup mode.
-    void FormActivate();
-    // FormClose: lets go of the tables a prepared run holds.
-    void FormClose();
+    // The history's last row as settings, Setup mode.
+    void open(); // FormActivate
+    // Lets go of the tables a prepared run holds.
+    void close(); // FormClose
 
-    void BtnOptClick(ImportMode mode);
+    void selectMode(ImportMode mode); // BtnOptClick
     // Leaving the source field or a range field with the texts typed.
-    void EdtSrcExit(const QString& source, const QString& start, const QString& end);
+    void leaveSource(const QString& source, const QString& start, const QString& end); // EdtSrcExit
     // Next in the set-up: a source typed into the field counts however the
     // field was left (also toward "Browse...", which keeps it unchecked):
     // when it differs from the stored one it is taken as on leaving the
@@ -74,18 +74,19 @@ public:
     // The folder the browse dialog starts from: the source field shortened
     // until it names an existing folder.
     static QString browseStart(const QString& source);
-    void CmbSrChange(int series, SeriesAction action);
+    void setSeriesAction(int series, SeriesAction action); // CmbSrChange
     // The text chosen in a detail box: a level, or "code description".
-    void CmbDtChange(int series, const QString& text);
-    void ChkSumClick(bool checked);
-    // History: 0 first, 1 prior, 2 next, 3 last.
-    void NavImpClick(int button);
+    void setSeriesDetail(int series, const QString& text); // CmbDtChange
+    void setSummarize(bool checked); // ChkSumClick
+    // The navigator over the history.
+    enum class HistoryMove { First, Prior, Next, Last };
+    void moveInHistory(HistoryMove move); // NavImpClick
     // Automatic mode: the rows of the known sources with new vouchers;
     // "Nothing to import" when there is none (false).
-    bool ImpAut();
+    bool findAutomaticSources(); // ImpAut
     void tagKey(int row, TagKey key);
     // "&Next" / "&Proceed".
-    void BtnGo1Click();
+    void proceed(); // BtnGo1Click
 
     // What the window shows.
     ImportSettings settings;
@@ -119,7 +120,7 @@ public:
 
 private:
     void display();
-    bool ChkSrc(bool messages);
+    bool sourcePasses(bool messages); // ChkSrc
     bool prepareRun();
     // The progress window of the conversion and of Proceed.
     jobs::JobRequest importRequest() const;

@@ -1,6 +1,6 @@
 #include "import/ImportSettings.h"
 
-#include "engine/DbfFile.h"
+#include "engine/RecordScan.h"
 #include "store/TableLayouts.h"
 
 namespace kyo::import
@@ -121,22 +121,15 @@ void ImportSettings::toRecord(const engine::DbfFile& file, char* record) const
 
 std::vector<ImportSettings> readHistory(const QString& path)
 {
-    auto file = engine::DbfFile::open(path);
-    return readHistory(*file);
+    engine::RecordScan scan = engine::RecordScan::open(path);
+    return readHistory(scan.file());
 }
 
 std::vector<ImportSettings> readHistory(engine::DbfFile& held)
 {
-    engine::DbfFile* file = &held;
     std::vector<ImportSettings> rows;
-    std::vector<char> record(static_cast<size_t>(file->recordLength()));
-    const std::uint32_t count = file->recordCount();
-    for (std::uint32_t n = 0; n < count; ++n) {
-        file->readRecord(n, record.data());
-        if (record[0] == '*')
-            continue;
-        rows.push_back(ImportSettings::fromRecord(*file, record.data()));
-    }
+    for (const engine::RecordView& r : engine::RecordScan(held))
+        rows.push_back(ImportSettings::fromRecord(held, r.data()));
     return rows;
 }
 

@@ -1,9 +1,9 @@
 #include "import/SourceCheck.h"
 
 #include "core/Translation.h"
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
-#include "engine/FolderPath.h"
+#include "engine/Folder.h"
+#include "engine/RecordScan.h"
 #include "store/ProjectFiles.h"
 #include "store/ProjectHeader.h"
 #include "store/TableLayouts.h"
@@ -26,15 +26,9 @@ bool sameFolder(const QString& a, const QString& b)
     return QDir::cleanPath(a).compare(QDir::cleanPath(b), Qt::CaseInsensitive) == 0;
 }
 
-bool hasFile(const QString& folder, const char* name)
+int voucherNumberAt(engine::StoredRecord& record, std::uint32_t n)
 {
-    return QFileInfo::exists(engine::FolderPath::resolve(folder, QString::fromLatin1(name)));
-}
-
-int voucherNumberAt(engine::DbfFile& file, std::uint32_t n, std::vector<char>& record)
-{
-    file.readRecord(n, record.data());
-    return numberOf(file.value(record.data(), store::VoucherField::VOUNUM).toString());
+    return numberOf(record.read(n).text(store::VoucherField::VOUNUM));
 }
 
 } // namespace
@@ -52,7 +46,7 @@ int numberOf(const QString& text)
 SourceInfo checkSource(const QString& source, const QString& targetFolder, const std::vector<ImportSettings>& history)
 {
     SourceInfo info;
-    info.folder = engine::FolderPath::withSlash(source.trimmed());
+    info.folder = engine::Folder(source.trimmed()).path();
     if (source.trimmed().isEmpty() || info.folder == QLatin1String("/")) {
         info.code = 1;
         return info;
@@ -61,19 +55,20 @@ SourceInfo checkSource(const QString& source, const QString& targetFolder, const
         info.code = 2;
         return info;
     }
-    if (!hasFile(info.folder, "KyoVou.dbf") || !hasFile(info.folder, "KyoAcc.dbf") || !hasFile(info.folder, "KyoMem.ini")) {
+    const engine::Folder folder(info.folder);
+    if (!folder.hasFile("KyoVou.dbf") || !folder.hasFile("KyoAcc.dbf") || !folder.hasFile("KyoMem.ini")) {
         info.code = 1;
         return info;
     }
     try {
-        auto vouchers = engine::DbfFile::open(engine::FolderPath::resolve(info.folder, QStringLiteral("KyoVou.dbf")));
+        auto vouchers = engine::DbfFile::open(folder.file("KyoVou.dbf"));
         if (vouchers->fieldIndex(u"VOUNUM") != store::VoucherField::VOUNUM)
             throw engine::EngineError(QStringLiteral(N_("not a voucher table")), vouchers->path());
-        std::vector<char> record(static_cast<size_t>(vouchers->recordLength()));
+        engine::StoredRecord record(*vouchers);
         const std::uint32_t count = vouchers->recordCount();
         if (count > 0) {
-            info.first = voucherNumberAt(*vouchers, 0, record);
-            info.last = voucherNumberAt(*vouchers, count - 1, record);
+            info.first = voucherNumberAt(record, 0);
+            info.last = voucherNumberAt(record, count - 1);
         }
     } catch (const engine::EngineError&) {
         info.code = 3;
@@ -87,7 +82,7 @@ SourceInfo checkSource(const QString& source, const QString& targetFolder, const
     }
     info.next = info.first;
     for (const ImportSettings& row : history) {
-        if (engine::FolderPath::withSlash(row.source).compare(info.folder, Qt::CaseInsensitive) != 0)
+        if (!engine::Folder(row.source).sameAs(info.folder))
             continue;
         const int imported = numberOf(row.sourceLast);
         if (imported >= info.next)

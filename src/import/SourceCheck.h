@@ -24,7 +24,7 @@ struct SourceInfo {
 };
 
 // Checks a source folder against the target folder and the import history
-// (ChkSrc). Opens nothing for writing.
+// (the session's sourcePasses). Opens nothing for writing.
 SourceInfo checkSource(const QString& source, const QString& targetFolder, const std::vector<ImportSettings>& history);
 
 // The message of a failed check, translated; empty when it passed.

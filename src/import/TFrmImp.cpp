@@ -35,7 +35,6 @@ using platform::named;
 namespace
 {
 
-constexpr int kHelpImport = app::help::kImport;
 
 QString nameOf(const char* stem, int i)
 {
@@ -45,9 +44,7 @@ QString nameOf(const char* stem, int i)
 template <typename T>
 T* numbered(QWidget* parent, const char* stem, int i)
 {
-    auto* w = new T(parent);
-    w->setObjectName(nameOf(stem, i));
-    return w;
+    return platform::named<T>(parent, nameOf(stem, i));
 }
 
 } // namespace
@@ -59,8 +56,25 @@ TFrmImp::TFrmImp(ImportSession& session, platform::Dialogs& dialogs, QWidget* ma
 {
     setObjectName(QStringLiteral("TFrmImp"));
     setModal(true);
-    platform::setHelpContext(this, kHelpImport);
+    platform::setHelpContext(this, app::help::kImport);
 
+    auto* layout = new QVBoxLayout(this);
+    buildModeRow(*layout);
+    buildImportPanel(*layout);
+    buildAutomaticPanel(*layout);
+    buildMessagePanel(*layout);
+    buildPrintPanel(*layout);
+    buildButtons(*layout);
+    resize(560, 460);
+    connectCommands();
+
+    s_.changed = [this] { display(); };
+    retranslate();
+    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
+}
+
+void TFrmImp::buildModeRow(QVBoxLayout& layout)
+{
     BtnHis = named<QPushButton>(this, "BtnHis");
     BtnSet = named<QPushButton>(this, "BtnSet");
     BtnAut = named<QPushButton>(this, "BtnAut");
@@ -74,7 +88,12 @@ TFrmImp::TFrmImp(ImportSession& session, platform::Dialogs& dialogs, QWidget* ma
     modeRow->addWidget(BtnSet);
     modeRow->addWidget(BtnAut);
     modeRow->addStretch();
+    buildNavigator(*modeRow);
+    layout.addLayout(modeRow);
+}
 
+void TFrmImp::buildNavigator(QHBoxLayout& row)
+{
     NavImp = named<QFrame>(this, "NavImp");
     auto* navRow = new QHBoxLayout(NavImp);
     navRow->setContentsMargins(0, 0, 0, 0);
@@ -83,10 +102,13 @@ TFrmImp::TFrmImp(ImportSession& session, platform::Dialogs& dialogs, QWidget* ma
         nav_[static_cast<size_t>(i)] = numbered<QToolButton>(NavImp, "NavImp", i);
         nav_[static_cast<size_t>(i)]->setText(QString::fromLatin1(arrows[i]));
         navRow->addWidget(nav_[static_cast<size_t>(i)]);
-        connect(nav_[static_cast<size_t>(i)], &QToolButton::clicked, this, [this, i] { s_.NavImpClick(i); });
+        connect(nav_[static_cast<size_t>(i)], &QToolButton::clicked, this, [this, i] { s_.moveInHistory(static_cast<ImportSession::HistoryMove>(i)); });
     }
-    modeRow->addWidget(NavImp);
+    row.addWidget(NavImp);
+}
 
+void TFrmImp::buildImportPanel(QVBoxLayout& layout)
+{
     PnlImp = named<QFrame>(this, "PnlImp");
     PnlImp->setFrameShape(QFrame::StyledPanel);
     auto* grid = new QGridLayout(PnlImp);
@@ -123,11 +145,17 @@ TFrmImp::TFrmImp(ImportSession& session, platform::Dialogs& dialogs, QWidget* ma
         grid->addWidget(LblDt[i], 2 + s, 2);
         grid->addWidget(CmbDt[i], 2 + s, 3, 1, 2, Qt::AlignLeft);
         connect(CmbSr[i], qOverload<int>(&QComboBox::activated), this,
-            [this, s](int index) { s_.CmbSrChange(s, index == 0 ? SeriesAction::Copy : index == 1 ? SeriesAction::Specify : SeriesAction::Ignore); });
+            [this, s](int index) { s_.setSeriesAction(s, index == 0 ? SeriesAction::Copy : index == 1 ? SeriesAction::Specify : SeriesAction::Ignore); });
         connect(CmbDt[i], qOverload<int>(&QComboBox::activated), this,
-            [this, s, i](int) { s_.CmbDtChange(s, CmbDt[i]->currentText()); });
+            [this, s, i](int) { s_.setSeriesDetail(s, CmbDt[i]->currentText()); });
     }
     CmbSr[0]->setEnabled(false);
+    buildTargetRows(*grid);
+    layout.addWidget(PnlImp);
+}
+
+void TFrmImp::buildTargetRows(QGridLayout& grid)
+{
     LblVT0 = named<QLabel>(PnlImp, "LblVT0");
     EdtVT0 = named<QLineEdit>(PnlImp, "EdtVT0");
     LblVT1 = named<QLabel>(PnlImp, "LblVT1");
@@ -140,14 +168,17 @@ TFrmImp::TFrmImp(ImportSession& session, platform::Dialogs& dialogs, QWidget* ma
     }
     EdtVT0->setFixedWidth(70);
     EdtVT1->setFixedWidth(70);
-    grid->addWidget(LblVT0, 7, 0);
-    grid->addWidget(EdtVT0, 7, 1);
-    grid->addWidget(LblVT1, 7, 2);
-    grid->addWidget(EdtVT1, 7, 3);
-    grid->addWidget(ChkSum, 8, 0, 1, 2);
-    grid->addWidget(EdtDat, 8, 3);
-    grid->setColumnStretch(4, 1);
+    grid.addWidget(LblVT0, 7, 0);
+    grid.addWidget(EdtVT0, 7, 1);
+    grid.addWidget(LblVT1, 7, 2);
+    grid.addWidget(EdtVT1, 7, 3);
+    grid.addWidget(ChkSum, 8, 0, 1, 2);
+    grid.addWidget(EdtDat, 8, 3);
+    grid.setColumnStretch(4, 1);
+}
 
+void TFrmImp::buildAutomaticPanel(QVBoxLayout& layout)
+{
     PnlAut = named<QFrame>(this, "PnlAut");
     auto* autLayout = new QVBoxLayout(PnlAut);
     autLayout->setContentsMargins(0, 0, 0, 0);
@@ -170,11 +201,19 @@ TFrmImp::TFrmImp(ImportSession& session, platform::Dialogs& dialogs, QWidget* ma
     LblTag = named<QLabel>(PnlAut, "LblTag");
     autLayout->addWidget(dbgAut);
     autLayout->addWidget(LblTag);
+    layout.addWidget(PnlAut);
+}
 
+void TFrmImp::buildMessagePanel(QVBoxLayout& layout)
+{
     PnlMsg = named<QLabel>(this, "PnlMsg");
     PnlMsg->setAlignment(Qt::AlignCenter);
     PnlMsg->setFrameShape(QFrame::Panel);
+    layout.addWidget(PnlMsg);
+}
 
+void TFrmImp::buildPrintPanel(QVBoxLayout& layout)
+{
     PnlPrn = named<QFrame>(this, "PnlPrn");
     auto* prnLayout = new QVBoxLayout(PnlPrn);
     LblCnt = named<QLabel>(PnlPrn, "LblCnt");
@@ -190,7 +229,11 @@ TFrmImp::TFrmImp(ImportSession& session, platform::Dialogs& dialogs, QWidget* ma
     }
     prnLayout->addWidget(LblCnt);
     prnLayout->addWidget(RdgPrV);
+    layout.addWidget(PnlPrn);
+}
 
+void TFrmImp::buildButtons(QVBoxLayout& layout)
+{
     BtnGo1 = named<QPushButton>(this, "BtnGo1");
     BtnEsc = named<QPushButton>(this, "BtnEsc");
     BtnGo1->setDefault(true);
@@ -198,37 +241,28 @@ TFrmImp::TFrmImp(ImportSession& session, platform::Dialogs& dialogs, QWidget* ma
     buttons->addStretch();
     buttons->addWidget(BtnGo1);
     buttons->addWidget(BtnEsc);
+    layout.addStretch();
+    layout.addLayout(buttons);
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(modeRow);
-    layout->addWidget(PnlImp);
-    layout->addWidget(PnlAut);
-    layout->addWidget(PnlMsg);
-    layout->addWidget(PnlPrn);
-    layout->addStretch();
-    layout->addLayout(buttons);
-    resize(560, 460);
-
-    connect(BtnHis, &QPushButton::clicked, this, [this] { s_.BtnOptClick(ImportMode::History); });
-    connect(BtnSet, &QPushButton::clicked, this, [this] { s_.BtnOptClick(ImportMode::Setup); });
+void TFrmImp::connectCommands()
+{
+    connect(BtnHis, &QPushButton::clicked, this, [this] { s_.selectMode(ImportMode::History); });
+    connect(BtnSet, &QPushButton::clicked, this, [this] { s_.selectMode(ImportMode::Setup); });
     connect(BtnAut, &QPushButton::clicked, this, [this] {
-        s_.BtnOptClick(ImportMode::Automatic);
+        s_.selectMode(ImportMode::Automatic);
         if (s_.mode == ImportMode::Automatic && !s_.automatic.empty())
             dbgAut->setFocus();
     });
     connect(BtnBrw, &QPushButton::clicked, this, &TFrmImp::browse);
     for (QLineEdit* e : { EdtSrc, EdtVs0, EdtVs1 })
         connect(e, &QLineEdit::editingFinished, this, &TFrmImp::sourceLeft);
-    connect(ChkSum, &QCheckBox::clicked, this, [this](bool on) { s_.ChkSumClick(on); });
+    connect(ChkSum, &QCheckBox::clicked, this, [this](bool on) { s_.setSummarize(on); });
     connect(BtnGo1, &QPushButton::clicked, this, [this] {
         if (s_.takeTypedSource(EdtSrc->text(), EdtVs0->text(), EdtVs1->text()))
-            s_.BtnGo1Click();
+            s_.proceed();
     });
     connect(BtnEsc, &QPushButton::clicked, this, &QDialog::reject);
-
-    s_.changed = [this] { display(); };
-    retranslate();
-    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
 }
 
 TFrmImp::~TFrmImp()
@@ -264,7 +298,7 @@ void TFrmImp::showImport()
 {
     if (platform::alreadyRunning(this))
         return;
-    s_.FormActivate();
+    s_.open();
     print_[0]->setChecked(true);
     s_.print = PrintChoice::Now;
     if (parentWidget())
@@ -274,7 +308,7 @@ void TFrmImp::showImport()
 
 void TFrmImp::done(int result)
 {
-    s_.FormClose();
+    s_.close();
     QDialog::done(result);
 }
 
@@ -286,7 +320,7 @@ void TFrmImp::sourceLeft()
     if (next == EdtSrc || next == BtnBrw)
         return;
     // only a field the user changed or left counts: a redisplay does not
-    s_.EdtSrcExit(EdtSrc->text(), EdtVs0->text(), EdtVs1->text());
+    s_.leaveSource(EdtSrc->text(), EdtVs0->text(), EdtVs1->text());
 }
 
 void TFrmImp::browse()
@@ -296,7 +330,7 @@ void TFrmImp::browse()
     if (!chosen)
         return;
     EdtSrc->setText(*chosen);
-    s_.EdtSrcExit(*chosen, EdtVs0->text(), EdtVs1->text());
+    s_.leaveSource(*chosen, EdtVs0->text(), EdtVs1->text());
 }
 
 bool TFrmImp::eventFilter(QObject* watched, QEvent* event)

@@ -9,13 +9,16 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGridLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace kyo::import
 {
@@ -27,7 +30,7 @@ public:
     TFrmImp(ImportSession& session, platform::Dialogs& dialogs, QWidget* mainWindow);
     ~TFrmImp() override;
 
-    // Opens the window modally (FormActivate first).
+    // Opens the window modally (the session opened first).
     void showImport();
 
     ImportSession& session() { return s_; }
@@ -37,6 +40,16 @@ protected:
     void done(int result) override;
 
 private:
+    // One build function per panel.
+    void buildModeRow(QVBoxLayout& layout);
+    void buildNavigator(QHBoxLayout& row);
+    void buildImportPanel(QVBoxLayout& layout);
+    void buildTargetRows(QGridLayout& grid);
+    void buildAutomaticPanel(QVBoxLayout& layout);
+    void buildMessagePanel(QVBoxLayout& layout);
+    void buildPrintPanel(QVBoxLayout& layout);
+    void buildButtons(QVBoxLayout& layout);
+    void connectCommands();
     void retranslate();
     void display();
     void sourceLeft();

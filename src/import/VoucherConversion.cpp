@@ -2,10 +2,10 @@
 #include "core/EngineMessages.h"
 
 #include "core/Translation.h"
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
 #include "engine/FieldDef.h"
-#include "engine/FolderPath.h"
+#include "engine/Folder.h"
+#include "engine/RecordScan.h"
 #include "import/SourceCheck.h"
 #include "store/ProjectState.h"
 #include "store/TableLayouts.h"
@@ -31,36 +31,33 @@ struct Stop {
     ConversionError error;
 };
 
-// Every live record of the source's voucher table, read while its header
-// lock is held, so a change another copy makes shows whole or not at all.
-std::vector<char> readConsistently(DbfFile& file, std::uint32_t* count)
-{
-    bool locked = false;
-    if (file.isWritable()) {
+// Holds the header lock of the source's voucher table while it is read, so
+// a change another copy makes shows whole or not at all.
+class ReadingLock {
+public:
+    explicit ReadingLock(DbfFile& file) : file_(file)
+    {
+        if (!file.isWritable())
+            return;
         try {
             file.beginChange();
-            locked = true;
+            locked_ = true;
         } catch (const EngineError&) {
-            locked = false; // a read-only medium: nobody changes it meanwhile
+            // a read-only medium: nobody changes it meanwhile
         }
     }
-    std::vector<char> all;
-    try {
-        const std::uint32_t n = file.recordCount();
-        *count = 0;
-        if (n > 0) {
-            all = std::vector<char>(static_cast<size_t>(n) * static_cast<size_t>(file.recordLength()), ' ');
-            *count = file.readRecords(0, n, all.data());
-        }
-    } catch (...) {
-        if (locked)
-            file.abandonChange();
-        throw;
+    ~ReadingLock()
+    {
+        if (locked_)
+            file_.abandonChange(); // nothing was written: only the lock goes
     }
-    if (locked)
-        file.abandonChange(); // nothing was written: only the lock goes
-    return all;
-}
+    ReadingLock(const ReadingLock&) = delete;
+    ReadingLock& operator=(const ReadingLock&) = delete;
+
+private:
+    DbfFile& file_;
+    bool locked_ = false;
+};
 
 struct SideMapper {
     const ImportSettings& settings;
@@ -209,22 +206,16 @@ void summarize(DbfFile& scratch, Conversion& out, const QDate& workingDate)
 AccountIndex readAccountIndex(const QString& path)
 {
     namespace AF = store::AccountField;
-    auto file = DbfFile::open(path, engine::OpenMode::SqlShared);
     AccountIndex index;
-    std::vector<char> record(static_cast<size_t>(file->recordLength()));
-    const std::uint32_t count = file->recordCount();
-    for (std::uint32_t n = 0; n < count; ++n) {
-        file->readRecord(n, record.data());
-        if (record[0] == '*')
-            continue;
-        const int series = file->value(record.data(), AF::ACCSER).toString().toInt();
+    for (const engine::RecordView& r : engine::RecordScan::open(path, engine::OpenMode::SqlShared)) {
+        const int series = r.text(AF::ACCSER).toInt();
         if (series < 0 || series > 4)
             continue;
         AccountEntry e;
-        e.type = file->value(record.data(), AF::ACCTYP).toString();
-        e.parent = file->value(record.data(), AF::ACCSUB).toString();
-        e.level = static_cast<int>(file->value(record.data(), AF::ACCLEV).toInt());
-        index[static_cast<size_t>(series)].insert(file->value(record.data(), AF::ACCCOD).toString(), e);
+        e.type = r.text(AF::ACCTYP);
+        e.parent = r.text(AF::ACCSUB);
+        e.level = static_cast<int>(r.integer(AF::ACCLEV));
+        index[static_cast<size_t>(series)].insert(r.text(AF::ACCCOD), e);
     }
     return index;
 }
@@ -253,19 +244,16 @@ QString ConversionError::message() const
 Conversion convertSource(const ImportSettings& settings, const ConversionTarget& target)
 {
     Conversion out;
-    const QString scratchPath = engine::FolderPath::resolve(target.projectFolder, QStringLiteral("NixVo1.dbf"));
+    const QString scratchPath = engine::Folder(target.projectFolder).file("NixVo1.dbf");
     std::unique_ptr<DbfFile> scratch;
     std::unique_ptr<DbfFile> source;
     AccountIndex sourceAccounts;
-    std::vector<char> raw;
-    std::uint32_t rawCount = 0;
     try {
-        const QString folder = engine::FolderPath::withSlash(settings.source);
-        sourceAccounts = readAccountIndex(engine::FolderPath::resolve(folder, QStringLiteral("KyoAcc.dbf")));
+        const engine::Folder folder(settings.source);
+        sourceAccounts = readAccountIndex(folder.file("KyoAcc.dbf"));
         DbfFile::create(scratchPath, target.layout);
         scratch = DbfFile::open(scratchPath, engine::OpenMode::Exclusive);
-        source = DbfFile::open(engine::FolderPath::resolve(folder, QStringLiteral("KyoVou.dbf")));
-        raw = readConsistently(*source, &rawCount);
+        source = DbfFile::open(folder.file("KyoVou.dbf"));
     } catch (const EngineError& e) {
         out.error = ConversionError { 6, {}, platform::engineReason(e.message()) };
         return out;
@@ -273,7 +261,6 @@ Conversion convertSource(const ImportSettings& settings, const ConversionTarget&
 
     const int length = scratch->recordLength();
     out.recordLength = length;
-    const int sourceLength = source->recordLength();
     const FieldCopy copy(*source, *scratch);
     const int sourceNumber = source->fieldIndex(u"VOUNUM");
     const int first = numberOf(settings.sourceFirst);
@@ -281,17 +268,16 @@ Conversion convertSource(const ImportSettings& settings, const ConversionTarget&
     const SideMapper mapper { settings, sourceAccounts, *target.accounts };
     const int specified = settings.specifiedSeries();
 
-    out.records.reserve(static_cast<size_t>(rawCount) * static_cast<size_t>(length));
     std::vector<char> rec(static_cast<size_t>(length));
     try {
-        for (std::uint32_t n = 0; n < rawCount; ++n) {
-            const char* src = raw.data() + static_cast<size_t>(n) * static_cast<size_t>(sourceLength);
-            if (src[0] == '*')
-                continue;
-            const int number = numberOf(source->value(src, sourceNumber).toString());
+        const ReadingLock lock(*source);
+        engine::RecordScan scan(*source);
+        out.records.reserve(static_cast<size_t>(source->knownRecordCount()) * static_cast<size_t>(length));
+        for (const engine::RecordView& src : scan) {
+            const int number = numberOf(src.text(sourceNumber));
             if (number < first || number > last)
                 continue;
-            copy(src, rec.data());
+            copy(src.data(), rec.data());
             const QString voucher = scratch->value(rec.data(), VF::VOUNUM).toString();
             const QString currency = scratch->value(rec.data(), VF::VOUCUR).toString();
             if (!target.currencies.contains(currency))

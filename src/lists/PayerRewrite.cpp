@@ -2,10 +2,10 @@
 #include "core/EngineMessages.h"
 
 #include "engine/AtomicFile.h"
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
-#include "engine/FolderPath.h"
+#include "engine/Folder.h"
 #include "engine/Query.h"
+#include "engine/RecordScan.h"
 #include "store/ProjectFiles.h"
 
 #include <QFile>
@@ -25,26 +25,22 @@ constexpr const char* kListOrder = "SELECT * FROM KyoPyr WHERE PyrSer='P' or Pyr
 // The records of the query, as stored, into the new file.
 void copyRows(engine::Query& rows, engine::DbfFile& out)
 {
-    const size_t length = static_cast<size_t>(out.recordLength());
-    std::vector<char> records;
-    std::vector<char> record(length);
-    std::uint32_t count = 0;
+    engine::RecordAppender appender(out);
+    std::unique_ptr<engine::StoredRecord> stored;
     for (rows.first(); !rows.eof(); rows.next()) {
         engine::DbfFile* source = rows.sourceFile();
-        if (source && rows.sourceRecord() >= 0 && static_cast<size_t>(source->recordLength()) == length) {
+        if (source && rows.sourceRecord() >= 0 && source->recordLength() == out.recordLength()) {
             // stored bytes: no code-page round trip, bytes KYO does not read survive
-            source->readRecord(static_cast<std::uint32_t>(rows.sourceRecord()), record.data());
-            record[0] = ' ';
+            if (!stored || &stored->file() != source)
+                stored = std::make_unique<engine::StoredRecord>(*source);
+            appender.add(stored->read(static_cast<std::uint32_t>(rows.sourceRecord())).data());
         } else {
-            out.blankRecord(record.data());
+            engine::NewRecord record = appender.add();
             for (int f = 0; f < out.fieldCount() && f < rows.fieldCount(); ++f)
-                out.setValue(record.data(), f, rows.value(f));
+                record.set(f, rows.value(f));
         }
-        records.insert(records.end(), record.begin(), record.end());
-        ++count;
     }
-    if (count > 0)
-        out.append(records.data(), count);
+    appender.flush();
     out.sync();
 }
 
@@ -52,8 +48,8 @@ void copyRows(engine::Query& rows, engine::DbfFile& out)
 
 RewriteResult rewritePayerTable(const QString& folder)
 {
-    const QString projectFolder = engine::FolderPath::withSlash(folder);
-    const QString path = engine::FolderPath::resolve(projectFolder, store::projectFileName(store::ProjectFile::Payers));
+    const QString projectFolder = engine::Folder(folder).path();
+    const QString path = store::projectFile(folder, store::ProjectFile::Payers);
 
     // Held exclusively until the new table is in place: nobody may write into
     // the old one after it was read.

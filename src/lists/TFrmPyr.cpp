@@ -1,4 +1,5 @@
 #include "lists/TFrmPyr.h"
+#include "platform/Named.h"
 #include "platform/ModalGuard.h"
 #include "platform/HelpContext.h"
 #include "core/HelpContexts.h"
@@ -51,23 +52,21 @@ TFrmPyr::TFrmPyr(store::TDM1& dm, platform::Dialogs& dialogs, QWidget* mainWindo
     , dialogs_(dialogs)
     , mainWindow_(mainWindow)
     , model_(nullptr)
-    , DbgPyr(new platform::DbGrid(this))
-    , PopPyr(new QMenu(this))
+    , DbgPyr(platform::named<platform::DbGrid>(this, "DbgPyr"))
+    , PopPyr(platform::named<QMenu>(this, "PopPyr"))
 {
     setObjectName(QStringLiteral("TFrmPyr"));
     setModal(true);
-    DbgPyr->setObjectName(QStringLiteral("DbgPyr"));
     DbgPyr->setDialogs(&dialogs_);
     DbgPyr->horizontalHeader()->setStretchLastSection(true);
     // the current entry shows by its highlighted cell; row numbers say nothing here
     DbgPyr->verticalHeader()->setVisible(false);
-    PopPyr->setObjectName(QStringLiteral("PopPyr"));
-    PopNew = PopPyr->addAction(QString(), this, &TFrmPyr::newEntry);
-    PopNew->setObjectName(QStringLiteral("PopNew"));
-    PopDel = PopPyr->addAction(QString(), this, &TFrmPyr::deleteEntry);
-    PopDel->setObjectName(QStringLiteral("PopDel"));
-    PopClo = PopPyr->addAction(QString(), this, &QDialog::accept);
-    PopClo->setObjectName(QStringLiteral("PopClo"));
+    PopNew = platform::namedAction(PopPyr, "PopNew");
+    connect(PopNew, &QAction::triggered, this, &TFrmPyr::newEntry);
+    PopDel = platform::namedAction(PopPyr, "PopDel");
+    connect(PopDel, &QAction::triggered, this, &TFrmPyr::deleteEntry);
+    PopClo = platform::namedAction(PopPyr, "PopClo");
+    connect(PopClo, &QAction::triggered, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -197,9 +196,10 @@ std::unique_ptr<platform::OwnedWindow<TFrmPyr>> installLists(const ListsContext&
         new TFrmPyr(context.dm, context.dialogs, context.mainWindow));
     QPointer<TFrmPyr> guard(window->get());
     store::TDM1& dm = context.dm;
-    context.hooks.listWindow = [guard](QChar list) {
+    context.hooks.listWindow = [guard](app::ListView view) {
+        // the list's letter is the one its rows store in PyrSer
         if (guard)
-            guard->showList(list);
+            guard->showList(view == app::ListView::Payers ? QLatin1Char('P') : QLatin1Char('D'));
     };
     context.hooks.clearPayerFilter = [&dm] { dm.TblPyr.setFilter({}); };
     return window;

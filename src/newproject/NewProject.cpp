@@ -6,9 +6,10 @@
 #include "core/AppState.h"
 #include "core/Dialogs.h"
 #include "core/Translation.h"
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
-#include "engine/FolderPath.h"
+#include "engine/Folder.h"
+#include "engine/RecordScan.h"
+#include "store/ProjectFiles.h"
 #include "newproject/NewProjectRules.h"
 #include "definition/ReportDefinition.h"
 #include "store/ProjectFolder.h"
@@ -22,12 +23,6 @@
 
 namespace kyo::newproject {
 
-namespace {
-
-QString accountsOf(const QString& folder) { return folder + store::projectFileName(store::ProjectFile::Accounts); }
-
-} // namespace
-
 NewProject::NewProject(const NewProjectContext& context) : c_(context) { }
 
 bool NewProject::projectOpen() const { return c_.session.isOpen(); }
@@ -39,7 +34,7 @@ void NewProject::start(Mode mode)
     mode_ = mode;
     if (mode == Describe) {
         if (projectOpen())
-            folder = engine::FolderPath::withSlash(QFileInfo(QDir::cleanPath(c_.app.projectFolder)).absolutePath());
+            folder = engine::Folder::of(QDir::cleanPath(c_.app.projectFolder)).path();
         else
             folder = defaultProjectFolder();
         description.clear();
@@ -59,7 +54,7 @@ void NewProject::start(Mode mode)
             code = cleanCode(header.projectCode);
         if (currency.isEmpty()) {
             try {
-                const auto list = currencyList(c_.app.projectFolder + store::projectFileName(store::ProjectFile::Currencies));
+                const auto list = currencyList(store::projectFile(c_.app.projectFolder, store::ProjectFile::Currencies));
                 if (!list.empty()) {
                     currency = list.front().first;
                     decimals = QString::number(list.front().second);
@@ -87,16 +82,9 @@ void NewProject::fillAccounts()
         return;
     try {
         using namespace store::AccountField;
-        auto file = engine::DbfFile::open(accountsOf(c_.app.projectFolder));
-        std::vector<char> record(static_cast<size_t>(file->recordLength()));
-        const std::uint32_t count = file->recordCount();
-        for (std::uint32_t n = 0; n < count; ++n) {
-            file->readRecord(n, record.data());
-            if (record[0] == '*')
-                continue;
-            const auto field = [&](int f) { return file->value(record.data(), f).toString().trimmed(); };
-            if (field(ACCSER) == QLatin1String("0") && field(ACCTYP) == QLatin1String("I"))
-                accounts << field(ACCCOD).leftJustified(7, QLatin1Char(' ')) + field(ACCDES);
+        for (const engine::RecordView& r : engine::RecordScan::open(store::projectFile(c_.app.projectFolder, store::ProjectFile::Accounts))) {
+            if (r.trimmed(ACCSER) == QLatin1String("0") && r.trimmed(ACCTYP) == QLatin1String("I"))
+                accounts << r.trimmed(ACCCOD).leftJustified(7, QLatin1Char(' ')) + r.trimmed(ACCDES);
         }
     } catch (const engine::EngineError& e) {
         c_.dialogs.engineError(e);
@@ -304,7 +292,7 @@ NewProject::Outcome NewProject::acceptSource()
         title = session.header.title;
         code = session.header.projectCode;
         try {
-            const auto list = currencyList(c_.app.projectFolder + store::projectFileName(store::ProjectFile::Currencies));
+            const auto list = currencyList(store::projectFile(c_.app.projectFolder, store::ProjectFile::Currencies));
             if (!list.empty()) {
                 currency = list.front().first;
                 decimals = QString::number(list.front().second);

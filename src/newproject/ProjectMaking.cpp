@@ -2,9 +2,9 @@
 
 #include "core/Translation.h"
 #include "engine/AtomicFile.h"
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
 #include "engine/FolderPath.h"
+#include "engine/RecordScan.h"
 #include "store/PendingOperation.h"
 #include "store/ProjectFiles.h"
 #include "store/ProjectList.h"
@@ -22,8 +22,6 @@ namespace {
 using engine::DbfFile;
 using engine::EngineError;
 
-QString fileIn(const QString& folder, int number) { return folder + store::projectFileName(number); }
-
 // A file and what a writer killed while writing it left beside it.
 void removeWithLeftovers(const QString& path)
 {
@@ -35,19 +33,19 @@ void removeWithLeftovers(const QString& path)
 void removeMade(const QString& folder)
 {
     for (int number = 1; number <= store::ProjectFile::Header; ++number)
-        removeWithLeftovers(fileIn(folder, number));
+        removeWithLeftovers(store::projectFile(folder, number));
     store::removeOperationsLock(folder);
 }
 
 // What a header write killed half-way left beside the header.
 void removeHeaderLeftovers(const QString& folder)
 {
-    engine::AtomicFile::removeLeftovers(fileIn(folder, store::ProjectFile::Header));
+    engine::AtomicFile::removeLeftovers(store::projectFile(folder, store::ProjectFile::Header));
 }
 
 QString folderOfRecord(const store::PendingRecord& record)
 {
-    return engine::FolderPath::withSlash(QFileInfo(record.path).absolutePath());
+    return engine::Folder::of(record.path).path();
 }
 
 void writeList(const QString& settingsFile, const QString& name, const QString& folder)
@@ -68,7 +66,7 @@ void writeHeaderOrThrow(const QString& folder, const store::ProjectHeader& heade
     QString error;
     if (!store::writeHeader(folder, header, nullptr, &error))
         throw EngineError(QStringLiteral(N_("the project header cannot be written: ")) + error,
-            fileIn(folder, store::ProjectFile::Header));
+            store::projectFile(folder, store::ProjectFile::Header));
 }
 
 // The saved copy of a table the completion changes, beside the intent file.
@@ -88,8 +86,8 @@ void restoreSaved(const QString& intentFile, const QString& folder)
     for (const int number : kCompletedTables) {
         const QString saved = savedPath(intentFile, number);
         if (QFileInfo::exists(saved)) {
-            QFile::remove(fileIn(folder, number) + QStringLiteral("-journal"));
-            engine::AtomicFile::commit(saved, fileIn(folder, number));
+            QFile::remove(store::projectFile(folder, number) + QStringLiteral("-journal"));
+            engine::AtomicFile::commit(saved, store::projectFile(folder, number));
         }
     }
 }
@@ -98,11 +96,6 @@ void dropSaved(const QString& intentFile)
 {
     for (const int number : kCompletedTables)
         removeWithLeftovers(savedPath(intentFile, number));
-}
-
-QString text(const DbfFile& file, const char* record, int field)
-{
-    return file.value(record, field).toString().trimmed();
 }
 
 } // namespace
@@ -115,9 +108,9 @@ MakeOutcome makeProject(const MakeJob& job)
     try {
         auto copyFrom = [&](const QString& from, int number) {
             try {
-                engine::AtomicFile::copy(fileIn(from, number), fileIn(folder, number));
+                engine::AtomicFile::copy(store::projectFile(from, number), store::projectFile(folder, number));
             } catch (const EngineError&) {
-                throw EngineError(kyo::tr(N_("Error copying ")) + fileIn(from, number), fileIn(folder, number));
+                throw EngineError(kyo::tr(N_("Error copying ")) + store::projectFile(from, number), store::projectFile(folder, number));
             }
         };
         constexpr double total = std::size(kSourceFiles) + std::size(kTemplateFiles);
@@ -142,7 +135,7 @@ MakeOutcome makeProject(const MakeJob& job)
                 return cancel();
         }
         op.step(QStringLiteral("copied"));
-        if (job.balances && !job.balances(fileIn(folder, store::ProjectFile::Accounts)))
+        if (job.balances && !job.balances(store::projectFile(folder, store::ProjectFile::Accounts)))
             return cancel();
         store::ProjectHeader header = job.header;
         header.setupState = 3;
@@ -156,7 +149,7 @@ MakeOutcome makeProject(const MakeJob& job)
     // From here the new project is whole: what follows finishes it.
     if (job.sourceHeader && !job.sourceHeader())
         throw EngineError(kyo::tr(N_("The header of the current project could not be written.")),
-            fileIn(job.sourceFolder, store::ProjectFile::Header));
+            store::projectFile(job.sourceFolder, store::ProjectFile::Header));
     op.step(QStringLiteral("source"));
     writeList(job.settingsFile, job.name, folder);
     op.commit();
@@ -177,19 +170,13 @@ QString recoverMaking(const store::PendingRecord& record)
 std::vector<std::pair<QString, int>> currencyList(const QString& currencyTable)
 {
     std::vector<std::pair<QString, int>> list;
-    auto file = DbfFile::open(currencyTable);
-    std::vector<char> record(static_cast<size_t>(file->recordLength()));
-    const std::uint32_t count = file->recordCount();
-    for (std::uint32_t n = 0; n < count; ++n) {
-        file->readRecord(n, record.data());
-        if (record[0] == '*')
-            continue;
-        const QString code = text(*file, record.data(), store::CurrencyField::CURNAM);
+    for (const engine::RecordView& r : engine::RecordScan::open(currencyTable)) {
+        const QString code = r.trimmed(store::CurrencyField::CURNAM);
         if (code.isEmpty())
             continue;
         const bool known = std::any_of(list.cbegin(), list.cend(), [&](const auto& e) { return e.first == code; });
         if (!known)
-            list.emplace_back(code, static_cast<int>(file->value(record.data(), store::CurrencyField::CURDEC).toInt()));
+            list.emplace_back(code, static_cast<int>(r.integer(store::CurrencyField::CURDEC)));
     }
     return list;
 }
@@ -204,7 +191,7 @@ store::ProjectHeader completeProject(const QString& projectFolder, const Complet
         keep << QFileInfo(savedPath(op.record().path, number)).fileName();
     op.setFact(QStringLiteral("keep"), keep.join(QLatin1Char(';')));
     for (const int number : kCompletedTables)
-        engine::AtomicFile::copy(fileIn(folder, number), savedPath(op.record().path, number));
+        engine::AtomicFile::copy(store::projectFile(folder, number), savedPath(op.record().path, number));
     op.step(QStringLiteral("saved"));
     try {
         // opening balances when the copy asked for them: "*" + the income account
@@ -218,74 +205,66 @@ store::ProjectHeader completeProject(const QString& projectFolder, const Complet
         std::vector<Opening> openings;
         {
             using namespace store::AccountField;
-            auto accounts = DbfFile::open(fileIn(folder, store::ProjectFile::Accounts), engine::OpenMode::Exclusive);
-            const size_t length = static_cast<size_t>(accounts->recordLength());
-            std::vector<char> record(length), original(length);
+            auto accounts = DbfFile::open(store::projectFile(folder, store::ProjectFile::Accounts), engine::OpenMode::Exclusive);
             DbfFile::Change change(*accounts);
-            const std::uint32_t count = accounts->recordCount();
-            for (std::uint32_t n = 0; n < count; ++n) {
-                accounts->readRecord(n, original.data());
-                if (original[0] == '*')
-                    continue;
-                record = original;
-                const double period = accounts->value(record.data(), ACCPER).toDouble();
-                accounts->setValue(record.data(), ACCBAL, period);
-                accounts->setValue(record.data(), ACCPER, 0.0);
-                QString currency = text(*accounts, record.data(), ACCCUR);
-                if (currency.isEmpty() || text(*accounts, record.data(), ACCTYP) == QLatin1String("S")) {
+            engine::StoredRecord record(*accounts);
+            for (const engine::RecordView& r : engine::RecordScan(*accounts)) {
+                record.take(r);
+                const double period = record.number(ACCPER);
+                record.set(ACCBAL, period);
+                record.set(ACCPER, 0.0);
+                QString currency = record.trimmed(ACCCUR);
+                if (currency.isEmpty() || record.trimmed(ACCTYP) == QLatin1String("S")) {
                     currency = completion.currency;
-                    accounts->setValue(record.data(), ACCCUR, currency);
+                    record.set(ACCCUR, currency);
                 }
-                accounts->writeRecord(n, record.data(), original.data());
-                if (opening && text(*accounts, record.data(), ACCSER) == QLatin1String("0")
-                    && text(*accounts, record.data(), ACCTYP) == QLatin1String("T") && period != 0)
-                    openings.push_back({ currency, text(*accounts, record.data(), ACCCOD), period });
+                record.write();
+                if (opening && record.trimmed(ACCSER) == QLatin1String("0")
+                    && record.trimmed(ACCTYP) == QLatin1String("T") && period != 0)
+                    openings.push_back({ currency, record.trimmed(ACCCOD), period });
             }
             change.commit();
         }
         if (!openings.empty()) {
             using namespace store::VoucherField;
-            auto vouchers = DbfFile::open(fileIn(folder, store::ProjectFile::Vouchers), engine::OpenMode::Exclusive);
-            std::vector<char> record(static_cast<size_t>(vouchers->recordLength()));
+            auto vouchers = DbfFile::open(store::projectFile(folder, store::ProjectFile::Vouchers), engine::OpenMode::Exclusive);
             DbfFile::Change change(*vouchers);
+            engine::RecordAppender out(*vouchers);
             int highest = 0; // a new project numbers its vouchers from 1
             const QString automatic = QStringLiteral("Auto ...");
             const QString none = QStringLiteral("000000");
             for (const Opening& o : openings) {
                 highest = (highest + 1) % 100000;
-                vouchers->blankRecord(record.data());
-                vouchers->setValue(record.data(), VOUNUM, QStringLiteral("%1").arg(highest, 5, 10, QLatin1Char('0')));
-                vouchers->setValue(record.data(), VOUDAT, completion.startDate);
-                vouchers->setValue(record.data(), VOUVAL, completion.startDate);
-                vouchers->setValue(record.data(), VOUCUR, o.currency);
-                vouchers->setValue(record.data(), VOUAMT, std::fabs(o.amount));
-                vouchers->setValue(record.data(), VOUWHO, automatic);
-                vouchers->setValue(record.data(), VOUDES, automatic);
-                vouchers->setValue(record.data(), VOUA0D, o.amount > 0 ? income : o.transfer);
-                vouchers->setValue(record.data(), VOUA0C, o.amount > 0 ? o.transfer : income);
+                engine::NewRecord record = out.add();
+                record.set(VOUNUM, QStringLiteral("%1").arg(highest, 5, 10, QLatin1Char('0')))
+                    .set(VOUDAT, completion.startDate)
+                    .set(VOUVAL, completion.startDate)
+                    .set(VOUCUR, o.currency)
+                    .set(VOUAMT, std::fabs(o.amount))
+                    .set(VOUWHO, automatic)
+                    .set(VOUDES, automatic)
+                    .set(VOUA0D, o.amount > 0 ? income : o.transfer)
+                    .set(VOUA0C, o.amount > 0 ? o.transfer : income);
                 for (int f = VOUA1D; f <= VOUA4C; ++f)
-                    vouchers->setValue(record.data(), f, none);
-                vouchers->append(record.data());
+                    record.set(f, none);
             }
+            out.flush();
             change.commit();
         }
         {
             using namespace store::CurrencyField;
-            const QString path = fileIn(folder, store::ProjectFile::Currencies);
+            const QString path = store::projectFile(folder, store::ProjectFile::Currencies);
             std::vector<std::pair<QString, int>> keepCurrencies { { completion.currency, completion.decimals } };
             for (const auto& entry : currencyList(path))
                 if (entry.first != completion.currency)
                     keepCurrencies.push_back(entry);
             auto currencies = DbfFile::open(path, engine::OpenMode::Exclusive);
-            std::vector<char> record(static_cast<size_t>(currencies->recordLength()));
             currencies->empty();
-            for (const auto& [code, decimals] : keepCurrencies) {
-                currencies->blankRecord(record.data());
-                currencies->setValue(record.data(), CURNAM, code);
-                currencies->setValue(record.data(), CURDEC, decimals);
-                currencies->setValue(record.data(), CURDAT, completion.startDate);
-                currencies->setValue(record.data(), CURRAT, 1.0);
-                currencies->append(record.data());
+            {
+                engine::RecordAppender out(*currencies);
+                for (const auto& [code, decimals] : keepCurrencies)
+                    out.add().set(CURNAM, code).set(CURDEC, decimals).set(CURDAT, completion.startDate).set(CURRAT, 1.0);
+                out.flush();
             }
             currencies->sync();
         }

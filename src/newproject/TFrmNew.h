@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 namespace kyo::newproject {
 
@@ -29,36 +30,43 @@ public:
     NewProject& logic() { return logic_; }
 
 private:
+    // One build function per panel.
+    void buildDescriptionPanel(QVBoxLayout& layout);
+    void buildOptions(QVBoxLayout& layout);
+    void buildGeneral(QVBoxLayout& layout);
+    void buildErrorBox(QVBoxLayout& layout);
+    void buildButtons(QVBoxLayout& layout);
+    void connectRules();
     void pull();
     void push();
     void okClicked();
     void retranslate();
 
     NewProject& logic_;
-    QWidget* pnlDes_;
-    QLineEdit* edtDes_;
-    QLineEdit* edtPat_;
-    QPushButton* btnBrw_;
-    QGroupBox* grpOpt_;
-    QRadioButton* radCop_;
-    QRadioButton* radNew_;
-    QWidget* pnlCop_;
-    QCheckBox* chkClo_;
-    QCheckBox* chkBal_;
+    QWidget* PnlDes;
+    QLineEdit* EdtDes;
+    QLineEdit* EdtPat;
+    QPushButton* BtnBrw;
+    QGroupBox* GrpOpt;
+    QRadioButton* RadCop;
+    QRadioButton* RadNew;
+    QWidget* PnlCop;
+    QCheckBox* ChkClo;
+    QCheckBox* ChkBal;
     QLabel* lblAcc_;
-    QComboBox* cmbAcc_;
-    QGroupBox* grpGen_;
-    QLineEdit* edtPrj_;
-    QLineEdit* edtFos_;
-    QLineEdit* edtPer_;
-    QDateEdit* cmbDat_;
-    QLineEdit* edtCur_;
-    QLineEdit* edtDec_;
-    QLabel* lblVer_;
-    QGroupBox* grpErr_;
-    QLabel* lblErr_;
-    QPushButton* btnOk_;
-    QPushButton* btnEsc_;
+    QComboBox* CmbAcc;
+    QGroupBox* GrpGen;
+    QLineEdit* EdtPrj;
+    QLineEdit* EdtFos;
+    QLineEdit* EdtPer;
+    QDateEdit* CmbDat;
+    QLineEdit* EdtCur;
+    QLineEdit* EdtDec;
+    QLabel* LblVer;
+    QGroupBox* GrpErr;
+    QLabel* LblErr;
+    QPushButton* BtnOK1;
+    QPushButton* BtnEsc;
     QLabel* lblDes_ = nullptr;
     QLabel* lblPat_ = nullptr;
     QLabel* lblPrj_ = nullptr;

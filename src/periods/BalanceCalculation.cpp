@@ -8,10 +8,10 @@
 
 #include "core/Translation.h"
 #include "engine/AtomicFile.h"
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
 #include "engine/FolderPath.h"
 #include "engine/Query.h"
+#include "engine/RecordScan.h"
 #include "store/ScratchTables.h"
 #include "store/TableLayouts.h"
 
@@ -45,10 +45,7 @@ constexpr int kDisplayEvery = 20; // vouchers between progress texts and stop te
 
 int fieldOf(const DbfFile& file, const char* name)
 {
-    const int index = file.fieldIndex(QString::fromLatin1(name));
-    if (index < 0)
-        throw EngineError(QStringLiteral(N_("the table has no field ")) + QString::fromLatin1(name), file.path());
-    return index;
+    return engine::requireField(file, QString::fromLatin1(name));
 }
 
 struct Account {
@@ -185,7 +182,6 @@ void walkChunks(Walk& w, Partial& out, bool displays)
     std::uint32_t stamp = 0;
     std::string lastCode;
     int lastCurrency = -1; // the number of lastCode, -1 before the first voucher
-    std::vector<char> buf;
     int passed = 0;
     DayCache whenDays;
     DayCache valueDays;
@@ -195,12 +191,10 @@ void walkChunks(Walk& w, Partial& out, bool displays)
             if (c >= w.chunks.size() || w.halt.load(std::memory_order_relaxed))
                 break;
             const Chunk& chunk = w.chunks[c];
-            DbfFile& file = *w.sources[chunk.source];
             const SourceLayout& layout = w.layouts[chunk.source];
-            const size_t length = static_cast<size_t>(file.recordLength());
-            buf.resize(length * chunk.count + 8); // room for the last field's eight-byte load
-            const std::uint32_t n = file.readRecords(chunk.first, chunk.count, buf.data());
-            for (std::uint32_t i = 0; i < n; ++i) {
+            // the scan leaves room for the last field's eight-byte load
+            engine::RecordScan scan(*w.sources[chunk.source], chunk.first, chunk.first + chunk.count);
+            while (scan.next()) {
                 if (++passed == kDisplayEvery) {
                     passed = 0;
                     const int now = w.seen.fetch_add(kDisplayEvery, std::memory_order_relaxed) + kDisplayEvery;
@@ -212,9 +206,7 @@ void walkChunks(Walk& w, Partial& out, bool displays)
                         return;
                     }
                 }
-                const char* rec = buf.data() + i * length;
-                if (rec[0] == '*')
-                    continue;
+                const char* rec = scan.record().data();
                 const std::string_view currency = trimmed(rec, *layout.currency);
                 // the conditions of the gathering statements
                 const std::int64_t when = whenDays.day(rec, *layout.when);
@@ -372,37 +364,30 @@ BalanceResult calculateBalances(const BalanceJob& job)
         AccountIndex index;
         QStringList incomeCodes;
         {
-            const std::uint32_t count = accountsFile->recordCount();
-            std::vector<char> buf(static_cast<size_t>(accountsFile->recordLength()) * kBlock);
-            for (std::uint32_t first = 0; first < count; first += kBlock) {
-                const std::uint32_t n = accountsFile->readRecords(first, std::min(kBlock, count - first), buf.data());
-                for (std::uint32_t i = 0; i < n; ++i) {
-                    const char* rec = buf.data() + static_cast<size_t>(i) * static_cast<size_t>(accountsFile->recordLength());
-                    if (rec[0] == '*')
-                        continue;
-                    AccountFigures figures;
-                    figures.record = first + i;
-                    Account a;
-                    a.series = trimmed(rec, fSer).empty() ? ' ' : trimmed(rec, fSer).front();
-                    a.currency = std::string(trimmed(rec, fCur));
-                    figures.budget = accountsFile->value(rec, budgetField);
-                    if (!ownCurrency && a.currency != targetBytes) {
-                        if (!figures.budget.isNull()) {
-                            const long double r = rates.rate(a.currency, job.budgetDate.isValid() ? job.budgetDate.toJulianDay() : 0);
-                            figures.budget = static_cast<double>(static_cast<long double>(figures.budget.toDouble()) * r / targetRate);
-                        }
-                        a.currency = targetBytes;
-                        figures.currencyChanged = true;
+            for (const engine::RecordView& account : engine::RecordScan(*accountsFile)) {
+                const char* rec = account.data();
+                AccountFigures figures;
+                figures.record = account.recordNumber();
+                Account a;
+                a.series = trimmed(rec, fSer).empty() ? ' ' : trimmed(rec, fSer).front();
+                a.currency = std::string(trimmed(rec, fCur));
+                figures.budget = account.value(budgetField);
+                if (!ownCurrency && a.currency != targetBytes) {
+                    if (!figures.budget.isNull()) {
+                        const long double r = rates.rate(a.currency, job.budgetDate.isValid() ? job.budgetDate.toJulianDay() : 0);
+                        figures.budget = static_cast<double>(static_cast<long double>(figures.budget.toDouble()) * r / targetRate);
                     }
-                    figures.currency = QString::fromLatin1(a.currency.data(), static_cast<qsizetype>(a.currency.size()));
-                    const std::string_view code = trimmed(rec, fCod);
-                    if (special && a.series == '0' && trimmed(rec, fTyp) == "I")
-                        incomeCodes << QLatin1Char('\'') + accountsFile->codePage().decode(code.data(), static_cast<int>(code.size())) + QLatin1Char('\'');
-                    index.add(a.series, code, static_cast<int>(accounts.size()));
-                    a.code = std::string(code);
-                    accounts.push_back(std::move(a));
-                    result.accounts.push_back(std::move(figures));
+                    a.currency = targetBytes;
+                    figures.currencyChanged = true;
                 }
+                figures.currency = QString::fromLatin1(a.currency.data(), static_cast<qsizetype>(a.currency.size()));
+                const std::string_view code = trimmed(rec, fCod);
+                if (special && a.series == '0' && trimmed(rec, fTyp) == "I")
+                    incomeCodes << QLatin1Char('\'') + accountsFile->codePage().decode(code.data(), static_cast<int>(code.size())) + QLatin1Char('\'');
+                index.add(a.series, code, static_cast<int>(accounts.size()));
+                a.code = std::string(code);
+                accounts.push_back(std::move(a));
+                result.accounts.push_back(std::move(figures));
             }
         }
         accountsFile.reset();
@@ -684,7 +669,7 @@ void writeAccountFigures(const QString& path, const std::vector<AccountFigures>&
             bud = fieldOf(file, "ACCBUD");
         }
         const auto it = byRecord.find(n);
-        if (it == byRecord.end() || record[0] == '*')
+        if (it == byRecord.end() || engine::isDeleted(record))
             return;
         const AccountFigures& f = *it->second;
         if (shift) {
@@ -708,7 +693,7 @@ void ShiftBalances(const QString& accountsPath)
             per = fieldOf(file, "ACCPER");
             bal = fieldOf(file, "ACCBAL");
         }
-        if (record[0] == '*')
+        if (engine::isDeleted(record))
             return;
         file.setValue(record, bal, file.value(record, per));
         file.setValue(record, per, engine::Value(0.0));

@@ -64,7 +64,7 @@ BalanceExport exportBalances(const BalanceExportOptions& o, const store::Project
     try {
         // the calculation rewrites its accounts table: a scratch copy of the project's
         const QString accounts = store::scratchPath(folder, QString::fromLatin1(store::Scratch::kNix1));
-        store::copyToScratch(engine::FolderPath::resolve(folder, store::projectFileName(store::ProjectFile::Accounts)),
+        store::copyToScratch(store::projectFile(folder, store::ProjectFile::Accounts),
             folder, QString::fromLatin1(store::Scratch::kNix1));
         engine::Table rates;
         rates.setFolder(folder);

@@ -5,7 +5,7 @@
 #include "engine/AtomicFile.h"
 #include "engine/DbfFile.h"
 #include "engine/EngineError.h"
-#include "engine/FolderPath.h"
+#include "engine/Folder.h"
 #include "store/PendingOperation.h"
 #include "store/ProjectFiles.h"
 #include "store/ProjectHeader.h"
@@ -35,11 +35,6 @@ void probe(const char* step)
 
 std::uint32_t g_archiveBlock = 0; // records appended at a time; 0: about 1 MiB
 
-QString projectPath(const QString& folder, int file)
-{
-    return engine::FolderPath::resolve(folder, store::projectFileName(file));
-}
-
 // The new accounts table waits beside the intent file, under its name, until
 // it is put in place; the recovery finds it from the record alone.
 QString preparedPath(const QString& intentFile)
@@ -60,21 +55,17 @@ void removePrepared(const QString& prepared)
         QFile::remove(dir.filePath(name));
 }
 
-QString folderOf(const QString& file)
+void applyHeader(const engine::Folder& folder, const QMap<QString, QString>& facts, const QDate& today)
 {
-    return engine::FolderPath::withSlash(QFileInfo(file).absolutePath());
-}
-
-void applyHeader(const QString& folder, const QMap<QString, QString>& facts, const QDate& today)
-{
-    store::ProjectHeader header = store::readHeader(folder, today);
+    store::ProjectHeader header = store::readHeader(folder.path(), today);
     header.closed = facts.value(QStringLiteral("closed")) == QLatin1String("1");
     header.workingDate = facts.value(QStringLiteral("workingDate")).toInt();
     if (facts.value(QStringLiteral("clearSetup")) == QLatin1String("1"))
         header.setupState = 0;
     QString error;
-    if (!store::writeHeader(folder, header, nullptr, &error))
-        throw EngineError(QStringLiteral(N_("the project header cannot be written: ")) + error, folder + store::projectFileName(store::ProjectFile::Header));
+    if (!store::writeHeader(folder.path(), header, nullptr, &error))
+        throw EngineError(QStringLiteral(N_("the project header cannot be written: ")) + error,
+            store::projectFile(folder, store::ProjectFile::Header));
 }
 
 QMap<QString, QString> headerFacts(const QString& accountsPath, const PeriodHeaderChange& change)
@@ -161,8 +152,8 @@ VoucherHold& VoucherHold::operator=(VoucherHold&&) noexcept = default;
 VoucherHold holdVoucherTables(const QString& projectFolder)
 {
     VoucherHold hold;
-    hold.current = DbfFile::open(projectPath(projectFolder, store::ProjectFile::Vouchers), engine::OpenMode::Exclusive);
-    hold.archive = DbfFile::open(projectPath(projectFolder, store::ProjectFile::Archive), engine::OpenMode::Exclusive);
+    hold.current = DbfFile::open(store::projectFile(projectFolder, store::ProjectFile::Vouchers), engine::OpenMode::Exclusive);
+    hold.archive = DbfFile::open(store::projectFile(projectFolder, store::ProjectFile::Archive), engine::OpenMode::Exclusive);
     if (!sameLayout(*hold.current, *hold.archive))
         throw EngineError(QStringLiteral(N_("the archive's record layout differs from the current vouchers'")), hold.archive->path());
     return hold;
@@ -293,7 +284,7 @@ void openPeriodWhole(const QString& projectFolder, const QString& accountsPath,
 
 QString recoverPeriodMove(const store::PendingRecord& record, const QDate& today)
 {
-    const QString folder = folderOf(record.path);
+    const QString folder = engine::Folder::of(record.path).path();
     const QString prepared = preparedPath(record.path);
     const QString period = record.facts.value(QStringLiteral("period"));
     const bool ready = record.steps.contains(QStringLiteral("prepared"));

@@ -1,4 +1,5 @@
 #include "platform/QtDialogs.h"
+#include "platform/Named.h"
 
 #include "core/Translation.h"
 #include "platform/HelpContext.h"
@@ -245,18 +246,16 @@ std::optional<QString> QtDialogs::promptText(const TextRequest& request)
     dialog.setObjectName(QStringLiteral("DlgText"));
     dialog.setWindowTitle(boxTitle(request.title));
     auto* layout = new QVBoxLayout(&dialog);
-    auto* label = new QLabel(request.label, &dialog);
-    label->setObjectName(QStringLiteral("LblTxt"));
+    auto* label = named<QLabel>(&dialog, "LblTxt", request.label);
     label->setTextFormat(Qt::PlainText);
-    auto* edit = new QLineEdit(request.text, &dialog);
-    edit->setObjectName(QStringLiteral("EdtTxt"));
+    auto* edit = named<QLineEdit>(&dialog, "EdtTxt", request.text);
     if (request.maxLength > 0)
         edit->setMaxLength(request.maxLength);
     label->setBuddy(edit);
     auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(kyo::trHelper(NH_("OK")), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("BtnOK1"));
-    buttons->addButton(kyo::trHelper(NH_("Cancel")), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("BtnEsc"));
+    buttons->addButton(named<QPushButton>(buttons, "BtnOK1", kyo::trHelper(NH_("OK"))), QDialogButtonBox::AcceptRole);
+    buttons->addButton(
+        named<QPushButton>(buttons, "BtnEsc", kyo::trHelper(NH_("Cancel"))), QDialogButtonBox::RejectRole);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(label);

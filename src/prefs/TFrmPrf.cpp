@@ -1,4 +1,5 @@
 #include "prefs/TFrmPrf.h"
+#include "platform/Named.h"
 #include "platform/ModalGuard.h"
 #include "core/HelpContexts.h"
 
@@ -31,7 +32,6 @@ namespace kyo::prefs
 namespace
 {
 
-constexpr int kHelpContext = app::help::kPreferences;
 
 // The date editor shows the short format with the full year, so a typed
 // year is never taken for one of another century.
@@ -62,7 +62,7 @@ TFrmPrf::TFrmPrf(PreferencesContext context, QWidget* mainWindow)
 {
     setObjectName(QStringLiteral("TFrmPrf"));
     setModal(true);
-    platform::setHelpContext(this, kHelpContext);
+    platform::setHelpContext(this, app::help::kPreferences);
     build();
     retranslate();
     languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
@@ -79,24 +79,30 @@ TFrmPrf::~TFrmPrf()
 
 void TFrmPrf::build()
 {
-    auto named = [](QWidget* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    buildProgramPanel(*layout);
+    buildBar(*layout);
+    buildProjectPanel(*layout);
+    buildButtons(*layout);
+    connectControls();
+}
 
+void TFrmPrf::buildProgramPanel(QVBoxLayout& layout)
+{
     // the program-wide choices
-    PnlKyo = static_cast<QFrame*>(named(new QFrame(this), "PnlKyo"));
-    LblLng = static_cast<QLabel*>(named(new QLabel(PnlKyo), "LblLng"));
-    CmbLng = static_cast<QComboBox*>(named(new QComboBox(PnlKyo), "CmbLng"));
-    LblYmd = static_cast<QLabel*>(named(new QLabel(PnlKyo), "LblYmd"));
-    CmbYmd = static_cast<QComboBox*>(named(new QComboBox(PnlKyo), "CmbYmd"));
-    LblSep = static_cast<QLabel*>(named(new QLabel(PnlKyo), "LblSep"));
-    CmbSep = static_cast<QComboBox*>(named(new QComboBox(PnlKyo), "CmbSep"));
-    BtnPrn = static_cast<QPushButton*>(named(new QPushButton(PnlKyo), "BtnPrn"));
-    LblPrn = static_cast<QLabel*>(named(new QLabel(PnlKyo), "LblPrn"));
-    LblDt1 = static_cast<QLabel*>(named(new QLabel(PnlKyo), "LblDt1"));
-    LblDt2 = static_cast<QLabel*>(named(new QLabel(PnlKyo), "LblDt2"));
-    LblDt3 = static_cast<QLabel*>(named(new QLabel(PnlKyo), "LblDt3"));
+    PnlKyo = platform::named<QFrame>(this, "PnlKyo");
+    LblLng = platform::named<QLabel>(PnlKyo, "LblLng");
+    CmbLng = platform::named<QComboBox>(PnlKyo, "CmbLng");
+    LblYmd = platform::named<QLabel>(PnlKyo, "LblYmd");
+    CmbYmd = platform::named<QComboBox>(PnlKyo, "CmbYmd");
+    LblSep = platform::named<QLabel>(PnlKyo, "LblSep");
+    CmbSep = platform::named<QComboBox>(PnlKyo, "CmbSep");
+    BtnPrn = platform::named<QPushButton>(PnlKyo, "BtnPrn");
+    LblPrn = platform::named<QLabel>(PnlKyo, "LblPrn");
+    LblDt1 = platform::named<QLabel>(PnlKyo, "LblDt1");
+    LblDt2 = platform::named<QLabel>(PnlKyo, "LblDt2");
+    LblDt3 = platform::named<QLabel>(PnlKyo, "LblDt3");
     LblLng->setBuddy(CmbLng);
     LblYmd->setBuddy(CmbYmd);
     LblSep->setBuddy(CmbSep);
@@ -116,25 +122,33 @@ void TFrmPrf::build()
     kyo->addWidget(LblPrn, 3, 1);
     kyo->addWidget(LblDt3, 3, 2);
     kyo->setColumnStretch(2, 1);
+    layout.addWidget(PnlKyo);
+}
 
-    ShpBar = static_cast<QFrame*>(named(new QFrame(this), "ShpBar"));
+void TFrmPrf::buildBar(QVBoxLayout& layout)
+{
+    ShpBar = platform::named<QFrame>(this, "ShpBar");
     ShpBar->setFixedHeight(3);
     ShpBar->setAutoFillBackground(true);
     QPalette red = ShpBar->palette();
     red.setColor(QPalette::Window, Qt::red);
     ShpBar->setPalette(red);
+    layout.addWidget(ShpBar);
+}
 
+void TFrmPrf::buildProjectPanel(QVBoxLayout& layout)
+{
     // the open project's choices
-    PnlPrj = static_cast<QFrame*>(named(new QFrame(this), "PnlPrj"));
-    ChkTwo = static_cast<QCheckBox*>(named(new QCheckBox(PnlPrj), "ChkTwo"));
-    GrpPrV = static_cast<QGroupBox*>(named(new QGroupBox(PnlPrj), "GrpPrV"));
-    ChkNow = static_cast<QCheckBox*>(named(new QCheckBox(GrpPrV), "ChkNow"));
-    ChkLat = static_cast<QCheckBox*>(named(new QCheckBox(GrpPrV), "ChkLat"));
-    ChkNev = static_cast<QCheckBox*>(named(new QCheckBox(GrpPrV), "ChkNev"));
-    ChkSwp = static_cast<QCheckBox*>(named(new QCheckBox(PnlPrj), "ChkSwp"));
-    ChkSub = static_cast<QCheckBox*>(named(new QCheckBox(PnlPrj), "ChkSub"));
-    LblBud = static_cast<QLabel*>(named(new QLabel(PnlPrj), "LblBud"));
-    DatBud = static_cast<QDateEdit*>(named(new QDateEdit(PnlPrj), "DatBud"));
+    PnlPrj = platform::named<QFrame>(this, "PnlPrj");
+    ChkTwo = platform::named<QCheckBox>(PnlPrj, "ChkTwo");
+    GrpPrV = platform::named<QGroupBox>(PnlPrj, "GrpPrV");
+    ChkNow = platform::named<QCheckBox>(GrpPrV, "ChkNow");
+    ChkLat = platform::named<QCheckBox>(GrpPrV, "ChkLat");
+    ChkNev = platform::named<QCheckBox>(GrpPrV, "ChkNev");
+    ChkSwp = platform::named<QCheckBox>(PnlPrj, "ChkSwp");
+    ChkSub = platform::named<QCheckBox>(PnlPrj, "ChkSub");
+    LblBud = platform::named<QLabel>(PnlPrj, "LblBud");
+    DatBud = platform::named<QDateEdit>(PnlPrj, "DatBud");
     DatBud->setCalendarPopup(true);
     LblBud->setBuddy(DatBud);
     auto* group = new QHBoxLayout(GrpPrV);
@@ -152,22 +166,23 @@ void TFrmPrf::build()
     project->addWidget(ChkSwp);
     project->addWidget(ChkSub);
     project->addLayout(budget);
+    layout.addWidget(PnlPrj);
+}
 
-    BtnOK1 = static_cast<QPushButton*>(named(new QPushButton(this), "BtnOK1"));
-    BtnEsc = static_cast<QPushButton*>(named(new QPushButton(this), "BtnEsc"));
+void TFrmPrf::buildButtons(QVBoxLayout& layout)
+{
+    BtnOK1 = platform::named<QPushButton>(this, "BtnOK1");
+    BtnEsc = platform::named<QPushButton>(this, "BtnEsc");
     BtnOK1->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BtnOK1);
     buttons->addWidget(BtnEsc);
+    layout.addLayout(buttons);
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(PnlKyo);
-    layout->addWidget(ShpBar);
-    layout->addWidget(PnlPrj);
-    layout->addLayout(buttons);
-
+void TFrmPrf::connectControls()
+{
     connect(CmbLng, qOverload<int>(&QComboBox::activated), this, [this](int line) { prefs_.selectLanguage(line); });
     connect(CmbYmd, qOverload<int>(&QComboBox::activated), this, &TFrmPrf::pushDateFormat);
     connect(CmbSep, qOverload<int>(&QComboBox::activated), this, &TFrmPrf::pushDateFormat);

@@ -15,6 +15,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace kyo::app
 {
@@ -47,6 +48,12 @@ public slots:
 
 private:
     void build();
+    // One build function per panel.
+    void buildProgramPanel(QVBoxLayout& layout);
+    void buildBar(QVBoxLayout& layout);
+    void buildProjectPanel(QVBoxLayout& layout);
+    void buildButtons(QVBoxLayout& layout);
+    void connectControls();
     void refresh();
     void pushDateFormat();
     void confirm();

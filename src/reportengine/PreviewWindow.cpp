@@ -1,5 +1,6 @@
 #include "reportengine/PreviewWindow.h"
 #include "core/Job.h"
+#include "platform/Named.h"
 #include "platform/HelpContext.h"
 #include "core/HelpContexts.h"
 
@@ -60,8 +61,7 @@ namespace {
 
 QPushButton* button(const char* name, const QString& text, QWidget* parent)
 {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
+    auto* b = platform::named<QPushButton>(parent, name, text);
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
@@ -82,8 +82,7 @@ PreviewWindow::PreviewWindow(PreparedReport& report, Services services, QWidget*
     prior_ = button("BtnPrior", QStringLiteral("<"), this);
     next_ = button("BtnNext", QStringLiteral(">"), this);
     last_ = button("BtnLast", QStringLiteral(">|"), this);
-    pageLabel_ = new QLabel(this);
-    pageLabel_->setObjectName(QStringLiteral("LblPage"));
+    pageLabel_ = platform::named<QLabel>(this, "LblPage");
     auto* zoomIn = button("BtnZoomIn", QStringLiteral("+"), this);
     auto* zoomOut = button("BtnZoomOut", QStringLiteral("-"), this);
     auto* fit = button("BtnFit", kyo::tr(N_("&Fit")), this);
@@ -97,12 +96,10 @@ PreviewWindow::PreviewWindow(PreparedReport& report, Services services, QWidget*
     for (QWidget* w : std::initializer_list<QWidget*> { print, pdf, sheet, close })
         bar->addWidget(w);
     layout->addLayout(bar);
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("ScrPage"));
+    scroll_ = platform::named<QScrollArea>(this, "ScrPage");
     scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     scroll_->setBackgroundRole(QPalette::Dark);
-    view_ = new PageView(report_, scroll_);
-    view_->setObjectName(QStringLiteral("PagView"));
+    view_ = platform::named<PageView>(scroll_, "PagView", report_);
     scroll_->setWidget(view_);
     layout->addWidget(scroll_, 1);
 

@@ -4,9 +4,9 @@
 #include "core/AppState.h"
 #include "core/Translation.h"
 #include "currency/Currencies.h"
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
 #include "engine/Query.h"
+#include "engine/RecordScan.h"
 #include "periods/BalanceCalculation.h"
 #include "prefs/PreferenceRules.h"
 #include "reportengine/DisplayMask.h"
@@ -91,21 +91,8 @@ QString trimmedText(const engine::DbfFile& f, const char* rec, int field)
 template<typename F>
 void readAll(engine::DbfFile& file, F&& each)
 {
-    constexpr std::uint32_t kBlock = 2048;
-    const std::uint32_t count = file.recordCount();
-    const std::size_t length = std::size_t(file.recordLength());
-    std::vector<char> buf(kBlock * length);
-    for (std::uint32_t first = 0; first < count; first += kBlock) {
-        const std::uint32_t read = file.readRecords(first, std::min(kBlock, count - first), buf.data());
-        for (std::uint32_t i = 0; i < read; ++i) {
-            const char* rec = buf.data() + i * length;
-            if (rec[0] == '*')
-                continue;
-            each(rec, first + i);
-        }
-        if (read == 0)
-            break;
-    }
+    for (const engine::RecordView& r : engine::RecordScan(file))
+        each(r.data(), r.recordNumber());
 }
 
 class BooksBuilder {

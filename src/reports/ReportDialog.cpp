@@ -93,7 +93,7 @@ bool ReportDialog::seriesListed(int series) const
     return count != 0 && !(count == -1 && !st.seriesBudgeted[std::size_t(series)]);
 }
 
-void ReportDialog::FormActivate()
+void ReportDialog::open()
 {
     rules_ = true;
     error_ = 0;
@@ -158,7 +158,7 @@ void ReportDialog::FormActivate()
     } else {
         view.datIndex = kind == QLatin1Char('C') ? 0 : kind == QLatin1Char('V') ? 2 : 1;
     }
-    CmbDatSelect(view.datIndex);
+    selectDateKind(view.datIndex);
 
     fillSeries();
     fillTypes();
@@ -176,7 +176,7 @@ void ReportDialog::FormActivate()
     else if (family_ == QLatin1Char('P'))
         ChkErr();
     else if (family_ == QLatin1Char('V'))
-        CheckVou();
+        checkVoucherFields();
 }
 
 void ReportDialog::fillSeries()
@@ -312,7 +312,7 @@ void ReportDialog::fillPredefined()
     error_ = kNoPredefinedSelected;
 }
 
-void ReportDialog::LstPreClick(const std::vector<bool>& selected)
+void ReportDialog::selectPredefined(const std::vector<bool>& selected)
 {
     view.preSelected = selected;
     view.preSelected.resize(std::size_t(view.preLines.size()), false);
@@ -321,7 +321,7 @@ void ReportDialog::LstPreClick(const std::vector<bool>& selected)
     ChkErr();
 }
 
-void ReportDialog::PopDelClick(int line, std::optional<QPoint> questionAt)
+void ReportDialog::deletePredefined(int line, std::optional<QPoint> questionAt)
 {
     if (line < 0 || line >= view.preLines.size())
         return;
@@ -341,10 +341,10 @@ void ReportDialog::PopDelClick(int line, std::optional<QPoint> questionAt)
     }
     view.preLines.removeAt(line);
     view.preSelected.erase(view.preSelected.begin() + line);
-    LstPreClick(view.preSelected);
+    selectPredefined(view.preSelected);
 }
 
-void ReportDialog::CmbDatSelect(int index)
+void ReportDialog::selectDateKind(int index)
 {
     view.datIndex = index;
     if (family_ != QLatin1Char('L') && index == 0) {
@@ -353,7 +353,7 @@ void ReportDialog::CmbDatSelect(int index)
     }
 }
 
-void ReportDialog::CmcFrmExit(const QDate& from)
+void ReportDialog::setFrom(const QDate& from)
 {
     view.from = from;
     if (family_ == QLatin1Char('L'))
@@ -364,7 +364,7 @@ void ReportDialog::CmcFrmExit(const QDate& from)
         view.from = view.until;
 }
 
-void ReportDialog::CmcUntExit(const QDate& until)
+void ReportDialog::setUntil(const QDate& until)
 {
     view.until = until;
     if (family_ == QLatin1Char('L')) {
@@ -378,7 +378,7 @@ void ReportDialog::CmcUntExit(const QDate& until)
         view.until = view.from;
 }
 
-void ReportDialog::CmbSerVSelect(int index)
+void ReportDialog::selectVerticalSeries(int index)
 {
     if (index < 0 || std::size_t(index) >= view.serVDigits.size())
         return;
@@ -390,7 +390,7 @@ void ReportDialog::CmbSerVSelect(int index)
     CheckSum();
 }
 
-void ReportDialog::CmbSerHSelect(int index)
+void ReportDialog::selectHorizontalSeries(int index)
 {
     if (index < 0 || std::size_t(index) >= view.serHDigits.size())
         return;
@@ -402,13 +402,13 @@ void ReportDialog::CmbSerHSelect(int index)
     CheckSum();
 }
 
-void ReportDialog::CmbCuaSelect(int index)
+void ReportDialog::selectCurrencyMode(int index)
 {
     view.cuaIndex = index;
     CheckSum();
 }
 
-void ReportDialog::CmbCurSelect(int index)
+void ReportDialog::selectCurrency(int index)
 {
     view.curIndex = index;
     const QString code = view.curEntries.value(index);
@@ -418,7 +418,7 @@ void ReportDialog::CmbCurSelect(int index)
     }
 }
 
-void ReportDialog::ChkTypClick(int box, bool checked)
+void ReportDialog::setAccountType(int box, bool checked)
 {
     view.typChecked[std::size_t(box)] = checked;
     levelEntered_[0] = levelEntered_[1] = false;
@@ -602,7 +602,7 @@ void ReportDialog::saveRule()
     view.btnSavEnabled = error_ == 0 && view.edtSav.trimmed().size() == 1 && view.edtSvD.trimmed().size() > 1;
 }
 
-void ReportDialog::EdtLvVChange(const QString& text)
+void ReportDialog::setVerticalLevel(const QString& text)
 {
     int v = text.trimmed().isEmpty() ? deepest_[0] : text.trimmed().toInt();
     if (v > deepest_[0])
@@ -610,7 +610,7 @@ void ReportDialog::EdtLvVChange(const QString& text)
     view.edtLvV = QString::number(v);
 }
 
-void ReportDialog::EdtLvHChange(const QString& text)
+void ReportDialog::setHorizontalLevel(const QString& text)
 {
     int v = text.trimmed().isEmpty() ? deepest_[1] : text.trimmed().toInt();
     if (v > deepest_[1])
@@ -620,25 +620,25 @@ void ReportDialog::EdtLvHChange(const QString& text)
     view.edtLvH = QString::number(v);
 }
 
-void ReportDialog::CmbAofVSelect(int index)
+void ReportDialog::selectVerticalAccounts(int index)
 {
     view.aofV = index;
-    CmbAofSelect(0);
+    selectAccounts(0);
 }
 
-void ReportDialog::CmbAofHSelect(int index)
+void ReportDialog::selectHorizontalAccounts(int index)
 {
     view.aofH = index;
-    CmbAofSelect(1);
+    selectAccounts(1);
 }
 
-void ReportDialog::BtnSelClick()
+void ReportDialog::openAccountBox()
 {
     view.aofV = 1;
-    CmbAofSelect(0);
+    selectAccounts(0);
 }
 
-void ReportDialog::CmbAofSelect(int side)
+void ReportDialog::selectAccounts(int side)
 {
     const int choice = family_ == QLatin1Char('E') && side == 0 ? 1 : (side == 0 ? view.aofV : view.aofH);
     QString text = text_[side];
@@ -672,7 +672,7 @@ void ReportDialog::CmbAofSelect(int side)
     }
 }
 
-void ReportDialog::dbgAccKeyDown(GridKey key, bool shift)
+void ReportDialog::accountBoxKey(GridKey key, bool shift)
 {
     engine::Table& acc = ctx_.dm.TblAcc;
     if (!acc.isOpen() || (acc.eof() && acc.bof()))
@@ -738,7 +738,7 @@ void ReportDialog::dbgAccKeyDown(GridKey key, bool shift)
     view.lblErr = tagged_ <= 0 ? kyo::tr(N_("No Accounts!")) : QStringLiteral(" ");
 }
 
-void ReportDialog::BoxAccExit()
+void ReportDialog::closeAccountBox()
 {
     view.boxAcc = false;
     engine::Table& acc = ctx_.dm.TblAcc;
@@ -761,7 +761,7 @@ void ReportDialog::BoxAccExit()
     CheckSum();
 }
 
-void ReportDialog::EdtSavChange(const QString& letter)
+void ReportDialog::setSaveLetter(const QString& letter)
 {
     view.edtSav = letter.toUpper().left(1);
     view.edtSvD.clear();
@@ -774,13 +774,13 @@ void ReportDialog::EdtSavChange(const QString& letter)
     saveRule();
 }
 
-void ReportDialog::EdtSvDChange(const QString& description)
+void ReportDialog::setSaveDescription(const QString& description)
 {
     view.edtSvD = description.left(20);
     saveRule();
 }
 
-void ReportDialog::BtnSavClick()
+void ReportDialog::savePredefined()
 {
     const QString letter = view.edtSav.trimmed();
     const ReportDefinition def = MakeRptString();
@@ -866,12 +866,12 @@ ReportDefinition ReportDialog::MakeRptString()
     return d;
 }
 
-bool ReportDialog::BtnOK1Click(int mode)
+bool ReportDialog::confirm(Output output)
 {
     if (error_ != 0)
         return false;
     ctx_.definition = MakeRptString();
-    outputMode_ = mode;
+    outputMode_ = output;
     return true;
 }
 

@@ -51,8 +51,9 @@ enum DefinitionError {
 int TagAccounts(store::TDM1& dm, const QString& selection);
 
 // The state and rules of the report definition dialog TFrmRpt, without
-// widgets: the window shows View and forwards every user action to the
-// operation of the same name; a window-less run uses the same class to refuse
+// widgets: the window shows View and forwards every user action to its
+// operation (the comment beside each names the handler it came from, the
+// control's name and its event); a window-less run uses the same class to refuse
 // what the dialog would refuse.
 class ReportDialog {
 public:
@@ -135,64 +136,66 @@ public:
 
     View view;
     int errorCode() const { return error_; }
-    int outputMode() const { return outputMode_; }
+    // How the report goes out: the values are the run's output modes.
+    enum class Output { Preview = 1, Print = 2 };
+    int outputMode() const { return static_cast<int>(outputMode_); }
     int taggedCount() const { return tagged_; }
     QChar family() const { return family_; }
 
     // Opening: every control from the definition string, then the checks.
-    void FormActivate();
+    void open(); // FormActivate
 
     // Period.
-    void CmbDatSelect(int index);
-    void CmcFrmExit(const QDate& from);
-    void CmcUntExit(const QDate& until);
+    void selectDateKind(int index); // CmbDatSelect
+    void setFrom(const QDate& from); // CmcFrmExit
+    void setUntil(const QDate& until); // CmcUntExit
     // Series, types, selections.
-    void CmbSerVSelect(int index);
-    void CmbSerHSelect(int index);
-    void CmbCuaSelect(int index);
-    void CmbCurSelect(int index);
-    void ChkTypClick(int box, bool checked);
-    void CmbAofVSelect(int index);
-    void CmbAofHSelect(int index);
-    void BtnSelClick();
-    void EdtLvVEnter() { levelEntered_[0] = true; }
-    void EdtLvHEnter() { levelEntered_[1] = true; }
-    void EdtLvVChange(const QString& text);
-    void EdtLvHChange(const QString& text);
+    void selectVerticalSeries(int index); // CmbSerVSelect
+    void selectHorizontalSeries(int index); // CmbSerHSelect
+    void selectCurrencyMode(int index); // CmbCuaSelect
+    void selectCurrency(int index); // CmbCurSelect
+    void setAccountType(int box, bool checked); // ChkTypClick: box 0 income, 1 transfer, 2 expense
+    void selectVerticalAccounts(int index); // CmbAofVSelect
+    void selectHorizontalAccounts(int index); // CmbAofHSelect
+    void openAccountBox(); // BtnSelClick
+    void enterVerticalLevel() { levelEntered_[0] = true; } // EdtLvVEnter
+    void enterHorizontalLevel() { levelEntered_[1] = true; } // EdtLvHEnter
+    void setVerticalLevel(const QString& text); // EdtLvVChange
+    void setHorizontalLevel(const QString& text); // EdtLvHChange
     void setSub(bool on) { view.chkSub = on; }
     void setSeq(bool on) { view.chkSeq = on; }
 
     // The account box over the accounts cursor (TblAcc, filtered while the
     // box is shown): keys act on its current record.
     enum class GridKey { Space, F5, F6, F9, L, A, C };
-    void dbgAccKeyDown(GridKey key, bool shift = false);
-    void BoxAccExit();
+    void accountBoxKey(GridKey key, bool shift = false); // dbgAccKeyDown
+    void closeAccountBox(); // BoxAccExit
 
     // Vouchers.
     void setSortField(int which, int entry); // CmbNx1 / CmbNx2
     void setVoucherOption(char which, bool on); // 'g' ChkGp1, 'G' ChkGp2, 's' ChkSb1, 'S' ChkSb2, 'd' ChkDts
-    void BtnV2RClick();
-    void BtnV2LClick();
-    void BtnVUpClick();
-    void BtnVDnClick();
-    void selectV01(int index);
-    void selectV02(int index);
-    void BtnFlVClick();
+    void addVoucherField(); // BtnV2RClick
+    void removeVoucherField(); // BtnV2LClick
+    void moveVoucherFieldUp(); // BtnVUpClick
+    void moveVoucherFieldDown(); // BtnVDnClick
+    void selectAvailableField(int index); // LstV01
+    void selectChosenField(int index); // LstV02
+    void editVoucherFilter(); // BtnFlVClick
 
     // Predefined reports.
-    void LstPreClick(const std::vector<bool>& selected);
+    void selectPredefined(const std::vector<bool>& selected); // LstPreClick
     // The question is placed at the given global position when there is one.
-    void PopDelClick(int line, std::optional<QPoint> questionAt = std::nullopt);
+    void deletePredefined(int line, std::optional<QPoint> questionAt = std::nullopt); // PopDelClick
     void setAutomatic(bool on) { view.automatic = on; }
 
     // Saving.
-    void EdtSavChange(const QString& letter);
-    void EdtSvDChange(const QString& description);
-    void BtnSavClick();
+    void setSaveLetter(const QString& letter); // EdtSavChange
+    void setSaveDescription(const QString& description); // EdtSvDChange
+    void savePredefined(); // BtnSavClick
 
-    // Preview (mode 1) or Print (2): writes the definition; true when
-    // the dialog may close with OK.
-    bool BtnOK1Click(int mode);
+    // Preview or Print: writes the definition; true when the dialog may
+    // close with OK.
+    bool confirm(Output output); // BtnOK1Click
     definition::ReportDefinition MakeRptString();
 
     void CheckSum();
@@ -213,10 +216,10 @@ private:
     void fillLevelsAndCurrency();
     void fillVoucherFields();
     void fillPredefined();
-    void FillVouLst();
-    void CheckVou();
+    void fillVoucherLists(); // FillVouLst
+    void checkVoucherFields(); // CheckVou
     void saveRule();
-    void CmbAofSelect(int side);
+    void selectAccounts(int side); // CmbAofSelect
     bool seriesListed(int series) const;
     int chosenMask() const;
     QString sideLabel(const QString& text) const;
@@ -227,7 +230,7 @@ private:
     QChar family_;
     bool rules_ = false;
     int error_ = 0;
-    int outputMode_ = 1;
+    Output outputMode_ = Output::Preview;
     int tagged_ = 0;
     int series_[2] = { 0, 0 };
     QString text_[2];

@@ -56,7 +56,7 @@ void ReportDialog::fillVoucherFields()
     view.sb2 = ReportDefinition::isOn(d.horizontalLevel);
     view.dts = d.withDetails();
     view.v01Index = view.v02Index = 0;
-    FillVouLst();
+    fillVoucherLists();
 }
 
 int ReportDialog::fieldOfName(const QString& name) const
@@ -67,7 +67,7 @@ int ReportDialog::fieldOfName(const QString& name) const
     return -1;
 }
 
-void ReportDialog::FillVouLst()
+void ReportDialog::fillVoucherLists()
 {
     view.lstV01.clear();
     view.lstV02.clear();
@@ -87,10 +87,10 @@ void ReportDialog::FillVouLst()
     };
     view.lblV01 = caption(view.lstV01, view.v01Index);
     view.lblV02 = caption(view.lstV02, view.v02Index);
-    CheckVou();
+    checkVoucherFields();
 }
 
-void ReportDialog::CheckVou()
+void ReportDialog::checkVoucherFields()
 {
     if (text_[0].isEmpty()) {
         error_ = kNoVoucherField;
@@ -126,7 +126,7 @@ void ReportDialog::CheckVou()
 void ReportDialog::setSortField(int which, int entry)
 {
     (which == 1 ? view.nx1 : view.nx2) = std::clamp(entry, 0, int(view.nxEntries.size()) - 1);
-    CheckVou();
+    checkVoucherFields();
 }
 
 void ReportDialog::setVoucherOption(char which, bool on)
@@ -148,22 +148,22 @@ void ReportDialog::setVoucherOption(char which, bool on)
         view.dts = on;
         return;
     }
-    CheckVou();
+    checkVoucherFields();
 }
 
-void ReportDialog::selectV01(int index)
+void ReportDialog::selectAvailableField(int index)
 {
     view.v01Index = index;
-    FillVouLst();
+    fillVoucherLists();
 }
 
-void ReportDialog::selectV02(int index)
+void ReportDialog::selectChosenField(int index)
 {
     view.v02Index = index;
-    FillVouLst();
+    fillVoucherLists();
 }
 
-void ReportDialog::BtnV2RClick()
+void ReportDialog::addVoucherField()
 {
     const int n = fieldOfName(view.lstV01.value(view.v01Index));
     if (n < 0)
@@ -172,40 +172,40 @@ void ReportDialog::BtnV2RClick()
     view.v02Index = int(text_[0].size()) - 1;
     if (view.v01Index > 0)
         --view.v01Index;
-    FillVouLst();
+    fillVoucherLists();
 }
 
-void ReportDialog::BtnV2LClick()
+void ReportDialog::removeVoucherField()
 {
     if (view.v02Index < 0 || view.v02Index >= text_[0].size())
         return;
     text_[0].remove(view.v02Index, 1);
     if (view.v02Index > 0)
         --view.v02Index;
-    FillVouLst();
+    fillVoucherLists();
 }
 
-void ReportDialog::BtnVUpClick()
+void ReportDialog::moveVoucherFieldUp()
 {
     const int i = view.v02Index;
     if (i <= 0 || i >= text_[0].size())
         return;
     std::swap(text_[0][i], text_[0][i - 1]);
     view.v02Index = i - 1;
-    FillVouLst();
+    fillVoucherLists();
 }
 
-void ReportDialog::BtnVDnClick()
+void ReportDialog::moveVoucherFieldDown()
 {
     const int i = view.v02Index;
     if (i < 0 || i + 1 >= text_[0].size())
         return;
     std::swap(text_[0][i], text_[0][i + 1]);
     view.v02Index = i + 1;
-    FillVouLst();
+    fillVoucherLists();
 }
 
-void ReportDialog::BtnFlVClick()
+void ReportDialog::editVoucherFilter()
 {
     if (!ctx_.filterBuilder)
         return;

@@ -4,6 +4,7 @@
 #include "core/Translation.h"
 #include "platform/DbGrid.h"
 #include "platform/HelpContext.h"
+#include "platform/Named.h"
 #include "platform/TableModel.h"
 #include "store/TDM1.h"
 #include "platform/WindowPlacement.h"
@@ -25,15 +26,9 @@
 
 namespace kyo::reports {
 
-namespace {
+using platform::named;
 
-template <typename T> T* named(QWidget* parent, const char* name, std::map<QString, QWidget*>& all)
-{
-    auto* w = new T(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    all[QString::fromLatin1(name)] = w;
-    return w;
-}
+namespace {
 
 void setItems(QComboBox* box, const QStringList& items, int index)
 {
@@ -47,12 +42,33 @@ void setItems(QComboBox* box, const QStringList& items, int index)
     box->setCurrentIndex(index);
 }
 
+// A field's text changes only when it differs, so the cursor stays where the user typed.
+void setEditText(QLineEdit* edit, const QString& text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
+void showAll(std::initializer_list<QWidget*> widgets, bool on)
+{
+    for (QWidget* w : widgets)
+        w->setVisible(on);
+}
+
 } // namespace
 
 TFrmRpt::TFrmRpt(ReportDialog& dialog, store::TDM1& dm, QWidget* parent) : QDialog(parent), dialog_(dialog), dm_(dm)
 {
     setObjectName(QStringLiteral("TFrmRpt"));
-    build();
+    auto* layout = new QVBoxLayout(this);
+    buildTitle(*layout);
+    buildPeriod(*layout);
+    buildDefinitionPanel(*layout);
+    buildAccountBox(*layout);
+    buildVoucherPanel(*layout);
+    buildPredefinedBox(*layout);
+    buildSavePanel(*layout);
+    buildOutcome(*layout);
     retranslate();
     languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
 }
@@ -62,439 +78,376 @@ TFrmRpt::~TFrmRpt()
     translation::removeLanguageListener(languageListener_);
 }
 
-template <typename T> static T* as(std::map<QString, QWidget*>& w, const char* name)
-{
-    return static_cast<T*>(w.at(QString::fromLatin1(name)));
-}
-
 void TFrmRpt::retranslate()
 {
-    auto& w = w_;
     setWindowTitle(kyo::tr(N_("Report Definition")));
     accModel_->setTitle(1, kyo::tr(N_("Account ")));
     accModel_->setTitle(2, kyo::tr(N_("Description")));
-    as<QPushButton>(w, "BtnOK1")->setText(kyo::tr(N_("Pre&view")));
-    as<QPushButton>(w, "BtnOK2")->setText(kyo::tr(N_("&Print")));
-    as<QPushButton>(w, "BtnEsc")->setText(kyo::tr(N_("Cancel")));
-    as<QPushButton>(w, "BtnGrd")->setText(kyo::tr(N_("OK")));
-    as<QPushButton>(w, "BtnFlV")->setText(kyo::tr(N_("&Filter")));
-    as<QCheckBox>(w, "ChkGp1")->setText(kyo::tr(N_("&Group")));
-    as<QCheckBox>(w, "ChkGp2")->setText(kyo::tr(N_("Gro&up")));
-    as<QCheckBox>(w, "ChkSb1")->setText(kyo::tr(N_("Sub&Totals")));
-    as<QCheckBox>(w, "ChkSb2")->setText(kyo::tr(N_("Su&bTotals")));
-    as<QCheckBox>(w, "ChkDts")->setText(kyo::tr(N_("&Details")));
-    as<QCheckBox>(w, "ChkSub")->setText(kyo::tr(N_("&Include sub accounts")));
-    as<QGroupBox>(w, "BoxVou")->setTitle(kyo::tr(N_("Select and order fields")));
-    as<QPushButton>(w, "BtnV2R")->setText(QStringLiteral(">"));
-    as<QPushButton>(w, "BtnV2L")->setText(QStringLiteral("<"));
-    as<QPushButton>(w, "BtnVUp")->setText(QStringLiteral("^"));
-    as<QPushButton>(w, "BtnVDn")->setText(QStringLiteral("v"));
-    as<QGroupBox>(w, "RadRun")->setTitle(kyo::tr(N_("Run")));
-    as<QRadioButton>(w, "RadAut")->setText(kyo::tr(N_("&Automatic")));
-    as<QRadioButton>(w, "RadMan")->setText(kyo::tr(N_("&Manual")));
-    as<QGroupBox>(w, "PnlSav")->setTitle(kyo::tr(N_("Save as Predefined (A-Z)")));
-    as<QLabel>(w, "LblSvD")->setText(kyo::tr(N_("Description")));
-    as<QPushButton>(w, "BtnSav")->setText(kyo::tr(N_("&Save")));
-    as<QLabel>(w, "LblCur")->setText(kyo::tr(N_("Currency")));
-
+    BtnOK1->setText(kyo::tr(N_("Pre&view")));
+    BtnOK2->setText(kyo::tr(N_("&Print")));
+    BtnEsc->setText(kyo::tr(N_("Cancel")));
+    BtnGrd->setText(kyo::tr(N_("OK")));
+    BtnFlV->setText(kyo::tr(N_("&Filter")));
+    ChkGp1->setText(kyo::tr(N_("&Group")));
+    ChkGp2->setText(kyo::tr(N_("Gro&up")));
+    ChkSb1->setText(kyo::tr(N_("Sub&Totals")));
+    ChkSb2->setText(kyo::tr(N_("Su&bTotals")));
+    ChkDts->setText(kyo::tr(N_("&Details")));
+    ChkSub->setText(kyo::tr(N_("&Include sub accounts")));
+    BoxVou->setTitle(kyo::tr(N_("Select and order fields")));
+    BtnV2R->setText(QStringLiteral(">"));
+    BtnV2L->setText(QStringLiteral("<"));
+    BtnVUp->setText(QStringLiteral("^"));
+    BtnVDn->setText(QStringLiteral("v"));
+    RadRun->setTitle(kyo::tr(N_("Run")));
+    RadAut->setText(kyo::tr(N_("&Automatic")));
+    RadMan->setText(kyo::tr(N_("&Manual")));
+    PnlSav->setTitle(kyo::tr(N_("Save as Predefined (A-Z)")));
+    LblSvD->setText(kyo::tr(N_("Description")));
+    BtnSav->setText(kyo::tr(N_("&Save")));
+    LblCur->setText(kyo::tr(N_("Currency")));
 }
 
-void TFrmRpt::build()
+void TFrmRpt::act(const std::function<void()>& action)
 {
-    auto& w = w_;
-    auto* top = new QVBoxLayout(this);
-    auto* title = named<QLabel>(this, "LblTitle", w);
-    QFont big = title->font();
+    if (refreshing_)
+        return;
+    action();
+    refresh();
+}
+
+void TFrmRpt::buildTitle(QVBoxLayout& layout)
+{
+    LblTitle = named<QLabel>(this, "LblTitle");
+    QFont big = LblTitle->font();
     big.setPointSize(big.pointSize() + 4);
     big.setBold(true);
-    title->setFont(big);
-    top->addWidget(title);
+    LblTitle->setFont(big);
+    layout.addWidget(LblTitle);
+}
 
-    // period
+void TFrmRpt::buildPeriod(QVBoxLayout& layout)
+{
     auto* period = new QGridLayout;
-    period->addWidget(named<QLabel>(this, "LblDatTyp", w), 0, 0);
-    period->addWidget(named<QComboBox>(this, "CmbDat", w), 0, 1);
-    period->addWidget(named<QLabel>(this, "LblFrom", w), 0, 2);
-    period->addWidget(named<QDateEdit>(this, "CmcFrm", w), 0, 3);
-    period->addWidget(named<QLabel>(this, "LblUntil", w), 0, 4);
-    period->addWidget(named<QDateEdit>(this, "CmcUnt", w), 0, 5);
-    top->addLayout(period);
+    LblDatTyp = named<QLabel>(this, "LblDatTyp");
+    CmbDat = named<QComboBox>(this, "CmbDat");
+    LblFrom = named<QLabel>(this, "LblFrom");
+    CmcFrm = named<QDateEdit>(this, "CmcFrm");
+    LblUntil = named<QLabel>(this, "LblUntil");
+    CmcUnt = named<QDateEdit>(this, "CmcUnt");
+    period->addWidget(LblDatTyp, 0, 0);
+    period->addWidget(CmbDat, 0, 1);
+    period->addWidget(LblFrom, 0, 2);
+    period->addWidget(CmcFrm, 0, 3);
+    period->addWidget(LblUntil, 0, 4);
+    period->addWidget(CmcUnt, 0, 5);
+    layout.addLayout(period);
 
-    // definition panel
-    auto* def = named<QGroupBox>(this, "PnlDef", w);
-    auto* g = new QGridLayout(def);
+    connect(CmbDat, qOverload<int>(&QComboBox::activated), this,
+        [this](int i) { act([&] { dialog_.selectDateKind(i); }); });
+    connect(CmcFrm, &QDateEdit::editingFinished, this, [this] { act([&] { dialog_.setFrom(CmcFrm->date()); }); });
+    connect(CmcUnt, &QDateEdit::editingFinished, this, [this] { act([&] { dialog_.setUntil(CmcUnt->date()); }); });
+}
+
+void TFrmRpt::buildDefinitionPanel(QVBoxLayout& layout)
+{
+    PnlDef = named<QGroupBox>(this, "PnlDef");
+    auto* g = new QGridLayout(PnlDef);
     int row = 0;
-    g->addWidget(named<QLabel>(def, "LblSrV", w), row, 0);
-    g->addWidget(named<QComboBox>(def, "CmbSerV", w), row, 1);
-    g->addWidget(named<QLabel>(def, "LblSrH", w), row, 2);
-    g->addWidget(named<QComboBox>(def, "CmbSerH", w), row++, 3);
-    g->addWidget(named<QLabel>(def, "LblTyp", w), row, 0);
-    auto* types = named<QWidget>(def, "PnlTyp", w);
-    auto* tl = new QHBoxLayout(types);
-    tl->setContentsMargins(0, 0, 0, 0);
-    tl->addWidget(named<QCheckBox>(types, "ChkInc", w));
-    tl->addWidget(named<QCheckBox>(types, "ChkTrf", w));
-    tl->addWidget(named<QCheckBox>(types, "ChkExp", w));
-    g->addWidget(types, row++, 1, 1, 3);
-    g->addWidget(named<QLabel>(def, "LblAofV", w), row, 0);
-    auto* sel = new QHBoxLayout;
-    sel->addWidget(named<QComboBox>(def, "CmbAofV", w));
-    sel->addWidget(named<QPushButton>(def, "BtnSel", w));
-    g->addLayout(sel, row, 1);
-    g->addWidget(named<QLabel>(def, "LblSlV", w), row++, 2, 1, 2);
-    g->addWidget(named<QLabel>(def, "LblAofH", w), row, 0);
-    g->addWidget(named<QComboBox>(def, "CmbAofH", w), row, 1);
-    g->addWidget(named<QLabel>(def, "LblSlH", w), row++, 2, 1, 2);
-    g->addWidget(named<QLabel>(def, "LblCur", w), row, 0);
-    auto* cur = new QHBoxLayout;
-    cur->addWidget(named<QComboBox>(def, "CmbCur", w));
-    cur->addWidget(named<QComboBox>(def, "CmbCua", w));
-    g->addLayout(cur, row++, 1, 1, 3);
-    g->addWidget(named<QLabel>(def, "LblLvV", w), row, 0);
-    g->addWidget(named<QLineEdit>(def, "EdtLvV", w), row, 1);
-    g->addWidget(named<QLabel>(def, "LblLvH", w), row, 2);
-    g->addWidget(named<QLineEdit>(def, "EdtLvH", w), row++, 3);
-    g->addWidget(named<QCheckBox>(def, "ChkSub", w), row, 0, 1, 2);
-    g->addWidget(named<QCheckBox>(def, "ChkSeq", w), row++, 2, 1, 2);
-    top->addWidget(def);
-    for (const char* edit : { "EdtLvV", "EdtLvH" }) {
-        as<QLineEdit>(w, edit)->setMaxLength(1);
-        as<QLineEdit>(w, edit)->setInputMask(QStringLiteral("9"));
-        as<QLineEdit>(w, edit)->installEventFilter(this);
-    }
+    LblSrV = named<QLabel>(PnlDef, "LblSrV");
+    CmbSerV = named<QComboBox>(PnlDef, "CmbSerV");
+    LblSrH = named<QLabel>(PnlDef, "LblSrH");
+    CmbSerH = named<QComboBox>(PnlDef, "CmbSerH");
+    g->addWidget(LblSrV, row, 0);
+    g->addWidget(CmbSerV, row, 1);
+    g->addWidget(LblSrH, row, 2);
+    g->addWidget(CmbSerH, row++, 3);
 
-    // account box
-    auto* box = named<QGroupBox>(this, "BoxAcc", w);
-    auto* bl = new QVBoxLayout(box);
-    grid_ = named<platform::DbGrid>(box, "dbgAcc", w);
+    LblTyp = named<QLabel>(PnlDef, "LblTyp");
+    PnlTyp = named<QWidget>(PnlDef, "PnlTyp");
+    ChkInc = named<QCheckBox>(PnlTyp, "ChkInc");
+    ChkTrf = named<QCheckBox>(PnlTyp, "ChkTrf");
+    ChkExp = named<QCheckBox>(PnlTyp, "ChkExp");
+    auto* tl = new QHBoxLayout(PnlTyp);
+    tl->setContentsMargins(0, 0, 0, 0);
+    tl->addWidget(ChkInc);
+    tl->addWidget(ChkTrf);
+    tl->addWidget(ChkExp);
+    g->addWidget(LblTyp, row, 0);
+    g->addWidget(PnlTyp, row++, 1, 1, 3);
+
+    LblAofV = named<QLabel>(PnlDef, "LblAofV");
+    CmbAofV = named<QComboBox>(PnlDef, "CmbAofV");
+    BtnSel = named<QPushButton>(PnlDef, "BtnSel");
+    LblSlV = named<QLabel>(PnlDef, "LblSlV");
+    auto* sel = new QHBoxLayout;
+    sel->addWidget(CmbAofV);
+    sel->addWidget(BtnSel);
+    g->addWidget(LblAofV, row, 0);
+    g->addLayout(sel, row, 1);
+    g->addWidget(LblSlV, row++, 2, 1, 2);
+    LblAofH = named<QLabel>(PnlDef, "LblAofH");
+    CmbAofH = named<QComboBox>(PnlDef, "CmbAofH");
+    LblSlH = named<QLabel>(PnlDef, "LblSlH");
+    g->addWidget(LblAofH, row, 0);
+    g->addWidget(CmbAofH, row, 1);
+    g->addWidget(LblSlH, row++, 2, 1, 2);
+
+    LblCur = named<QLabel>(PnlDef, "LblCur");
+    CmbCur = named<QComboBox>(PnlDef, "CmbCur");
+    CmbCua = named<QComboBox>(PnlDef, "CmbCua");
+    auto* cur = new QHBoxLayout;
+    cur->addWidget(CmbCur);
+    cur->addWidget(CmbCua);
+    g->addWidget(LblCur, row, 0);
+    g->addLayout(cur, row++, 1, 1, 3);
+
+    LblLvV = named<QLabel>(PnlDef, "LblLvV");
+    EdtLvV = named<QLineEdit>(PnlDef, "EdtLvV");
+    LblLvH = named<QLabel>(PnlDef, "LblLvH");
+    EdtLvH = named<QLineEdit>(PnlDef, "EdtLvH");
+    g->addWidget(LblLvV, row, 0);
+    g->addWidget(EdtLvV, row, 1);
+    g->addWidget(LblLvH, row, 2);
+    g->addWidget(EdtLvH, row++, 3);
+    for (QLineEdit* edit : { EdtLvV, EdtLvH }) {
+        edit->setMaxLength(1);
+        edit->setInputMask(QStringLiteral("9"));
+        edit->installEventFilter(this);
+    }
+    ChkSub = named<QCheckBox>(PnlDef, "ChkSub");
+    ChkSeq = named<QCheckBox>(PnlDef, "ChkSeq");
+    g->addWidget(ChkSub, row, 0, 1, 2);
+    g->addWidget(ChkSeq, row++, 2, 1, 2);
+    layout.addWidget(PnlDef);
+    connectDefinitionPanel();
+}
+
+void TFrmRpt::connectDefinitionPanel()
+{
+    ReportDialog& d = dialog_;
+    const auto selected = [this, &d](QComboBox* box, std::function<void(ReportDialog&, int)> select) {
+        connect(box, qOverload<int>(&QComboBox::activated), this,
+            [this, &d, select = std::move(select)](int i) { act([&] { select(d, i); }); });
+    };
+    selected(CmbSerV, &ReportDialog::selectVerticalSeries);
+    selected(CmbSerH, &ReportDialog::selectHorizontalSeries);
+    selected(CmbCur, &ReportDialog::selectCurrency);
+    selected(CmbCua, &ReportDialog::selectCurrencyMode);
+    selected(CmbAofV, &ReportDialog::selectVerticalAccounts);
+    selected(CmbAofH, &ReportDialog::selectHorizontalAccounts);
+    const std::array<QCheckBox*, 3> typeBoxes { ChkInc, ChkTrf, ChkExp };
+    for (int b = 0; b < 3; ++b)
+        connect(typeBoxes[std::size_t(b)], &QCheckBox::clicked, this,
+            [this, &d, b](bool on) { act([&] { d.setAccountType(b, on); }); });
+    connect(BtnSel, &QPushButton::clicked, this, [this, &d] { act([&] { d.openAccountBox(); }); });
+    connect(EdtLvV, &QLineEdit::textEdited, this,
+        [this, &d](const QString& t) { act([&] { d.setVerticalLevel(t); }); });
+    connect(EdtLvH, &QLineEdit::textEdited, this,
+        [this, &d](const QString& t) { act([&] { d.setHorizontalLevel(t); }); });
+    connect(ChkSub, &QCheckBox::clicked, this, [this, &d](bool on) { act([&] { d.setSub(on); }); });
+    connect(ChkSeq, &QCheckBox::clicked, this, [this, &d](bool on) { act([&] { d.setSeq(on); }); });
+}
+
+void TFrmRpt::buildAccountBox(QVBoxLayout& layout)
+{
+    BoxAcc = named<QGroupBox>(this, "BoxAcc");
+    auto* bl = new QVBoxLayout(BoxAcc);
+    dbgAcc = named<platform::DbGrid>(BoxAcc, "dbgAcc");
     accModel_ = new platform::TableModel(dm_.dsAcc,
         { { QStringLiteral("TAGFLD"), QStringLiteral("*"), {}, {}, {}, {}, true, 0, 24 },
             { QStringLiteral("ACCCOD"), kyo::tr(N_("Account ")), {}, {}, {}, {}, true, 0, 80 },
             { QStringLiteral("ACCDES"), kyo::tr(N_("Description")), {}, {}, {}, {}, true, 0, 260 } },
         this);
-    grid_->setTableModel(accModel_);
-    grid_->setMinimumHeight(200);
-    grid_->installEventFilter(this);
+    dbgAcc->setTableModel(accModel_);
+    dbgAcc->setMinimumHeight(200);
+    dbgAcc->installEventFilter(this);
     // a click on the tag column tags as the space bar does, without moving
-    connect(grid_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    connect(dbgAcc, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() != 0 || dialog_.family() == QLatin1Char('E'))
             return;
-        dialog_.dbgAccKeyDown(ReportDialog::GridKey::Space, true);
+        dialog_.accountBoxKey(ReportDialog::GridKey::Space, true);
         refresh();
     });
-    bl->addWidget(grid_);
+    bl->addWidget(dbgAcc);
+    LblTag = named<QLabel>(BoxAcc, "LblTag");
+    LblTgs = named<QLabel>(BoxAcc, "LblTgs");
+    BtnGrd = named<QPushButton>(BoxAcc, "BtnGrd");
     auto* tagRow = new QHBoxLayout;
-    tagRow->addWidget(named<QLabel>(box, "LblTag", w));
-    tagRow->addWidget(named<QLabel>(box, "LblTgs", w));
+    tagRow->addWidget(LblTag);
+    tagRow->addWidget(LblTgs);
     tagRow->addStretch();
-    tagRow->addWidget(named<QPushButton>(box, "BtnGrd", w));
+    tagRow->addWidget(BtnGrd);
     bl->addLayout(tagRow);
-    top->addWidget(box);
+    layout.addWidget(BoxAcc);
+    connect(BtnGrd, &QPushButton::clicked, this, [this] { act([&] { dialog_.closeAccountBox(); }); });
+}
 
-    // vouchers
-    auto* vou = named<QGroupBox>(this, "PnlVou", w);
-    auto* vg = new QGridLayout(vou);
-    vg->addWidget(named<QPushButton>(vou, "BtnFlV", w), 0, 0);
-    vg->addWidget(named<QComboBox>(vou, "CmbNx1", w), 1, 0);
-    vg->addWidget(named<QCheckBox>(vou, "ChkGp1", w), 1, 1);
-    vg->addWidget(named<QCheckBox>(vou, "ChkSb1", w), 1, 2);
-    vg->addWidget(named<QComboBox>(vou, "CmbNx2", w), 2, 0);
-    vg->addWidget(named<QCheckBox>(vou, "ChkGp2", w), 2, 1);
-    vg->addWidget(named<QCheckBox>(vou, "ChkSb2", w), 2, 2);
-    vg->addWidget(named<QCheckBox>(vou, "ChkDts", w), 3, 0);
-    auto* boxVou = named<QGroupBox>(vou, "BoxVou", w);
-    auto* bv = new QGridLayout(boxVou);
-    bv->addWidget(named<QLabel>(boxVou, "LblV01", w), 0, 0);
-    bv->addWidget(named<QLabel>(boxVou, "LblV02", w), 0, 2);
-    bv->addWidget(named<QListWidget>(boxVou, "LstV01", w), 1, 0, 4, 1);
-    bv->addWidget(named<QPushButton>(boxVou, "BtnV2R", w), 1, 1);
-    bv->addWidget(named<QPushButton>(boxVou, "BtnV2L", w), 2, 1);
-    bv->addWidget(named<QPushButton>(boxVou, "BtnVUp", w), 3, 1);
-    bv->addWidget(named<QPushButton>(boxVou, "BtnVDn", w), 4, 1);
-    bv->addWidget(named<QListWidget>(boxVou, "LstV02", w), 1, 2, 4, 1);
-    vg->addWidget(boxVou, 4, 0, 1, 3);
-    top->addWidget(vou);
+void TFrmRpt::buildVoucherPanel(QVBoxLayout& layout)
+{
+    PnlVou = named<QGroupBox>(this, "PnlVou");
+    auto* vg = new QGridLayout(PnlVou);
+    BtnFlV = named<QPushButton>(PnlVou, "BtnFlV");
+    CmbNx1 = named<QComboBox>(PnlVou, "CmbNx1");
+    ChkGp1 = named<QCheckBox>(PnlVou, "ChkGp1");
+    ChkSb1 = named<QCheckBox>(PnlVou, "ChkSb1");
+    CmbNx2 = named<QComboBox>(PnlVou, "CmbNx2");
+    ChkGp2 = named<QCheckBox>(PnlVou, "ChkGp2");
+    ChkSb2 = named<QCheckBox>(PnlVou, "ChkSb2");
+    ChkDts = named<QCheckBox>(PnlVou, "ChkDts");
+    vg->addWidget(BtnFlV, 0, 0);
+    vg->addWidget(CmbNx1, 1, 0);
+    vg->addWidget(ChkGp1, 1, 1);
+    vg->addWidget(ChkSb1, 1, 2);
+    vg->addWidget(CmbNx2, 2, 0);
+    vg->addWidget(ChkGp2, 2, 1);
+    vg->addWidget(ChkSb2, 2, 2);
+    vg->addWidget(ChkDts, 3, 0);
 
-    // predefined
-    auto* pre = named<QGroupBox>(this, "BoxPre", w);
-    auto* pl = new QHBoxLayout(pre);
-    auto* list = named<QListWidget>(pre, "LstPre", w);
-    list->setSelectionMode(QAbstractItemView::MultiSelection);
-    list->setContextMenuPolicy(Qt::CustomContextMenu);
-    list->installEventFilter(this);
-    connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
-        QListWidgetItem* item = list->itemAt(at);
+    BoxVou = named<QGroupBox>(PnlVou, "BoxVou");
+    auto* bv = new QGridLayout(BoxVou);
+    LblV01 = named<QLabel>(BoxVou, "LblV01");
+    LblV02 = named<QLabel>(BoxVou, "LblV02");
+    LstV01 = named<QListWidget>(BoxVou, "LstV01");
+    BtnV2R = named<QPushButton>(BoxVou, "BtnV2R");
+    BtnV2L = named<QPushButton>(BoxVou, "BtnV2L");
+    BtnVUp = named<QPushButton>(BoxVou, "BtnVUp");
+    BtnVDn = named<QPushButton>(BoxVou, "BtnVDn");
+    LstV02 = named<QListWidget>(BoxVou, "LstV02");
+    bv->addWidget(LblV01, 0, 0);
+    bv->addWidget(LblV02, 0, 2);
+    bv->addWidget(LstV01, 1, 0, 4, 1);
+    bv->addWidget(BtnV2R, 1, 1);
+    bv->addWidget(BtnV2L, 2, 1);
+    bv->addWidget(BtnVUp, 3, 1);
+    bv->addWidget(BtnVDn, 4, 1);
+    bv->addWidget(LstV02, 1, 2, 4, 1);
+    vg->addWidget(BoxVou, 4, 0, 1, 3);
+    layout.addWidget(PnlVou);
+    connectVoucherPanel();
+}
+
+void TFrmRpt::connectVoucherPanel()
+{
+    ReportDialog& d = dialog_;
+    connect(BtnFlV, &QPushButton::clicked, this, [this, &d] { act([&] { d.editVoucherFilter(); }); });
+    connect(CmbNx1, qOverload<int>(&QComboBox::activated), this,
+        [this, &d](int i) { act([&] { d.setSortField(1, i); }); });
+    connect(CmbNx2, qOverload<int>(&QComboBox::activated), this,
+        [this, &d](int i) { act([&] { d.setSortField(2, i); }); });
+    const std::pair<QCheckBox*, char> options[]
+        = { { ChkGp1, 'g' }, { ChkGp2, 'G' }, { ChkSb1, 's' }, { ChkSb2, 'S' }, { ChkDts, 'd' } };
+    for (const auto& [box, key] : options) {
+        const char k = key;
+        connect(box, &QCheckBox::clicked, this, [this, &d, k](bool on) { act([&] { d.setVoucherOption(k, on); }); });
+    }
+    connect(LstV01, &QListWidget::currentRowChanged, this,
+        [this, &d](int r) { act([&] { d.selectAvailableField(r); }); });
+    connect(LstV02, &QListWidget::currentRowChanged, this,
+        [this, &d](int r) { act([&] { d.selectChosenField(r); }); });
+    connect(LstV01, &QListWidget::itemDoubleClicked, this, [this, &d] { act([&] { d.addVoucherField(); }); });
+    connect(LstV02, &QListWidget::itemDoubleClicked, this, [this, &d] { act([&] { d.removeVoucherField(); }); });
+    connect(BtnV2R, &QPushButton::clicked, this, [this, &d] { act([&] { d.addVoucherField(); }); });
+    connect(BtnV2L, &QPushButton::clicked, this, [this, &d] { act([&] { d.removeVoucherField(); }); });
+    connect(BtnVUp, &QPushButton::clicked, this, [this, &d] { act([&] { d.moveVoucherFieldUp(); }); });
+    connect(BtnVDn, &QPushButton::clicked, this, [this, &d] { act([&] { d.moveVoucherFieldDown(); }); });
+}
+
+void TFrmRpt::buildPredefinedBox(QVBoxLayout& layout)
+{
+    BoxPre = named<QGroupBox>(this, "BoxPre");
+    auto* pl = new QHBoxLayout(BoxPre);
+    LstPre = named<QListWidget>(BoxPre, "LstPre");
+    LstPre->setSelectionMode(QAbstractItemView::MultiSelection);
+    LstPre->setContextMenuPolicy(Qt::CustomContextMenu);
+    LstPre->installEventFilter(this);
+    connect(LstPre, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QListWidgetItem* item = LstPre->itemAt(at);
         if (!item)
             return;
-        list->setCurrentItem(item);
+        LstPre->setCurrentItem(item);
         QMenu menu(this);
         QAction* remove = menu.addAction(kyo::tr(N_("&Delete...")));
-        if (menu.exec(list->mapToGlobal(at)) == remove) {
-            dialog_.PopDelClick(list->row(item), mapToGlobal(QPoint(10, 60)));
+        if (menu.exec(LstPre->mapToGlobal(at)) == remove) {
+            dialog_.deletePredefined(LstPre->row(item), mapToGlobal(QPoint(10, 60)));
             refresh();
         }
     });
-    pl->addWidget(list, 1);
-    auto* radio = named<QGroupBox>(pre, "RadRun", w);
-    auto* rl = new QVBoxLayout(radio);
-    rl->addWidget(named<QRadioButton>(radio, "RadAut", w));
-    rl->addWidget(named<QRadioButton>(radio, "RadMan", w));
-    pl->addWidget(radio);
-    top->addWidget(pre);
+    pl->addWidget(LstPre, 1);
+    RadRun = named<QGroupBox>(BoxPre, "RadRun");
+    RadAut = named<QRadioButton>(RadRun, "RadAut");
+    RadMan = named<QRadioButton>(RadRun, "RadMan");
+    auto* rl = new QVBoxLayout(RadRun);
+    rl->addWidget(RadAut);
+    rl->addWidget(RadMan);
+    pl->addWidget(RadRun);
+    layout.addWidget(BoxPre);
 
-    // saving
-    auto* sav = named<QGroupBox>(this, "PnlSav", w);
-    auto* sl = new QHBoxLayout(sav);
-    sl->addWidget(named<QLineEdit>(sav, "EdtSav", w));
-    sl->addWidget(named<QLabel>(sav, "LblSvD", w));
-    sl->addWidget(named<QLineEdit>(sav, "EdtSvD", w));
-    sl->addWidget(named<QPushButton>(sav, "BtnSav", w));
-    as<QLineEdit>(w, "EdtSav")->setMaxLength(1);
-    as<QLineEdit>(w, "EdtSav")->setMaximumWidth(40);
-    as<QLineEdit>(w, "EdtSvD")->setMaxLength(20);
-    top->addWidget(sav);
+    connect(LstPre, &QListWidget::itemSelectionChanged, this, [this] {
+        act([&] {
+            std::vector<bool> selected;
+            for (int i = 0; i < LstPre->count(); ++i)
+                selected.push_back(LstPre->item(i)->isSelected());
+            dialog_.selectPredefined(selected);
+        });
+    });
+    connect(RadAut, &QRadioButton::toggled, this, [this](bool on) { act([&] { dialog_.setAutomatic(on); }); });
+}
 
-    // outcome
-    auto* err = named<QLabel>(this, "LblErr", w);
-    err->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
-    top->addWidget(err);
+void TFrmRpt::buildSavePanel(QVBoxLayout& layout)
+{
+    PnlSav = named<QGroupBox>(this, "PnlSav");
+    auto* sl = new QHBoxLayout(PnlSav);
+    EdtSav = named<QLineEdit>(PnlSav, "EdtSav");
+    LblSvD = named<QLabel>(PnlSav, "LblSvD");
+    EdtSvD = named<QLineEdit>(PnlSav, "EdtSvD");
+    BtnSav = named<QPushButton>(PnlSav, "BtnSav");
+    sl->addWidget(EdtSav);
+    sl->addWidget(LblSvD);
+    sl->addWidget(EdtSvD);
+    sl->addWidget(BtnSav);
+    EdtSav->setMaxLength(1);
+    EdtSav->setMaximumWidth(40);
+    EdtSvD->setMaxLength(20);
+    layout.addWidget(PnlSav);
+
+    connect(EdtSav, &QLineEdit::textEdited, this,
+        [this](const QString& t) { act([&] { dialog_.setSaveLetter(t); }); });
+    connect(EdtSvD, &QLineEdit::textEdited, this,
+        [this](const QString& t) { act([&] { dialog_.setSaveDescription(t); }); });
+    connect(BtnSav, &QPushButton::clicked, this, [this] { act([&] { dialog_.savePredefined(); }); });
+}
+
+void TFrmRpt::buildOutcome(QVBoxLayout& layout)
+{
+    LblErr = named<QLabel>(this, "LblErr");
+    LblErr->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    layout.addWidget(LblErr);
+    BtnOK1 = named<QPushButton>(this, "BtnOK1");
+    BtnOK2 = named<QPushButton>(this, "BtnOK2");
+    BtnEsc = named<QPushButton>(this, "BtnEsc");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(named<QPushButton>(this, "BtnOK1", w));
-    buttons->addWidget(named<QPushButton>(this, "BtnOK2", w));
-    buttons->addWidget(named<QPushButton>(this, "BtnEsc", w));
-    top->addLayout(buttons);
-
-    // events
-    auto refreshAfter = [this](auto action) {
-        return [this, action](auto... args) {
-            if (refreshing_)
-                return;
-            action(args...);
-            refresh();
-        };
-    };
-    auto after = [this](auto action) {
-        return [this, action] {
-            if (refreshing_)
-                return;
-            action();
-            refresh();
-        };
-    };
-    ReportDialog& d = dialog_;
-    connect(as<QComboBox>(w, "CmbDat"), qOverload<int>(&QComboBox::activated), this,
-        refreshAfter([&d](int i) { d.CmbDatSelect(i); }));
-    connect(as<QDateEdit>(w, "CmcFrm"), &QDateEdit::editingFinished, this,
-        after([this, &d] { d.CmcFrmExit(as<QDateEdit>(w_, "CmcFrm")->date()); }));
-    connect(as<QDateEdit>(w, "CmcUnt"), &QDateEdit::editingFinished, this,
-        after([this, &d] { d.CmcUntExit(as<QDateEdit>(w_, "CmcUnt")->date()); }));
-    connect(as<QComboBox>(w, "CmbSerV"), qOverload<int>(&QComboBox::activated), this,
-        refreshAfter([&d](int i) { d.CmbSerVSelect(i); }));
-    connect(as<QComboBox>(w, "CmbSerH"), qOverload<int>(&QComboBox::activated), this,
-        refreshAfter([&d](int i) { d.CmbSerHSelect(i); }));
-    connect(as<QComboBox>(w, "CmbCur"), qOverload<int>(&QComboBox::activated), this,
-        refreshAfter([&d](int i) { d.CmbCurSelect(i); }));
-    connect(as<QComboBox>(w, "CmbCua"), qOverload<int>(&QComboBox::activated), this,
-        refreshAfter([&d](int i) { d.CmbCuaSelect(i); }));
-    const char* typeBoxes[] = { "ChkInc", "ChkTrf", "ChkExp" };
-    for (int b = 0; b < 3; ++b)
-        connect(as<QCheckBox>(w, typeBoxes[b]), &QCheckBox::clicked, this,
-            refreshAfter([&d, b](bool on) { d.ChkTypClick(b, on); }));
-    connect(as<QComboBox>(w, "CmbAofV"), qOverload<int>(&QComboBox::activated), this,
-        refreshAfter([&d](int i) { d.CmbAofVSelect(i); }));
-    connect(as<QComboBox>(w, "CmbAofH"), qOverload<int>(&QComboBox::activated), this,
-        refreshAfter([&d](int i) { d.CmbAofHSelect(i); }));
-    connect(as<QPushButton>(w, "BtnSel"), &QPushButton::clicked, this, after([&d] { d.BtnSelClick(); }));
-    connect(as<QPushButton>(w, "BtnGrd"), &QPushButton::clicked, this, after([&d] { d.BoxAccExit(); }));
-    connect(as<QLineEdit>(w, "EdtLvV"), &QLineEdit::textEdited, this,
-        refreshAfter([&d](const QString& t) { d.EdtLvVChange(t); }));
-    connect(as<QLineEdit>(w, "EdtLvH"), &QLineEdit::textEdited, this,
-        refreshAfter([&d](const QString& t) { d.EdtLvHChange(t); }));
-    connect(as<QCheckBox>(w, "ChkSub"), &QCheckBox::clicked, this, refreshAfter([&d](bool on) { d.setSub(on); }));
-    connect(as<QCheckBox>(w, "ChkSeq"), &QCheckBox::clicked, this, refreshAfter([&d](bool on) { d.setSeq(on); }));
-    connect(as<QComboBox>(w, "CmbNx1"), qOverload<int>(&QComboBox::activated), this,
-        refreshAfter([&d](int i) { d.setSortField(1, i); }));
-    connect(as<QComboBox>(w, "CmbNx2"), qOverload<int>(&QComboBox::activated), this,
-        refreshAfter([&d](int i) { d.setSortField(2, i); }));
-    const std::pair<const char*, char> options[]
-        = { { "ChkGp1", 'g' }, { "ChkGp2", 'G' }, { "ChkSb1", 's' }, { "ChkSb2", 'S' }, { "ChkDts", 'd' } };
-    for (const auto& [name, key] : options) {
-        const char k = key;
-        connect(as<QCheckBox>(w, name), &QCheckBox::clicked, this,
-            refreshAfter([&d, k](bool on) { d.setVoucherOption(k, on); }));
-    }
-    connect(as<QListWidget>(w, "LstV01"), &QListWidget::currentRowChanged, this,
-        refreshAfter([&d](int r) { d.selectV01(r); }));
-    connect(as<QListWidget>(w, "LstV02"), &QListWidget::currentRowChanged, this,
-        refreshAfter([&d](int r) { d.selectV02(r); }));
-    connect(as<QListWidget>(w, "LstV01"), &QListWidget::itemDoubleClicked, this,
-        refreshAfter([&d](QListWidgetItem*) { d.BtnV2RClick(); }));
-    connect(as<QListWidget>(w, "LstV02"), &QListWidget::itemDoubleClicked, this,
-        refreshAfter([&d](QListWidgetItem*) { d.BtnV2LClick(); }));
-    connect(as<QPushButton>(w, "BtnV2R"), &QPushButton::clicked, this, after([&d] { d.BtnV2RClick(); }));
-    connect(as<QPushButton>(w, "BtnV2L"), &QPushButton::clicked, this, after([&d] { d.BtnV2LClick(); }));
-    connect(as<QPushButton>(w, "BtnVUp"), &QPushButton::clicked, this, after([&d] { d.BtnVUpClick(); }));
-    connect(as<QPushButton>(w, "BtnVDn"), &QPushButton::clicked, this, after([&d] { d.BtnVDnClick(); }));
-    connect(as<QPushButton>(w, "BtnFlV"), &QPushButton::clicked, this, after([&d] { d.BtnFlVClick(); }));
-    connect(list, &QListWidget::itemSelectionChanged, this, after([this, &d] {
-        auto* l = as<QListWidget>(w_, "LstPre");
-        std::vector<bool> selected;
-        for (int i = 0; i < l->count(); ++i)
-            selected.push_back(l->item(i)->isSelected());
-        d.LstPreClick(selected);
-    }));
-    connect(as<QRadioButton>(w, "RadAut"), &QRadioButton::toggled, this,
-        refreshAfter([&d](bool on) { d.setAutomatic(on); }));
-    connect(as<QLineEdit>(w, "EdtSav"), &QLineEdit::textEdited, this,
-        refreshAfter([&d](const QString& t) { d.EdtSavChange(t); }));
-    connect(as<QLineEdit>(w, "EdtSvD"), &QLineEdit::textEdited, this,
-        refreshAfter([&d](const QString& t) { d.EdtSvDChange(t); }));
-    connect(as<QPushButton>(w, "BtnSav"), &QPushButton::clicked, this, after([&d] { d.BtnSavClick(); }));
-    connect(as<QPushButton>(w, "BtnOK1"), &QPushButton::clicked, this, [this] { closeOk(1); });
-    connect(as<QPushButton>(w, "BtnOK2"), &QPushButton::clicked, this, [this] { closeOk(2); });
-    connect(as<QPushButton>(w, "BtnEsc"), &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(BtnOK1);
+    buttons->addWidget(BtnOK2);
+    buttons->addWidget(BtnEsc);
+    layout.addLayout(buttons);
+    connect(BtnOK1, &QPushButton::clicked, this, [this] { closeOk(ReportDialog::Output::Preview); });
+    connect(BtnOK2, &QPushButton::clicked, this, [this] { closeOk(ReportDialog::Output::Print); });
+    connect(BtnEsc, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFrmRpt::refresh()
 {
     refreshing_ = true;
-    const ReportDialog::View& v = dialog_.view;
-    auto& w = w_;
-    auto show = [&](const char* name, bool on) { w.at(QString::fromLatin1(name))->setVisible(on); };
-    auto enable = [&](const char* name, bool on) { w.at(QString::fromLatin1(name))->setEnabled(on); };
-    auto text = [&](const char* name, const QString& t) {
-        if (auto* l = qobject_cast<QLabel*>(w.at(QString::fromLatin1(name))))
-            l->setText(t);
-        else if (auto* e = qobject_cast<QLineEdit*>(w.at(QString::fromLatin1(name))); e && e->text() != t)
-            e->setText(t);
-        else if (auto* b = qobject_cast<QAbstractButton*>(w.at(QString::fromLatin1(name))))
-            b->setText(t);
-    };
-    auto check = [&](const char* name, bool on) { as<QCheckBox>(w, name)->setChecked(on); };
-
-    text("LblTitle", v.title);
-    platform::setHelpContext(this, v.helpTopic);
-    text("LblDatTyp", v.lblDatTyp);
-    text("LblFrom", v.lblFrom);
-    text("LblUntil", v.lblUntil);
-    setItems(as<QComboBox>(w, "CmbDat"), v.datEntries, v.datIndex);
-    show("LblFrom", v.fromVisible);
-    show("CmcFrm", v.fromVisible);
-    for (const char* picker : { "CmcFrm", "CmcUnt" })
-        if (!v.pickerFormat.isEmpty() && as<QDateEdit>(w, picker)->displayFormat() != v.pickerFormat)
-            as<QDateEdit>(w, picker)->setDisplayFormat(v.pickerFormat);
-    as<QDateEdit>(w, "CmcFrm")->setDate(v.from);
-    as<QDateEdit>(w, "CmcUnt")->setDate(v.until);
-
-    show("PnlDef", v.pnlDef);
-    text("LblSrV", v.lblSrV);
-    text("LblSrH", v.lblSrH);
-    setItems(as<QComboBox>(w, "CmbSerV"), v.serVEntries, v.serVIndex);
-    setItems(as<QComboBox>(w, "CmbSerH"), v.serHEntries, v.serHIndex);
-    enable("CmbSerV", v.serVEnabled);
-    enable("CmbSerH", v.serHEnabled);
-    show("LblSrH", v.serHVisible);
-    show("CmbSerH", v.serHVisible);
-    show("LblLvH", v.lvHVisible);
-    show("EdtLvH", v.lvHVisible);
-    text("LblTyp", v.lblTyp);
-    const char* typeBoxes[] = { "ChkInc", "ChkTrf", "ChkExp" };
-    for (int b = 0; b < 3; ++b) {
-        text(typeBoxes[b], v.typCaption[std::size_t(b)]);
-        check(typeBoxes[b], v.typChecked[std::size_t(b)]);
-        enable(typeBoxes[b], v.typEnabled[std::size_t(b)]);
-    }
-    enable("PnlTyp", v.pnlTypEnabled);
-    text("LblAofV", v.lblAofV);
-    text("LblAofH", v.lblAofH);
-    setItems(as<QComboBox>(w, "CmbAofV"), v.aofEntries, v.aofV);
-    setItems(as<QComboBox>(w, "CmbAofH"), v.aofEntries, v.aofH);
-    show("CmbAofV", v.cmbAofVVisible);
-    show("BtnSel", v.btnSelVisible);
-    text("BtnSel", v.btnSelCaption);
-    show("LblAofH", v.aofHVisible);
-    show("CmbAofH", v.aofHVisible);
-    show("LblSlH", v.aofHVisible);
-    enable("CmbAofV", v.cmbAofVEnabled);
-    enable("CmbAofH", v.cmbAofHEnabled);
-    text("LblSlV", v.lblSlV);
-    text("LblSlH", v.lblSlH);
-    show("LblCur", v.curVisible);
-    show("CmbCur", v.curVisible);
-    show("CmbCua", v.cuaVisible);
-    setItems(as<QComboBox>(w, "CmbCur"), v.curEntries, v.curIndex);
-    setItems(as<QComboBox>(w, "CmbCua"), v.cuaEntries, v.cuaIndex);
-    text("LblLvV", v.lblLvV);
-    text("LblLvH", v.lblLvH);
-    show("LblLvV", v.lvVVisible);
-    show("EdtLvV", v.lvVVisible);
-    enable("EdtLvV", v.lvVEnabled);
-    enable("EdtLvH", v.lvHEnabled);
-    text("EdtLvV", v.edtLvV);
-    text("EdtLvH", v.edtLvH);
-    show("ChkSub", v.chkSubVisible);
-    check("ChkSub", v.chkSub);
-    show("ChkSeq", v.chkSeqVisible);
-    text("ChkSeq", v.chkSeqCaption);
-    check("ChkSeq", v.chkSeq);
-
-    const bool boxOpens = v.boxAcc && as<QGroupBox>(w, "BoxAcc")->isHidden();
-    show("BoxAcc", v.boxAcc);
-    as<QGroupBox>(w, "BoxAcc")->setTitle(v.boxAccCaption);
-    text("LblTag", v.lblTag);
-    text("LblTgs", v.lblTgs);
-    if (v.boxAcc)
-        accModel_->reload();
-    // the box opens with the keyboard in its grid, so the tagging keys work at once
-    if (boxOpens) {
-        if (accModel_->rowCount() > 0 && accModel_->currentRow() < 0)
-            accModel_->setCurrentRow(0);
-        grid_->setFocus();
-    }
-
-    show("PnlVou", v.pnlVou);
-    setItems(as<QComboBox>(w, "CmbNx1"), v.nxEntries, v.nx1);
-    setItems(as<QComboBox>(w, "CmbNx2"), v.nxEntries, v.nx2);
-    enable("CmbNx2", v.nx2Enabled);
-    check("ChkGp1", v.gp1);
-    check("ChkGp2", v.gp2);
-    check("ChkSb1", v.sb1);
-    check("ChkSb2", v.sb2);
-    check("ChkDts", v.dts);
-    enable("ChkGp1", v.gp1Enabled);
-    enable("ChkGp2", v.gp2Enabled);
-    enable("ChkSb1", v.sb1Enabled);
-    enable("ChkSb2", v.sb2Enabled);
-    enable("ChkDts", v.dtsEnabled);
-    for (const auto& [name, items, index] : { std::tuple { "LstV01", v.lstV01, v.v01Index },
-             std::tuple { "LstV02", v.lstV02, v.v02Index } }) {
-        auto* l = as<QListWidget>(w, name);
-        l->clear();
-        l->addItems(items);
-        l->setCurrentRow(index);
-    }
-    text("LblV01", v.lblV01);
-    text("LblV02", v.lblV02);
-
-    show("BoxPre", v.boxPre);
-    auto* pre = as<QListWidget>(w, "LstPre");
-    if (pre->count() != v.preLines.size()) {
-        pre->clear();
-        pre->addItems(v.preLines);
-    }
-    for (int i = 0; i < pre->count() && std::size_t(i) < v.preSelected.size(); ++i)
-        pre->item(i)->setSelected(v.preSelected[std::size_t(i)]);
-    as<QRadioButton>(w, "RadAut")->setChecked(v.automatic);
-    as<QRadioButton>(w, "RadMan")->setChecked(!v.automatic);
-
-    show("PnlSav", v.pnlSav);
-    text("EdtSav", v.edtSav);
-    text("EdtSvD", v.edtSvD);
-    enable("BtnSav", v.btnSavEnabled);
-    text("LblErr", v.lblErr);
-    enable("BtnOK1", v.okEnabled);
-    enable("BtnOK2", v.okEnabled);
+    LblTitle->setText(dialog_.view.title);
+    platform::setHelpContext(this, dialog_.view.helpTopic);
+    refreshPeriod();
+    refreshDefinitionPanel();
+    refreshAccountBox();
+    refreshVoucherPanel();
+    refreshPredefinedBox();
+    refreshSavePanel();
     refreshing_ = false;
     adjustSize();
     // a window that grew (the account box opened) stays on the screen
@@ -502,9 +455,142 @@ void TFrmRpt::refresh()
         platform::placeOnScreen(this, frameGeometry().topLeft());
 }
 
+void TFrmRpt::refreshPeriod()
+{
+    const ReportDialog::View& v = dialog_.view;
+    LblDatTyp->setText(v.lblDatTyp);
+    LblFrom->setText(v.lblFrom);
+    LblUntil->setText(v.lblUntil);
+    setItems(CmbDat, v.datEntries, v.datIndex);
+    showAll({ LblFrom, CmcFrm }, v.fromVisible);
+    for (QDateEdit* picker : { CmcFrm, CmcUnt })
+        if (!v.pickerFormat.isEmpty() && picker->displayFormat() != v.pickerFormat)
+            picker->setDisplayFormat(v.pickerFormat);
+    CmcFrm->setDate(v.from);
+    CmcUnt->setDate(v.until);
+}
+
+void TFrmRpt::refreshDefinitionPanel()
+{
+    const ReportDialog::View& v = dialog_.view;
+    PnlDef->setVisible(v.pnlDef);
+    LblSrV->setText(v.lblSrV);
+    LblSrH->setText(v.lblSrH);
+    setItems(CmbSerV, v.serVEntries, v.serVIndex);
+    setItems(CmbSerH, v.serHEntries, v.serHIndex);
+    CmbSerV->setEnabled(v.serVEnabled);
+    CmbSerH->setEnabled(v.serHEnabled);
+    showAll({ LblSrH, CmbSerH }, v.serHVisible);
+    showAll({ LblLvH, EdtLvH }, v.lvHVisible);
+    LblTyp->setText(v.lblTyp);
+    const std::array<QCheckBox*, 3> typeBoxes { ChkInc, ChkTrf, ChkExp };
+    for (std::size_t b = 0; b < 3; ++b) {
+        typeBoxes[b]->setText(v.typCaption[b]);
+        typeBoxes[b]->setChecked(v.typChecked[b]);
+        typeBoxes[b]->setEnabled(v.typEnabled[b]);
+    }
+    PnlTyp->setEnabled(v.pnlTypEnabled);
+    LblAofV->setText(v.lblAofV);
+    LblAofH->setText(v.lblAofH);
+    setItems(CmbAofV, v.aofEntries, v.aofV);
+    setItems(CmbAofH, v.aofEntries, v.aofH);
+    CmbAofV->setVisible(v.cmbAofVVisible);
+    BtnSel->setVisible(v.btnSelVisible);
+    BtnSel->setText(v.btnSelCaption);
+    showAll({ LblAofH, CmbAofH, LblSlH }, v.aofHVisible);
+    CmbAofV->setEnabled(v.cmbAofVEnabled);
+    CmbAofH->setEnabled(v.cmbAofHEnabled);
+    LblSlV->setText(v.lblSlV);
+    LblSlH->setText(v.lblSlH);
+    showAll({ LblCur, CmbCur }, v.curVisible);
+    CmbCua->setVisible(v.cuaVisible);
+    setItems(CmbCur, v.curEntries, v.curIndex);
+    setItems(CmbCua, v.cuaEntries, v.cuaIndex);
+    LblLvV->setText(v.lblLvV);
+    LblLvH->setText(v.lblLvH);
+    showAll({ LblLvV, EdtLvV }, v.lvVVisible);
+    EdtLvV->setEnabled(v.lvVEnabled);
+    EdtLvH->setEnabled(v.lvHEnabled);
+    setEditText(EdtLvV, v.edtLvV);
+    setEditText(EdtLvH, v.edtLvH);
+    ChkSub->setVisible(v.chkSubVisible);
+    ChkSub->setChecked(v.chkSub);
+    ChkSeq->setVisible(v.chkSeqVisible);
+    ChkSeq->setText(v.chkSeqCaption);
+    ChkSeq->setChecked(v.chkSeq);
+}
+
+void TFrmRpt::refreshAccountBox()
+{
+    const ReportDialog::View& v = dialog_.view;
+    const bool boxOpens = v.boxAcc && BoxAcc->isHidden();
+    BoxAcc->setVisible(v.boxAcc);
+    BoxAcc->setTitle(v.boxAccCaption);
+    LblTag->setText(v.lblTag);
+    LblTgs->setText(v.lblTgs);
+    if (v.boxAcc)
+        accModel_->reload();
+    // the box opens with the keyboard in its grid, so the tagging keys work at once
+    if (boxOpens) {
+        if (accModel_->rowCount() > 0 && accModel_->currentRow() < 0)
+            accModel_->setCurrentRow(0);
+        dbgAcc->setFocus();
+    }
+}
+
+void TFrmRpt::refreshVoucherPanel()
+{
+    const ReportDialog::View& v = dialog_.view;
+    PnlVou->setVisible(v.pnlVou);
+    setItems(CmbNx1, v.nxEntries, v.nx1);
+    setItems(CmbNx2, v.nxEntries, v.nx2);
+    CmbNx2->setEnabled(v.nx2Enabled);
+    const std::tuple<QCheckBox*, bool, bool> options[] = { { ChkGp1, v.gp1, v.gp1Enabled },
+        { ChkGp2, v.gp2, v.gp2Enabled }, { ChkSb1, v.sb1, v.sb1Enabled }, { ChkSb2, v.sb2, v.sb2Enabled },
+        { ChkDts, v.dts, v.dtsEnabled } };
+    for (const auto& [box, checked, enabled] : options) {
+        box->setChecked(checked);
+        box->setEnabled(enabled);
+    }
+    for (const auto& [list, items, index] :
+        { std::tuple { LstV01, v.lstV01, v.v01Index }, std::tuple { LstV02, v.lstV02, v.v02Index } }) {
+        list->clear();
+        list->addItems(items);
+        list->setCurrentRow(index);
+    }
+    LblV01->setText(v.lblV01);
+    LblV02->setText(v.lblV02);
+}
+
+void TFrmRpt::refreshPredefinedBox()
+{
+    const ReportDialog::View& v = dialog_.view;
+    BoxPre->setVisible(v.boxPre);
+    if (LstPre->count() != v.preLines.size()) {
+        LstPre->clear();
+        LstPre->addItems(v.preLines);
+    }
+    for (int i = 0; i < LstPre->count() && std::size_t(i) < v.preSelected.size(); ++i)
+        LstPre->item(i)->setSelected(v.preSelected[std::size_t(i)]);
+    RadAut->setChecked(v.automatic);
+    RadMan->setChecked(!v.automatic);
+}
+
+void TFrmRpt::refreshSavePanel()
+{
+    const ReportDialog::View& v = dialog_.view;
+    PnlSav->setVisible(v.pnlSav);
+    setEditText(EdtSav, v.edtSav);
+    setEditText(EdtSvD, v.edtSvD);
+    BtnSav->setEnabled(v.btnSavEnabled);
+    LblErr->setText(v.lblErr);
+    BtnOK1->setEnabled(v.okEnabled);
+    BtnOK2->setEnabled(v.okEnabled);
+}
+
 void TFrmRpt::start()
 {
-    dialog_.FormActivate();
+    dialog_.open();
     refresh();
     if (parentWidget())
         platform::placeOnScreen(this, QPoint(parentWidget()->geometry().left() + 20, y()));
@@ -519,9 +605,9 @@ bool TFrmRpt::run()
     return exec() == QDialog::Accepted;
 }
 
-void TFrmRpt::closeOk(int mode)
+void TFrmRpt::closeOk(ReportDialog::Output output)
 {
-    if (dialog_.BtnOK1Click(mode))
+    if (dialog_.confirm(output))
         accept();
 }
 
@@ -533,15 +619,15 @@ void TFrmRpt::keyPressEvent(QKeyEvent* event)
 bool TFrmRpt::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn) {
-        if (watched == w_.at(QStringLiteral("EdtLvV")))
-            dialog_.EdtLvVEnter();
-        else if (watched == w_.at(QStringLiteral("EdtLvH")))
-            dialog_.EdtLvHEnter();
+        if (watched == EdtLvV)
+            dialog_.enterVerticalLevel();
+        else if (watched == EdtLvH)
+            dialog_.enterHorizontalLevel();
     }
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == grid_) {
+    if (watched == dbgAcc) {
         using K = ReportDialog::GridKey;
         std::optional<K> k;
         switch (key->key()) {
@@ -570,13 +656,13 @@ bool TFrmRpt::eventFilter(QObject* watched, QEvent* event)
             break;
         }
         if (k) {
-            dialog_.dbgAccKeyDown(*k, key->modifiers() & Qt::ShiftModifier);
+            dialog_.accountBoxKey(*k, key->modifiers() & Qt::ShiftModifier);
             refresh();
             return true;
         }
     }
-    if (watched == w_.at(QStringLiteral("LstPre")) && key->key() == Qt::Key_Delete) {
-        dialog_.PopDelClick(as<QListWidget>(w_, "LstPre")->currentRow(), mapToGlobal(QPoint(10, 60)));
+    if (watched == LstPre && key->key() == Qt::Key_Delete) {
+        dialog_.deletePredefined(LstPre->currentRow(), mapToGlobal(QPoint(10, 60)));
         refresh();
         return true;
     }

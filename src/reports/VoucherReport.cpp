@@ -4,8 +4,8 @@
 #include "core/AppState.h"
 #include "core/Translation.h"
 #include "currency/Currencies.h"
-#include "engine/DbfFile.h"
 #include "engine/Query.h"
+#include "engine/RecordScan.h"
 #include "engine/Table.h"
 #include "core/Dialogs.h"
 #include "reports/ReportRun.h"
@@ -408,20 +408,11 @@ private:
             return &*it;
         };
 
-        constexpr std::uint32_t kBlock = 4096;
-        const std::size_t inLength = std::size_t(in->recordLength());
-        const std::size_t outLength = std::size_t(out->recordLength());
-        std::vector<char> source(kBlock * inLength), target(kBlock * outLength);
-        const std::uint32_t count = in->recordCount();
-        for (std::uint32_t first = 0; first < count; first += kBlock) {
-            const std::uint32_t read = in->readRecords(first, std::min(kBlock, count - first), source.data());
-            std::uint32_t written = 0;
-            for (std::uint32_t r = 0; r < read; ++r) {
-                const char* from = source.data() + r * inLength;
-                if (from[0] == '*')
-                    continue; // a deleted record
-                char* to = target.data() + written * outLength;
-                out->blankRecord(to);
+        {
+            engine::RecordAppender appender(*out);
+            for (const engine::RecordView& r : engine::RecordScan(*in)) {
+                const char* from = r.data();
+                char* to = appender.add().data();
                 for (const Move& m : moves) {
                     const engine::FieldDef& t = out->fields()[std::size_t(m.to)];
                     if (m.raw)
@@ -439,10 +430,8 @@ private:
                         std::memcpy(to + out->fields()[std::size_t(name[std::size_t(n)])].offset, bytes->constData(),
                             std::size_t(bytes->size()));
                 }
-                ++written;
             }
-            if (written > 0)
-                out->append(target.data(), written);
+            appender.flush();
         }
         out.reset();
         in.reset();

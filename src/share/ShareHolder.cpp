@@ -3,10 +3,10 @@
 
 #include "core/Translation.h"
 #include "engine/AtomicFile.h"
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
 #include "engine/FileLock.h"
 #include "engine/FolderPath.h"
+#include "engine/RecordScan.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -159,11 +159,11 @@ void Holder::prepare()
     engine::DbfFile::create(file(files::kTable), {engine::FieldDef::character(QStringLiteral("TEXT"), 40)});
     {
         auto table = DbfFile::open(file(files::kTable));
-        std::vector<char> record(static_cast<size_t>(table->recordLength()));
-        for (int i = 0; i < kTableRecords; ++i) {
-            table->blankRecord(record.data());
-            table->setValue(record.data(), 0, QStringLiteral("record %1").arg(i));
-            table->append(record.data());
+        {
+            engine::RecordAppender out(*table);
+            for (int i = 0; i < kTableRecords; ++i)
+                out.add().set(0, QStringLiteral("record %1").arg(i));
+            out.flush();
         }
         table->sync();
     }
@@ -293,14 +293,12 @@ int Holder::run()
             {
                 // an edit and an append, flushed, as a posted voucher is
                 const QString session = token_.value(QStringLiteral("session"));
-                std::vector<char> record(static_cast<size_t>(shared->recordLength()));
-                std::vector<char> original(record.size());
                 if (!shared->tryLockRecord(0))
                     throw engine::EngineError(QStringLiteral("cannot lock record 1"), table);
-                shared->readRecord(0, original.data());
-                record = original;
-                shared->setValue(record.data(), 0, QString(QStringLiteral("edited ") + session));
-                shared->writeRecord(0, record.data(), original.data());
+                engine::StoredRecord edited(*shared);
+                edited.read(0).set(0, QString(QStringLiteral("edited ") + session));
+                edited.write();
+                std::vector<char> record(static_cast<size_t>(shared->recordLength()));
                 shared->blankRecord(record.data());
                 shared->setValue(record.data(), 0, QString(QStringLiteral("appended ") + session));
                 const std::uint32_t n = shared->append(record.data());

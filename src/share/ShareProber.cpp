@@ -5,10 +5,10 @@
 #include "core/NumberFormat.h"
 #include "core/Translation.h"
 #include "engine/AtomicFile.h"
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
 #include "engine/FileLock.h"
 #include "engine/FolderPath.h"
+#include "engine/RecordScan.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -363,19 +363,17 @@ void Prober::checkWrites()
     // What this side reads now of what the holder wrote and flushed.
     const auto whole = [&] {
         try {
-            std::vector<char> record(static_cast<size_t>(reader_->recordLength()));
+            engine::StoredRecord record(*reader_);
             const std::uint32_t now = reader_->recordCount();
             if (now != count) {
                 seen = Text(N_("%1 records seen of %2")).arg(now).arg(count);
                 return false;
             }
-            reader_->readRecord(0, record.data());
-            if (reader_->value(record.data(), 0).toString() != first) {
+            if (record.read(0).text(0) != first) {
                 seen = Text(N_("the edited record is seen as it was before"));
                 return false;
             }
-            reader_->readRecord(count - 1, record.data());
-            if (reader_->value(record.data(), 0).toString() != last) {
+            if (record.read(count - 1).text(0) != last) {
                 seen = Text(N_("the appended record is seen blank or torn"));
                 return false;
             }
@@ -572,9 +570,9 @@ ShareReport Prober::run()
         // the table as a copy at work has it open: read, so its pages are in this side's cache
         reader_ = DbfFile::open(table, OpenMode::Shared);
         {
-            std::vector<char> record(static_cast<size_t>(reader_->recordLength()));
-            for (std::uint32_t n = 0; n < reader_->recordCount(); ++n)
-                reader_->readRecord(n, record.data());
+            engine::RecordScan everything(*reader_);
+            while (everything.next()) {
+            }
             QFile data(file(files::kData));
             if (data.open(QIODevice::ReadOnly))
                 cachedData_ = data.readAll();

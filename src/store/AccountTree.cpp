@@ -1,8 +1,8 @@
 #include "store/AccountTree.h"
 
 #include "core/Translation.h"
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
+#include "engine/RecordScan.h"
 #include "engine/Table.h"
 #include "core/Dialogs.h"
 #include "core/Job.h"
@@ -68,13 +68,7 @@ struct Columns {
 
 Columns columnsOf(const engine::DbfFile& file)
 {
-    auto need = [&](const char* name) {
-        const int index = file.fieldIndex(QString::fromLatin1(name));
-        if (index < 0)
-            throw engine::EngineError(
-                QStringLiteral("the accounts table has no field %1").arg(QLatin1String(name)), file.path());
-        return index;
-    };
+    auto need = [&](const char* name) { return engine::requireField(file, QString::fromLatin1(name)); };
     return { need("ACCSER"), need("ACCTYP"), need("ACCCOD"), need("ACCSUB"), need("ACCLEV"), need("ACCCUR"),
         need("ACCBUD"), need("ACCHSB") };
 }
@@ -83,35 +77,23 @@ Columns columnsOf(const engine::DbfFile& file)
 std::vector<Account> readSeries(engine::DbfFile& file, const Columns& c, const QString& series)
 {
     std::vector<Account> accounts;
-    const std::uint32_t count = file.recordCount();
-    const int length = file.recordLength();
-    constexpr std::uint32_t kBatch = 1024;
-    std::vector<char> buffer(static_cast<size_t>(kBatch) * static_cast<size_t>(length));
-    for (std::uint32_t first = 0; first < count; first += kBatch) {
-        const std::uint32_t got = file.readRecords(first, std::min(kBatch, count - first), buffer.data());
-        for (std::uint32_t i = 0; i < got; ++i) {
-            const char* r = buffer.data() + static_cast<size_t>(i) * static_cast<size_t>(length);
-            if (*r == '*')
-                continue;
-            if (file.value(r, c.series).toString() != series)
-                continue;
-            Account a;
-            a.record = first + i;
-            a.code = file.value(r, c.code).toString();
-            a.parent = a.storedParent = file.value(r, c.parent).toString();
-            a.type = file.value(r, c.type).toString();
-            a.currency = file.value(r, c.currency).toString();
-            a.level = a.storedLevel = static_cast<int>(file.value(r, c.level).toInt());
-            const engine::Value hsb = file.value(r, c.hasSubaccounts);
-            a.hasSubaccounts = a.storedHasSubaccounts = hsb.toBool();
-            a.storedHasSubaccountsNull = hsb.isNull();
-            const engine::Value budget = file.value(r, c.budget);
-            a.budgetBlank = a.storedBudgetBlank = budget.isNull();
-            a.budgetZero = budget.isNumber() && budget.toDouble() == 0.0;
-            accounts.push_back(std::move(a));
-        }
-        if (got == 0)
-            break;
+    for (const engine::RecordView& r : engine::RecordScan(file)) {
+        if (r.text(c.series) != series)
+            continue;
+        Account a;
+        a.record = r.recordNumber();
+        a.code = r.text(c.code);
+        a.parent = a.storedParent = r.text(c.parent);
+        a.type = r.text(c.type);
+        a.currency = r.text(c.currency);
+        a.level = a.storedLevel = static_cast<int>(r.integer(c.level));
+        const engine::Value hsb = r.value(c.hasSubaccounts);
+        a.hasSubaccounts = a.storedHasSubaccounts = hsb.toBool();
+        a.storedHasSubaccountsNull = hsb.isNull();
+        const engine::Value budget = r.value(c.budget);
+        a.budgetBlank = a.storedBudgetBlank = budget.isNull();
+        a.budgetZero = budget.isNumber() && budget.toDouble() == 0.0;
+        accounts.push_back(std::move(a));
     }
     return accounts;
 }
@@ -121,8 +103,7 @@ std::vector<Account> readSeries(engine::DbfFile& file, const Columns& c, const Q
 bool writeBack(engine::DbfFile& file, const Columns& c, std::vector<Account>& accounts)
 {
     bool wrote = false;
-    std::vector<char> original(static_cast<size_t>(file.recordLength()));
-    std::vector<char> changed(original.size());
+    engine::StoredRecord record(file);
     for (Account& a : accounts) {
         const bool parentChanged = a.parent != a.storedParent;
         const bool levelChanged = a.level != a.storedLevel;
@@ -130,17 +111,16 @@ bool writeBack(engine::DbfFile& file, const Columns& c, std::vector<Account>& ac
         const bool budgetChanged = a.budgetBlank != a.storedBudgetBlank;
         if (!parentChanged && !levelChanged && !flagChanged && !budgetChanged)
             continue;
-        file.readRecord(a.record, original.data());
-        changed = original;
+        record.read(a.record);
         if (parentChanged)
-            file.setValue(changed.data(), c.parent, engine::Value(a.parent));
+            record.set(c.parent, engine::Value(a.parent));
         if (levelChanged)
-            file.setValue(changed.data(), c.level, engine::Value(a.level));
+            record.set(c.level, engine::Value(a.level));
         if (flagChanged)
-            file.setValue(changed.data(), c.hasSubaccounts, engine::Value(a.hasSubaccounts));
+            record.set(c.hasSubaccounts, engine::Value(a.hasSubaccounts));
         if (budgetChanged)
-            file.setValue(changed.data(), c.budget, engine::Value());
-        file.writeRecord(a.record, changed.data(), original.data());
+            record.set(c.budget, engine::Value());
+        record.write();
         wrote = true;
         a.storedParent = a.parent;
         a.storedLevel = a.level;

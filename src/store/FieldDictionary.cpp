@@ -1,7 +1,7 @@
 #include "store/FieldDictionary.h"
 
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
+#include "engine/RecordScan.h"
 #include "store/TableLayouts.h"
 
 #include <QHash>
@@ -155,25 +155,21 @@ void writeFieldDictionary(const QString& path)
     const engine::FieldList& layout = dictionaryLayout();
     engine::DbfFile::create(path, layout);
     auto file = engine::DbfFile::open(path, engine::OpenMode::Exclusive);
-    const std::vector<DictionaryRow> rows = dictionaryRows();
-    const int length = file->recordLength();
-    std::vector<char> records(rows.size() * static_cast<size_t>(length));
-    char* record = records.data();
-    for (const DictionaryRow& row : rows) {
-        file->blankRecord(record);
+    engine::RecordAppender out(*file);
+    for (const DictionaryRow& row : dictionaryRows()) {
         using namespace DictionaryField;
-        file->setValue(record, FIELD_NAME, engine::Value(row.name));
-        file->setValue(record, FIELD_TYPE, engine::Value(QString(QLatin1Char(row.type))));
-        file->setValue(record, FIELD_LEN, engine::Value(row.length));
-        file->setValue(record, FIELD_DEC, engine::Value(row.decimals));
-        file->setValue(record, FLDSRC, engine::Value(row.source));
-        file->setValue(record, FLDLNG, engine::Value(row.language));
-        file->setValue(record, FLDTIT, engine::Value(row.title));
-        file->setValue(record, FLDCAP, engine::Value(row.caption));
-        file->setValue(record, FLDDES, engine::Value(row.description));
-        record += length;
+        out.add()
+            .set(FIELD_NAME, engine::Value(row.name))
+            .set(FIELD_TYPE, engine::Value(QString(QLatin1Char(row.type))))
+            .set(FIELD_LEN, engine::Value(row.length))
+            .set(FIELD_DEC, engine::Value(row.decimals))
+            .set(FLDSRC, engine::Value(row.source))
+            .set(FLDLNG, engine::Value(row.language))
+            .set(FLDTIT, engine::Value(row.title))
+            .set(FLDCAP, engine::Value(row.caption))
+            .set(FLDDES, engine::Value(row.description));
     }
-    file->append(records.data(), static_cast<std::uint32_t>(rows.size()));
+    out.flush();
 }
 
 } // namespace kyo::store

@@ -5,6 +5,7 @@
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
 #include "engine/FileLock.h"
+#include "engine/Folder.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -49,11 +50,6 @@ QString safeToken(QString text)
     return text.left(40);
 }
 
-QString withSlash(const QString& folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
 void flush(int fd, const QString& file)
 {
     if (fsync(fd) != 0)
@@ -95,7 +91,7 @@ void pause20ms()
 
 OperationSlot::OperationSlot(const QString& projectFolder, int wait)
 {
-    const QString path = withSlash(projectFolder) + QLatin1String(kOperationsLockFile);
+    const QString path = engine::Folder(projectFolder).exactly(QLatin1String(kOperationsLockFile));
     fd_ = ::open(native(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd_ < 0)
         throw engine::EngineError(QStringLiteral("cannot open the operations lock: ") + errnoText(), path);
@@ -134,7 +130,7 @@ int OperationSlot::waitMs() { return g_operationWaitMs.load(); }
 
 bool OperationsPause::acquire(const QString& projectFolder, int wait)
 {
-    const QString path = withSlash(projectFolder) + QLatin1String(kOperationsLockFile);
+    const QString path = engine::Folder(projectFolder).exactly(QLatin1String(kOperationsLockFile));
     fd_ = ::open(native(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd_ < 0)
         fd_ = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC); // a backup needs no write access
@@ -152,7 +148,7 @@ bool OperationsPause::acquire(const QString& projectFolder, int wait)
 
 void removeOperationsLock(const QString& folder)
 {
-    QFile::remove(withSlash(folder) + QLatin1String(kOperationsLockFile));
+    QFile::remove(engine::Folder(folder).exactly(QLatin1String(kOperationsLockFile)));
 }
 
 OperationsPause::~OperationsPause()
@@ -172,7 +168,7 @@ PendingOperation::PendingOperation(const QString& projectFolder, const QString& 
                              .arg(safeToken(kind), safeToken(QSysInfo::machineHostName()))
                              .arg(QCoreApplication::applicationPid())
                              .arg(g_sequence.fetchAndAddRelaxed(1) + 1);
-    record_.path = withSlash(projectFolder) + name;
+    record_.path = engine::Folder(projectFolder).exactly(name);
 
     // Written and locked under a temporary name first, so no opening ever
     // sees the intent file unlocked or half written while this copy lives.

@@ -5,6 +5,7 @@
 #include "core/Translation.h"
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
+#include "engine/Folder.h"
 #include "engine/FolderPath.h"
 #include "core/ConsoleDialogs.h"
 #include "store/VoucherSequence.h"
@@ -24,10 +25,6 @@
 namespace kyo::store {
 
 namespace {
-bool exists(const QString& folder, const char* name)
-{
-    return QFileInfo(engine::FolderPath::resolve(folder, QString::fromLatin1(name))).isFile();
-}
 // The series count is the number of accounts minus one, negated when the
 // series is budgeted: -1 is an empty series unless it carries budgets.
 int accountsOf(int count, bool budgeted)
@@ -42,10 +39,11 @@ ProjectCheckResult checkProject(const QString& folderIn, const QString& programF
 {
     ProjectCheckResult result;
     QStringList& out = result.lines;
-    const QString folder = engine::FolderPath::withSlash(QFileInfo(folderIn).absoluteFilePath());
+    const engine::Folder project(QFileInfo(folderIn).absoluteFilePath());
+    const QString folder = project.path();
     bool sound = true;
 
-    if (!exists(folder, kHeaderFile) && exists(folder, kLegacyHeaderFile) && !convert) {
+    if (!project.hasFile(kHeaderFile) && project.hasFile(kLegacyHeaderFile) && !convert) {
         out << kyo::tr(N_("The header exists only in its older form %1; run again with --convert to convert it."))
                    .arg(QString::fromLatin1(kLegacyHeaderFile));
         return result;
@@ -128,7 +126,7 @@ ProjectCheckResult checkProject(const QString& folderIn, const QString& programF
         // The tree check derives levels and flags as it goes; it works on a
         // copy so that checking never changes the project.
         QTemporaryDir copy;
-        engine::AtomicFile::copy(engine::FolderPath::resolve(folder, projectFileName(ProjectFile::Accounts)),
+        engine::AtomicFile::copy(projectFile(folder, ProjectFile::Accounts),
                                  copy.path() + QStringLiteral("/KyoAcc.dbf"));
         dm.TblAc2.setFolder(copy.path() + QLatin1Char('/'));
         dm.TblAc2.setFileName(projectFileName(ProjectFile::Accounts));

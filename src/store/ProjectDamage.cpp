@@ -5,7 +5,7 @@
 #include "engine/DbfHeader.h"
 #include "engine/EngineError.h"
 #include "engine/FolderPath.h"
-#include "engine/DbfFile.h"
+#include "engine/RecordScan.h"
 #include "store/ProjectFiles.h"
 #include "store/TableLayouts.h"
 
@@ -129,42 +129,37 @@ bool validDate(const char* bytes)
 QString recordFault(engine::DbfFile& table)
 {
     const engine::FieldList& fields = table.fields();
-    const int length = table.recordLength();
-    const std::uint32_t count = table.recordCount();
-    const std::uint32_t batch = std::max<std::uint32_t>(1, static_cast<std::uint32_t>((1u << 20) / length));
-    std::vector<char> buffer(static_cast<size_t>(batch) * static_cast<size_t>(length));
-    for (std::uint32_t first = 0; first < count; first += batch) {
-        const std::uint32_t read = table.readRecords(first, std::min(batch, count - first), buffer.data());
-        for (std::uint32_t r = 0; r < read; ++r) {
-            const char* record = buffer.data() + static_cast<size_t>(r) * static_cast<size_t>(length);
-            const QString number = QString::number(first + r + 1);
-            if (record[0] != ' ' && record[0] != '*')
-                return kyo::tr(N_("record %1 has the deletion flag %2"))
-                    .arg(number, QStringLiteral("0x%1").arg(static_cast<unsigned char>(record[0]), 2, 16, QLatin1Char('0')));
-            for (const engine::FieldDef& field : fields) {
-                const char* bytes = record + field.offset;
-                bool valid = true;
-                switch (field.type) {
-                case 'N':
-                case 'F':
-                    valid = validNumber(bytes, field.length, field.type == 'F');
-                    break;
-                case 'D':
-                    valid = field.length != 8 || validDate(bytes);
-                    break;
-                case 'L':
-                    valid = QByteArrayView("TtFfYyNn? ").contains(bytes[0]);
-                    break;
-                case 'M':
-                    valid = blank(bytes, field.length) || validNumber(bytes, field.length, false);
-                    break;
-                default:
-                    break;
-                }
-                if (!valid)
-                    return kyo::tr(N_("record %1 holds no valid value in its field %2"))
-                        .arg(number, field.name);
+    engine::RecordScan scan(table, 0, engine::RecordScan::kWholeTable, engine::RecordScan::Order::Forward,
+        engine::RecordScan::Records::All);
+    for (const engine::RecordView& r : scan) {
+        const char* record = r.data();
+        const QString number = QString::number(r.recordNumber() + 1);
+        if (record[0] != ' ' && !r.isDeleted())
+            return kyo::tr(N_("record %1 has the deletion flag %2"))
+                .arg(number, QStringLiteral("0x%1").arg(static_cast<unsigned char>(record[0]), 2, 16, QLatin1Char('0')));
+        for (const engine::FieldDef& field : fields) {
+            const char* bytes = record + field.offset;
+            bool valid = true;
+            switch (field.type) {
+            case 'N':
+            case 'F':
+                valid = validNumber(bytes, field.length, field.type == 'F');
+                break;
+            case 'D':
+                valid = field.length != 8 || validDate(bytes);
+                break;
+            case 'L':
+                valid = QByteArrayView("TtFfYyNn? ").contains(bytes[0]);
+                break;
+            case 'M':
+                valid = blank(bytes, field.length) || validNumber(bytes, field.length, false);
+                break;
+            default:
+                break;
             }
+            if (!valid)
+                return kyo::tr(N_("record %1 holds no valid value in its field %2"))
+                    .arg(number, field.name);
         }
     }
     return {};
@@ -229,7 +224,7 @@ QStringList projectDamage(const QString& folder, DamageScan scan, const engine::
     for (int n = 1; n <= kProjectFileCount; ++n) {
         if (n == ProjectFile::Header)
             continue;
-        const QString path = engine::FolderPath::resolve(folder, projectFileName(n));
+        const QString path = projectFile(folder, n);
         if (const QString fault = tableFault(path, scan); !fault.isEmpty())
             found << fault;
     }

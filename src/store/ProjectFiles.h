@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Folder.h"
+
 #include <QString>
 #include <array>
 
@@ -34,6 +36,12 @@ inline QString projectFileName(int number)
     if (number < 1 || number > kProjectFileCount)
         return {};
     return QString::fromLatin1(kProjectFiles[static_cast<size_t>(number - 1)]);
+}
+
+// File number of the project in folder, found without regard to letter case.
+inline QString projectFile(const engine::Folder& folder, int number)
+{
+    return folder.file(projectFileName(number));
 }
 
 // The field dictionary and the templates live in the program folder only.

@@ -3,7 +3,7 @@
 #include "core/Translation.h"
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
-#include "engine/FolderPath.h"
+#include "engine/Folder.h"
 #include "store/LegacyHeader.h"
 #include "store/ProjectHeader.h"
 #include "store/ProjectFiles.h"
@@ -12,21 +12,15 @@
 
 namespace kyo::store {
 
-namespace {
-bool exists(const QString& folder, const QString& name)
+int CheckProjectFolder(const QString& projectFolder, const QString& programFolder, const FolderCheckOptions& options)
 {
-    return QFileInfo(engine::FolderPath::resolve(folder, name)).isFile();
-}
-} // namespace
-
-int CheckProjectFolder(const QString& folder, const QString& programFolder, const FolderCheckOptions& options)
-{
+    const engine::Folder folder(projectFolder);
     for (int number = 1; number <= kRequiredTables; ++number)
-        if (!exists(folder, projectFileName(number)))
+        if (!folder.hasFile(projectFileName(number)))
             return number;
-    if (!exists(folder, projectFileName(ProjectFile::Header))) {
-        const QString legacy = engine::FolderPath::resolve(folder, QString::fromLatin1(kLegacyHeaderFile));
-        if (!exists(folder, QString::fromLatin1(kLegacyHeaderFile)))
+    if (!folder.hasFile(projectFileName(ProjectFile::Header))) {
+        const QString legacy = folder.file(kLegacyHeaderFile);
+        if (!folder.hasFile(kLegacyHeaderFile))
             return ProjectFile::Header;
         if (options.repair) {
             QString error;
@@ -43,10 +37,9 @@ int CheckProjectFolder(const QString& folder, const QString& programFolder, cons
         }
     }
     const QString history = projectFileName(ProjectFile::ImportHistory);
-    if (options.repair && !exists(folder, history)) {
+    if (options.repair && !folder.hasFile(history)) {
         try {
-            engine::AtomicFile::copy(engine::FolderPath::resolve(programFolder, history),
-                                     engine::FolderPath::withSlash(folder) + history);
+            engine::AtomicFile::copy(engine::Folder(programFolder).file(history), folder.exactly(history));
             if (options.changes)
                 *options.changes << kyo::tr(N_("Copied in an empty import history %1.")).arg(history);
         } catch (const engine::EngineError&) {

@@ -1,10 +1,10 @@
 #include "store/ProjectHeader.h"
 
 #include "core/IniFile.h"
-#include "engine/FolderPath.h"
 
 #include "engine/EngineError.h"
 #include "engine/FileLock.h"
+#include "store/ProjectFiles.h"
 
 #include <QFile>
 #include <cmath>
@@ -128,7 +128,7 @@ ProjectHeader readHeader(const QString& folder, const QDate& today, const engine
 {
     ProjectHeader h = ProjectHeader::defaults(today);
     app::IniFile ini;
-    if (!ini.load(engine::FolderPath::resolve(folder, key(kHeaderFile)), codePage))
+    if (!ini.load(projectFile(folder, ProjectFile::Header), codePage))
         return h;
     const QString section = key(kHeaderSection);
     auto text = [&](const QString& name) { return ini.value(section, name, QString()); };
@@ -152,7 +152,7 @@ ProjectHeader readHeader(const QString& folder, const QDate& today, const engine
 bool writeHeader(const QString& folder, const ProjectHeader& h, const engine::CodePage* codePage,
                  QString* errorMessage, const ProjectHeader* asRead)
 {
-    const QString path = engine::FolderPath::resolve(folder, key(kHeaderFile));
+    const QString path = projectFile(folder, ProjectFile::Header);
     const HeaderFileLock lock(path);
     app::IniFile ini;
     if (!ini.load(path, codePage)) {

@@ -4,7 +4,7 @@
 #include "core/Translation.h"
 #include "store/ProjectDamage.h"
 #include "engine/EngineError.h"
-#include "engine/FolderPath.h"
+#include "engine/Folder.h"
 #include "core/Dialogs.h"
 #include "store/AccountTree.h"
 #include "store/ProjectFolder.h"
@@ -32,7 +32,7 @@ QString ProjectSession::longFolder(const QString& folder) const
     QString path = folder;
     if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
         path = QDir::homePath() + path.mid(1);
-    return engine::FolderPath::withSlash(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    return engine::Folder::absolute(path).path();
 }
 
 bool ProjectSession::ReadHeader()
@@ -89,7 +89,7 @@ bool ProjectSession::openSteps()
     // replacing files), before the header is read (it may change it) and
     // before any table is bound; handlers name their files by full path.
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
-        const QString full = engine::FolderPath::withSlash(longFolder(folder));
+        const QString full = longFolder(folder);
         if (hooks.admitBeforeRecovery && !hooks.admitBeforeRecovery(full, readHeader(full, app_.today)))
             return false;
         for (const QString& message : recovery.recover(full)) {
@@ -101,7 +101,7 @@ bool ProjectSession::openSteps()
     }
     QString problem;
     if (folder.isEmpty()
-        || CheckProjectFolder(engine::FolderPath::withSlash(folder), app_.programFolder, {true, &problem, nullptr}) != 0) {
+        || CheckProjectFolder(folder, app_.programFolder, {true, &problem, nullptr}) != 0) {
         dialogs_.error(problem.isEmpty() ? kyo::tr("KYO data files not found in ") + folder : problem);
         app_.projectName.clear();
         return false;

@@ -2,6 +2,7 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
+#include "engine/Folder.h"
 #include "engine/FolderPath.h"
 
 #include <QDir>
@@ -15,7 +16,7 @@ using engine::FolderPath::resolve;
 
 QString scratchPath(const QString& projectFolder, const QString& scratchName)
 {
-    return resolve(projectFolder, scratchName);
+    return engine::Folder(projectFolder).file(scratchName);
 }
 
 void copyToScratch(const QString& sourcePath, const QString& projectFolder, const QString& scratchName)

@@ -74,14 +74,14 @@ void StoreModule::install(app::ShellHooks& hooks, std::function<void()> updateMe
     hooks.openProject = [this] { session_->OpenProject(); };
     hooks.closeProject = [this] { session_->CloseProject(); };
     hooks.writeHeader = [this] { session_->WriteHeader(); };
-    hooks.projectList = [this, &hooks, updateMenus](int tag) {
-        projectListCommand(hooks, tag);
+    hooks.projectList = [this, &hooks, updateMenus](app::ProjectListMode mode) {
+        projectListCommand(hooks, mode);
         if (updateMenus)
             updateMenus();
     };
 }
 
-void StoreModule::projectListCommand(app::ShellHooks& hooks, int tag)
+void StoreModule::projectListCommand(app::ShellHooks& hooks, app::ProjectListMode listMode)
 {
     if (ProjectList::read(app_.settingsFile).size() == 0) {
         dialogs_.error(kyo::tr("No projects defined"));
@@ -89,7 +89,7 @@ void StoreModule::projectListCommand(app::ShellHooks& hooks, int tag)
     }
     if (!projectWindow_)
         return;
-    const auto mode = tag == ProjectPicker::Delete ? ProjectPicker::Delete : ProjectPicker::Open;
+    const auto mode = listMode == app::ProjectListMode::Delete ? ProjectPicker::Delete : ProjectPicker::Open;
     if (projectWindow_->run(mode)) {
         session_->OpenProject();
     } else if (projectWindow_->newProjectRequested() && hooks.newProject) {

@@ -15,6 +15,7 @@ class QWidget;
 namespace kyo::app {
 struct AppState;
 struct ShellHooks;
+enum class ProjectListMode;
 }
 namespace kyo::platform {
 class Dialogs;
@@ -49,7 +50,7 @@ public:
     std::function<int()> currencyCount;
 
 private:
-    void projectListCommand(app::ShellHooks& hooks, int tag);
+    void projectListCommand(app::ShellHooks& hooks, app::ProjectListMode mode);
     int printQueueCount();
 
     app::AppState& app_;

@@ -6,7 +6,7 @@
 #include "core/AppState.h"
 #include "engine/AtomicFile.h"
 #include "engine/EngineError.h"
-#include "engine/FolderPath.h"
+#include "engine/Folder.h"
 #include "store/AccountTree.h"
 #include "store/ProjectFiles.h"
 #include "store/SeriesStats.h"
@@ -20,7 +20,6 @@
 namespace kyo::store
 {
 
-using engine::FolderPath::resolve;
 
 namespace
 {
@@ -33,7 +32,7 @@ QString folderFromEnvironment()
     QString folder = qEnvironmentVariable("TMPDIR");
     if (folder.isEmpty())
         folder = QStringLiteral("/tmp");
-    return engine::FolderPath::withSlash(folder);
+    return engine::Folder(folder).path();
 }
 
 // Tables whose files are the same in every project take their names once.
@@ -104,17 +103,18 @@ void TDM1::BindProjectTables(bool repair, QStringList* changes)
 {
     // no table of the previous project stays open
     closeAll();
-    const QString folder = engine::FolderPath::withSlash(app_.projectFolder);
+    const engine::Folder project(app_.projectFolder);
+    const QString folder = project.path();
 
     // An index file of another program would go stale the moment KYO writes
     // the accounts, so it goes, and the header stops announcing it.
-    const QString index = resolve(folder, QStringLiteral("KYOACC.MDX"));
+    const QString index = project.file("KYOACC.MDX");
     if (repair && QFileInfo::exists(index)) {
         QFile::remove(index);
         if (changes)
             *changes << kyo::tr(N_("Deleted the stale index file %1.")).arg(index);
     }
-    const QString accounts = resolve(folder, QString::fromLatin1(kProjectFiles[1]));
+    const QString accounts = projectFile(project, ProjectFile::Accounts);
     {
         // read first: a project on read-only media still opens
         QFile file(accounts);
@@ -172,9 +172,9 @@ void TDM1::BindProjectTables(bool repair, QStringList* changes)
 // that the next upgrade (or exclusive open) removes.
 void TDM1::upgradeImportHistory()
 {
-    const QString folder = engine::FolderPath::withSlash(app_.projectFolder);
-    const QString history = resolve(folder, QString::fromLatin1(kProjectFiles[8]));
-    const QString templ = resolve(app_.programFolder, QString::fromLatin1(kProjectFiles[8]));
+    const QString folder = engine::Folder(app_.projectFolder).path();
+    const QString history = projectFile(folder, ProjectFile::ImportHistory);
+    const QString templ = projectFile(app_.programFolder, ProjectFile::ImportHistory);
     QFile source(templ);
     if (!QFileInfo(templ).isFile() || !source.open(QIODevice::ReadOnly))
         throw engine::EngineError(QStringLiteral(N_("the template of the import history is missing")), templ);

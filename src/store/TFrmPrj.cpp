@@ -1,4 +1,5 @@
 #include "store/TFrmPrj.h"
+#include "platform/Named.h"
 #include "platform/ModalGuard.h"
 #include "platform/HelpContext.h"
 #include "core/HelpContexts.h"
@@ -23,36 +24,8 @@ TFrmPrj::TFrmPrj(ProjectPicker& picker, QWidget* parent) : QDialog(parent), pick
     setObjectName(QStringLiteral("TFrmPrj"));
     platform::setHelpContext(this, app::help::kProjects);
     setModal(true);
-    LstPrj = new QListWidget(this);
-    LstPrj->setObjectName(QStringLiteral("LstPrj"));
-    LstPrj->setContextMenuPolicy(Qt::CustomContextMenu);
-    LstPrj->installEventFilter(this);
-    EdtPat = new QLineEdit(this);
-    EdtPat->setObjectName(QStringLiteral("EdtPat"));
-    EdtDes = new QLineEdit(LstPrj->viewport());
-    EdtDes->setObjectName(QStringLiteral("EdtDes"));
-    EdtDes->setMaxLength(kProjectNameLength + 10);
-    EdtDes->hide();
-    EdtDes->installEventFilter(this);
-    BtnOK1 = new QPushButton(this);
-    BtnOK1->setObjectName(QStringLiteral("BtnOK1"));
-    BtnOK1->setDefault(true);
-    BtnCn1 = new QPushButton(this);
-    BtnCn1->setObjectName(QStringLiteral("BtnCn1"));
-
-    PopMn1 = new QMenu(this);
-    PopMn1->setObjectName(QStringLiteral("PopMn1"));
-    MnuOpn = PopMn1->addAction(QString());
-    MnuOpn->setObjectName(QStringLiteral("MnuOpn"));
-    MnuDel = PopMn1->addAction(QString());
-    MnuDel->setObjectName(QStringLiteral("MnuDel"));
-    MnuAdd = PopMn1->addAction(QString());
-    MnuAdd->setObjectName(QStringLiteral("MnuAdd"));
-    MnuRen = PopMn1->addAction(QString());
-    MnuRen->setObjectName(QStringLiteral("MnuRen"));
-    MnuShr = PopMn1->addAction(QString());
-    MnuShr->setObjectName(QStringLiteral("MnuShr"));
-
+    buildList();
+    buildPopupMenu();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BtnOK1);
@@ -62,7 +35,38 @@ TFrmPrj::TFrmPrj(ProjectPicker& picker, QWidget* parent) : QDialog(parent), pick
     layout->addWidget(EdtPat);
     layout->addLayout(buttons);
     resize(420, 320);
+    connectControls();
+    retranslate();
+    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
+}
 
+void TFrmPrj::buildList()
+{
+    LstPrj = platform::named<QListWidget>(this, "LstPrj");
+    LstPrj->setContextMenuPolicy(Qt::CustomContextMenu);
+    LstPrj->installEventFilter(this);
+    EdtPat = platform::named<QLineEdit>(this, "EdtPat");
+    EdtDes = platform::named<QLineEdit>(LstPrj->viewport(), "EdtDes");
+    EdtDes->setMaxLength(kProjectNameLength + 10);
+    EdtDes->hide();
+    EdtDes->installEventFilter(this);
+    BtnOK1 = platform::named<QPushButton>(this, "BtnOK1");
+    BtnOK1->setDefault(true);
+    BtnCn1 = platform::named<QPushButton>(this, "BtnCn1");
+}
+
+void TFrmPrj::buildPopupMenu()
+{
+    PopMn1 = platform::named<QMenu>(this, "PopMn1");
+    MnuOpn = platform::namedAction(PopMn1, "MnuOpn");
+    MnuDel = platform::namedAction(PopMn1, "MnuDel");
+    MnuAdd = platform::namedAction(PopMn1, "MnuAdd");
+    MnuRen = platform::namedAction(PopMn1, "MnuRen");
+    MnuShr = platform::namedAction(PopMn1, "MnuShr");
+}
+
+void TFrmPrj::connectControls()
+{
     connect(LstPrj, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0 && row != picker_.selected()) {
             picker_.select(row);
@@ -90,8 +94,6 @@ TFrmPrj::TFrmPrj(ProjectPicker& picker, QWidget* parent) : QDialog(parent), pick
     connect(MnuRen, &QAction::triggered, this, [this] { startRename(); });
     connect(MnuShr, &QAction::triggered, this, [this] { checkShare(); });
     connect(EdtDes, &QLineEdit::editingFinished, this, [this] { finishRename(); });
-    retranslate();
-    languageListener_ = translation::addLanguageListener([this](const QString&) { retranslate(); });
 }
 
 TFrmPrj::~TFrmPrj()

@@ -33,6 +33,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // One build function per panel.
+    void buildList();
+    void buildPopupMenu();
+    void connectControls();
     int languageListener_ = 0;
     void refresh();
     void acceptByMode();

@@ -2,9 +2,9 @@
 
 #include "core/IniFile.h"
 #include "engine/CodePage.h"
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
 #include "engine/FolderPath.h"
+#include "engine/RecordScan.h"
 #include "store/FieldDictionary.h"
 #include "store/ProjectFiles.h"
 #include "store/ProjectState.h"
@@ -58,22 +58,20 @@ void writeHeaderFile(const QString& path, const IniEntries& entries)
 void appendSystemAccounts(const QString& accountsPath)
 {
     auto file = engine::DbfFile::open(accountsPath, engine::OpenMode::Exclusive);
-    const int length = file->recordLength();
-    std::vector<char> records(static_cast<size_t>(length) * kSeriesCount);
+    engine::RecordAppender out(*file);
     for (int series = 0; series < kSeriesCount; ++series) {
-        char* r = records.data() + static_cast<size_t>(series) * static_cast<size_t>(length);
-        file->blankRecord(r);
         using namespace AccountField;
-        file->setValue(r, ACCSER, engine::Value(QString::number(series)));
-        file->setValue(r, ACCTYP, engine::Value(QStringLiteral("S")));
-        file->setValue(r, ACCCOD, engine::Value(QString::fromLatin1(kNoAccount)));
-        file->setValue(r, ACCLEV, engine::Value(0));
-        file->setValue(r, ACCDES, engine::Value(QStringLiteral("Non Applicable")));
-        file->setValue(r, ACCPER, engine::Value(0.0));
-        file->setValue(r, ACCBAL, engine::Value(0.0));
-        file->setValue(r, ACCHSB, engine::Value(false));
+        out.add()
+            .set(ACCSER, engine::Value(QString::number(series)))
+            .set(ACCTYP, engine::Value(QStringLiteral("S")))
+            .set(ACCCOD, engine::Value(QString::fromLatin1(kNoAccount)))
+            .set(ACCLEV, engine::Value(0))
+            .set(ACCDES, engine::Value(QStringLiteral("Non Applicable")))
+            .set(ACCPER, engine::Value(0.0))
+            .set(ACCBAL, engine::Value(0.0))
+            .set(ACCHSB, engine::Value(false));
     }
-    file->append(records.data(), kSeriesCount);
+    out.flush();
 }
 
 void writeProgramTemplates(const QString& programFolder)

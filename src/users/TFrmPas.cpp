@@ -1,4 +1,5 @@
 #include "users/TFrmPas.h"
+#include "platform/Named.h"
 #include "platform/ModalGuard.h"
 #include "platform/HelpContext.h"
 #include "core/HelpContexts.h"
@@ -24,15 +25,10 @@ namespace kyo::users
 namespace
 {
 
-template <typename W> W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QLineEdit* maskedEdit(QWidget* parent, const char* name)
 {
-    auto* edit = named(new QLineEdit(parent), name);
+    auto* edit = platform::named<QLineEdit>(parent, name);
     edit->setEchoMode(QLineEdit::Password);
     edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }")); // "*"
     return edit;
@@ -56,13 +52,29 @@ TFrmPas::TFrmPas(app::AppState& app, store::ProjectHeader& header, platform::Dia
     setModal(true);
     // no close box: the window ends through its own buttons only
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    buildProjectPanel(*layout);
+    buildUserList(*layout);
+    buildUserPanel(*layout);
+    buildVerifyPanel(*layout);
+    buildButtons(*layout);
+    connectControls();
+    setMinimumWidth(320);
+    languageListener_ = translation::addLanguageListener([this](const QString&) {
+        form_.retranslate();
+        showView();
+    });
+}
 
-    PnlPrj = named(new QFrame(this), "PnlPrj");
+void TFrmPas::buildProjectPanel(QVBoxLayout& layout)
+{
+    PnlPrj = platform::named<QFrame>(this, "PnlPrj");
     PnlPrj->setFrameShape(QFrame::Panel);
     PnlPrj->setFrameShadow(QFrame::Raised);
     PnlPrj->setAutoFillBackground(true);
     paint(PnlPrj, QPalette::Window, QColor(Qt::yellow));
-    LblPrj = named(new QLabel(PnlPrj), "LblPrj");
+    LblPrj = platform::named<QLabel>(PnlPrj, "LblPrj");
     LblPrj->setAlignment(Qt::AlignCenter);
     paint(LblPrj, QPalette::WindowText, QColor(Qt::black));
     QFont titleFont = LblPrj->font();
@@ -71,16 +83,25 @@ TFrmPas::TFrmPas(app::AppState& app, store::ProjectHeader& header, platform::Dia
     auto* projectLayout = new QVBoxLayout(PnlPrj);
     projectLayout->setContentsMargins(8, 10, 8, 10);
     projectLayout->addWidget(LblPrj);
+    layout.addWidget(PnlPrj);
+    layout.addSpacing(6);
+}
 
-    LstUsr = named(new QListWidget(this), "LstUsr");
+void TFrmPas::buildUserList(QVBoxLayout& layout)
+{
+    LstUsr = platform::named<QListWidget>(this, "LstUsr");
     LstUsr->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     LstUsr->setSelectionMode(QAbstractItemView::SingleSelection);
+    layout.addWidget(LstUsr);
+}
 
-    PnlUsr = named(new QFrame(this), "PnlUsr");
-    LblUsr = named(new QLabel(PnlUsr), "LblUsr");
-    EdtUsr = named(new QLineEdit(PnlUsr), "EdtUsr");
+void TFrmPas::buildUserPanel(QVBoxLayout& layout)
+{
+    PnlUsr = platform::named<QFrame>(this, "PnlUsr");
+    LblUsr = platform::named<QLabel>(PnlUsr, "LblUsr");
+    EdtUsr = platform::named<QLineEdit>(PnlUsr, "EdtUsr");
     EdtUsr->setMaxLength(kUserNameWidth);
-    LblPwd = named(new QLabel(PnlUsr), "LblPwd");
+    LblPwd = platform::named<QLabel>(PnlUsr, "LblPwd");
     EdtPwd = maskedEdit(PnlUsr, "EdtPwd");
     LblUsr->setBuddy(EdtUsr);
     LblPwd->setBuddy(EdtPwd);
@@ -91,12 +112,16 @@ TFrmPas::TFrmPas(app::AppState& app, store::ProjectHeader& header, platform::Dia
     userLayout->addWidget(LblPwd, 1, 0);
     userLayout->addWidget(EdtPwd, 1, 1);
     userLayout->setColumnMinimumWidth(0, 90);
+    layout.addWidget(PnlUsr);
+}
 
-    PnlPw2 = named(new QFrame(this), "PnlPw2");
-    LblPw2 = named(new QLabel(PnlPw2), "LblPw2");
+void TFrmPas::buildVerifyPanel(QVBoxLayout& layout)
+{
+    PnlPw2 = platform::named<QFrame>(this, "PnlPw2");
+    LblPw2 = platform::named<QLabel>(PnlPw2, "LblPw2");
     EdtPw2 = maskedEdit(PnlPw2, "EdtPw2");
-    LblLev = named(new QLabel(PnlPw2), "LblLev");
-    EdtLev = named(new QLineEdit(PnlPw2), "EdtLev");
+    LblLev = platform::named<QLabel>(PnlPw2, "LblLev");
+    EdtLev = platform::named<QLineEdit>(PnlPw2, "EdtLev");
     EdtLev->setMaxLength(3);
     EdtLev->setMaximumWidth(48);
     LblPw2->setBuddy(EdtPw2);
@@ -108,39 +133,33 @@ TFrmPas::TFrmPas(app::AppState& app, store::ProjectHeader& header, platform::Dia
     verifyLayout->addWidget(LblLev, 1, 0);
     verifyLayout->addWidget(EdtLev, 1, 1, Qt::AlignLeft);
     verifyLayout->setColumnMinimumWidth(0, 90);
+    layout.addWidget(PnlPw2);
+}
 
-    LblMax = named(new QLabel(this), "LblMax");
+void TFrmPas::buildButtons(QVBoxLayout& layout)
+{
+    LblMax = platform::named<QLabel>(this, "LblMax");
     LblMax->setWordWrap(true);
     paint(LblMax, QPalette::WindowText, QColor(Qt::red));
+    layout.addWidget(LblMax);
 
-    BtnOK1 = named(new QPushButton(this), "BtnOK1");
+    BtnOK1 = platform::named<QPushButton>(this, "BtnOK1");
     BtnOK1->setDefault(true);
-    BtnEsc = named(new QPushButton(this), "BtnEsc");
+    BtnEsc = platform::named<QPushButton>(this, "BtnEsc");
     BtnEsc->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BtnOK1);
     buttons->addWidget(BtnEsc);
+    layout.addLayout(buttons);
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(PnlPrj);
-    layout->addSpacing(6);
-    layout->addWidget(LstUsr);
-    layout->addWidget(PnlUsr);
-    layout->addWidget(PnlPw2);
-    layout->addWidget(LblMax);
-    layout->addLayout(buttons);
-    setMinimumWidth(320);
-
+void TFrmPas::connectControls()
+{
     connect(BtnOK1, &QPushButton::clicked, this, [this] { okClicked(); });
     connect(BtnEsc, &QPushButton::clicked, this, [this] { reject(); });
     connect(LstUsr, &QListWidget::currentRowChanged, this, [this](int row) { listRowChanged(row); });
     connect(LstUsr, &QListWidget::itemDoubleClicked, this, [this] { okClicked(); });
-    languageListener_ = translation::addLanguageListener([this](const QString&) {
-        form_.retranslate();
-        showView();
-    });
 }
 
 bool TFrmPas::run(PasswordMode mode)

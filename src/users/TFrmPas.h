@@ -9,6 +9,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QVBoxLayout;
 
 namespace kyo::users
 {
@@ -37,6 +38,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // One build function per panel.
+    void buildProjectPanel(QVBoxLayout& layout);
+    void buildUserList(QVBoxLayout& layout);
+    void buildUserPanel(QVBoxLayout& layout);
+    void buildVerifyPanel(QVBoxLayout& layout);
+    void buildButtons(QVBoxLayout& layout);
+    void connectControls();
     void okClicked();
     void listRowChanged(int row);
     void finish(PasswordForm::Outcome outcome);

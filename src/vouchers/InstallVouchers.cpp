@@ -9,6 +9,7 @@
 #include "store/TDM1.h"
 #include "vouchers/QtPrintService.h"
 #include "vouchers/TFrmVou.h"
+#include "vouchers/TFrmVouBrowse.h"
 #include "vouchers/VoucherBrowse.h"
 #include "vouchers/VoucherCancel.h"
 #include "vouchers/VoucherEntry.h"
@@ -24,9 +25,10 @@ VouchersSubsystem::VouchersSubsystem(const VouchersContext& c)
     , entry_(std::make_unique<VoucherEntry>(EntryContext {c.app, c.dm, c.dm2, c.session, c.currencies, c.tones, *printing_}))
     , browse_(std::make_unique<VoucherBrowse>(c.app, c.dm, c.session, c.dialogs, *printing_))
     , filterWindow_(new filter::TFrmFlt(c.app, c.mainWindow))
-    , window_(new TFrmVou(*entry_, c.app, c.mainWindow, c.openCalculator))
+    , entryWindow_(new TFrmVou(*entry_, c.app, c.mainWindow, c.openCalculator))
+    , browseWindow_(new TFrmVouBrowse(
+          *entry_, *browse_, filter::filterEditor(*filterWindow_), c.app, c.mainWindow, c.openCalculator))
 {
-    window_->setBrowser(browse_.get(), filter::filterEditor(*filterWindow_));
 }
 
 VouchersSubsystem::~VouchersSubsystem() = default;
@@ -39,9 +41,13 @@ std::unique_ptr<VouchersSubsystem> installVouchers(const VouchersContext& contex
     VouchersSubsystem* s = subsystem.get();
     platform::Dialogs& dialogs = context.dialogs;
     vouchers::registerCancelRecovery(context.session.recovery);
-    context.shellHooks.voucherWindow = [s, &dialogs](int mode) {
+    context.shellHooks.voucherWindow = [s, &dialogs](app::VoucherView view) {
         try {
-            s->window().showMode(mode);
+            if (view == app::VoucherView::Entry)
+                s->entryWindow().showEntry();
+            else
+                s->browseWindow().showVouchers(
+                    view == app::VoucherView::Archive ? TableChoice::Archive : TableChoice::Current);
         } catch (const engine::EngineError& e) {
             s->browse().close();
             s->entry().close();

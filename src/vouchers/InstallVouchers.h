@@ -39,6 +39,7 @@ namespace kyo::vouchers
 
 class QtPrintService;
 class TFrmVou;
+class TFrmVouBrowse;
 class VoucherBrowse;
 class VoucherEntry;
 class VoucherPrinting;
@@ -66,7 +67,8 @@ public:
     VoucherEntry& entry() { return *entry_; }
     VoucherPrinting& printing() { return *printing_; }
     VoucherBrowse& browse() { return *browse_; }
-    TFrmVou& window() { return *window_; }
+    TFrmVou& entryWindow() { return *entryWindow_; }
+    TFrmVouBrowse& browseWindow() { return *browseWindow_; }
     // The filter builder over any table: the voucher window's, and the report
     // definition's "Filter" buttons.
     filter::FilterEditor filterEditor();
@@ -77,12 +79,13 @@ private:
     std::unique_ptr<VoucherEntry> entry_;
     std::unique_ptr<VoucherBrowse> browse_;
     platform::OwnedWindow<filter::TFrmFlt> filterWindow_;
-    platform::OwnedWindow<TFrmVou> window_; // bound to entry_, browse_ and filterWindow_: goes first
+    // bound to entry_, browse_ and filterWindow_: they go first
+    platform::OwnedWindow<TFrmVou> entryWindow_;
+    platform::OwnedWindow<TFrmVouBrowse> browseWindow_;
 };
 
-// Makes the voucher window with its browser and the filter builder, fills
-// ShellHooks::voucherWindow (mode 1 entry, 5 the current vouchers, 6 the
-// archive) and ShellHooks::printVoucherQueue, and registers the recovery of
+// Makes the voucher entry and browsing windows and the filter builder, fills
+// ShellHooks::voucherWindow (entry, the current vouchers or the archive) and ShellHooks::printVoucherQueue, and registers the recovery of
 // an unfinished cancellation with the project session. Keep the result for
 // the program's life.
 std::unique_ptr<VouchersSubsystem> installVouchers(const VouchersContext& context);

@@ -1,13 +1,14 @@
 #include "vouchers/VoucherBrowse.h"
+#include "core/HelpContexts.h"
 #include "vouchers/VoucherNumbering.h"
 
 #include "core/AppState.h"
 #include "core/DateFormats.h"
 #include "core/Translation.h"
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
 #include "engine/FieldDef.h"
 #include "engine/Query.h"
+#include "engine/RecordScan.h"
 #include "engine/Table.h"
 #include "store/ProjectHeader.h"
 #include "store/ProjectSession.h"
@@ -225,11 +226,8 @@ QString VoucherBrowse::rangeOfResult() const
         q.first();
         return vouchers::rangeText(q.value(VOUNUM).toString().trimmed(), last);
     }
-    std::vector<char> record(static_cast<size_t>(file->recordLength()));
-    auto numberOf = [&](std::int64_t n) {
-        file->readRecord(static_cast<std::uint32_t>(n), record.data());
-        return file->value(record.data(), VOUNUM).toString().trimmed();
-    };
+    engine::StoredRecord record(*file);
+    auto numberOf = [&](std::int64_t n) { return record.read(static_cast<std::uint32_t>(n)).trimmed(VOUNUM); };
     const QString first = numberOf(lowRecord);
     const QString last = numberOf(highRecord);
     q.first();
@@ -296,19 +294,14 @@ bool VoucherBrowse::find(const QString& typed)
             return have.toString().startsWith(wanted, Qt::CaseInsensitive);
         }
     };
-    const std::uint32_t count = file->recordCount();
+    engine::RecordScan scan(*file);
+    const std::uint32_t count = file->knownRecordCount();
     std::vector<bool> hit(count, false);
-    constexpr std::uint32_t kBlock = 2048;
-    std::vector<char> block(static_cast<size_t>(file->recordLength()) * kBlock);
     bool any = false;
-    for (std::uint32_t first = 0; first < count; first += kBlock) {
-        const std::uint32_t got = file->readRecords(first, std::min(kBlock, count - first), block.data());
-        for (std::uint32_t i = 0; i < got; ++i) {
-            const char* record = block.data() + static_cast<size_t>(i) * static_cast<size_t>(file->recordLength());
-            if (record[0] != '*' && matches(file->value(record, field))) {
-                hit[first + i] = true;
-                any = true;
-            }
+    for (const engine::RecordView& r : scan) {
+        if (matches(r.value(field))) {
+            hit[r.recordNumber()] = true;
+            any = true;
         }
     }
     if (!any)
@@ -326,7 +319,7 @@ bool VoucherBrowse::find(const QString& typed)
 
 VoucherBrowse::CancelOutcome VoucherBrowse::cancelCurrent()
 {
-    constexpr int kHelp = 105;
+    constexpr int kHelp = app::help::kVoucherCancel;
     CancelOutcome outcome;
     message_.clear();
     if (!dialogs_.confirm(kyo::tr(N_("Are you sure to CANCEL this voucher?")), kHelp))

@@ -1,9 +1,11 @@
 #include "vouchers/VoucherCancel.h"
 
 #include "core/Translation.h"
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
+#include "engine/Folder.h"
+#include "engine/RecordScan.h"
 #include "engine/Table.h"
+#include "store/ProjectFiles.h"
 #include "store/PendingOperation.h"
 #include "store/ProjectState.h"
 #include "store/StoreHelpers.h"
@@ -107,7 +109,7 @@ CancelResult cancelVoucher(const CancelContext& context, TableChoice table, cons
     for (int i = 1; i < Count; ++i)
         if (!fields[static_cast<size_t>(i)].isNull())
             current.setValue(i, fields[static_cast<size_t>(i)]);
-    armNumbering(current, context.lastVoucherNumber, context.projectFolder + QStringLiteral("KyoVob.dbf"));
+    armNumbering(current, context.lastVoucherNumber, store::projectFile(context.projectFolder, store::ProjectFile::Archive));
     try {
         current.post();
     } catch (...) {
@@ -135,7 +137,7 @@ CancelResult cancelVoucher(const CancelContext& context, TableChoice table, cons
 
 QString recoverCancellation(const store::PendingRecord& record)
 {
-    const QString folder = QFileInfo(record.path).absolutePath() + QLatin1Char('/');
+    const engine::Folder folder = engine::Folder::of(record.path);
     const QString number = record.facts.value(QStringLiteral("number"));
     const QString description = record.facts.value(QStringLiteral("description"));
     bool ok = false;
@@ -144,34 +146,30 @@ QString recoverCancellation(const store::PendingRecord& record)
     if (!ok || number.isEmpty())
         throw engine::EngineError(QStringLiteral(N_("the intent file names no voucher")), record.path);
 
-    auto source = engine::DbfFile::open(folder + record.facts.value(QStringLiteral("table")));
-    std::vector<char> buf(static_cast<size_t>(source->recordLength()));
+    auto source = engine::DbfFile::open(folder.file(record.facts.value(QStringLiteral("table"))));
     if (recordNumber >= source->recordCount())
         throw engine::EngineError(QStringLiteral(N_("the cancelled voucher's record is missing")), source->path());
-    source->readRecord(recordNumber, buf.data());
-    if (source->value(buf.data(), VOUNUM).toString().trimmed() != number)
+    engine::StoredRecord cancelled(*source);
+    if (cancelled.read(recordNumber).trimmed(VOUNUM) != number)
         throw engine::EngineError(
             QStringLiteral("record %1 is no longer voucher %2").arg(recordNumber).arg(number), source->path());
 
     // the reversing voucher, if its append got through, is among the records added since
     bool reversed = false;
     {
-        auto current = engine::DbfFile::open(folder + QStringLiteral("KyoVou.dbf"));
         // records beyond the header's count, left by an append a kill cut
         // short, never were part of the table: the next append overwrites them
-        std::vector<char> row(static_cast<size_t>(current->recordLength()));
-        const std::uint32_t count = current->recordCount();
-        for (std::uint32_t n = from; n < count && !reversed; ++n) {
-            current->readRecord(n, row.data());
-            reversed = row[0] != '*' && isReversalOf(current->value(row.data(), VOUDES).toString(), number);
+        auto current = engine::DbfFile::open(store::projectFile(folder, store::ProjectFile::Vouchers));
+        for (const engine::RecordView& r : engine::RecordScan(*current, from)) {
+            reversed = isReversalOf(r.text(VOUDES), number);
+            if (reversed)
+                break;
         }
     }
     const QString wanted = reversed ? cancelledDescription(description) : description;
-    const QString now = source->value(buf.data(), VOUDES).toString();
-    if (store::PadRight(now, 25) != store::PadRight(wanted, 25)) {
-        std::vector<char> original = buf;
-        source->setValue(buf.data(), VOUDES, engine::Value(wanted));
-        source->writeRecord(recordNumber, buf.data(), original.data());
+    if (store::PadRight(cancelled.text(VOUDES), 25) != store::PadRight(wanted, 25)) {
+        cancelled.set(VOUDES, engine::Value(wanted));
+        cancelled.write();
         source->sync();
     }
     return kyo::tr(N_("The cancellation of voucher ")) + number

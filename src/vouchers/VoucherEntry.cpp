@@ -7,6 +7,7 @@
 #include "engine/EngineError.h"
 #include "engine/Query.h"
 #include "engine/Table.h"
+#include "store/ProjectFiles.h"
 #include "core/Dialogs.h"
 #include "prefs/PreferenceRules.h"
 #include "store/ProjectSession.h"
@@ -613,7 +614,7 @@ VoucherEntry::SaveOutcome VoucherEntry::save()
     const bool inserting = vouchers.state() == engine::Dataset::State::Insert;
     setValue(VOUUSR, engine::Value(ctx_.app.loggedInUser));
     if (inserting)
-        armNumbering(vouchers, ctx_.dm.state.lastVoucherNumber, ctx_.app.projectFolder + QStringLiteral("KyoVob.dbf"));
+        armNumbering(vouchers, ctx_.dm.state.lastVoucherNumber, store::projectFile(ctx_.app.projectFolder, store::ProjectFile::Archive));
     try {
         vouchers.post();
     } catch (const engine::EngineError& e) {

@@ -1,7 +1,7 @@
 #include "vouchers/VoucherNumbering.h"
 
-#include "engine/DbfFile.h"
 #include "engine/EngineError.h"
+#include "engine/RecordScan.h"
 #include "engine/Table.h"
 #include "store/StoreHelpers.h"
 #include "store/TableLayouts.h"
@@ -54,16 +54,12 @@ void noteIssuedNumber(int& lastVoucherNumber, int saved)
 
 int lastVoucherNumberIn(engine::DbfFile& file, std::uint32_t existing)
 {
-    std::vector<char> record(static_cast<size_t>(file.recordLength()));
     // a record dropped as deleted still used its number: the first live
     // record from the end is normally the very last one
-    for (std::uint32_t n = existing; n > 0; --n) {
-        file.readRecord(n - 1, record.data());
-        if (record[0] == '*')
-            continue;
-        return store::voucherNumberValue(file.value(record.data(), store::VoucherField::VOUNUM).toString().trimmed());
-    }
-    return -1;
+    engine::RecordScan scan(file, 0, existing, engine::RecordScan::Order::Backward);
+    if (!scan.next())
+        return -1;
+    return store::voucherNumberValue(scan.record().trimmed(store::VoucherField::VOUNUM));
 }
 
 void armNumbering(engine::Table& vouchers, const int& lastVoucherNumber, const QString& archivePath)
@@ -76,8 +72,8 @@ void armNumbering(engine::Table& vouchers, const int& lastVoucherNumber, const Q
         int last = lastVoucherNumberIn(file, existing);
         if (last < 0) {
             try {
-                auto archive = engine::DbfFile::open(archivePath);
-                last = lastVoucherNumberIn(*archive, archive->recordCount());
+                engine::RecordScan archive = engine::RecordScan::open(archivePath);
+                last = lastVoucherNumberIn(archive.file(), archive.file().knownRecordCount());
             } catch (const engine::EngineError&) {
                 // without a readable archive the number this copy issued counts alone
             }

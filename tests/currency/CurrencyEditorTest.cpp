@@ -31,7 +31,7 @@ struct Editing : ::testing::Test {
         return rows;
     }
     // Closes the window; the table in the project folder is then final.
-    void close() { ASSERT_TRUE(e.FormClose()); }
+    void close() { ASSERT_TRUE(e.mayClose()); }
 };
 
 } // namespace
@@ -75,7 +75,7 @@ TEST_F(Editing, WhatEachSelectionAllows)
     };
     open();
     for (const Case& c : cases) {
-        e.CmbCurSelect(QString::fromLatin1(c.code));
+        e.selectCurrency(QString::fromLatin1(c.code));
         const CurrencyEditor::View& v = e.view();
         EXPECT_EQ(v.nameEnabled, c.rename) << c.code;
         EXPECT_EQ(v.deleteVisible, c.rename && QLatin1String(c.code) != QLatin1String("---")) << c.code;
@@ -89,11 +89,11 @@ TEST_F(Editing, WhatEachSelectionAllows)
     open(Mode::Rates);
     EXPECT_EQ(e.view().items, QStringList({ "EUR", "USD", "JPY", "GBP", "CHF" }));
     EXPECT_EQ(e.helpContext(), 129);
-    e.CmbCurSelect(QStringLiteral("CHF"));
+    e.selectCurrency(QStringLiteral("CHF"));
     EXPECT_FALSE(e.view().nameEnabled);
     EXPECT_FALSE(e.view().deleteVisible);
-    e.EdtNamExit(QStringLiteral("SEK"));
-    e.BtnDelClick();
+    e.leaveName(QStringLiteral("SEK"));
+    e.deleteCurrency();
     close();
     EXPECT_EQ(f.cur->CurCount(), 5);
     EXPECT_TRUE(f.dialogs.messages().empty());
@@ -102,8 +102,8 @@ TEST_F(Editing, WhatEachSelectionAllows)
 TEST_F(Editing, AddingWritesTheBaseRowAtOnce)
 {
     open();
-    e.CmbCurSelect(QStringLiteral("---"));
-    e.EdtNamExit(QStringLiteral(" nok "));
+    e.selectCurrency(QStringLiteral("---"));
+    e.leaveName(QStringLiteral(" nok "));
     EXPECT_EQ(e.view().items, QStringList({ "EUR", "USD", "JPY", "GBP", "CHF", "NOK", "---" }));
     EXPECT_EQ(f.headerCurrency, QStringLiteral("NOK"));
     EXPECT_EQ(e.view().name, QStringLiteral("NOK"));
@@ -121,8 +121,8 @@ TEST_F(Editing, AddingWritesTheBaseRowAtOnce)
 TEST_F(Editing, RenamingChangesEveryRowOfTheCurrency)
 {
     open();
-    e.CmbCurSelect(QStringLiteral("CHF"));
-    e.EdtNamExit(QStringLiteral("sek"));
+    e.selectCurrency(QStringLiteral("CHF"));
+    e.leaveName(QStringLiteral("sek"));
     EXPECT_EQ(e.view().items, QStringList({ "EUR", "USD", "JPY", "GBP", "SEK", "---" }));
     EXPECT_EQ(f.shown().size(), 2u);
     EXPECT_FALSE(e.changed());
@@ -135,15 +135,15 @@ TEST_F(Editing, RenamingChangesEveryRowOfTheCurrency)
 TEST_F(Editing, NamesThatAreRefused)
 {
     open();
-    e.CmbCurSelect(QStringLiteral("CHF"));
+    e.selectCurrency(QStringLiteral("CHF"));
     for (const char* name : { "SE", "S-K", "S K", "S'K", "S%K" }) {
-        e.EdtNamExit(QString::fromLatin1(name));
+        e.leaveName(QString::fromLatin1(name));
         EXPECT_EQ(e.view().name, QStringLiteral("CHF")) << name;
         EXPECT_EQ(f.headerCurrency, QStringLiteral("CHF")) << name;
     }
     EXPECT_EQ(f.tones.beeps(), 0);
     // the code of another currency selects that one, with a beep
-    e.EdtNamExit(QStringLiteral("gbp"));
+    e.leaveName(QStringLiteral("gbp"));
     EXPECT_EQ(f.tones.beeps(), 1);
     EXPECT_EQ(e.view().name, QStringLiteral("GBP"));
     EXPECT_EQ(e.view().selected, 3);
@@ -155,10 +155,10 @@ TEST_F(Editing, ACurrencyInUseKeepsItsCode)
 {
     open();
     for (const char* code : { "USD", "JPY", "GBP" }) {
-        e.CmbCurSelect(QString::fromLatin1(code));
-        e.EdtNamExit(QStringLiteral("XYZ"));
-        e.EdtNamExit(QString());
-        e.BtnDelClick();
+        e.selectCurrency(QString::fromLatin1(code));
+        e.leaveName(QStringLiteral("XYZ"));
+        e.leaveName(QString());
+        e.deleteCurrency();
         EXPECT_EQ(e.view().name, QString::fromLatin1(code));
     }
     close();
@@ -169,9 +169,9 @@ TEST_F(Editing, ACurrencyInUseKeepsItsCode)
 TEST_F(Editing, DeletingAsksAndRemovesTheBaseRowToo)
 {
     open();
-    e.CmbCurSelect(QStringLiteral("CHF"));
+    e.selectCurrency(QStringLiteral("CHF"));
     f.dialogs.answer(Answer::Cancel);
-    e.BtnDelClick();
+    e.deleteCurrency();
     ASSERT_EQ(f.dialogs.messages().size(), 1u);
     EXPECT_EQ(f.dialogs.messages()[0].text, QStringLiteral("Currency CHF\r\nOK to DELETE ?"));
     EXPECT_EQ(f.dialogs.messages()[0].buttons, platform::Buttons::OkCancel);
@@ -179,7 +179,7 @@ TEST_F(Editing, DeletingAsksAndRemovesTheBaseRowToo)
 
     // emptying the name field asks the same
     f.dialogs.answer(Answer::Ok);
-    e.EdtNamExit(QStringLiteral("  "));
+    e.leaveName(QStringLiteral("  "));
     EXPECT_EQ(f.dialogs.messages().size(), 2u);
     EXPECT_EQ(e.view().items, QStringList({ "EUR", "USD", "JPY", "GBP", "---" }));
     EXPECT_EQ(f.headerCurrency, QStringLiteral("EUR")) << "the reference currency is selected afterwards";
@@ -187,8 +187,8 @@ TEST_F(Editing, DeletingAsksAndRemovesTheBaseRowToo)
     // deleting rows is a change: abandoning it brings the currency back
     EXPECT_TRUE(e.changed());
     f.dialogs.answer(Answer::No);
-    EXPECT_FALSE(e.FormClose());
-    e.BtnOK1Click();
+    EXPECT_FALSE(e.mayClose());
+    e.confirm();
     close();
     EXPECT_TRUE(ratesOf("CHF").empty());
     EXPECT_EQ(f.cur->CurCount(), 4);
@@ -203,16 +203,16 @@ TEST_F(Editing, DecimalsAreZeroOrTwo)
     };
     const Case cases[] = { { "5", "2", 2 }, { "", "0", 0 }, { "2", "2", 2 }, { "0", "0", 0 }, { "x", "2", 2 } };
     open();
-    e.CmbCurSelect(QStringLiteral("USD"));
+    e.selectCurrency(QStringLiteral("USD"));
     for (const Case& c : cases) {
-        e.EdtDecExit(QString::fromLatin1(c.typed));
+        e.leaveDecimals(QString::fromLatin1(c.typed));
         EXPECT_EQ(e.view().decimals, QString::fromLatin1(c.shown)) << c.typed;
         for (const Row& r : f.shown())
             EXPECT_EQ(r[CURDEC].toInt(), c.stored) << c.typed;
         EXPECT_EQ(f.cur->find(u"USD")->decimals, QLatin1Char(c.shown[0])) << c.typed;
     }
     EXPECT_TRUE(e.changed());
-    e.BtnOK1Click();
+    e.confirm();
     close();
     for (const Row& r : ratesOf("USD"))
         EXPECT_EQ(r[CURDEC].toInt(), 2);
@@ -221,7 +221,7 @@ TEST_F(Editing, DecimalsAreZeroOrTwo)
 TEST_F(Editing, TheBaseRowKeepsItsDate)
 {
     open();
-    e.CmbCurSelect(QStringLiteral("USD"));
+    e.selectCurrency(QStringLiteral("USD"));
     ASSERT_TRUE(f.gotoDate(kStart));
     f.type(CURDAT, QDate(2024, 1, 15));
     EXPECT_EQ(f.tones.refusals(), 1);
@@ -231,7 +231,7 @@ TEST_F(Editing, TheBaseRowKeepsItsDate)
     f.type(CURRAT, 0.95);
     f.dm->TblCur.post();
     EXPECT_EQ(f.tones.refusals(), 1);
-    e.BtnOK1Click();
+    e.confirm();
     close();
     EXPECT_EQ(ratesOf("USD")[0], row("USD", 2, kStart, 0.95));
 }
@@ -239,7 +239,7 @@ TEST_F(Editing, TheBaseRowKeepsItsDate)
 TEST_F(Editing, DatesOutOfOrderAreRefused)
 {
     open();
-    e.CmbCurSelect(QStringLiteral("USD"));
+    e.selectCurrency(QStringLiteral("USD"));
     f.dialogs.acceptPlainBoxes(true);
     struct Case {
         QDate typed;
@@ -279,7 +279,7 @@ TEST_F(Editing, DatesOutOfOrderAreRefused)
 TEST_F(Editing, ANewRateRowFollowsTheLastOne)
 {
     open();
-    e.CmbCurSelect(QStringLiteral("USD"));
+    e.selectCurrency(QStringLiteral("USD"));
     e.insertRateRow();
     engine::Table& t = f.dm->TblCur;
     ASSERT_EQ(t.state(), engine::Dataset::State::Insert);
@@ -302,7 +302,7 @@ TEST_F(Editing, ANewRateRowFollowsTheLastOne)
     // the refused row is gone: no proposed date with a rate of 1 passes for a rate given
     EXPECT_EQ(t.state(), engine::Dataset::State::Browse);
     EXPECT_EQ(f.shown().size(), 4u);
-    e.BtnOK1Click();
+    e.confirm();
     close();
     const std::vector<Row> usd = ratesOf("USD");
     ASSERT_EQ(usd.size(), 4u);
@@ -312,7 +312,7 @@ TEST_F(Editing, ANewRateRowFollowsTheLastOne)
 TEST_F(Editing, TheReferenceCurrencyGetsNoRows)
 {
     open();
-    e.CmbCurSelect(QStringLiteral("EUR"));
+    e.selectCurrency(QStringLiteral("EUR"));
     e.insertRateRow();
     EXPECT_EQ(f.dm->TblCur.state(), engine::Dataset::State::Browse);
     EXPECT_THROW(f.dm->TblCur.append(), engine::Abort);
@@ -323,7 +323,7 @@ TEST_F(Editing, TheReferenceCurrencyGetsNoRows)
 TEST_F(Editing, AZeroRateBecomesOneAndAnEmptiedDateDeletesTheRow)
 {
     open();
-    e.CmbCurSelect(QStringLiteral("USD"));
+    e.selectCurrency(QStringLiteral("USD"));
     ASSERT_TRUE(f.gotoDate(QDate(2024, 3, 1)));
     f.type(CURRAT, 0.0);
     EXPECT_DOUBLE_EQ(f.dm->TblCur.value(CURRAT).toDouble(), 1.0);
@@ -337,7 +337,7 @@ TEST_F(Editing, AZeroRateBecomesOneAndAnEmptiedDateDeletesTheRow)
     f.dm->TblCur.cancel();
     EXPECT_THROW(f.dm->TblCur.remove(), engine::Abort);
     EXPECT_EQ(f.shown().size(), 2u);
-    e.BtnOK1Click();
+    e.confirm();
     close();
     EXPECT_EQ(ratesOf("USD").size(), 2u);
 }
@@ -347,20 +347,20 @@ TEST_F(Editing, CancelAfterARateChangeRestoresTheWholeTable)
     const QByteArray before = f.ratesBytes();
     open();
     // additions and renamings first, then one rate
-    e.CmbCurSelect(QStringLiteral("---"));
-    e.EdtNamExit(QStringLiteral("NOK"));
-    e.CmbCurSelect(QStringLiteral("CHF"));
-    e.EdtNamExit(QStringLiteral("SEK"));
-    e.CmbCurSelect(QStringLiteral("USD"));
+    e.selectCurrency(QStringLiteral("---"));
+    e.leaveName(QStringLiteral("NOK"));
+    e.selectCurrency(QStringLiteral("CHF"));
+    e.leaveName(QStringLiteral("SEK"));
+    e.selectCurrency(QStringLiteral("USD"));
     ASSERT_TRUE(f.gotoDate(QDate(2024, 3, 1)));
     f.type(CURRAT, 1.11);
     EXPECT_TRUE(e.changed());
 
     f.dialogs.answer(Answer::No);
-    EXPECT_FALSE(e.FormClose()) << "No keeps the window open";
+    EXPECT_FALSE(e.mayClose()) << "No keeps the window open";
     EXPECT_TRUE(e.filled());
     f.dialogs.answer(Answer::Yes);
-    EXPECT_TRUE(e.FormClose());
+    EXPECT_TRUE(e.mayClose());
     EXPECT_EQ(f.dialogs.messageTexts(), QStringList({ "Abandon all changes?", "Abandon all changes?" }));
     EXPECT_EQ(f.dialogs.messages()[0].buttons, platform::Buttons::YesNo);
     EXPECT_EQ(f.ratesBytes(), before) << "the file is exactly as it was";
@@ -376,10 +376,10 @@ TEST_F(Editing, OkKeepsTheChangesAndDropsIncompleteRows)
     rows.push_back({ QString(), 2, engine::Value(QDate(2024, 9, 1)), 1.5 });
     f.writeRates(rows);
     open();
-    e.CmbCurSelect(QStringLiteral("USD"));
+    e.selectCurrency(QStringLiteral("USD"));
     ASSERT_TRUE(f.gotoDate(QDate(2024, 3, 1)));
     f.type(CURRAT, 1.11);
-    e.BtnOK1Click();
+    e.confirm();
     EXPECT_FALSE(e.changed());
     close();
     EXPECT_TRUE(f.dialogs.messages().empty());

@@ -79,16 +79,16 @@ TEST(CurrencyHold, ASecondCopyIsRefusedTheWindow)
         EXPECT_FALSE(f.editor->filled());
         EXPECT_TRUE(f.editor->view().items.isEmpty()) << "the window is not filled";
         // its controls do nothing, and it closes without a question
-        f.editor->CmbCurSelect(QStringLiteral("CHF"));
-        f.editor->EdtNamExit(QStringLiteral("SEK"));
-        EXPECT_TRUE(f.editor->FormClose());
+        f.editor->selectCurrency(QStringLiteral("CHF"));
+        f.editor->leaveName(QStringLiteral("SEK"));
+        EXPECT_TRUE(f.editor->mayClose());
         EXPECT_EQ(f.dialogs.messages().size(), 1u);
         EXPECT_EQ(f.cur->CurCount(), 5);
         EXPECT_EQ(f.cur->indexOf(u"---"), -1);
     }
     // once the other copy has closed its window, this one may open it
     EXPECT_TRUE(f.editor->activate(CurrencyEditor::Mode::Currencies));
-    EXPECT_TRUE(f.editor->FormClose());
+    EXPECT_TRUE(f.editor->mayClose());
 }
 
 TEST(CurrencyHold, KillingKyoWithTheWindowOpenLeavesTheTableAsItWas)
@@ -99,11 +99,11 @@ TEST(CurrencyHold, KillingKyoWithTheWindowOpenLeavesTheTableAsItWas)
         CurrencyEditor& e = *f.editor;
         if (!e.activate(CurrencyEditor::Mode::Currencies))
             return false;
-        e.CmbCurSelect(QStringLiteral("---"));
-        e.EdtNamExit(QStringLiteral("NOK"));
-        e.CmbCurSelect(QStringLiteral("CHF"));
-        e.EdtNamExit(QStringLiteral("SEK"));
-        e.CmbCurSelect(QStringLiteral("USD"));
+        e.selectCurrency(QStringLiteral("---"));
+        e.leaveName(QStringLiteral("NOK"));
+        e.selectCurrency(QStringLiteral("CHF"));
+        e.leaveName(QStringLiteral("SEK"));
+        e.selectCurrency(QStringLiteral("USD"));
         if (!f.gotoDate(QDate(2024, 3, 1)))
             return false;
         f.type(CURRAT, 2.5);
@@ -117,7 +117,7 @@ TEST(CurrencyHold, KillingKyoWithTheWindowOpenLeavesTheTableAsItWas)
     // nothing to recover: the next opening of the window finds the table free and unchanged
     ASSERT_TRUE(f.editor->activate(CurrencyEditor::Mode::Currencies));
     EXPECT_EQ(f.editor->view().items, QStringList({ "EUR", "USD", "JPY", "GBP", "CHF", "---" }));
-    EXPECT_TRUE(f.editor->FormClose());
+    EXPECT_TRUE(f.editor->mayClose());
     EXPECT_EQ(f.ratesBytes(), before);
     EXPECT_DOUBLE_EQ(f.cur->CurRate(u"USD", QDate(2024, 3, 1)), 1.10);
 }
@@ -134,5 +134,5 @@ TEST(CurrencyHold, ADamagedTableIsNotAnotherUser)
     ASSERT_EQ(f.dialogs.messages().size(), 1u);
     EXPECT_EQ(f.dialogs.messages()[0].kind, platform::MessageKind::Error);
     EXPECT_TRUE(f.dialogs.messages()[0].text.startsWith(QStringLiteral("The currency table cannot be opened: ")));
-    EXPECT_TRUE(f.editor->FormClose());
+    EXPECT_TRUE(f.editor->mayClose());
 }

@@ -93,35 +93,35 @@ TEST(SampleProject, BothModesOfTheWindowWorkOnTheSampleProject)
     // the working copy lives in this copy's scratch folder, not beside the table
     EXPECT_FALSE(QFileInfo::exists(f.project + QStringLiteral("NixA1.dbf")));
     EXPECT_TRUE(QFileInfo::exists(engine::FolderPath::resolve(f.project, QStringLiteral("NixA1.dbf"))));
-    f.editor->CmbCurSelect(QStringLiteral("USD"));
+    f.editor->selectCurrency(QStringLiteral("USD"));
     const QDate next = f.rules->state.NextDate;
     f.editor->insertRateRow();
     f.dm->dsCur.setFieldValue(CURDAT, next.addDays(30));
     f.dm->dsCur.setFieldValue(CURRAT, 0.97);
     f.dm->TblCur.post();
     EXPECT_EQ(f.tones.refusals(), 0);
-    f.editor->BtnOK1Click();
-    ASSERT_TRUE(f.editor->FormClose());
+    f.editor->confirm();
+    ASSERT_TRUE(f.editor->mayClose());
     EXPECT_DOUBLE_EQ(f.cur->CurRate(u"USD", next.addDays(30)), 0.97);
     EXPECT_DOUBLE_EQ(f.cur->CurRate(u"USD", next.addDays(29)), f.cur->CurRate(u"USD", next.addDays(-1)));
 
     // Currencies: a new currency, then Cancel with a rate changed restores the table of this opening
     ASSERT_TRUE(f.editor->activate(CurrencyEditor::Mode::Currencies));
-    f.editor->CmbCurSelect(QStringLiteral("---"));
-    f.editor->EdtNamExit(QStringLiteral("CHF"));
+    f.editor->selectCurrency(QStringLiteral("---"));
+    f.editor->leaveName(QStringLiteral("CHF"));
     EXPECT_EQ(f.editor->view().items, QStringList({ "EUR", "USD", "JPY", "CHF", "---" }));
-    f.editor->CmbCurSelect(QStringLiteral("JPY"));
-    f.editor->EdtDecExit(QStringLiteral("2"));
+    f.editor->selectCurrency(QStringLiteral("JPY"));
+    f.editor->leaveDecimals(QStringLiteral("2"));
     f.dialogs.answer(platform::Answer::Yes);
-    ASSERT_TRUE(f.editor->FormClose());
+    ASSERT_TRUE(f.editor->mayClose());
     EXPECT_EQ(f.cur->packed(), QStringLiteral("EUR2USD2JPY0"));
     EXPECT_DOUBLE_EQ(f.cur->CurRate(u"USD", next.addDays(30)), 0.97);
 
     // Currencies again: adding alone is kept by Cancel
     ASSERT_TRUE(f.editor->activate(CurrencyEditor::Mode::Currencies));
-    f.editor->CmbCurSelect(QStringLiteral("---"));
-    f.editor->EdtNamExit(QStringLiteral("CHF"));
-    ASSERT_TRUE(f.editor->FormClose());
+    f.editor->selectCurrency(QStringLiteral("---"));
+    f.editor->leaveName(QStringLiteral("CHF"));
+    ASSERT_TRUE(f.editor->mayClose());
     EXPECT_EQ(f.cur->packed(), QStringLiteral("EUR2USD2JPY0CHF0"));
     EXPECT_EQ(f.dialogs.pendingAnswers(), 0);
     f.session->CloseProject();

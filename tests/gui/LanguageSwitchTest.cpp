@@ -56,7 +56,7 @@ TEST(LanguageSwitch, EveryWindowTakesTheNewLanguageAndGivesItBack)
     ASSERT_TRUE(translation::selectLanguage(folder.path(), QStringLiteral("EN")));
     app::TFrmAll& main = shell.mainWindow();
     const char* names[] = {"TFrmAcc", "TFrmChr", "TFrmCur", "TFrmFlt", "TFrmHlp", "TFrmImp", "TFrmNew", "TFrmPas",
-        "TFrmPrf", "TFrmPrj", "TFrmPyr", "TFrmRes", "TFrmRpt", "TFrmVou"};
+        "TFrmPrf", "TFrmPrj", "TFrmPyr", "TFrmRes", "TFrmRpt", "TFrmVou", "TFrmVouBrowse"};
     std::vector<std::pair<QString, QWidget*>> windows {{QStringLiteral("TFrmAll"), &main}};
     for (const char* name : names) {
         QWidget* w = main.findChild<QWidget*>(QString::fromLatin1(name));

@@ -298,11 +298,15 @@ TEST_F(MainWindowTest, CommandsReachTheirWindowsWithModeAndFollowUp)
 {
     start();
     QStringList log;
-    hooks.projectList = [&](int tag) { log << QStringLiteral("list %1").arg(tag); };
-    hooks.voucherWindow = [&](int mode) { log << QStringLiteral("vouchers %1").arg(mode); };
+    hooks.projectList = [&](app::ProjectListMode mode) { log << QStringLiteral("list %1").arg(static_cast<int>(mode)); };
+    hooks.voucherWindow = [&](app::VoucherView view) { log << QStringLiteral("vouchers %1").arg(static_cast<int>(view)); };
     hooks.listing = [&](int n) { log << QStringLiteral("listing %1").arg(n); };
-    hooks.currencyWindow = [&](QChar mode) { log << QStringLiteral("currencies ") + mode; };
-    hooks.listWindow = [&](QChar mode) { log << QStringLiteral("list window ") + mode; };
+    hooks.currencyWindow = [&](app::CurrencyView view) {
+        log << QStringLiteral("currencies ") + (view == app::CurrencyView::Rates ? QStringLiteral("rates") : QStringLiteral("currencies"));
+    };
+    hooks.listWindow = [&](app::ListView view) {
+        log << QStringLiteral("list window ") + (view == app::ListView::Payers ? QStringLiteral("payers") : QStringLiteral("descriptions"));
+    };
     hooks.clearPayerFilter = [&] { log << QStringLiteral("payer filter off"); };
     hooks.usersWindow = [&] { log << QStringLiteral("users"); };
     hooks.writeHeader = [&] { log << QStringLiteral("header"); };
@@ -317,10 +321,10 @@ TEST_F(MainWindowTest, CommandsReachTheirWindowsWithModeAndFollowUp)
         { "MnVouVwA", { "vouchers 6" } },
         { "MnRptLAcc", { "listing 1" } },
         { "MnRptLImp", { "listing 5" } },
-        { "MnSetCur", { "currencies A" } },
-        { "MnPerRat", { "currencies B" } },
-        { "MnSetPyr", { "list window P", "payer filter off" } },
-        { "MnSetDes", { "list window D", "payer filter off" } },
+        { "MnSetCur", { "currencies currencies" } },
+        { "MnPerRat", { "currencies rates" } },
+        { "MnSetPyr", { "list window payers", "payer filter off" } },
+        { "MnSetDes", { "list window descriptions", "payer filter off" } },
         { "MnSetUsr", { "users", "header" } },
         { "MnPerImp", { "import" } },
         { "MnPerExp", { "import" } },

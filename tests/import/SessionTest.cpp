@@ -22,10 +22,10 @@ TEST(ImportSession, ImportsContinuesAndAutoImports)
     const auto hashesBefore = folderHashes(f.target);
     const size_t queued = readTable(f.target + QStringLiteral("KyoVpr.dbf")).size();
     const int last = f.dm->state.lastVoucherNumber;
-    f.logic->FormActivate();
+    f.logic->open();
     EXPECT_FALSE(f.logic->hasHistory);
     EXPECT_EQ(f.logic->settings.actions, QStringLiteral("02222"));
-    f.logic->EdtSrcExit(f.source, QString(), QString());
+    f.logic->leaveSource(f.source, QString(), QString());
     const std::vector<Row> sourceVouchers = readTable(f.source + QStringLiteral("KyoVou.dbf"));
     const QString first = sourceVouchers.front()[VF::VOUNUM].toString();
     const QString lastOfSource = sourceVouchers.back()[VF::VOUNUM].toString();
@@ -36,9 +36,9 @@ TEST(ImportSession, ImportsContinuesAndAutoImports)
 
     // a later start skips numbers: the warning says which, Cancel stops
     const int start = import::numberOf(first) + 2;
-    f.logic->EdtSrcExit(f.source, import::numberText(start), lastOfSource);
+    f.logic->leaveSource(f.source, import::numberText(start), lastOfSource);
     f.dialogs.answer(platform::Answer::Cancel);
-    f.logic->BtnGo1Click();
+    f.logic->proceed();
     ASSERT_EQ(f.dialogs.messageTexts().size(), 1);
     EXPECT_EQ(f.dialogs.messageTexts()[0], import::rangeWarning(start, import::numberOf(lastOfSource), import::numberOf(first)));
     EXPECT_TRUE(f.dialogs.messageTexts()[0].contains(QStringLiteral(" not yet imported")));
@@ -46,8 +46,8 @@ TEST(ImportSession, ImportsContinuesAndAutoImports)
     f.dialogs.clear();
 
     f.dm->TblVou.open(); // the voucher cursor comes back as it was after the run
-    f.logic->EdtSrcExit(f.source, first, lastOfSource);
-    f.logic->BtnGo1Click();
+    f.logic->leaveSource(f.source, first, lastOfSource);
+    f.logic->proceed();
     EXPECT_FALSE(f.dm->TblVou.isOpen());
     ASSERT_TRUE(f.logic->printPanel) << f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
     const int count = static_cast<int>(sourceVouchers.size());
@@ -55,7 +55,7 @@ TEST(ImportSession, ImportsContinuesAndAutoImports)
     EXPECT_EQ(f.logic->nextCaption(), QStringLiteral("&Proceed"));
     EXPECT_TRUE(folderHashes(f.target) == hashesBefore); // nothing of the project changed before Proceed
     f.dialogs.acceptPlainBoxes(true);
-    f.logic->BtnGo1Click();
+    f.logic->proceed();
     EXPECT_EQ(f.dialogs.messageTexts().back(), QString::number(count) + QStringLiteral(" vouchers imported"));
     EXPECT_EQ(f.targetVouchers(), before + count);
     EXPECT_TRUE(f.dm->TblVou.isOpen());
@@ -69,9 +69,9 @@ TEST(ImportSession, ImportsContinuesAndAutoImports)
 
     // the next opening of the window: Setup offers nothing new, Automatic says so
     f.dialogs.clear();
-    f.logic->FormActivate();
+    f.logic->open();
     EXPECT_EQ(f.logic->settings.sourceFirst, import::numberText(import::numberOf(lastOfSource) + 1));
-    f.logic->BtnOptClick(ImportMode::Automatic);
+    f.logic->selectMode(ImportMode::Automatic);
     EXPECT_EQ(f.dialogs.messageTexts(), QStringList { QStringLiteral("Nothing to import") });
 
     // the source grows by two vouchers: Automatic offers them, tagged by F5
@@ -83,15 +83,15 @@ TEST(ImportSession, ImportsContinuesAndAutoImports)
     }
     writeTable(f.source + QStringLiteral("KyoVou.dbf"), engine::DbfFile::open(f.source + QStringLiteral("KyoVob.dbf"))->fields(), grown);
     f.dialogs.clear();
-    f.logic->BtnOptClick(ImportMode::Automatic);
+    f.logic->selectMode(ImportMode::Automatic);
     ASSERT_EQ(f.logic->automatic.size(), 1u);
     EXPECT_FALSE(f.logic->nextEnabled());
     f.logic->tagKey(0, import::TagKey::F5);
     EXPECT_TRUE(f.logic->nextEnabled());
     f.logic->print = import::PrintChoice::Never;
-    f.logic->BtnGo1Click();
+    f.logic->proceed();
     ASSERT_TRUE(f.logic->printPanel);
-    f.logic->BtnGo1Click();
+    f.logic->proceed();
     EXPECT_EQ(f.targetVouchers(), before + count + 2);
     EXPECT_EQ(f.logic->historyCount(), 2);
     EXPECT_EQ(f.logic->settings.sequence, 2);
@@ -104,24 +104,24 @@ TEST(ImportSession, SpecifyWithoutExpenseAccountsHidesNext)
 {
     SessionFixture f(5);
     ASSERT_TRUE(f.open());
-    f.logic->FormActivate();
+    f.logic->open();
     int withExpenses = -1, without = -1;
     for (int s = 1; s < 5; ++s)
         (f.logic->expenseChoices(s).isEmpty() ? without : withExpenses) = s;
     ASSERT_GT(withExpenses, 0);
-    f.logic->CmbSrChange(withExpenses, SeriesAction::Specify);
+    f.logic->setSeriesAction(withExpenses, SeriesAction::Specify);
     EXPECT_FALSE(f.logic->nextVisible()); // nothing chosen yet
-    f.logic->CmbDtChange(withExpenses, f.logic->expenseChoices(withExpenses).front());
+    f.logic->setSeriesDetail(withExpenses, f.logic->expenseChoices(withExpenses).front());
     EXPECT_TRUE(f.logic->nextVisible());
     EXPECT_EQ(f.logic->settings.account, f.logic->expenseChoices(withExpenses).front().section(QLatin1Char(' '), 0, 0));
     if (without > 0) {
-        f.logic->CmbSrChange(without, SeriesAction::Specify);
+        f.logic->setSeriesAction(without, SeriesAction::Specify);
         EXPECT_EQ(f.logic->settings.action(withExpenses), SeriesAction::Ignore);
         EXPECT_FALSE(f.logic->nextVisible());
     }
     // a source folder that is the target itself is refused
     f.dialogs.acceptPlainBoxes(true);
-    f.logic->EdtSrcExit(f.target, QString(), QString());
+    f.logic->leaveSource(f.target, QString(), QString());
     EXPECT_EQ(f.dialogs.messageTexts().back(), QStringLiteral("Cannot import from destination"));
 }
 
@@ -130,12 +130,12 @@ TEST(ImportSession, AHeldVouchersTableSaysTryLater)
 {
     SessionFixture f(5);
     ASSERT_TRUE(f.open());
-    f.logic->FormActivate();
-    f.logic->EdtSrcExit(f.source, QString(), QString());
+    f.logic->open();
+    f.logic->leaveSource(f.source, QString(), QString());
     f.logic->settings.levels = QStringLiteral("99999");
     auto other = engine::DbfFile::open(f.target + QStringLiteral("KyoVou.dbf"));
     f.dialogs.acceptPlainBoxes(true);
-    f.logic->BtnGo1Click();
+    f.logic->proceed();
     EXPECT_EQ(f.dialogs.messageTexts().back(), QStringLiteral("Another user is editing TblVou \r\nTry later"));
     EXPECT_FALSE(f.logic->printPanel);
 }
@@ -185,8 +185,8 @@ TEST(ImportSession, CancelAtAnyStepLeavesTheProjectAsItWas)
 {
     const auto prepared = [](SessionFixture& f) {
         EXPECT_TRUE(f.open());
-        f.logic->FormActivate();
-        f.logic->EdtSrcExit(f.source, QString(), QString());
+        f.logic->open();
+        f.logic->leaveSource(f.source, QString(), QString());
         f.logic->settings.levels = QStringLiteral("99999");
         f.dialogs.acceptPlainBoxes(true);
     };
@@ -197,15 +197,15 @@ TEST(ImportSession, CancelAtAnyStepLeavesTheProjectAsItWas)
         const QStringList before = folderSnapshot(f.target);
         // Next cancelled at its first step: nothing held, nothing written
         f.dialogs.jobs().stopAtStep(1);
-        f.logic->BtnGo1Click();
+        f.logic->proceed();
         EXPECT_TRUE(f.dialogs.jobs().outcome().stopped());
         EXPECT_FALSE(f.logic->printPanel);
         EXPECT_EQ(folderSnapshot(f.target), before);
         EXPECT_TRUE(f.dialogs.messageTexts().isEmpty());
         f.dialogs.jobs().stopAtStep(0);
-        f.logic->BtnGo1Click();
+        f.logic->proceed();
         ASSERT_TRUE(f.logic->printPanel);
-        f.logic->BtnGo1Click();
+        f.logic->proceed();
         ASSERT_TRUE(f.dialogs.jobs().outcome().finished());
         EXPECT_EQ(f.dialogs.jobs().titles().mid(f.dialogs.jobs().titles().size() - 3),
             (QStringList { QStringLiteral("Import"), QStringLiteral("Import"), QStringLiteral("Import") }));
@@ -217,11 +217,11 @@ TEST(ImportSession, CancelAtAnyStepLeavesTheProjectAsItWas)
         SessionFixture f(40);
         prepared(f);
         const int before = f.targetVouchers();
-        f.logic->BtnGo1Click();
+        f.logic->proceed();
         ASSERT_TRUE(f.logic->printPanel);
         const QStringList snapshot = folderSnapshot(f.target);
         f.dialogs.jobs().stopAtStep(step);
-        f.logic->BtnGo1Click();
+        f.logic->proceed();
         if (step == 1) {
             EXPECT_TRUE(f.dialogs.jobs().outcome().stopped());
         }

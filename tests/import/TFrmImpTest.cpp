@@ -31,7 +31,7 @@ struct ImportWindow {
         main.show();
         EXPECT_TRUE(f.open());
         window = std::make_unique<import::TFrmImp>(*f.logic, f.dialogs, &main);
-        f.logic->FormActivate();
+        f.logic->open();
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -59,7 +59,7 @@ TEST(TFrmImp, SetupShowsTheSourceTheSeriesAndTheRange)
 
     // the source typed and left: the range is the source's whole range
     w.child<QLineEdit>("EdtSrc")->setText(w.f.source);
-    w.f.logic->EdtSrcExit(w.f.source, QString(), QString());
+    w.f.logic->leaveSource(w.f.source, QString(), QString());
     const std::vector<Row> vouchers = readTable(w.f.source + QStringLiteral("KyoVou.dbf"));
     EXPECT_EQ(w.child<QLineEdit>("EdtVs0")->text(), vouchers.front()[store::VoucherField::VOUNUM].toString());
     EXPECT_EQ(w.child<QLineEdit>("EdtVs1")->text(), vouchers.back()[store::VoucherField::VOUNUM].toString());
@@ -70,10 +70,10 @@ TEST(TFrmImp, SetupShowsTheSourceTheSeriesAndTheRange)
     EXPECT_EQ(w.child<QLabel>("LblDt0")->text(), QStringLiteral("Level"));
     EXPECT_EQ(w.child<QComboBox>("CmbDt0")->width(), 40);
     EXPECT_FALSE(w.shown("CmbDt1")); // Ignore
-    w.f.logic->CmbSrChange(1, import::SeriesAction::Specify);
+    w.f.logic->setSeriesAction(1, import::SeriesAction::Specify);
     EXPECT_EQ(w.child<QLabel>("LblDt1")->text(), QStringLiteral("Account "));
     EXPECT_EQ(w.child<QComboBox>("CmbDt1")->width(), 120);
-    w.f.logic->CmbDtChange(1, w.f.logic->expenseChoices(1).value(0));
+    w.f.logic->setSeriesDetail(1, w.f.logic->expenseChoices(1).value(0));
     w.child<QCheckBox>("ChkSum")->click();
     EXPECT_EQ(w.child<QLineEdit>("EdtVT1")->text(), QStringLiteral("???"));
     EXPECT_TRUE(w.child<QPushButton>("BtnGo1")->isVisible());
@@ -84,7 +84,7 @@ TEST(TFrmImp, SetupShowsTheSourceTheSeriesAndTheRange)
 TEST(TFrmImp, NextShowsTheCountAndProceedEndsInHistory)
 {
     ImportWindow w;
-    w.f.logic->EdtSrcExit(w.f.source, QString(), QString());
+    w.f.logic->leaveSource(w.f.source, QString(), QString());
     w.f.logic->settings.levels = QStringLiteral("99999");
     QTest::mouseClick(w.child<QPushButton>("BtnGo1"), Qt::LeftButton);
     ASSERT_TRUE(w.shown("PnlPrn")) << w.f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
@@ -122,7 +122,7 @@ TEST(TFrmImp, AutomaticTagsRowsWithTheKeys)
         row.toRecord(*file, rec.data());
         file->append(rec.data());
     }
-    w.f.logic->FormActivate();
+    w.f.logic->open();
     QTest::mouseClick(w.child<QPushButton>("BtnAut"), Qt::LeftButton);
     ASSERT_TRUE(w.shown("PnlAut")) << w.f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
     auto* grid = w.child<QTableWidget>("dbgAut");

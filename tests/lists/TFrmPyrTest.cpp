@@ -51,7 +51,7 @@ struct ListWindowFixture {
     }
     QString table() const { return folder.file(QStringLiteral("KyoPyr.dbf")); }
     // Runs check on the window once it is up, then closes it with its menu.
-    void show(QChar list, std::function<void(lists::TFrmPyr&)> check)
+    void show(app::ListView list, std::function<void(lists::TFrmPyr&)> check)
     {
         test::whenModalShown([this, check = std::move(check)](QWidget*) {
             check(*window);
@@ -98,7 +98,7 @@ TEST(TFrmPyr, EditsThePayersByKeyboardAndTheWheelAndSortsAtClosing)
 {
     ListWindowFixture f;
     const int payers = static_cast<int>(codesOf(test::readTable(f.table()), "P").size());
-    f.show(QLatin1Char('P'), [&](lists::TFrmPyr& w) {
+    f.show(app::ListView::Payers, [&](lists::TFrmPyr& w) {
         // keys go to the focus widget, and a window has none until it is
         // active: on a loaded machine that comes a little later
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
@@ -155,7 +155,7 @@ TEST(TFrmPyr, ShowsTheDescriptionsUnderTheirOwnCaption)
 {
     ListWindowFixture f;
     const int descriptions = static_cast<int>(codesOf(test::readTable(f.table()), "D").size());
-    f.show(QLatin1Char('D'), [&](lists::TFrmPyr& w) {
+    f.show(app::ListView::Descriptions, [&](lists::TFrmPyr& w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Description"));
         EXPECT_EQ(w.model()->rowCount(), descriptions);
         test::saveScreenshot(&w, QStringLiteral("TFrmPyr_descriptions"));
@@ -177,7 +177,7 @@ TEST(TFrmPyr, ATableThatCannotBeOpenedIsReportedAndTheWindowStaysClosed)
     ListWindowFixture f;
     f.dialogs.acceptPlainBoxes(true);
     QFile::remove(f.table());
-    f.hooks.listWindow(QLatin1Char('P'));
+    f.hooks.listWindow(app::ListView::Payers);
     EXPECT_FALSE(f.window->isVisible());
     ASSERT_EQ(f.dialogs.messages().size(), 1u);
     EXPECT_EQ(f.dialogs.messages()[0].kind, platform::MessageKind::Error);

@@ -30,7 +30,7 @@ struct DialogFixture : RunFixture {
     ReportDialog& open(const QString& text)
     {
         definition = text;
-        dialog->FormActivate();
+        dialog->open();
         return *dialog;
     }
 };
@@ -82,7 +82,7 @@ TEST(ReportDialog, TypesFollowTheSeriesAndTheCrosstabRule)
     // cheques: with neither total chosen "Non zero totals" is; Details alone is an error
     ReportDialog& q = f.open(QStringLiteral("Q00000100EURSC01-01-0501-01-05  "));
     EXPECT_EQ(q.view.typChecked, (std::array<bool, 3> { false, true, true }));
-    q.ChkTypClick(1, false);
+    q.setAccountType(1, false);
     EXPECT_EQ(q.errorCode(), reports::kNoAccountType);
     EXPECT_FALSE(q.view.cmbAofVEnabled);
 
@@ -101,8 +101,8 @@ TEST(ReportDialog, TypesFollowTheSeriesAndTheCrosstabRule)
     // field follows the deepest level of the chosen types
     f.open(QStringLiteral("S00010099EURSC01-01-0501-01-05  "));
     EXPECT_EQ(d.view.edtLvV, QStringLiteral("3"));
-    d.ChkTypClick(0, false);
-    d.ChkTypClick(1, true);
+    d.setAccountType(0, false);
+    d.setAccountType(1, true);
     EXPECT_EQ(d.view.edtLvV, QStringLiteral("2")); // transfer accounts go to level 2
 }
 
@@ -112,9 +112,9 @@ TEST(ReportDialog, DefinitionStringWrittenBack)
     ReportDialog& d = f.open(QStringLiteral("S11000009USDCT01-02-0528-02-05 "));
     // series 1 has only expense accounts: Expense is chosen for the user
     ASSERT_EQ(d.errorCode(), 0);
-    d.CmcUntExit(QDate(2005, 1, 15)); // before From: becomes From
-    d.CmbCuaSelect(0);
-    ASSERT_TRUE(d.BtnOK1Click(2));
+    d.setUntil(QDate(2005, 1, 15)); // before From: becomes From
+    d.selectCurrencyMode(0);
+    ASSERT_TRUE(d.confirm(ReportDialog::Output::Print));
     EXPECT_EQ(f.definition.stored(), QStringLiteral("S1100010" "9" "USDCT01-02-0501-02-05A "));
     EXPECT_EQ(d.outputMode(), 2);
 }
@@ -124,7 +124,7 @@ TEST(ReportDialog, FilterButtonsAskTheFilterBuilder)
     DialogFixture f;
     ReportDialog& d = f.open(QStringLiteral("S00010000EURSC01-01-0501-01-05  "));
     f.filterAnswer = QStringLiteral("AccLev < 2");
-    d.CmbAofVSelect(2);
+    d.selectVerticalAccounts(2);
     ASSERT_EQ(f.filterAsked.size(), 1u);
     EXPECT_EQ(f.filterAsked[0], QStringLiteral("KyoAcc.dbf|"));
     EXPECT_EQ(d.verticalText(), QStringLiteral("AccLev < 2"));
@@ -132,7 +132,7 @@ TEST(ReportDialog, FilterButtonsAskTheFilterBuilder)
     EXPECT_EQ(d.view.lblSlV, QStringLiteral("AccLev < 2"));
     // the builder starts from the text; an empty answer goes back to All
     f.filterAnswer = QString();
-    d.CmbAofVSelect(2);
+    d.selectVerticalAccounts(2);
     EXPECT_EQ(f.filterAsked[1], QStringLiteral("KyoAcc.dbf|AccLev < 2"));
     EXPECT_EQ(d.view.aofV, 0);
     EXPECT_TRUE(d.verticalText().isEmpty());
@@ -140,9 +140,9 @@ TEST(ReportDialog, FilterButtonsAskTheFilterBuilder)
     // the voucher filter targets the voucher layout and fills the horizontal text
     ReportDialog& v = f.open(QStringLiteral("V0@@00000EURSC01-01-0501-01-05  ad\\vh/VOUAMT > 5 "));
     f.filterAnswer = QStringLiteral("VOUAMT > 10");
-    v.BtnFlVClick();
+    v.editVoucherFilter();
     EXPECT_EQ(f.filterAsked.back(), QStringLiteral("KyoV1u.dbf|VOUAMT > 5"));
-    v.BtnOK1Click(1);
+    v.confirm(ReportDialog::Output::Preview);
     EXPECT_TRUE(f.definition.stored().endsWith(QStringLiteral(" ad\\vh/VOUAMT > 10")));
 }
 
@@ -150,20 +150,20 @@ TEST(ReportDialog, TaggingInTheAccountBoxMakesATagList)
 {
     DialogFixture f;
     ReportDialog& d = f.open(QStringLiteral("S02010000EURSC01-01-0501-01-05  "));
-    d.CmbAofVSelect(1); // One or more: the box over series 2's income accounts
+    d.selectVerticalAccounts(1); // One or more: the box over series 2's income accounts
     ASSERT_TRUE(d.view.boxAcc);
-    d.dbgAccKeyDown(ReportDialog::GridKey::F5);
+    d.accountBoxKey(ReportDialog::GridKey::F5);
     EXPECT_EQ(d.taggedCount(), 10);
-    d.dbgAccKeyDown(ReportDialog::GridKey::F6);
+    d.accountBoxKey(ReportDialog::GridKey::F6);
     EXPECT_EQ(d.view.lblErr, QStringLiteral("No Accounts!"));
     engine::Table& acc = f.dm->TblAcc;
     acc.first();
     const QString firstCode = acc.field(u"ACCCOD").asString();
-    d.dbgAccKeyDown(ReportDialog::GridKey::Space); // tags and moves down
-    d.dbgAccKeyDown(ReportDialog::GridKey::F9, true); // tags, stays
-    d.dbgAccKeyDown(ReportDialog::GridKey::Space, true); // untags it again
+    d.accountBoxKey(ReportDialog::GridKey::Space); // tags and moves down
+    d.accountBoxKey(ReportDialog::GridKey::F9, true); // tags, stays
+    d.accountBoxKey(ReportDialog::GridKey::Space, true); // untags it again
     EXPECT_EQ(d.taggedCount(), 1);
-    d.BoxAccExit();
+    d.closeAccountBox();
     EXPECT_EQ(d.verticalText(), QStringLiteral("@TAG") + QChar(0xBB) + QLatin1Char('2') + firstCode.leftJustified(6));
     EXPECT_EQ(d.errorCode(), 0);
     EXPECT_EQ(d.view.lblSlV, firstCode + QLatin1Char(','));
@@ -171,10 +171,10 @@ TEST(ReportDialog, TaggingInTheAccountBoxMakesATagList)
 
     // every account tagged comes back in the list, and the tags are cleared
     ReportDialog& all = f.open(QStringLiteral("S00000100EURSC01-01-0501-01-05  "));
-    all.CmbAofVSelect(1);
-    all.dbgAccKeyDown(ReportDialog::GridKey::F5);
+    all.selectVerticalAccounts(1);
+    all.accountBoxKey(ReportDialog::GridKey::F5);
     EXPECT_EQ(all.taggedCount(), 22);
-    all.BoxAccExit();
+    all.closeAccountBox();
     EXPECT_EQ(all.verticalText().size(), 4 + 22 * 8);
     int stillTagged = 0;
     for (acc.first(); !acc.eof(); acc.next())
@@ -188,13 +188,13 @@ TEST(ReportDialog, SavingAndTheBatchRule)
     f.app.userLevel = 5;
     ReportDialog& d = f.open(QStringLiteral("S00010000EURSC01-01-0501-01-05  "));
     EXPECT_TRUE(d.view.pnlSav);
-    d.EdtSavChange(QStringLiteral("k"));
-    d.EdtSvDChange(QStringLiteral("Income"));
+    d.setSaveLetter(QStringLiteral("k"));
+    d.setSaveDescription(QStringLiteral("Income"));
     EXPECT_TRUE(d.view.btnSavEnabled);
-    d.BtnSavClick();
-    d.EdtSavChange(QStringLiteral("M"));
-    d.EdtSvDChange(QStringLiteral("Income 2"));
-    d.BtnSavClick();
+    d.savePredefined();
+    d.setSaveLetter(QStringLiteral("M"));
+    d.setSaveDescription(QStringLiteral("Income 2"));
+    d.savePredefined();
     EXPECT_EQ(reports::PredefinedReports::description(f.dm->TblPre, QLatin1Char('K')), QStringLiteral("Income"));
 
     ReportDialog& p = f.open(QStringLiteral("P10000000EURSC01-01-0501-01-05  "));
@@ -204,18 +204,18 @@ TEST(ReportDialog, SavingAndTheBatchRule)
     std::vector<bool> selection(std::size_t(p.view.preLines.size()), false);
     // a batch of one report is refused
     selection[std::size_t(k)] = true;
-    p.LstPreClick(selection);
+    p.selectPredefined(selection);
     EXPECT_EQ(p.errorCode(), 0);
-    p.EdtSavChange(QStringLiteral("X"));
-    p.EdtSvDChange(QStringLiteral("Batch"));
+    p.setSaveLetter(QStringLiteral("X"));
+    p.setSaveDescription(QStringLiteral("Batch"));
     f.dialogs.answer(platform::Answer::Ok);
-    p.BtnSavClick();
+    p.savePredefined();
     EXPECT_TRUE(f.dialogs.messageTexts().contains(QStringLiteral("Definition not saved!")));
     EXPECT_FALSE(reports::PredefinedReports::definition(f.dm->TblPre, QLatin1Char('X')).has_value());
     // two single reports make a batch
     selection[std::size_t(m)] = true;
-    p.LstPreClick(selection);
-    p.BtnSavClick();
+    p.selectPredefined(selection);
+    p.savePredefined();
     const auto batch = reports::PredefinedReports::definition(f.dm->TblPre, QLatin1Char('X'));
     ASSERT_TRUE(batch.has_value());
     EXPECT_TRUE(batch->startsWith(QLatin1Char('P')));
@@ -227,7 +227,7 @@ TEST(ReportDialog, SavingAndTheBatchRule)
     const auto b = again.view.preLines.indexOf(QStringLiteral("X + Batch"));
     ASSERT_GE(b, 0);
     f.dialogs.answer(platform::Answer::Yes);
-    again.PopDelClick(int(b));
+    again.deletePredefined(int(b));
     EXPECT_EQ(again.view.preLines.size(), lines - 1);
     EXPECT_FALSE(reports::PredefinedReports::definition(f.dm->TblPre, QLatin1Char('X')).has_value());
 }
@@ -238,7 +238,7 @@ TEST(ReportDialog, PeriodPickersNeverCross)
     ReportDialog& d = f.open(QStringLiteral("S00010000EURSC01-01-0501-01-05  "));
     EXPECT_EQ(d.view.datIndex, 0);
     EXPECT_EQ(d.view.from, f.session->period.firstDay); // current period
-    d.CmcFrmExit(d.view.until.addDays(5));
+    d.setFrom(d.view.until.addDays(5));
     EXPECT_EQ(d.view.from, d.view.until);
     EXPECT_EQ(d.view.datIndex, 1); // no longer the current period
 
@@ -247,7 +247,7 @@ TEST(ReportDialog, PeriodPickersNeverCross)
     ReportDialog& l = f.open(QStringLiteral("L00010000EURST01-01-0531-01-05  "));
     EXPECT_FALSE(l.view.fromVisible);
     EXPECT_EQ(l.view.datEntries.size(), 2);
-    ASSERT_TRUE(l.BtnOK1Click(1));
+    ASSERT_TRUE(l.confirm(ReportDialog::Output::Preview));
     EXPECT_EQ(f.definition.stored().mid(13, 17),
         QStringLiteral("T01-01-2431-01-05"));
 }
@@ -296,7 +296,7 @@ TEST(ReportDialog, CrosstabTicksIncomeOrExpenseNeverBoth)
             ASSERT_TRUE(d.view.typEnabled[0] && d.view.typEnabled[2]) << c.family;
             ASSERT_EQ(d.view.typChecked, (std::array<bool, 3> { true, false, false })) << c.family;
         }
-        f.dialog->ChkTypClick(c.box, true);
+        f.dialog->setAccountType(c.box, true);
         EXPECT_EQ(f.dialog->view.typChecked, c.after) << c.family << " box " << c.box;
         EXPECT_EQ(f.dialog->errorCode(), 0) << c.family << " box " << c.box;
     }
@@ -313,7 +313,7 @@ TEST(ReportDialog, LevelsStayWithinTheDeepestAndTheLowestLineLevel)
     };
     const Entry vertical[] = { { "7", "3" }, { "9", "3" }, { "4", "3" }, { "3", "3" }, { "2", "2" }, { "0", "0" }, { " ", "3" } };
     for (const Entry& e : vertical) {
-        d.EdtLvVChange(QString::fromLatin1(e.typed));
+        d.setVerticalLevel(QString::fromLatin1(e.typed));
         EXPECT_EQ(d.view.edtLvV, QString::fromLatin1(e.shown)) << e.typed;
     }
 
@@ -336,9 +336,9 @@ TEST(ReportDialog, LevelsStayWithinTheDeepestAndTheLowestLineLevel)
         ReportDialog& e = f.open(QStringLiteral("E00000030EURSC01-01-0501-01-05  @Tag") + QLatin1Char(s.tag)
             + QStringLiteral("06221  "));
         EXPECT_EQ(e.view.edtLvH, QStringLiteral("0")) << s.tag;
-        e.BtnSelClick(); // loads the tags, then checks
+        e.openAccountBox(); // loads the tags, then checks
         EXPECT_EQ(e.view.edtLvH, QString::fromLatin1(s.opened)) << s.tag;
-        e.EdtLvHChange(QString::fromLatin1(s.typed));
+        e.setHorizontalLevel(QString::fromLatin1(s.typed));
         EXPECT_EQ(e.view.edtLvH, QString::fromLatin1(s.shown)) << s.tag << " typed " << s.typed;
     }
 }
@@ -387,7 +387,7 @@ TEST(ReportDialog, ChequesTagOneAccountOnly)
 {
     DialogFixture f;
     ReportDialog& q = f.open(QStringLiteral("Q00000100EURSC01-01-0501-01-05  "));
-    q.BtnSelClick();
+    q.openAccountBox();
     ASSERT_TRUE(q.view.boxAcc);
     engine::Table& acc = f.dm->TblAcc;
     auto tagged = [&] {
@@ -418,14 +418,14 @@ TEST(ReportDialog, ChequesTagOneAccountOnly)
         acc.first();
         for (int r = 0; r < s.row; ++r)
             acc.next();
-        q.dbgAccKeyDown(ReportDialog::GridKey::Space);
+        q.accountBoxKey(ReportDialog::GridKey::Space);
         EXPECT_EQ(q.taggedCount(), s.count) << s.row;
         EXPECT_EQ(tagged(), s.after) << s.row;
     }
     // F5 tags nothing in the cheques' box
-    q.dbgAccKeyDown(ReportDialog::GridKey::F5);
+    q.accountBoxKey(ReportDialog::GridKey::F5);
     EXPECT_EQ(tagged(), QStringList { first });
-    q.BoxAccExit();
+    q.closeAccountBox();
     EXPECT_EQ(q.verticalText(), QStringLiteral("@TAG") + QChar(0xBB) + QLatin1Char('0') + first.leftJustified(6));
     EXPECT_EQ(q.errorCode(), 0);
 }
@@ -508,7 +508,7 @@ TEST(ReportDialog, OnlyTheCrosstabWritesAnEmptyHorizontalSide)
     for (const Case& c : cases) {
         ReportDialog& d = f.open(QString::fromLatin1(c.opened));
         ASSERT_EQ(d.errorCode(), 0) << c.opened;
-        ASSERT_TRUE(d.BtnOK1Click(1));
+        ASSERT_TRUE(d.confirm(ReportDialog::Output::Preview));
         EXPECT_TRUE(f.definition.stored().endsWith(QString::fromLatin1(c.tail))) << c.opened << " wrote " << f.definition.stored().toStdString();
     }
 }

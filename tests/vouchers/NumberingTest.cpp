@@ -152,3 +152,31 @@ TEST(VoucherNumbering, TwoProcessesSavingIntoOneProjectNeverShareANumber)
         previous = value;
     }
 }
+
+TEST(CompletedAppend, TheLastNumberIsThatOfTheLastLiveRecord)
+{
+    Folder folder;
+    const QString path = folder.file(QStringLiteral("KyoVou.dbf"));
+    std::vector<Row> rows;
+    for (int n = 1; n <= 40; ++n)
+        rows.push_back(voucherRow(vouchers::voucherNumberText(n)));
+    writeTable(path, store::voucherLayout(), rows);
+    auto file = engine::DbfFile::open(path);
+    const auto drop = [&](std::uint32_t n) {
+        std::vector<char> record(static_cast<size_t>(file->recordLength()));
+        file->readRecord(n, record.data());
+        const std::vector<char> original = record;
+        record[0] = '*';
+        file->writeRecord(n, record.data(), original.data());
+    };
+    EXPECT_EQ(vouchers::lastVoucherNumberIn(*file, 40), 40);
+    EXPECT_EQ(vouchers::lastVoucherNumberIn(*file, 25), 25);  // only the records present under the lock count
+    // the last records deleted, across the scan's first block
+    for (std::uint32_t n = 20; n < 40; ++n)
+        drop(n);
+    EXPECT_EQ(vouchers::lastVoucherNumberIn(*file, 40), 20);
+    for (std::uint32_t n = 0; n < 20; ++n)
+        drop(n);
+    EXPECT_EQ(vouchers::lastVoucherNumberIn(*file, 40), -1);
+    EXPECT_EQ(vouchers::lastVoucherNumberIn(*file, 0), -1);
+}

@@ -5,7 +5,7 @@
 #include "VoucherFixture.h"
 
 #include "core/NumberFormat.h"
-#include "vouchers/TFrmVou.h"
+#include "vouchers/TFrmVouBrowse.h"
 #include "vouchers/VoucherBrowse.h"
 #include "vouchers/VoucherNumbering.h"
 
@@ -50,28 +50,29 @@ struct BrowseWindow {
     vouchers::VoucherBrowse browse;
     std::vector<std::optional<QString>> filterAnswers;
     std::vector<filter::FilterRequest> filterRequests;
-    vouchers::TFrmVou window;
+    vouchers::TFrmVouBrowse window;
 
     explicit BrowseWindow(VoucherFixture& fixture)
         : f(fixture)
         , browse(f.app, *f.dm, *f.session, f.dialogs, *f.printing)
-        , window(*f.entry, f.app, nullptr)
+        , window(*f.entry, browse,
+              [this](const filter::FilterRequest& request) {
+                  filterRequests.push_back(request);
+                  std::optional<QString> answer = filterAnswers.front();
+                  filterAnswers.erase(filterAnswers.begin());
+                  return answer;
+              },
+              f.app, nullptr)
     {
-        window.setBrowser(&browse, [this](const filter::FilterRequest& request) {
-            filterRequests.push_back(request);
-            std::optional<QString> answer = filterAnswers.front();
-            filterAnswers.erase(filterAnswers.begin());
-            return answer;
-        });
     }
     ~BrowseWindow()
     {
         browse.close();
         f.entry->close();
     }
-    void open(int mode)
+    void open(vouchers::TableChoice table)
     {
-        window.prepare(mode);
+        window.prepare(table);
         window.resize(900, 720);
         window.show();
         QApplication::setActiveWindow(&window);
@@ -91,6 +92,26 @@ Row booked(int number, double amount)
     return row;
 }
 
+VoucherFixture::Options currentVouchers(const std::vector<Row>& rows)
+{
+    VoucherFixture::Options options;
+    options.current = &rows;
+    return options;
+}
+
+// A project whose current vouchers are the rows, browsed from the first of them.
+struct CurrentBrowse {
+    VoucherFixture f;
+    BrowseWindow b;
+
+    explicit CurrentBrowse(const std::vector<Row>& rows)
+        : f(currentVouchers(rows))
+        , b(f)
+    {
+        b.open(vouchers::TableChoice::Current);
+    }
+};
+
 } // namespace
 
 TEST(TFrmVouBrowse, FormViewOnTheArchiveShowsOneVoucherReadOnlyAndMovesWithTheNavigatorAndPageKeys)
@@ -99,7 +120,7 @@ TEST(TFrmVouBrowse, FormViewOnTheArchiveShowsOneVoucherReadOnlyAndMovesWithTheNa
     const auto archive = readTable(f.project + QStringLiteral("KyoVob.dbf"));
     ASSERT_GT(archive.size(), 3u);
     BrowseWindow b(f);
-    b.open(6);
+    b.open(vouchers::TableChoice::Archive);
     QWidget& w = b.window;
     EXPECT_TRUE(child<QWidget>(w, "PnlCmd")->isVisible());
     EXPECT_TRUE(child<QWidget>(w, "DBNavVou")->isVisible());
@@ -143,7 +164,7 @@ TEST(TFrmVouBrowse, FormViewOnTheArchiveShowsOneVoucherReadOnlyAndMovesWithTheNa
     QTest::keyClicks(find, QString::number(third.toInt()));
     QTest::keyClick(find, Qt::Key_Return);
     EXPECT_EQ(textOf(w, "FVNum"), third);
-    shoot(w, "TFrmVou-form-archive");
+    shoot(w, "TFrmVouBrowse-form-archive");
 }
 
 TEST(TFrmVouBrowse, TableViewSortedByAmountKeepsTheCurrentVoucherAndTheFilterNarrowsIt)
@@ -151,11 +172,9 @@ TEST(TFrmVouBrowse, TableViewSortedByAmountKeepsTheCurrentVoucherAndTheFilterNar
     std::vector<Row> rows;
     for (int n = 1; n <= 30; ++n)
         rows.push_back(booked(n, (n * 37) % 31 * 125.5 + 0.25));
-    VoucherFixture::Options options;
-    options.current = &rows;
-    VoucherFixture f(options);
-    BrowseWindow b(f);
-    b.open(5);
+    CurrentBrowse browsing(rows);
+    VoucherFixture& f = browsing.f;
+    BrowseWindow& b = browsing.b;
     QWidget& w = b.window;
     QTest::keyClick(&w, Qt::Key_PageDown);
     QTest::keyClick(&w, Qt::Key_PageDown);
@@ -188,7 +207,7 @@ TEST(TFrmVouBrowse, TableViewSortedByAmountKeepsTheCurrentVoucherAndTheFilterNar
         EXPECT_EQ(model->index(i, VOUAMT).data().toString(),
             QLocale(QLocale::English).toString(expected[static_cast<size_t>(i)].first, 'f', 2))
             << i;
-    shoot(w, "TFrmVou-table-by-amount");
+    shoot(w, "TFrmVouBrowse-table-by-amount");
 
     // the wheel over the grid moves one record
     QWheelEvent wheel(QPointF(20, 40), grid->viewport()->mapToGlobal(QPointF(20, 40)), {}, QPoint(0, -120),
@@ -205,4 +224,59 @@ TEST(TFrmVouBrowse, TableViewSortedByAmountKeepsTheCurrentVoucherAndTheFilterNar
     EXPECT_EQ(model->rowCount(), over);
     EXPECT_TRUE(child<QLabel>(w, "LblSta")->text().startsWith(
         QStringLiteral("This period has %1 vouchers <Filter>  [").arg(over)));
+}
+
+TEST(TFrmVouBrowse, EditRunsTheEntryInTheFormAndSaveOrCancelComesBackToFormViewOnTheVoucher)
+{
+    std::vector<Row> rows;
+    for (int n = 1; n <= 3; ++n) {
+        rows.push_back(booked(n, 100.0 * n));
+        // a voucher of the open period, which the entry's checks let through
+        rows.back()[VOUDAT] = QDate(2025, 1, 10);
+    }
+    CurrentBrowse browsing(rows);
+    VoucherFixture& f = browsing.f;
+    BrowseWindow& b = browsing.b;
+    QWidget& w = b.window;
+    QTest::keyClick(&w, Qt::Key_PageDown);
+    ASSERT_EQ(textOf(w, "FVNum"), QStringLiteral("00002"));
+    ASSERT_EQ(f.session->period.firstDay, QDate(2025, 1, 1));
+    ASSERT_EQ(child<QPushButton>(w, "BtnEdt")->text(), QStringLiteral("&Edit"));
+
+    const auto edit = [&] {
+        QTest::mouseClick(child<QPushButton>(w, "BtnEdt"), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(child<QWidget>(w, "PnlSav")->isVisible());
+        EXPECT_FALSE(child<QWidget>(w, "PnlCmd")->isVisible());
+        EXPECT_FALSE(child<QLineEdit>(w, "FVAmt")->isReadOnly());
+        auto* amount = child<QLineEdit>(w, "FVAmt");
+        amount->setFocus();
+        QApplication::processEvents();
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("250.5"));
+        QTest::keyClick(amount, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    const auto backInFormView = [&] {
+        EXPECT_TRUE(child<QWidget>(w, "PnlCmd")->isVisible());
+        EXPECT_FALSE(child<QWidget>(w, "PnlSav")->isVisible());
+        EXPECT_TRUE(child<QLineEdit>(w, "FVAmt")->isReadOnly());
+        EXPECT_EQ(textOf(w, "FVNum"), QStringLiteral("00002"));
+    };
+
+    // Cancel leaves the voucher as it was
+    edit();
+    shoot(w, "TFrmVouBrowse-edit");
+    QTest::mouseClick(child<QPushButton>(w, "BtnEsc"), Qt::LeftButton);
+    QApplication::processEvents();
+    backInFormView();
+    EXPECT_DOUBLE_EQ(f.current()[1][VOUAMT].toDouble(), 200.0);
+
+    // Save writes it and shows it again in Form view
+    edit();
+    QTest::mouseClick(child<QPushButton>(w, "BtnOK1"), Qt::LeftButton);
+    QApplication::processEvents();
+    backInFormView();
+    EXPECT_DOUBLE_EQ(f.current()[1][VOUAMT].toDouble(), 250.5);
+    EXPECT_EQ(textOf(w, "FVAmt"), QStringLiteral("250.50"));
 }

@@ -76,7 +76,7 @@ VoucherFixture::Options reentryOptions()
 // The window in mode New, shown and active, as the main window opens it.
 bool showNew(vouchers::TFrmVou& window)
 {
-    window.prepare(1);
+    window.prepare();
     window.show();
     QApplication::setActiveWindow(&window);
     return QTest::qWaitForWindowActive(&window);

@@ -23,38 +23,6 @@ using namespace kyo::store;
 
 // ---- RecordWriter
 
-RecordWriter::RecordWriter(engine::DbfFile& file, std::uint32_t batch)
-    : file_(file)
-    , length_(file.recordLength())
-    , batch_(batch)
-{
-    buffer_.resize(static_cast<size_t>(batch_) * static_cast<size_t>(length_));
-}
-
-RecordWriter::~RecordWriter() noexcept(false)
-{
-    // a writer that is unwinding an error writes nothing more
-    if (std::uncaught_exceptions() == 0)
-        flush();
-}
-
-char* RecordWriter::add()
-{
-    if (pending_ == batch_)
-        flush();
-    char* r = at(pending_++);
-    file_.blankRecord(r);
-    return r;
-}
-
-void RecordWriter::flush()
-{
-    if (pending_ == 0)
-        return;
-    file_.append(buffer_.data(), pending_);
-    pending_ = 0;
-}
-
 void RecordWriter::text(char* record, int field, const QByteArray& bytes) const
 {
     const engine::FieldDef& f = file_.fields()[static_cast<size_t>(field)];

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DbfFile.h"
+#include "engine/RecordScan.h"
 #include "tools/sample/Rng.h"
 
 #include <QByteArray>
@@ -17,17 +17,14 @@ namespace kyo::sample
 class RecordWriter
 {
 public:
-    explicit RecordWriter(engine::DbfFile& file, std::uint32_t batch = 4096);
-    ~RecordWriter() noexcept(false);
-    RecordWriter(const RecordWriter&) = delete;
-    RecordWriter& operator=(const RecordWriter&) = delete;
+    explicit RecordWriter(engine::DbfFile& file, std::uint32_t batch = 4096) : file_(file), out_(file, batch) {}
 
     // A new blank record of the batch.
-    char* add();
-    void flush();
-    std::uint32_t pending() const { return pending_; }
+    char* add() { return out_.add().data(); }
+    void flush() { out_.flush(); }
+    std::uint32_t pending() const { return out_.pending(); }
     // Record i of the batch not yet written.
-    char* at(std::uint32_t i) { return buffer_.data() + static_cast<size_t>(i) * static_cast<size_t>(length_); }
+    char* at(std::uint32_t i) { return out_.pendingRecord(i); }
 
     // Text already in the table's code page, cut at the field width.
     void text(char* record, int field, const QByteArray& bytes) const;
@@ -43,10 +40,7 @@ public:
 
 private:
     engine::DbfFile& file_;
-    int length_;
-    std::uint32_t batch_;
-    std::uint32_t pending_ = 0;
-    std::vector<char> buffer_;
+    engine::RecordAppender out_;  // written as the writer ends, unless an error ends it
 };
 
 // The text of a code-page field: Windows-1252 bytes.
