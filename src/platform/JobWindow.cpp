@@ -37,8 +37,7 @@ JobWindow::JobWindow(const jobs::JobRequest& request, QWidget* parent)
     layout->setSpacing(8);
     const QStringList names = request.lineNames.isEmpty() ? QStringList { QStringLiteral("LblTxt") } : request.lineNames;
     for (const QString& name : names) {
-        auto* label = new QLabel(this);
-        label->setObjectName(name);
+        auto* label = named<QLabel>(this, name);
         label->setMinimumWidth(320);
         // the window keeps its size and place when a line hides
         QSizePolicy policy = label->sizePolicy();
