@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QApplication>
 #include <QTest>
+#include <QThread>
 #include <thread>
 
 using namespace kyo;
@@ -106,6 +107,37 @@ TEST(TFrmBal, AQuickJobShowsNoWindowAndAnEngineErrorComesBackAsTheResult)
     EXPECT_EQ(r.outcome, periods::Cancelled);
     EXPECT_TRUE(r.error.contains(QLatin1String("KyoVob"))) << r.error.toStdString();
     EXPECT_TRUE(w.dialogs.messageTexts().isEmpty());
+}
+
+// A question a job asks from its worker (the account check's repair) is a
+// box on the window thread above the job's window, which shows for it at
+// once; the box takes the click and the job goes on with the answer.
+TEST(JobWindow, AJobsQuestionIsABoxAboveItsWindow)
+{
+    QWidget main;
+    main.setGeometry(100, 80, 801, 601);
+    main.show();
+    platform::QtDialogs boxes(&main);
+    bool onWorker = false;
+    platform::Answer answer = platform::Answer::Ok;
+    QString under;
+    whenModalShown([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        under = box->parentWidget() ? box->parentWidget()->objectName() : QString();
+        saveScreenshot(box, QStringLiteral("JobWindow-question"));
+        box->escapeButton()->click(); // Cancel
+    });
+    const jobs::Outcome outcome = boxes.jobRunner().run({ QStringLiteral("Check"), {}, 0, {}, false },
+        [&](jobs::JobControl& control) {
+            onWorker = QThread::currentThread() != qApp->thread();
+            control.report(0.5, QStringLiteral("Checking SubLevels 0"));
+            answer = boxes.ask(platform::MessageKind::Warning, QStringLiteral("Level too deep (B1)"), platform::Buttons::OkCancel);
+        });
+    EXPECT_TRUE(outcome.finished());
+    EXPECT_TRUE(onWorker);
+    EXPECT_EQ(answer, platform::Answer::Cancel);
+    EXPECT_EQ(under, QStringLiteral("FrmJob"));
 }
 
 // The closing question as the user sees it; No leaves the period open.
