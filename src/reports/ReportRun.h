@@ -172,6 +172,7 @@ private:
     QString printDate_;
     int delivered_ = 0;
     QString failure_;
+    bool stopped_ = false; // the user stopped a step of the run
     std::vector<QString> batchesOpen_; // batch letters being run, to stop a batch that leads back to itself
 };
 
