@@ -364,10 +364,20 @@ Figure updateAll(const Data& data, std::uint32_t records, int runs)
         },
         [&] { copyFile(data.table(), target); });
     const double base = bestOf(runs, [&] { plainCopy(data.table(), copy); }, [&] { QFile::remove(copy); });
+    // What the UPDATE's own pass through SQLite takes before a byte is
+    // changed: every record, its number and the new value, summed.
+    const double pass = bestOf(runs, [&] {
+        Query q;
+        q.setFolder(data.folder);
+        q.setSql(QStringLiteral("SELECT SUM(LENGTH(__kyo_record)), SUM(__kyo_recno), SUM(VOUUSR + 1) FROM t"));
+        q.open();
+    });
     f.kyo = seconds(kyo);
     f.baseline = seconds(base) + QStringLiteral(" copy");
     f.ratio = times(kyo / base);
     f.pass = kyo / base <= 2.0;
+    f.note2 = QStringLiteral("SQLite's pass alone (each record, its number and the new value): %1, %2 of the copy")
+                  .arg(seconds(pass), times(pass / base));
     if (changed != static_cast<int>(records) || recordsIn(target) != records)
         f.note = QStringLiteral("WRONG RESULT: %1 rows changed").arg(changed);
     else if (QFileInfo::exists(target + QStringLiteral("-journal")))

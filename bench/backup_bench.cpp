@@ -10,6 +10,7 @@
 #include "backup/ProjectRestore.h"
 #include "tools/sample/SampleProject.h"
 
+#include <algorithm>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -46,6 +47,8 @@ int main(int argc, char** argv)
     const QString project = root.path() + QStringLiteral("/Bench/");
     sample::SampleOptions options;
     options.vouchers = vouchers;
+    // a period holds fewer than 100,000 vouchers: more are spread over more closed periods
+    options.closedPeriods = std::max(options.closedPeriods, (vouchers + 99999) / 100000);
     sample::writeSampleProject(project, options);
     const QStringList files = backup::ownProjectFiles(project);
     qint64 bytes = 0;

@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -39,10 +40,30 @@ namespace {
 struct PageCount : reports::ReportOutput {
     int pages = 0;
     QString pdf; // with --pdf: the file the pages are written to
+    double pdfSeconds = 0;
+    // with --pdf, the reference (left out of the run's time): the same pages
+    // through Qt's PDF engine
+    double qtPdfSeconds = 0;
     bool deliver(reportengine::Report&, reportengine::PreparedReport& prepared, const QString&, int) override
     {
         pages = prepared.pageCount();
-        return pdf.isEmpty() || reportengine::writePdf(prepared, pdf);
+        if (pdf.isEmpty())
+            return true;
+        QElapsedTimer t;
+        t.start();
+        if (!reportengine::writePdf(prepared, pdf))
+            return false;
+        pdfSeconds = double(t.nsecsElapsed()) / 1e9;
+        t.start();
+        QPdfWriter writer(pdf + QStringLiteral(".qt.pdf"));
+        writer.setResolution(1200);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+            prepared.orientation() == reportengine::Orientation::Landscape ? QPageLayout::Landscape
+                                                                          : QPageLayout::Portrait,
+            QMarginsF()));
+        const bool ok = reportengine::paintPages(writer, prepared);
+        qtPdfSeconds = double(t.nsecsElapsed()) / 1e9;
+        return ok;
     }
 };
 
@@ -102,6 +123,8 @@ struct Figures {
     int pages = 0;
     int accounts = 0;
     long long memory = 0; // the largest growth of the peak resident set over a run
+    double pdfSeconds = 0;
+    double qtPdfSeconds = 0;
 };
 
 Figures measure(int accounts, int vouchers)
@@ -149,14 +172,17 @@ Figures measure(int accounts, int vouchers)
         QElapsedTimer t;
         t.start();
         run.RunReport();
-        const double s = double(t.nsecsElapsed()) / 1e9;
+        const double s = double(t.nsecsElapsed()) / 1e9 - out.qtPdfSeconds;
         best.memory = std::max(best.memory, bench::Memory::peak() - before);
         if (out.pages == 0) {
             std::fprintf(stderr, "no report: %s\n", qPrintable(run.failure()));
             return {};
         }
-        if (pass > 0 && (best.seconds == 0 || s < best.seconds))
+        if (pass > 0 && (best.seconds == 0 || s < best.seconds)) {
             best.seconds = s;
+            best.pdfSeconds = out.pdfSeconds;
+            best.qtPdfSeconds = out.qtPdfSeconds;
+        }
         best.pages = out.pages;
     }
     best.accounts = accounts;
@@ -187,6 +213,8 @@ int main(int argc, char** argv)
         std::printf("books to PDF, 2,000 accounts, %d vouchers: %.3f s, %d pages, %.2f ms a page (goal <= 3 s) %s\n",
             vouchers, pdf.seconds, pdf.pages, 1000 * pdf.seconds / std::max(1, pdf.pages),
             pdf.seconds > 0 && pdf.seconds <= 3 ? "PASS" : "MISS");
+        std::printf("    of it the PDF %.3f s; the same pages through Qt's PDF engine %.3f s: %.2fx\n", pdf.pdfSeconds,
+            pdf.qtPdfSeconds, pdf.pdfSeconds / std::max(1e-9, pdf.qtPdfSeconds));
         return pdf.seconds > 0 ? 0 : 1;
     }
     const Figures half = measure(1000, vouchers / 2);

@@ -120,6 +120,8 @@ int main(int argc, char** argv)
     const QString project = root.path() + QStringLiteral("/p/");
     sample::SampleOptions options;
     options.vouchers = vouchers;
+    // a period holds fewer than 100,000 vouchers: more are spread over more closed periods
+    options.closedPeriods = std::max(options.closedPeriods, (vouchers + 99999) / 100000);
     std::printf("writing a sample project of %d vouchers ...\n", vouchers);
     const int archived = sample::writeSampleProject(project, options).archivedVouchers;
 

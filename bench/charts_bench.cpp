@@ -29,6 +29,8 @@ int main(int argc, char** argv)
     sample::SampleOptions options;
     options.vouchers = vouchers;
     options.closedPeriods = 7; // two years of archive and the open quarter
+    // a period holds fewer than 100,000 vouchers: more are spread over more closed periods
+    options.closedPeriods = std::max(options.closedPeriods, (vouchers + 99999) / 100000);
     const sample::SampleSummary summary = sample::writeSampleProject(folder, options);
     const QDate today = QDate::currentDate();
     store::ProjectHeader header = store::readHeader(folder, today);

@@ -3,7 +3,7 @@
 // conversion with Summarize, over 25,000, 50,000 and 100,000 vouchers, so
 // the times show whether they grow linearly. Goal: Proceed and Summarize
 // over 100,000 vouchers at most 2 s each.
-// Usage: import_bench [VOUCHERS] (default 99999, the most one range of numbers holds)
+// Usage: import_bench [VOUCHERS] (default 90000; a period takes fewer than 99,000)
 #include "engine/EngineError.h"
 #include "engine/FolderPath.h"
 #include "import/ImportRun.h"
@@ -70,8 +70,9 @@ Times importOnce(const QString& source, const QString& target, bool summarize)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // 99,999: voucher numbers run modulo 100,000, so no range holds more
-    const int full = argc > 1 ? std::atoi(argv[1]) : 99999;
+    // 90,000: a period takes fewer than 99,000 vouchers (its numbers run
+    // modulo 100,000), the target's own and the imported ones together
+    const int full = argc > 1 ? std::atoi(argv[1]) : 90000;
     QTemporaryDir root;
     try {
         std::printf("%10s %12s %12s %14s\n", "vouchers", "Next (s)", "Proceed (s)", "Summarize (s)");

@@ -11,6 +11,7 @@
 #include "store/TableLayouts.h"
 #include "tools/sample/SampleProject.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -54,6 +55,8 @@ int main(int argc, char** argv)
     const QString source = root.path() + QStringLiteral("/Src/");
     sample::SampleOptions options;
     options.vouchers = vouchers;
+    // a period holds fewer than 100,000 vouchers: more are spread over more closed periods
+    options.closedPeriods = std::max(options.closedPeriods, (vouchers + 99999) / 100000);
     const sample::SampleSummary summary = sample::writeSampleProject(source, options);
     const int accounts = padAccounts(source + QStringLiteral("KyoAcc.dbf"), 5000);
     std::printf("source: %d accounts, %d archived and %d current vouchers\n", accounts, summary.archivedVouchers,

@@ -7,6 +7,7 @@
 #include "store/TDM1.h"
 #include "tools/sample/SampleProject.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,6 +23,8 @@ double openSeconds(const QString& root, const QString& programFolder, int vouche
     const QString project = root + QStringLiteral("/p%1/").arg(vouchers);
     sample::SampleOptions options;
     options.vouchers = vouchers;
+    // a period holds fewer than 100,000 vouchers: more are spread over more closed periods
+    options.closedPeriods = std::max(options.closedPeriods, (vouchers + 99999) / 100000);
     sample::writeSampleProject(project, options);
     app::AppState app;
     app.programFolder = programFolder;

@@ -22,6 +22,7 @@
 #include "store/TableLayouts.h"
 #include "tools/sample/SampleProject.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -141,6 +142,8 @@ void calculation(const QString& root, int vouchers, int runs)
     const QString folder = root + QStringLiteral("/calc/");
     sample::SampleOptions options;
     options.vouchers = vouchers;
+    // a period holds fewer than 100,000 vouchers: more are spread over more closed periods
+    options.closedPeriods = std::max(options.closedPeriods, (vouchers + 99999) / 100000);
     sample::writeSampleProject(folder, options);
     const Rates rates(folder);
     periods::BalanceJob job = jobFor(folder, rates, definition::ReportDefinition::fromStored(QStringLiteral("Z00000000EURCt01-01-9031-12-45")));
@@ -326,6 +329,8 @@ void againstLedger(const QString& root, int vouchers, int runs)
     const QString empty = root + QStringLiteral("/ledger-empty/");
     sample::SampleOptions options;
     options.vouchers = vouchers;
+    // a period holds fewer than 100,000 vouchers: more are spread over more closed periods
+    options.closedPeriods = std::max(options.closedPeriods, (vouchers + 99999) / 100000);
     options.userName = QStringLiteral("BENCH");
     options.password = QStringLiteral("bench");
     const sample::SampleSummary summary = sample::writeSampleProject(folder, options);

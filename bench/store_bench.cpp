@@ -167,6 +167,8 @@ int main(int argc, char** argv)
     const QString project = folder + QStringLiteral("sample/");
     sample::SampleOptions options;
     options.vouchers = vouchers;
+    // a period holds fewer than 100,000 vouchers: more are spread over more closed periods
+    options.closedPeriods = std::max(options.closedPeriods, (vouchers + 99999) / 100000);
     options.seed = 1;
     sample::SampleSummary summary;
     const double generate = seconds([&] { summary = sample::writeSampleProject(project, options); });

@@ -41,6 +41,8 @@ Figures measure(const QString& root, const QString& programFolder, int vouchers,
     const QString project = root + QStringLiteral("/p%1/").arg(vouchers);
     sample::SampleOptions options;
     options.vouchers = vouchers;
+    // a period holds fewer than 100,000 vouchers: more are spread over more closed periods
+    options.closedPeriods = std::max(options.closedPeriods, (vouchers + 99999) / 100000);
     figures.archived = sample::writeSampleProject(project, options).archivedVouchers;
     // the first voucher's accounts are valid bookings of the sample chart
     auto current = engine::DbfFile::open(project + QStringLiteral("KyoVou.dbf"));

@@ -18,6 +18,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QPdfWriter>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -36,6 +38,12 @@ struct PageCount : reports::ReportOutput {
     double exportSeconds = 0;
     QString pdfTo; // with --pdf: the PDF file written
     double pdfSeconds = 0;
+    long long pdfBytes = 0;
+    long long pdfMemory = 0; // the peak's growth while the PDF is written
+    long long peakBeforePdf = 0; // the run's peak until then
+    // with --pdf, the reference: the same pages through Qt's PDF engine
+    double qtPdfSeconds = 0;
+    long long qtPdfBytes = 0;
     bool deliver(reportengine::Report&, reportengine::PreparedReport& prepared, const QString&, int) override
     {
         seconds = timer->nsecsElapsed() / 1e9;
@@ -43,10 +51,31 @@ struct PageCount : reports::ReportOutput {
         lines = prepared.lineCount();
         if (!pdfTo.isEmpty()) {
             QElapsedTimer t;
+            peakBeforePdf = bench::Memory::peak();
+            bench::Memory::resetPeak();
+            const long long residentBefore = bench::Memory::resident();
             t.start();
             if (!reportengine::writePdf(prepared, pdfTo))
                 return false;
             pdfSeconds = t.nsecsElapsed() / 1e9;
+            pdfMemory = bench::Memory::peak() - residentBefore;
+            pdfBytes = QFileInfo(pdfTo).size();
+            QFile::remove(pdfTo);
+            const QString qtPdf = pdfTo + QStringLiteral(".qt.pdf");
+            t.start();
+            {
+                QPdfWriter writer(qtPdf);
+                writer.setResolution(1200);
+                writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                    prepared.orientation() == reportengine::Orientation::Landscape ? QPageLayout::Landscape
+                                                                                  : QPageLayout::Portrait,
+                    QMarginsF()));
+                if (!reportengine::paintPages(writer, prepared))
+                    return false;
+            }
+            qtPdfSeconds = t.nsecsElapsed() / 1e9;
+            qtPdfBytes = QFileInfo(qtPdf).size();
+            QFile::remove(qtPdf);
         }
         if (exportTo.isEmpty())
             return true;
@@ -66,6 +95,10 @@ struct Figure {
     long long memory = 0;
     double exportSeconds = 0;
     double pdfSeconds = 0;
+    long long pdfBytes = 0;
+    long long pdfMemory = 0;
+    double qtPdfSeconds = 0;
+    long long qtPdfBytes = 0;
 };
 
 Figure run(const QString& root, const QString& programFolder, int vouchers, int runs, bool exports, bool pdf)
@@ -73,6 +106,8 @@ Figure run(const QString& root, const QString& programFolder, int vouchers, int 
     const QString project = root + QStringLiteral("/p%1/").arg(vouchers);
     sample::SampleOptions options;
     options.vouchers = vouchers;
+    // a period holds fewer than 100,000 vouchers: a million spread over ten
+    options.closedPeriods = std::max(options.closedPeriods, (vouchers + 99999) / 100000);
     const sample::SampleSummary summary = sample::writeSampleProject(project, options);
     app::AppState app;
     app.programFolder = programFolder;
@@ -112,7 +147,7 @@ Figure run(const QString& root, const QString& programFolder, int vouchers, int 
         const long long before = bench::Memory::resident();
         timer.start();
         report.RunReport();
-        const long long grown = bench::Memory::peak() - before;
+        const long long grown = std::max(bench::Memory::peak(), output.peakBeforePdf) - before;
         if (report.delivered() != r + 1) {
             std::fprintf(stderr, "the run failed: %s\n", report.failure().toLocal8Bit().constData());
             return {};
@@ -121,6 +156,12 @@ Figure run(const QString& root, const QString& programFolder, int vouchers, int 
             if (output.seconds + output.pdfSeconds < f.seconds + f.pdfSeconds) {
                 f.seconds = output.seconds;
                 f.pdfSeconds = output.pdfSeconds;
+                f.pdfBytes = output.pdfBytes;
+            }
+            f.pdfMemory = std::max(f.pdfMemory, output.pdfMemory);
+            if (f.qtPdfSeconds == 0 || output.qtPdfSeconds < f.qtPdfSeconds) {
+                f.qtPdfSeconds = output.qtPdfSeconds;
+                f.qtPdfBytes = output.qtPdfBytes;
             }
             f.exportSeconds = output.exportSeconds;
         }
@@ -180,7 +221,9 @@ int main(int argc, char** argv)
         if (exports)
             std::printf("   CSV and XLSX written in %.2f s", f.exportSeconds);
         if (pdf)
-            std::printf("   PDF written in %.3f s (%.2f ms a page)", f.pdfSeconds, 1000 * f.pdfSeconds / f.pages);
+            std::printf("   PDF written in %.3f s (%.2f ms a page, %.1f MB, peak +%.1f MB); Qt's PDF engine %.3f s (%.1f MB): %.2fx",
+                f.pdfSeconds, 1000 * f.pdfSeconds / f.pages, f.pdfBytes / 1048576.0, f.pdfMemory / 1048576.0, f.qtPdfSeconds,
+                f.qtPdfBytes / 1048576.0, f.pdfSeconds / std::max(1e-9, f.qtPdfSeconds));
         std::printf("\n");
         if (n == 1)
             wholeAtOne = f.seconds + f.pdfSeconds;

@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libzip-dev libsodium-dev gettext
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-dbfread python3-openpyxl xvfb xauth zip unzip
-  fonts-liberation poppler-utils libxlsxwriter-dev
+  fonts-liberation poppler-utils qpdf zlib1g-dev libxlsxwriter-dev
   desktop-file-utils appstream lintian dpkg-dev fakeroot file
   ledger hledger
 )

@@ -186,6 +186,11 @@ struct DbfFile::ChangeState {
     // written again takes its last bytes.
     std::vector<std::uint32_t> changed;
     std::vector<char> changedBytes;
+    // The bytes each changed record has in the file, beside changedBytes,
+    // while every write of the batch brought them (changeRecord): the
+    // journal takes them instead of reading the records back.
+    std::vector<char> originalBytes;
+    bool originalsKnown = true;
     bool changedInOrder = true; // each number above the one before
     std::vector<char> appended; // appended records not written yet
     std::uint32_t appendedTotal = 0;
@@ -634,6 +639,16 @@ void DbfFile::writeDate()
 
 void DbfFile::writeRecord(std::uint32_t n, const char* record, const char* original)
 {
+    putRecord(n, record, original, nullptr);
+}
+
+void DbfFile::changeRecord(std::uint32_t n, const char* record, const char* onDisk)
+{
+    putRecord(n, record, onDisk, change_ ? onDisk : nullptr);
+}
+
+void DbfFile::putRecord(std::uint32_t n, const char* record, const char* original, const char* onDisk)
+{
     if (!writable_)
         throw EngineError(QStringLiteral(N_("the table is read-only")), path_);
     const long long base = header_.headerLength + static_cast<long long>(n) * header_.recordLength;
@@ -654,6 +669,10 @@ void DbfFile::writeRecord(std::uint32_t n, const char* record, const char* origi
                 c.changedInOrder = false;
             c.changed.push_back(n);
             c.changedBytes.insert(c.changedBytes.end(), record, record + length);
+            if (onDisk && c.originalsKnown)
+                c.originalBytes.insert(c.originalBytes.end(), onDisk, onDisk + length);
+            else
+                c.originalsKnown = false;
             if (c.changedBytes.size() >= changeBufferBytes.load(std::memory_order_relaxed))
                 flushRecordChanges();
         }
@@ -857,12 +876,18 @@ void DbfFile::flushRecordChanges()
         while (i + count < c.changed.size() && c.changed[i + count] == first + count && count < 4096)
             ++count;
         const char* fresh = changedBytes + i * length;
-        old.resize(static_cast<size_t>(count) * length);
-        readExactly(fd_, old.data(), old.size(), position(first), path_);
+        const char* before = nullptr;
+        if (c.originalsKnown) {
+            before = c.originalBytes.data() + i * length;
+        } else {
+            old.resize(static_cast<size_t>(count) * length);
+            readExactly(fd_, old.data(), old.size(), position(first), path_);
+            before = old.data();
+        }
         size_t lo = length, hi = 0;
         for (std::uint32_t r = 0; r < count; ++r) {
             const char* a = fresh + r * length;
-            const char* b = old.data() + r * length;
+            const char* b = before + r * length;
             // most records of a run change where the others did
             if (lo < hi && std::memcmp(a, b, lo) == 0 && std::memcmp(a + hi, b + hi, length - hi) == 0)
                 continue;
@@ -885,7 +910,7 @@ void DbfFile::flushRecordChanges()
             const size_t at = entries.size();
             entries.resize(at + static_cast<size_t>(count) * width);
             for (std::uint32_t r = 0; r < count; ++r)
-                std::memcpy(entries.data() + at + r * width, old.data() + r * length + lo, width);
+                std::memcpy(entries.data() + at + r * width, before + r * length + lo, width);
             putU64(entries, hashWords(entries.data() + at, static_cast<size_t>(count) * width,
                                       hashWords(entries.data() + from, 16)));
         }
@@ -908,6 +933,8 @@ void DbfFile::flushRecordChanges()
     }
     c.changed.clear();
     c.changedBytes.clear();
+    c.originalBytes.clear();
+    c.originalsKnown = true;
     c.changedInOrder = true;
 }
 
@@ -923,16 +950,24 @@ void DbfFile::orderChanges()
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return c.changed[a] < c.changed[b]; });
     std::vector<std::uint32_t> numbers;
     std::vector<char> bytes;
+    std::vector<char> originals;
     for (size_t k = 0; k < order.size(); ++k) {
-        // of a record written more than once, its last bytes
-        if (k + 1 < order.size() && c.changed[order[k + 1]] == c.changed[order[k]])
-            continue;
+        // of a record written more than once, its last bytes and the file's
+        // bytes its first write found
+        size_t firstWrite = k;
+        while (k + 1 < order.size() && c.changed[order[k + 1]] == c.changed[order[k]])
+            ++k;
         numbers.push_back(c.changed[order[k]]);
         const char* from = c.changedBytes.data() + order[k] * length;
         bytes.insert(bytes.end(), from, from + length);
+        if (c.originalsKnown) {
+            const char* was = c.originalBytes.data() + order[firstWrite] * length;
+            originals.insert(originals.end(), was, was + length);
+        }
     }
     c.changed.swap(numbers);
     c.changedBytes.swap(bytes);
+    c.originalBytes.swap(originals);
     c.changedInOrder = true;
 }
 
@@ -970,6 +1005,7 @@ void DbfFile::commitChange()
                                  path_);
             c.changed.clear();
             c.changedBytes.clear();
+            c.originalBytes.clear();
         }
         flushRecordChanges();
         flushAppends(true);

@@ -66,6 +66,11 @@ public:
     // be the record as it was read), so bytes KYO does not understand
     // survive. original may be null to write the whole record.
     void writeRecord(std::uint32_t n, const char* record, const char* original);
+    // The same where onDisk holds the record's bytes in the file now (read
+    // under the change's header lock, by a scan of the change's own
+    // statement): a change journals them as they are instead of reading the
+    // record back before it writes.
+    void changeRecord(std::uint32_t n, const char* record, const char* onDisk);
     // Appends records under the header lock, counting from the file itself so
     // that appends of two holders never overwrite each other. Returns the
     // number of the first appended record.
@@ -179,6 +184,7 @@ private:
     // (once a change); clearMark clears it once the count is written.
     void markBeyondCount();
     void clearMark() noexcept;
+    void putRecord(std::uint32_t n, const char* record, const char* original, const char* onDisk);
     void flushRecordChanges();
     // The changed records in record order, each once with its last bytes.
     void orderChanges();

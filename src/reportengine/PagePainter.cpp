@@ -7,6 +7,7 @@
 #include "engine/EngineError.h"
 #include "reportengine/Drawing.h"
 #include "reportengine/Expression.h"
+#include "reportengine/PdfWriter.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -101,6 +102,8 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
     auto toDevice = [&](const QRectF& r) {
         return QRectF(margin + r.left() * unit, margin + r.top() * unit, r.width() * unit, r.height() * unit);
     };
+    // a PDF file takes a one-line text as it stands, without QPainter's layout
+    auto* pdf = dynamic_cast<PdfPaintDevice*>(painter.device());
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(Qt::black);
@@ -140,7 +143,9 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
         // a text wider than its control is cut at the control's edge, with
         // an ellipsis where the control asks for one
         qreal width = 0;
-        if (!item.wordWrap) {
+        if (!item.wordWrap && pdf) {
+            width = pdf->advance(fonts[size_t(item.font)], text);
+        } else if (!item.wordWrap) {
             auto known = widths[size_t(item.font)].constFind(text);
             if (known == widths[size_t(item.font)].constEnd())
                 known = widths[size_t(item.font)].insert(text, metrics[size_t(item.font)].horizontalAdvance(text));
@@ -154,12 +159,16 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
                 qsizetype used = text.size();
                 while (used > 0 && text.at(used - 1).isSpace())
                     --used;
-                const qreal shown = used == text.size()
-                    ? width
-                    : metrics[size_t(item.font)].horizontalAdvance(text.left(used));
+                const qreal shown = used == text.size() ? width
+                    : pdf ? pdf->advance(fonts[size_t(item.font)], QStringView(text).left(used))
+                          : metrics[size_t(item.font)].horizontalAdvance(text.left(used));
                 x = item.alignment == HAlign::Right ? rect.right() - shown : rect.left() + (rect.width() - shown) / 2;
             }
-            painter.drawText(QPointF(x, rect.top() + metrics[size_t(item.font)].ascent()), text);
+            const QPointF baseline(x, rect.top() + metrics[size_t(item.font)].ascent());
+            if (pdf)
+                pdf->drawText(painter, baseline, fonts[size_t(item.font)], text);
+            else
+                painter.drawText(baseline, text);
         } else if (item.elide && !item.wordWrap) {
             painter.drawText(rect, flags | Qt::TextDontClip,
                 metrics[size_t(item.font)].elidedText(text, Qt::ElideRight, rect.width()));
@@ -201,21 +210,88 @@ bool paintPages(QPagedPaintDevice& device, const PreparedReport& report, int fir
     return painter.end();
 }
 
+namespace {
+
+// The resolution of the PDF's drawing: that of the page pixels the layout's
+// fonts are sized in, as for a printer.
+constexpr int kPdfResolution = 1200;
+
+QPageLayout pdfPageLayout(const PreparedReport& report)
+{
+    return QPageLayout(pageSizeOf(report),
+        report.orientation() == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF(0, 0, 0, 0));
+}
+
+// The report's pages through Qt's PDF engine: for a font that is not
+// TrueType, which PdfDocument cannot embed, and for a character the report's
+// font has no glyph for, which Qt takes from another font.
+bool writeQtPdf(const PreparedReport& report, const QString& written, const PageProgress& progress)
+{
+    QPdfWriter writer(written);
+    writer.setResolution(kPdfResolution);
+    writer.setTitle(report.report().title);
+    writer.setCreator(QStringLiteral("KYO"));
+    writer.setPageLayout(pdfPageLayout(report));
+    return paintPages(writer, report, 1, 0, progress);
+}
+
+enum class OwnPdf { Written, Failed, MissingGlyphs };
+
+OwnPdf writeOwnPdf(const PreparedReport& report, const QString& written, const PageProgress& progress)
+{
+    QFile file(written);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return OwnPdf::Failed;
+    PdfDocument document(file, kPdfResolution);
+    document.setTitle(report.report().title);
+    document.setCreator(QStringLiteral("KYO"));
+    const QSizeF points = pdfPageLayout(report).fullRectPoints().size();
+    const double devicePerUnit = kPdfResolution / kUnitsPerInch;
+    try {
+        for (int p = 0; p < report.pageCount(); ++p) {
+            document.beginPage(points);
+            {
+                PdfPaintDevice device(document);
+                QPainter painter(&device);
+                paintPage(painter, report, p, devicePerUnit);
+            }
+            document.endPage();
+            if (document.failed())
+                return OwnPdf::Failed;
+            if (document.missingGlyphs())
+                return OwnPdf::MissingGlyphs;
+            if (progress)
+                progress(p + 1, report.pageCount());
+        }
+    } catch (const engine::EngineError&) {
+        // a page that cannot be read back: the output is not whole
+        return OwnPdf::Failed;
+    }
+    return document.finish() && file.flush() && file.error() == QFileDevice::NoError ? OwnPdf::Written
+                                                                                     : OwnPdf::Failed;
+}
+
+bool ownPdfCanEmbed(const PreparedReport& report)
+{
+    const double unit = kPdfResolution / kUnitsPerInch * contentScale(report);
+    QPainter none;
+    for (const FontSpec& font : report.fonts())
+        if (!PdfDocument::canEmbed(qtFont(font, none, unit)))
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool writePdf(const PreparedReport& report, const QString& path, QString* error, const PageProgress& progress)
 {
     return platform::OutputFile::write(path, [&](const QString& written, QString& failure) {
-        bool ok = false;
-        {
-            QPdfWriter writer(written);
-            writer.setResolution(1200);
-            writer.setTitle(report.report().title);
-            writer.setCreator(QStringLiteral("KYO"));
-            const QPageLayout layout(pageSizeOf(report),
-                report.orientation() == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                QMarginsF(0, 0, 0, 0));
-            writer.setPageLayout(layout);
-            ok = paintPages(writer, report, 1, 0, progress);
-        }
+        // a text the report's font cannot set goes through Qt's engine, which
+        // takes the character from another font
+        const OwnPdf own = ownPdfCanEmbed(report) ? writeOwnPdf(report, written, progress) : OwnPdf::MissingGlyphs;
+        const bool ok = own == OwnPdf::Written
+            || (own == OwnPdf::MissingGlyphs && writeQtPdf(report, written, progress));
         if (!ok || QFileInfo(written).size() == 0)
             failure = kyo::tr(N_("The PDF file cannot be written: ")) + path;
         return ok && failure.isEmpty();

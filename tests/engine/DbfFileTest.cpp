@@ -283,9 +283,12 @@ TEST(DbfFile, RecordsChangedOverAndOverInAChangeComeBackWhenItIsAbandoned)
 {
     // The same records changed in several fields, out of order and again in
     // later flushes: abandoned, the table is as it was; committed, each
-    // record holds its last bytes.
-    for (const size_t buffer : { size_t(1), size_t(200), size_t(4u << 20) }) {
-        SCOPED_TRACE(buffer);
+    // record holds its last bytes. Written with writeRecord (the journal
+    // reads the old bytes back), with changeRecord and the bytes the file
+    // holds (the journal takes those), and both in one change.
+    for (const size_t buffer : { size_t(1), size_t(200), size_t(4u << 20) })
+    for (const int via : { 0, 1, 2 }) {
+        SCOPED_TRACE(testing::Message() << buffer << " via " << via);
         for (const bool commit : { false, true }) {
             TestFolder dir;
             DbfFile::create(dir.file("t.dbf"), sampleFields());
@@ -319,7 +322,13 @@ TEST(DbfFile, RecordsChangedOverAndOverInAChangeComeBackWhenItIsAbandoned)
                         f->setValue(rec.data(), 1, Value(QDate(2010, 1, 1).addDays(round)));
                     else
                         rec[length - 1] = static_cast<char>('A' + round % 26);
-                    f->writeRecord(n, rec.data(), original.data());
+                    if (via == 0 || (via == 2 && round % 3 == 0)) {
+                        f->writeRecord(n, rec.data(), original.data());
+                    } else {
+                        std::vector<char> onDisk(length);
+                        f->readRecord(n, onDisk.data());
+                        f->changeRecord(n, rec.data(), onDisk.data());
+                    }
                 }
                 if (commit)
                     change.commit();

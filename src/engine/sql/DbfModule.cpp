@@ -525,7 +525,15 @@ int filter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc, s
                     parts[2] == "1");
                 if (p.rejectsAll())
                     return SQLITE_OK;
-                if (!p.acceptsAll())
+                if (p.acceptsAll())
+                    continue;
+                bool taken = false;
+                for (RawPredicate& before : c->predicates)
+                    if (before.takeOtherBound(p)) {
+                        taken = true;
+                        break;
+                    }
+                if (!taken)
                     c->predicates.push_back(std::move(p));
             }
         }

@@ -279,7 +279,7 @@ struct Query::Impl {
                     session.refuseLongText);
             // a record whose values all stay as they are is left alone
             if (std::memcmp(record.data(), original, length) != 0)
-                file.writeRecord(n, record.data(), original);
+                file.changeRecord(n, record.data(), original);
             ++changed;
         }
         return static_cast<int>(std::min<std::int64_t>(changed, std::numeric_limits<int>::max()));

@@ -4,6 +4,7 @@
 
 #include "engine/FieldCodec.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <sqlite3.h>
@@ -28,6 +29,16 @@ int compareIntReal(std::int64_t i, double r)
         return 1;
     const auto s = static_cast<double>(i);
     return s < r ? -1 : (s > r ? 1 : 0);
+}
+
+// Eight bytes as one number in their order: compares as the bytes do.
+std::uint64_t bigEndian(const char* bytes)
+{
+    std::uint64_t x;
+    std::memcpy(&x, bytes, 8);
+    if constexpr (std::endian::native == std::endian::little)
+        x = __builtin_bswap64(x);
+    return x;
 }
 
 int compareBytes(const char* a, size_t lengthA, const char* b, size_t lengthB)
@@ -56,6 +67,7 @@ RawPredicate::RawPredicate(const RecordLayout& layout, int field, CompareOp op, 
     : layout_(&layout)
     , field_(&layout.fields()[static_cast<size_t>(field)])
     , op_(op)
+    , accepted_(acceptedOrders(op))
 {
     const int type = sqlite3_value_type(rhs);
     if (type == SQLITE_NULL) {
@@ -118,6 +130,10 @@ void RawPredicate::prepareDate(const std::string& text)
     dateKey_ = DateText::keyOfText(text.data(), static_cast<int>(text.size()));
     if (dateKey_ != 0) {
         kind_ = Kind::DateKey;
+        char digits[8];
+        for (int k = 7, key = dateKey_; k >= 0; --k, key /= 10)
+            digits[k] = static_cast<char>('0' + key % 10);
+        dateDigits_ = bigEndian(digits);
         return;
     }
     text_ = text;
@@ -156,23 +172,50 @@ void RawPredicate::belowConstant()
     kind_ = op_ == CompareOp::Lt || op_ == CompareOp::Le || op_ == CompareOp::Ne ? Kind::BelowConstant : Kind::None;
 }
 
-bool RawPredicate::compareResult(int c) const
+std::uint8_t RawPredicate::acceptedOrders(CompareOp op)
 {
-    switch (op_) {
+    // bit 0: the field below the constant, bit 1: equal, bit 2: above
+    switch (op) {
     case CompareOp::Eq:
-        return c == 0;
+        return 2;
     case CompareOp::Ne:
-        return c != 0;
+        return 5;
     case CompareOp::Lt:
-        return c < 0;
+        return 1;
     case CompareOp::Le:
-        return c <= 0;
+        return 3;
     case CompareOp::Gt:
-        return c > 0;
+        return 4;
     case CompareOp::Ge:
-        return c >= 0;
+        return 6;
     }
-    return false;
+    return 0;
+}
+
+bool RawPredicate::takeOtherBound(const RawPredicate& other)
+{
+    if (kind_ != Kind::DateKey || other.kind_ != Kind::DateKey || field_ != other.field_)
+        return false;
+    const RawPredicate* low = nullptr;
+    const RawPredicate* high = nullptr;
+    for (const RawPredicate* p : { static_cast<const RawPredicate*>(this), &other }) {
+        if (p->op_ == CompareOp::Ge || p->op_ == CompareOp::Gt)
+            low = p;
+        else if (p->op_ == CompareOp::Le || p->op_ == CompareOp::Lt)
+            high = p;
+    }
+    if (!low || !high)
+        return false;
+    // the bounds as the digits of the first and the last day the date may
+    // take (the day after or before a bound that is left out is no date
+    // itself, but a valid date lies between the digits as it does between
+    // the days)
+    const std::uint64_t lowest = low->dateDigits_ + (low->op_ == CompareOp::Gt ? 1 : 0);
+    const std::uint64_t highest = high->dateDigits_ - (high->op_ == CompareOp::Lt ? 1 : 0);
+    kind_ = Kind::DateRange;
+    lowestDigits_ = lowest;
+    highestDigits_ = highest;
+    return true;
 }
 
 bool RawPredicate::test(const char* record) const
@@ -200,8 +243,19 @@ bool RawPredicate::test(const char* record) const
         return compareResult(compareBytes(utf8.data(), utf8.size(), text_.data(), text_.size()));
     }
     case Kind::DateKey: {
+        // A valid date compares as its eight digits do: what its bytes turn
+        // down is turned down without reading the date (anything that is no
+        // date is turned down anyway).
+        const std::uint64_t digits = bigEndian(p);
+        if (!compareResult(digits < dateDigits_ ? -1 : (digits > dateDigits_ ? 1 : 0)))
+            return false;
         const int key = DateText::fieldKey(p);
         return key != 0 && compareResult(key < dateKey_ ? -1 : (key > dateKey_ ? 1 : 0));
+    }
+    case Kind::DateRange: {
+        // between the bounds' digits, and a date: a valid date orders as its digits
+        const std::uint64_t digits = bigEndian(p);
+        return digits >= lowestDigits_ && digits <= highestDigits_ && DateText::fieldKey(p) != 0;
     }
     case Kind::DateText: {
         const int key = DateText::fieldKey(p);

@@ -5,6 +5,7 @@
 #include "engine/FieldCodec.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kyo::engine::sql
 {
@@ -294,32 +296,165 @@ void sortRows(unsigned char* rows, size_t count, size_t width, size_t depth, uns
     }
 }
 
+std::atomic<size_t> mostKeyValues{65536};
+
+// The values a sort key takes, each numbered once in the order met: a key
+// that takes few values (a currency, an account, a date) is held as its
+// value's number in 2 bytes a row in place of the whole key. Full at 65,536
+// values or 1 MiB of keys.
+class KeyValues
+{
+public:
+    explicit KeyValues(size_t length)
+        : length_(length)
+        , most_(std::min<size_t>(mostKeyValues.load(std::memory_order_relaxed),
+              std::max<size_t>(256, (size_t(1) << 20) / length)))
+        , slots_(1024, 0)
+    {
+    }
+
+    // The key's number; -1 when it is new and there is no room for it.
+    int number(const unsigned char* key)
+    {
+        std::uint64_t h = 14695981039346656037ull;
+        for (size_t i = 0; i < length_; ++i)
+            h = (h ^ key[i]) * 1099511628211ull;
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = static_cast<size_t>(h ^ (h >> 29)) & mask;; at = (at + 1) & mask) {
+            const std::uint32_t slot = slots_[at];
+            if (slot == 0)
+                break;
+            if (std::memcmp(keys_.data() + (slot - 1) * length_, key, length_) == 0)
+                return static_cast<int>(slot - 1);
+        }
+        if (count_ == most_)
+            return -1;
+        keys_.insert(keys_.end(), key, key + length_);
+        ++count_;
+        if (count_ * 2 > slots_.size())
+            rehash(slots_.size() * 2);
+        else
+            place(count_ - 1, h);
+        return static_cast<int>(count_ - 1);
+    }
+
+    const unsigned char* key(size_t number) const { return keys_.data() + number * length_; }
+
+    // Each number's rank among the keys in their byte order.
+    std::vector<std::uint16_t> ranks() const
+    {
+        std::vector<std::uint32_t> order(count_);
+        for (size_t i = 0; i < count_; ++i)
+            order[i] = static_cast<std::uint32_t>(i);
+        std::sort(order.begin(), order.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return std::memcmp(key(a), key(b), length_) < 0; });
+        std::vector<std::uint16_t> rank(count_);
+        for (size_t r = 0; r < count_; ++r)
+            rank[order[r]] = static_cast<std::uint16_t>(r);
+        return rank;
+    }
+
+private:
+    std::uint64_t hash(size_t number) const
+    {
+        std::uint64_t h = 14695981039346656037ull;
+        for (size_t i = 0; i < length_; ++i)
+            h = (h ^ key(number)[i]) * 1099511628211ull;
+        return h;
+    }
+    void place(size_t number, std::uint64_t h)
+    {
+        const size_t mask = slots_.size() - 1;
+        size_t at = static_cast<size_t>(h ^ (h >> 29)) & mask;
+        while (slots_[at] != 0)
+            at = (at + 1) & mask;
+        slots_[at] = static_cast<std::uint32_t>(number + 1);
+    }
+    void rehash(size_t size)
+    {
+        slots_.assign(size, 0);
+        for (size_t n = 0; n < count_; ++n)
+            place(n, hash(n));
+    }
+
+    size_t length_;
+    size_t most_;
+    size_t count_ = 0;
+    std::vector<unsigned char> keys_;
+    std::vector<std::uint32_t> slots_;
+};
+
 // The record number after the key in numberBytes bytes (3 or 4), big-endian.
-// nullopt when a record number does not fit them.
+// nullopt when a record number does not fit them. While the key takes few
+// values, a row holds its value's number in place of the key, ranked in the
+// keys' order before the sort; the values past what KeyValues holds give the
+// rows so far their keys back and the rest come whole.
 std::optional<RecordNumbers> sortWholeKeys(
     const RowFeed& rows, const SortKeyEncoder& encoder, size_t capacity, size_t numberBytes)
 {
     const size_t length = encoder.length();
-    const size_t width = length + numberBytes;
     const std::uint64_t limit = std::uint64_t(1) << (8 * numberBytes);
-    GrowingBlock<unsigned char> block(capacity, width);
+    std::optional<KeyValues> values;
+    if (length > 2)
+        values.emplace(length);
+    size_t keyBytes = values ? 2 : length;
+    GrowingBlock<unsigned char> block(capacity, keyBytes + numberBytes);
+    std::vector<unsigned char> key(length);
+    auto putNumber = [&](unsigned char* at, std::uint32_t record) {
+        for (size_t i = 0; i < numberBytes; ++i)
+            at[i] = static_cast<unsigned char>(record >> (8 * (numberBytes - 1 - i)));
+    };
     bool fits = true;
     rows([&](std::uint32_t record, const char* bytes) {
         if (record >= limit) {
             fits = false;
             return;
         }
+        if (!values) {
+            unsigned char* row = block.add();
+            encoder.encode(bytes, row);
+            putNumber(row + length, record);
+            return;
+        }
+        encoder.encode(bytes, key.data());
+        const int n = values->number(key.data());
+        if (n >= 0) {
+            unsigned char* row = block.add();
+            row[0] = static_cast<unsigned char>(n >> 8);
+            row[1] = static_cast<unsigned char>(n);
+            putNumber(row + 2, record);
+            return;
+        }
+        GrowingBlock<unsigned char> whole(std::max(capacity, block.count() + 1), length + numberBytes);
+        for (size_t i = 0; i < block.count(); ++i) {
+            const unsigned char* from = block.data() + i * (2 + numberBytes);
+            unsigned char* to = whole.add();
+            std::memcpy(to, values->key(size_t(from[0]) << 8 | from[1]), length);
+            std::memcpy(to + length, from + 2, numberBytes);
+        }
+        block = std::move(whole);
+        values.reset();
+        keyBytes = length;
         unsigned char* row = block.add();
-        encoder.encode(bytes, row);
-        for (size_t i = 0; i < numberBytes; ++i)
-            row[length + i] = static_cast<unsigned char>(record >> (8 * (numberBytes - 1 - i)));
+        std::memcpy(row, key.data(), length);
+        putNumber(row + length, record);
     });
     if (!fits)
         return std::nullopt;
+    const size_t width = keyBytes + numberBytes;
+    if (values) {
+        const std::vector<std::uint16_t> rank = values->ranks();
+        for (size_t i = 0; i < block.count(); ++i) {
+            unsigned char* row = block.data() + i * width;
+            const std::uint16_t r = rank[size_t(row[0]) << 8 | row[1]];
+            row[0] = static_cast<unsigned char>(r >> 8);
+            row[1] = static_cast<unsigned char>(r);
+        }
+    }
     std::vector<unsigned char> spare(width);
     sortRows(block.data(), block.count(), width, 0, spare.data());
-    return block.toRecordNumbers([length, numberBytes](const char* row) {
-        const auto* p = reinterpret_cast<const unsigned char*>(row) + length;
+    return block.toRecordNumbers([keyBytes, numberBytes](const char* row) {
+        const auto* p = reinterpret_cast<const unsigned char*>(row) + keyBytes;
         std::uint32_t n = 0;
         for (size_t i = 0; i < numberBytes; ++i)
             n = n << 8 | p[i];
@@ -350,6 +485,11 @@ RecordNumbers sortPrefixes(const RowFeed& rows, const SortKeyEncoder& encoder, D
 }
 
 } // namespace
+
+void setMostSortKeyValues(size_t values)
+{
+    mostKeyValues.store(std::clamp<size_t>(values, 1, 65536));
+}
 
 RecordNumbers sortedRecordNumbers(const RowFeed& rows, const SortKeyEncoder& encoder, DbfFile& file)
 {

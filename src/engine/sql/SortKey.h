@@ -37,12 +37,16 @@ using RowFeed = std::function<void(const std::function<void(std::uint32_t, const
 
 // Sorts the rows by the keys, ties in record order. A key of up to 64 bytes
 // is sorted whole in memory, its record number beside it (the key and 3
-// bytes a row for tables of fewer than 2^23 records, else 4); a longer one
+// bytes a row for tables of fewer than 2^23 records, else 4); while it takes
+// few values (up to 65,536, and 1 MiB of them), each row holds the number of
+// its key's value in 2 bytes in place of the key; a longer one
 // in 12 bytes a row: an 8-byte prefix of each
 // row's key and its record number, rows whose prefixes tie settled by
 // reading the next 8 bytes of their keys from the file, in the same entries.
 // The record numbers then move to the front of the same block, which
 // shrinks to them.
 RecordNumbers sortedRecordNumbers(const RowFeed& rows, const SortKeyEncoder& encoder, DbfFile& file);
+// The values a key may take before its rows hold it whole (tests make it small).
+void setMostSortKeyValues(size_t values);
 
 } // namespace kyo::engine::sql

@@ -3,6 +3,7 @@
 #include "engine/EngineError.h"
 #include "engine/FileLock.h"
 #include "engine/Table.h"
+#include "engine/sql/SortKey.h"
 
 #include <QFile>
 #include <cstring>
@@ -137,9 +138,16 @@ TEST(Query, ItsOwnSortOrdersAsSqliteDoes)
             got << QString::number(n);
         EXPECT_EQ(got, f.rows(q("SELECT rowid FROM mixed") + q(where) + q(" ORDER BY rowid")));
     }
+    struct Back {
+        ~Back() { sql::setMostSortKeyValues(65536); }
+    } back;
+    // keys held as their values' numbers, and (16 values at most) keys that
+    // outgrow that while the rows come
+    for (const size_t most : { size_t(65536), size_t(16) })
     for (const char* order : orders) {
+        sql::setMostSortKeyValues(most);
         for (const char* where : { "", " WHERE AMT > 0 OR DAY < '2000-06-01'" }) {
-            SCOPED_TRACE(std::string(order) + where);
+            SCOPED_TRACE(std::string(order) + where + " values " + std::to_string(most));
             Query sorted;
             sorted.setFolder(f.path());
             sorted.setSql(q("SELECT * FROM mixed") + q(where) + q(" ORDER BY ") + q(order));

@@ -267,6 +267,40 @@ TEST(SqlSemantics, ScanFiltersAgreeWithSqliteOnEveryComparison)
             }
 }
 
+// A date between two bounds is one test of the scan: the same rows as
+// SQLite's for every pair of bounds, a bound on a day's either side, an
+// invalid date and no date among the records.
+TEST(SqlSemantics, DateRangesAgreeWithSqlite)
+{
+    SqlFolder f;
+    f.create(q("t.dbf"), mixedFields(), mixedRows());
+    {
+        auto file = DbfFile::open(f.file(q("t.dbf")));
+        std::vector<char> rec(static_cast<size_t>(file->recordLength()));
+        for (const char* day : { "20051332", "20051229", "20051231", "2005123 " }) {
+            file->blankRecord(rec.data());
+            std::memcpy(rec.data() + file->fields()[3].offset, day, 8);
+            file->append(rec.data());
+        }
+    }
+    sql::Session session;
+    session.addTable(q("t"), DbfFile::open(f.file(q("t.dbf"))));
+    const char* copy = "CREATE TABLE n(id INTEGER, DAY DATE_TEXT COLLATE KYODATE);"
+                       "INSERT INTO n SELECT rowid, DAY FROM t;";
+    ASSERT_EQ(sqlite3_exec(session.db(), copy, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(session.db());
+    const char* bounds[] = { "'2005-12-29'", "'2005-12-30'", "'2005-12-31'", "'1.1.2006'", "'2000-02-29'", "'0001-01-01'",
+        "'2005-12-09'", "'2030-06-15'" };
+    for (const char* low : bounds)
+        for (const char* high : bounds)
+            for (const char* lowOp : { ">", ">=" })
+                for (const char* highOp : { "<", "<=" }) {
+                    const QString condition = q("DAY ") + q(lowOp) + q(low) + q(" AND DAY ") + q(highOp) + q(high);
+                    SCOPED_TRACE(condition.toStdString());
+                    EXPECT_EQ(column0(session.db(), q("SELECT rowid FROM t WHERE ") + condition + q(" ORDER BY 1")),
+                        column0(session.db(), q("SELECT id FROM n WHERE ") + condition + q(" ORDER BY 1")));
+                }
+}
+
 TEST(SqlSemantics, TableFiltersUseTheSameDialect)
 {
     SqlFolder f;
