@@ -129,7 +129,7 @@ int main(int argc, char** argv)
             stderr, "the project did not open: %s\n", qPrintable(dialogs.messageTexts().join(QLatin1Char('|'))));
         return 1;
     }
-    accounts::SeriesEditor editor({ dm, session, dialogs, tones, {}, {} });
+    accounts::SeriesEditor editor({ dm, session, dialogs, tones });
     platform::TableModel model(
         dm.dsAc1, { { QStringLiteral("ACCCOD"), QStringLiteral("Account "), {}, {}, {}, {}, false, 0, 0 } });
 

@@ -15,6 +15,7 @@
 #include "reportengine/PagePainter.h"
 #include "reportengine/PreparedReport.h"
 #include "reports/ReportBuilders.h"
+#include "ReportServices.h"
 #include "reports/ReportRun.h"
 #include "store/ProjectSession.h"
 #include "store/TDM1.h"
@@ -152,12 +153,11 @@ Figures measure(int accounts, int vouchers)
         return {};
     }
     definition::ReportDefinition definition;
-    reports::ReportRun run({ app, dm, session, dialogs, definition });
     PageCount out;
     if (withPdf)
         out.pdf = root.path() + QStringLiteral("/books.pdf");
-    run.output = &out;
-    reports::registerReportBuilders(run);
+    bench::ReportServices services;
+    reports::ReportRun run({ app, dm, session, dialogs, definition }, services.to(out), reports::reportBuilders());
     auto d = definition::ReportDefinition::fromStored(QStringLiteral("B00011100EURA"));
     // the first quarter gives the opening balances, the rest is the period
     d.period = definition::Period::of(QLatin1Char('T'), summary.startDate.addMonths(3), summary.currentPeriodLastDay);

@@ -10,6 +10,7 @@
 #include "core/Dialogs.h"
 #include "reportengine/PreparedReport.h"
 #include "reports/ReportBuilders.h"
+#include "ReportServices.h"
 #include "reports/ReportRun.h"
 #include "store/ProjectSession.h"
 #include "store/TDM1.h"
@@ -161,10 +162,9 @@ Figures measure(const QString& root, const QString& programFolder, int vouchers,
     }
     CountingOutput output;
     definition::ReportDefinition& definition = session.reportDefinition;
-    reports::ReportRun run({ app, dm, session, dialogs, definition });
-    run.output = &output;
-    run.currencies = &currencies;
-    reports::registerReportBuilders(run);
+    bench::ReportServices services;
+    reports::ReportRun run(
+        { app, dm, session, dialogs, definition }, services.to(output, &currencies), reports::reportBuilders());
 
     // expense, series 0 down and series 1 across, both to level 2
     figures.crosstab = bench::bestOf(runs, [&] {

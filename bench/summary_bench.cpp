@@ -13,6 +13,7 @@
 #include "currency/Currencies.h"
 #include "engine/DbfFile.h"
 #include "reportengine/PreparedReport.h"
+#include "ReportServices.h"
 #include "reports/ReportRun.h"
 #include "reports/SummaryReport.h"
 #include "reports/TFrmQ1S.h"
@@ -125,14 +126,14 @@ int main(int argc, char** argv)
         currency::Currencies currencies(dm.TblCur, session.header.currency);
         currencies.LoadCurList();
         definition::ReportDefinition definition;
-        reports::ReportRun run({ app, dm, session, dialogs, definition });
         CountingOutput output;
-        run.output = &output;
-        run.currencies = &currencies;
-        run.currencyCount = [&currencies] { return currencies.CurCount(); };
         reports::TFrmQ1S layout;
+        reports::ReportBuilders builders;
         for (QChar c : QStringLiteral("SALOE"))
-            run.setBuilder(c, [&layout](reports::ReportRun& r) { reports::buildSummaryReport(r, layout); });
+            builders[c] = [&layout](reports::ReportRun& r) { reports::buildSummaryReport(r, layout); };
+        bench::ReportServices services;
+        reports::ReportRun run(
+            { app, dm, session, dialogs, definition }, services.to(output, &currencies), std::move(builders));
 
         const std::pair<const char*, QString> cases[] = {
             { "Summary", QStringLiteral("S00011119EURCT01-01-2431-03-25K ") },

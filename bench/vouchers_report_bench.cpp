@@ -11,6 +11,7 @@
 #include "reportengine/PreparedReport.h"
 #include "reportengine/SpreadsheetExport.h"
 #include "reports/ReportBuilders.h"
+#include "ReportServices.h"
 #include "reports/ReportRun.h"
 #include "store/ProjectSession.h"
 #include "store/TDM1.h"
@@ -137,9 +138,9 @@ Figure run(const QString& root, const QString& programFolder, int vouchers, int 
         output.exportTo = root;
     if (pdf)
         output.pdfTo = root + QStringLiteral("/out%1.pdf").arg(vouchers);
-    reports::ReportRun report({ app, dm, session, dialogs, definition });
-    report.output = &output;
-    reports::registerReportBuilders(report);
+    bench::ReportServices services;
+    reports::ReportRun report(
+        { app, dm, session, dialogs, definition }, services.to(output), reports::reportBuilders());
     Figure f;
     f.seconds = 1e9;
     for (int r = 0; r <= runs; ++r) {

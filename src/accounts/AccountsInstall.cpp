@@ -6,15 +6,14 @@
 namespace kyo::accounts
 {
 
-std::unique_ptr<platform::OwnedWindow<TFrmAcc>> installAccounts(AccountsContext& ctx)
+std::unique_ptr<platform::OwnedWindow<TFrmAcc>> installAccounts(const AccountsContext& ctx, const app::ShellPlace& shell)
 {
     auto owned = std::make_unique<platform::OwnedWindow<TFrmAcc>>(new TFrmAcc(
-        SeriesEditorServices { ctx.dm, ctx.session, ctx.dialogs, ctx.tones, ctx.currencyList, ctx.selectedCurrency },
-        ctx.mainWindow));
+        SeriesEditorServices { ctx.dm, ctx.session, ctx.dialogs, ctx.tones, ctx.currencies }, shell.mainWindow));
     TFrmAcc* window = owned->get();
     store::TDM1& dm = ctx.dm;
-    ctx.hooks.reopenAccountsExclusive = [&dm] { return ReopenAccountsExclusive(dm); };
-    ctx.hooks.seriesEditor = [window](int series) { window->showSeries(series); };
+    shell.hooks.reopenAccountsExclusive = [&dm] { return ReopenAccountsExclusive(dm); };
+    shell.hooks.seriesEditor = [window](int series) { window->showSeries(series); };
     return owned;
 }
 

@@ -1,19 +1,10 @@
 #pragma once
 
+#include "core/CurrencyService.h"
+#include "core/ShellPlace.h"
 #include "platform/OwnedWindow.h"
 
 #include <memory>
-
-#include <QString>
-#include <functional>
-
-class QWidget;
-
-namespace kyo::app
-{
-struct AppState;
-struct ShellHooks;
-} // namespace kyo::app
 namespace kyo::platform
 {
 class Dialogs;
@@ -36,18 +27,16 @@ struct AccountsContext {
     store::ProjectSession& session;
     platform::Dialogs& dialogs;
     platform::Tones& tones;
-    QWidget* mainWindow; // the editor's parent, placed relative to it
-    app::ShellHooks& hooks;
     // The currencies subsystem's list (CurList) and selected currency
-    // (SelCur); left empty, the editor reads the currency table and the
-    // header's h_Cur itself.
-    std::function<QString()> currencyList = {};
-    std::function<QString()> selectedCurrency = {};
+    // (SelCur); none: the editor reads the currency table and the header's
+    // h_Cur itself.
+    app::CurrencyService* currencies = nullptr;
 };
 
-// Makes the series editor (a child of the main window, living as long as
-// it) and fills ShellHooks::reopenAccountsExclusive and
-// ShellHooks::seriesEditor for Setup > Accounts > 0 to 4. Returns the window.
-std::unique_ptr<platform::OwnedWindow<TFrmAcc>> installAccounts(AccountsContext& ctx);
+// Makes the series editor (a child of the main window, placed relative to
+// it and living as long as it) and fills ShellHooks::reopenAccountsExclusive
+// and ShellHooks::seriesEditor for Setup > Accounts > 0 to 4. Returns the
+// window.
+std::unique_ptr<platform::OwnedWindow<TFrmAcc>> installAccounts(const AccountsContext& context, const app::ShellPlace& shell);
 
 } // namespace kyo::accounts

@@ -57,7 +57,7 @@ QString SeriesEditor::projectFolder() const
 
 QString SeriesEditor::defaultCurrency() const
 {
-    QString currency = s_.selectedCurrency ? s_.selectedCurrency() : s_.session.header.currency;
+    QString currency = s_.currencies ? s_.currencies->selectedCurrency() : s_.session.header.currency;
     currency = currency.trimmed();
     if (currency.isEmpty())
         currency = currencyList_.left(3);
@@ -68,8 +68,8 @@ QString SeriesEditor::defaultCurrency() const
 // currency table in order of first appearance, with its decimals digit.
 QString SeriesEditor::loadCurrencyList() const
 {
-    if (s_.currencyList)
-        return s_.currencyList();
+    if (s_.currencies)
+        return s_.currencies->packed();
     engine::Table currencies(QStringLiteral("currencies"));
     currencies.setFolder(projectFolder());
     currencies.setFileName(QString::fromLatin1(store::kProjectFiles[2]));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/AccountRules.h"
+#include "core/CurrencyService.h"
 #include "accounts/BudgetTotals.h"
 #include "accounts/MatchCode.h"
 
@@ -19,17 +20,16 @@ namespace kyo::accounts
 
 // What the series editor needs of the program: the data module, the open
 // project's session (its header), the dialogs and tones, and the currency
-// list with the default currency of new accounts. Without currency hooks
-// the list is read from the project's KyoCur.dbf (every code in order of
-// first appearance with its decimals digit) and the default currency is
-// the header's h_Cur.
+// list with the default currency of new accounts. Without the currency
+// service the list is read from the project's KyoCur.dbf (every code in
+// order of first appearance with its decimals digit) and the default
+// currency is the header's h_Cur.
 struct SeriesEditorServices {
     store::TDM1& dm;
     store::ProjectSession& session;
     platform::Dialogs& dialogs;
     platform::Tones& tones;
-    std::function<QString()> currencyList; // CurList
-    std::function<QString()> selectedCurrency; // SelCur
+    app::CurrencyService* currencies = nullptr; // CurList (packed), SelCur
 };
 
 // What the window does for the editor's logic.

@@ -17,6 +17,7 @@
 #include "core/Translation.h"
 #include "platform/TerminationSignals.h"
 #include "store/StoreModule.h"
+#include "store/TFrmPrj.h"
 #include "accounts/AccountsInstall.h"
 #include "accounts/TFrmAcc.h"
 #include "users/TFrmPas.h"
@@ -49,59 +50,50 @@ GuiShell::GuiShell(const QString& programFolder, const QString& configHome)
 {
     processStart(state_, programFolder, configHome);
 
-    // The data module TDM1 comes first: every window binds to its tables.
-    // Then the main window, then the windows of the commands in this order:
-    // TFrmVou, TFrmPrj, TFrmPyr, TFrmPrf, TFrmRpt, TFrmNew, TFrmPas, TFrmAcc,
-    // TFrmCur, TFrmBal, TFrmFlt, TFrmImp, the report layouts TFrmQ1L,
-    // TFrmQ1S, TFrmQ1V, TFrmQ1C, and last the data module TDM2. Each
-    // subsystem makes its window here and fills its hooks.
-    store_ = std::make_unique<store::StoreModule>(state_, dialogs_);
-    mainWindow_ = std::make_unique<TFrmAll>(state_, dialogs_, hooks_);
+    // The composition root: every subsystem is made once the services it
+    // takes exist, and is given them at construction; nothing is wired
+    // afterwards. Each install function makes its subsystem's objects, fills
+    // the main window's hooks and the opening's, and returns their owner.
+    //
+    // The main window first: it shows the status bar and runs the enabling
+    // rules the store asks for, and its hooks reach every subsystem.
+    mainWindow_ = std::make_unique<TFrmAll>(state_, dialogs_, hooks_, [this] { endProgram(true); });
     dialogs_.setFallbackParent(mainWindow_.get());
-    store_->createWindows(mainWindow_.get());
-    store_->install(
-        hooks_, [this] { mainWindow_->UpdateMenus(); },
-        [this](const QString& text, bool busy) {
-            mainWindow_->SetStatus(busy ? TFrmAll::StatusColour::Busy : TFrmAll::StatusColour::Normal, text);
-        });
-    backup_ = backup::installBackup({state_, store_->session(), dialogs_, hooks_, mainWindow_.get()});
-    lists_ = lists::installLists({store_->dm(), dialogs_, hooks_, mainWindow_.get()});
-    prefs_ = prefs::installPreferences(
-        {{state_, store_->session(), dialogs_, [this] { return currency_->currencies().StartDate; }, {}}, hooks_,
-         mainWindow_.get()});
-    users::UsersContext users{state_, store_->session(), dialogs_, hooks_, mainWindow_.get()};
-    users_ = users::installUsers(users);
-    accounts::AccountsContext accounts{store_->dm(), store_->session(), dialogs_, tones_, mainWindow_.get(), hooks_,
-        [this] { return currency_->currencies().packed(); }, [this] { return currency_->currencies().SelCur; }};
-    accounts_ = accounts::installAccounts(accounts);
-    currency_ = currency::installCurrencies({store_->dm(), store_->session(), dialogs_, tones_, hooks_, mainWindow_.get()});
-    store_->currencyCount = [this] { return currency_->currencies().CurCount(); };
-    store_->createLastModule();
-    // The voucher window binds the account queries of TDM2, so it is made
-    // once that data module exists.
-    vouchers_ = vouchers::installVouchers({state_, store_->dm(), *store_->dm2(), store_->session(),
-        currency_->currencies(), dialogs_, tones_, hooks_, mainWindow_.get(), [this] { mainWindow_->openCalculator(); }});
-    reports_ = reports::installReports(
-        {state_, store_->dm(), store_->session(), currency_->currencies(), dialogs_, hooks_, mainWindow_.get()});
-    // the definition's "Filter" buttons use the one filter builder
-    reports_->setFilterBuilder([editor = vouchers_->filterEditor()](const QString& folder, const QString& table,
-                                   const QString& expression) {
-        return editor({engine::FolderPath::resolve(folder, table), expression});
+    const app::ShellPlace shell { hooks_, mainWindow_.get() };
+    TFrmAll* main = mainWindow_.get();
+    // The data modules TDM1 and TDM2 and the open project: every window binds
+    // to their tables.
+    store_ = std::make_unique<store::StoreModule>(state_, dialogs_, [main](const QString& text, bool busy) {
+        main->SetStatus(busy ? TFrmAll::StatusColour::Busy : TFrmAll::StatusColour::Normal, text);
     });
-    periods_ = periods::installPeriods({state_, store_->dm(), store_->session(), dialogs_, hooks_, mainWindow_.get(),
-        [this] { return currency_->currencies().CurCount(); },
-        [this](QStringView code, QDate date) { return currency_->currencies().CurRate(code, date); }});
-    newProject_ = newproject::installNewProject({{state_, store_->session(), dialogs_, tones_,
-        [this](const definition::ReportDefinition& definition) { return periods_->stepper().jobFor(definition); },
-        [this](periods::BalanceJob& job) { return periods_->runBalances(job); }}, hooks_, mainWindow_.get()});
-    // the reports' balance calculations show the progress window
-    reports_->run().runBalances = [this](periods::BalanceJob job) { return periods_->runBalances(std::move(job)); };
-    charts_ = charts::installCharts(
-        {state_, store_->dm(), store_->session(), currency_->currencies(), dialogs_, hooks_, mainWindow_.get()});
-    charts_->window().runBalances = [this](const periods::BalanceJob& job) { return periods_->runBalances(job); };
-    import_ = import::installImport({state_, store_->dm(), store_->session(), currency_->currencies(), dialogs_,
-        [this](const QString& first) { vouchers_->printing().PrintQueue(first); }}, hooks_, mainWindow_.get());
-    mainWindow_->setProgramEnd([this] { endProgram(true); });
+    store::TDM1& dm = store_->dm();
+    store::ProjectSession& session = store_->session();
+    // The currencies: the menu rules, the accounts, the preferences, the
+    // vouchers, the period step, the reports, the charts and the import read
+    // them.
+    currency_ = currency::installCurrencies({ dm, session, dialogs_, tones_ }, shell);
+    currency::Currencies& currencies = currency_->currencies();
+    storeWindow_ = store::installStore({ *store_, currencies, [main] { main->UpdateMenus(); } }, shell);
+    backup_ = backup::installBackup({ state_, session, dialogs_ }, shell);
+    lists_ = lists::installLists({ dm, dialogs_ }, shell);
+    prefs_ = prefs::installPreferences({ state_, session, dialogs_, &currencies, {} }, shell);
+    users_ = users::installUsers({ state_, session, dialogs_ }, shell);
+    accounts_ = accounts::installAccounts({ dm, session, dialogs_, tones_, &currencies }, shell);
+    // The voucher window binds the account queries of TDM2. The vouchers
+    // give the print queue (the import) and the filter builder (the report
+    // definition's "Filter" buttons).
+    vouchers_ = vouchers::installVouchers({ state_, dm, store_->dm2(), session, currencies, dialogs_, tones_,
+                                              [main] { main->openCalculator(); } },
+        shell);
+    // The periods give the balance calculation behind its progress window:
+    // the reports, the new project and the charts run it.
+    periods_ = periods::installPeriods({ state_, dm, session, dialogs_, currencies }, shell);
+    reports_ = reports::installReports(
+        { state_, dm, session, currencies, dialogs_, vouchers_->filterEditor(), *periods_ }, shell);
+    newProject_ = newproject::installNewProject(
+        { state_, session, dialogs_, tones_, periods_->stepper(), *periods_ }, shell);
+    charts_ = charts::installCharts({ state_, dm, session, currencies, dialogs_, *periods_ }, shell);
+    import_ = import::installImport({ state_, dm, session, currencies, dialogs_, vouchers_->printing() }, shell);
 
     helpKeys_ = std::make_unique<HelpKeyFilter>(*mainWindow_->helpWindow(), kMainWindowHelpContext);
     qApp->installEventFilter(helpKeys_.get());
@@ -123,21 +115,25 @@ GuiShell::~GuiShell()
 {
     if (helpKeys_)
         qApp->removeEventFilter(helpKeys_.get());
-    // The windows go before the data modules they are bound to; a
-    // subsystem that owns its window deletes it before the main window
-    // (its parent) would.
+    // In the reverse order of their making: a subsystem goes before the
+    // services it was given, the windows before the data modules they are
+    // bound to, and a subsystem that owns its window deletes it before the
+    // main window (its parent) would.
     import_.reset();
     charts_.reset();
-    periods_.reset();
+    newProject_.reset();
     reports_.reset();
+    periods_.reset();
     vouchers_.reset();
-    currency_.reset();
     accounts_.reset();
     users_.reset();
     prefs_.reset();
     lists_.reset();
     backup_.reset();
+    storeWindow_.reset();
+    currency_.reset();
     mainWindow_.reset();
+    store_.reset();
 }
 
 void GuiShell::show()

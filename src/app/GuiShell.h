@@ -21,6 +21,7 @@ class TerminationSignals;
 namespace kyo::store
 {
 class StoreModule;
+class TFrmPrj;
 }
 namespace kyo::currency
 {
@@ -107,20 +108,22 @@ private:
     ShellHooks hooks_;
     platform::QtDialogs dialogs_;
     platform::QtTones tones_;
+    // the subsystems in the order they are made (see the constructor)
+    std::unique_ptr<TFrmAll> mainWindow_;
     std::unique_ptr<store::StoreModule> store_;
     std::unique_ptr<currency::CurrencySubsystem> currency_;
-    std::unique_ptr<vouchers::VouchersSubsystem> vouchers_;
+    std::unique_ptr<platform::OwnedWindow<store::TFrmPrj>> storeWindow_;
+    std::unique_ptr<backup::BackupSubsystem> backup_;
     std::unique_ptr<platform::OwnedWindow<lists::TFrmPyr>> lists_;
     std::unique_ptr<platform::OwnedWindow<prefs::TFrmPrf>> prefs_;
     std::unique_ptr<platform::OwnedWindow<users::TFrmPas>> users_;
     std::unique_ptr<platform::OwnedWindow<accounts::TFrmAcc>> accounts_;
-    std::unique_ptr<backup::BackupSubsystem> backup_;
-    std::unique_ptr<reports::ReportsSubsystem> reports_;
+    std::unique_ptr<vouchers::VouchersSubsystem> vouchers_;
     std::unique_ptr<periods::PeriodsSubsystem> periods_;
-    std::unique_ptr<charts::ChartsSubsystem> charts_;
+    std::unique_ptr<reports::ReportsSubsystem> reports_;
     std::unique_ptr<newproject::NewProjectSubsystem> newProject_;
+    std::unique_ptr<charts::ChartsSubsystem> charts_;
     std::unique_ptr<import::ImportSubsystem> import_;
-    std::unique_ptr<TFrmAll> mainWindow_;
     std::unique_ptr<HelpKeyFilter> helpKeys_;
     platform::TerminationSignals* signals_ = nullptr;
     bool ended_ = false;

@@ -38,6 +38,41 @@ namespace kyo::app {
 
 namespace {
 
+// A batch entry run manually would show the definition window: here the
+// definition is checked instead, and the report goes to the file.
+class CheckedDefinition : public reports::DefinitionWindow {
+public:
+    explicit CheckedDefinition(std::function<bool()> check) : check_(std::move(check)) {}
+    bool confirm(int& outputMode) override
+    {
+        outputMode = 1;
+        return check_();
+    }
+
+private:
+    std::function<bool()> check_;
+};
+
+// The calculation as the builders run it without a window; with a progress
+// line, telling how far it is. A failure ends the run as an engine error.
+class TerminalBalances : public periods::BalanceService {
+public:
+    explicit TerminalBalances(const std::function<void(const QString&)>& progress) : progress_(progress) {}
+    periods::BalanceResult runBalances(periods::BalanceJob job) override
+    {
+        if (progress_)
+            job.display = [this](periods::DisplayStep step, const QString& text) {
+                if (step == periods::DisplayStep::Voucher)
+                    progress_(kyo::tr("Processing voucher ") + text);
+            };
+        return periods::calculateBalances(job);
+    }
+    bool showsErrors() const override { return false; }
+
+private:
+    const std::function<void(const QString&)>& progress_;
+};
+
 // Writes each report that reaches it to the requested file.
 class FileOutput : public reports::ReportOutput {
 public:
@@ -179,7 +214,7 @@ std::optional<ReportRequest> parseReportArguments(const QStringList& arguments, 
 }
 
 int runReportCommand(const QString& programFolder, const ReportRequest& request, QString* error,
-    const std::function<void(reports::ReportRun&)>& registerBuilders)
+    const std::function<void(reports::ReportBuilders&)>& addBuilders)
 {
     auto fail = [&](const QString& why) {
         if (error)
@@ -198,28 +233,6 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
     auto firstMessage = [&project] { return project.firstMessage(); };
 
     FileOutput output(request);
-    reports::ReportRun run({ app, dm, session, dialogs, session.reportDefinition });
-    run.output = &output;
-    run.currencyCount = [&currencies] { return currencies.CurCount(); };
-    run.currencies = &currencies;
-    reports::registerReportBuilders(run);
-    if (request.progress) {
-        // the calculation as the builders run it without a window, telling
-        // how far it is
-        run.runBalances = [&request](periods::BalanceJob job) {
-            job.display = [&request](periods::DisplayStep step, const QString& text) {
-                if (step == periods::DisplayStep::Voucher)
-                    request.progress(kyo::tr("Processing voucher ") + text);
-            };
-            periods::BalanceResult result = periods::calculateBalances(job);
-            if (result.outcome != periods::Completed && !result.error.isEmpty())
-                throw engine::EngineError(result.error);
-            return result;
-        };
-    }
-    if (registerBuilders)
-        registerBuilders(run);
-
     reports::ReportDialog dialog({ app, dm, session, dialogs, session.reportDefinition,
         [&currencies] {
             QStringList codes;
@@ -249,16 +262,17 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
             text = definitionErrorText(dialog.errorCode());
         return kyo::tr(N_("the definition is refused: ")) + text;
     };
-    // a batch entry run manually would show the window: here it is checked instead
-    run.definitionDialog = [&](int& mode) {
-        mode = 1;
-        return checked(definition::ReportDefinition(session.reportDefinition));
-    };
+    CheckedDefinition definitionWindow([&] { return checked(definition::ReportDefinition(session.reportDefinition)); });
+    TerminalBalances balances(request.progress);
+    reports::ReportBuilders builders = reports::reportBuilders();
+    if (addBuilders)
+        addBuilders(builders);
+    reports::ReportRun run({ app, dm, session, dialogs, session.reportDefinition },
+        { output, definitionWindow, balances, &currencies }, std::move(builders));
 
     if (request.listing != 0) {
         // a listing prints its table as the Lists commands do
-        reports::Listings listings({ app, dm, dialogs });
-        listings.output = &output;
+        reports::Listings listings({ app, dm, dialogs, output });
         int status = 0;
         if (!listings.RunListing(request.listing))
             status = fail(!output.error.isEmpty() ? output.error

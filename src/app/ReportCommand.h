@@ -38,13 +38,13 @@ std::optional<ReportRequest> reportRequest(const cli::Invocation& call, QString*
 std::optional<ReportRequest> parseReportArguments(const QStringList& arguments, QString* error);
 
 // Runs the report without a window through the same opening, login, level
-// rules, definition checks and builders as the program. Builders are added
-// by the report families (the same registration the program uses). The
+// rules, definition checks and builders as the program (reportBuilders();
+// tests add builders of their own through addBuilders). The
 // result is the exit status: 0 on success; 1 with the one-line message in
 // error. Nothing is written to the output file on failure; a batch writes
 // its n-th report (n > 1) beside it as NAME-n.EXT.
 int runReportCommand(const QString& programFolder, const ReportRequest& request, QString* error,
-    const std::function<void(reports::ReportRun&)>& registerBuilders = {});
+    const std::function<void(reports::ReportBuilders&)>& addBuilders = {});
 
 // The terminal front end: reads the request, the password, runs, prints
 // the message. Returns the exit status (2 for values that make no sense).

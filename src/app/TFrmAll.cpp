@@ -50,7 +50,8 @@ QWidget* makeCentralPanel(QWidget* parent)
 
 } // namespace
 
-TFrmAll::TFrmAll(AppState& state, platform::Dialogs& dialogs, ShellHooks& hooks, QWidget* parent)
+TFrmAll::TFrmAll(
+    AppState& state, platform::Dialogs& dialogs, ShellHooks& hooks, std::function<void()> programEnd, QWidget* parent)
     : QMainWindow(parent)
     , state_(state)
     , dialogs_(dialogs)
@@ -58,6 +59,7 @@ TFrmAll::TFrmAll(AppState& state, platform::Dialogs& dialogs, ShellHooks& hooks,
     , router_(state, dialogs, hooks)
     , status_(new StatusBarPanels(this))
     , help_(new TFrmHlp(dialogs, this))
+    , programEnd_(std::move(programEnd))
 {
     setObjectName(QStringLiteral("TFrmAll"));
     platform::setHelpContext(this, kMainWindowHelpContext);

@@ -31,7 +31,10 @@ public:
     // The status bar's two colours.
     enum class StatusColour { Normal, Busy };
 
-    TFrmAll(AppState& state, platform::Dialogs& dialogs, ShellHooks& hooks, QWidget* parent = nullptr);
+    // programEnd: what closing the window runs (WriteSettings, then the
+    // project closes), given by whoever owns the program's life.
+    TFrmAll(AppState& state, platform::Dialogs& dialogs, ShellHooks& hooks, std::function<void()> programEnd = {},
+        QWidget* parent = nullptr);
     ~TFrmAll() override;
 
     // SetStatus: the colour and the text of the status panel, repainted at once.
@@ -39,9 +42,6 @@ public:
     // UpdateMenus: applies every enabling rule afresh and writes the status text.
     void UpdateMenus();
 
-    // The program end to run when the window closes (WriteSettings, then the
-    // project closes); set by whoever owns the program's life.
-    void setProgramEnd(std::function<void()> programEnd) { programEnd_ = std::move(programEnd); }
     // The printers the start sequence chooses from; tests give a fixed list.
     void setPrinterSource(std::function<PrinterList()> source) { printers_ = std::move(source); }
 

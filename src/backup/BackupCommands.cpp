@@ -25,7 +25,8 @@ std::vector<platform::FileFilter> archiveFilters()
 
 } // namespace
 
-BackupCommands::BackupCommands(app::AppState& app, platform::Dialogs& dialogs) : app_(app), dialogs_(dialogs) {}
+BackupCommands::BackupCommands(app::AppState& app, platform::Dialogs& dialogs, Services services)
+    : app_(app), dialogs_(dialogs), services_(std::move(services)) {}
 
 void BackupCommands::backup()
 {
@@ -73,7 +74,7 @@ void BackupCommands::backup()
     backup.projectFolder = folder;
     backup.projectName = app_.projectName;
     backup.archive = info.absoluteFilePath();
-    backup.when = now ? now() : QDateTime::currentDateTime();
+    backup.when = services_.now ? services_.now() : QDateTime::currentDateTime();
     const QString label = kyo::tr("Backup") + QStringLiteral(": ") + info.fileName();
     const jobs::Outcome outcome = dialogs_.jobRunner().run(
         {kyo::tr("Backup"), QStringLiteral("PrgBak"), kHelpContext, {}, false}, [&](jobs::JobControl& control) {
@@ -118,8 +119,8 @@ void BackupCommands::restore()
         return;
     }
 
-    const std::optional<QString> typed = askRestoreFolder
-        ? askRestoreFolder(comment.heading, comment.folder)
+    const std::optional<QString> typed = services_.askRestoreFolder
+        ? services_.askRestoreFolder(comment.heading, comment.folder)
         : dialogs_.promptText({kyo::tr("Restore"), comment.heading + QLatin1Char('\n') + kyo::tr("Enter restore path"),
                                comment.folder, 0});
     if (!typed)
@@ -175,8 +176,8 @@ void BackupCommands::restore()
         return;
     }
     app_.projectName = comment.projectName;
-    if (openProject)
-        openProject();
+    if (services_.openProject)
+        services_.openProject();
 }
 
 } // namespace kyo::backup

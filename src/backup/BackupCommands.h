@@ -22,16 +22,21 @@ namespace kyo::backup {
 // they run the same in a window and in a test.
 class BackupCommands {
 public:
-    BackupCommands(app::AppState& app, platform::Dialogs& dialogs);
+    // What the commands ask of the program besides the dialogs, given at
+    // construction; each may be left empty.
+    struct Services {
+        // The restore dialog: the archive's heading above a field prefilled
+        // with the folder; the typed folder, or nullopt on Cancel. Without it
+        // the question goes through Dialogs::promptText.
+        std::function<std::optional<QString>(const QString& heading, const QString& folder)> askRestoreFolder;
+        // OpenProject of the project named in the application state.
+        std::function<void()> openProject;
+        // The date and time written into a backup's comment; without it the
+        // clock's.
+        std::function<QDateTime()> now;
+    };
 
-    // The restore dialog: the archive's heading above a field prefilled with
-    // the folder; the typed folder, or nullopt on Cancel. Without it the
-    // question goes through Dialogs::promptText.
-    std::function<std::optional<QString>(const QString& heading, const QString& folder)> askRestoreFolder;
-    // OpenProject of the project named in the application state.
-    std::function<void()> openProject;
-    // The date and time written into a backup's comment.
-    std::function<QDateTime()> now;
+    BackupCommands(app::AppState& app, platform::Dialogs& dialogs, Services services = {});
 
     // MnPrjBak: backs the open project up.
     void backup();
@@ -43,6 +48,7 @@ public:
 private:
     app::AppState& app_;
     platform::Dialogs& dialogs_;
+    Services services_;
 };
 
 } // namespace kyo::backup

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "backup/BackupCommands.h"
 #include "backup/TFrmRes.h"
+#include "core/ShellPlace.h"
 #include "platform/OwnedWindow.h"
 
 #include <memory>
 
-class QWidget;
-
 namespace kyo::app {
 struct AppState;
-struct ShellHooks;
 }
 namespace kyo::platform {
 class Dialogs;
@@ -26,15 +25,13 @@ struct BackupContext {
     app::AppState& app;
     store::ProjectSession& session;
     platform::Dialogs& dialogs;
-    app::ShellHooks& hooks;
-    QWidget* mainWindow;
 };
 
 // The backup subsystem as the running program holds it: the two commands,
 // the restore dialog and the progress window.
 class BackupSubsystem {
 public:
-    explicit BackupSubsystem(const BackupContext& context);
+    BackupSubsystem(const BackupContext& context, const app::ShellPlace& shell);
     ~BackupSubsystem();
     BackupCommands& commands() { return *commands_; }
     TFrmRes& restoreWindow() { return *window_; }
@@ -46,6 +43,6 @@ private:
 
 // Makes the subsystem, fills the Backup and Restore hooks and registers the
 // recovery of an unfinished restore with the opening.
-std::unique_ptr<BackupSubsystem> installBackup(const BackupContext& context);
+std::unique_ptr<BackupSubsystem> installBackup(const BackupContext& context, const app::ShellPlace& shell);
 
 } // namespace kyo::backup

@@ -180,10 +180,10 @@ bool Computation::calculate(const QDate& from, const QDate& until, const std::ve
     job.writeAccounts = false;
     job.gatherVouchers = false;
     job.bucketStarts = buckets;
-    periods::BalanceResult result = s_.runBalances ? s_.runBalances(job) : periods::calculateBalances(job);
+    periods::BalanceResult result = s_.balances ? s_.balances->runBalances(job) : periods::calculateBalances(job);
     if (result.outcome != periods::Completed) {
         // the progress window has shown an error already
-        if (!s_.runBalances)
+        if (!s_.balances || !s_.balances->showsErrors())
             error = result.error.simplified();
         return false;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "periods/BalanceCalculation.h"
+#include "periods/BalanceService.h"
 
 #include <QDate>
 #include <QString>
@@ -107,8 +107,9 @@ struct ChartSource {
     currency::Currencies* currencies = nullptr;
     QDate today;
     QString dateFormat = QStringLiteral("dd/MM/yy");
-    // The calculation with its progress window; unset: calculated here.
-    std::function<periods::BalanceResult(const periods::BalanceJob&)> runBalances;
+    // The calculation (the program's with its progress window); none:
+    // calculated here.
+    periods::BalanceService* balances = nullptr;
 };
 
 // The figures of a chart. An empty error and no figures when the user

@@ -218,8 +218,7 @@ bool ChartSelection::save(QString* error) const
     return writeChartSettings(c_.app.settingsFile, s, error);
 }
 
-ChartOutcome ChartSelection::compute(
-    const std::function<periods::BalanceResult(const periods::BalanceJob&)>& runBalances) const
+ChartOutcome ChartSelection::compute() const
 {
     ChartSource source;
     source.projectFolder = c_.app.projectFolder;
@@ -229,7 +228,7 @@ ChartOutcome ChartSelection::compute(
     source.currencies = &c_.currencies;
     source.today = c_.app.today;
     source.dateFormat = c_.app.dateFormats.shortFormat;
-    source.runBalances = runBalances;
+    source.balances = &c_.balances;
     return computeChart(source, request());
 }
 

@@ -67,6 +67,8 @@ public:
         store::TDM1& dm;
         store::ProjectSession& session;
         currency::Currencies& currencies;
+        // the calculation (the program's shows its progress window)
+        periods::BalanceService& balances;
     };
     explicit ChartSelection(const Context& context);
 
@@ -82,9 +84,8 @@ public:
     definition::ReportDefinition definition() const;
     // Keeps the view in the user's settings.
     bool save(QString* error = nullptr) const;
-    // The figures; the calculation through runBalances when it is set.
-    ChartOutcome compute(
-        const std::function<periods::BalanceResult(const periods::BalanceJob&)>& runBalances = {}) const;
+    // The figures, calculated through the balance service.
+    ChartOutcome compute() const;
     ChartHeader header(const ChartFigures& figures) const;
     QStringList currencyCodes() const;
     // The user's short date format with the year in full, for the date fields.

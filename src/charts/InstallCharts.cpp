@@ -7,21 +7,21 @@
 namespace kyo::charts
 {
 
-ChartsSubsystem::ChartsSubsystem(const ChartsContext& c)
-    : selection_({ c.app, c.dm, c.session, c.currencies })
-    , output_(std::make_unique<reports::QtReportOutput>(c.app, c.dialogs, c.mainWindow))
+ChartsSubsystem::ChartsSubsystem(const ChartsContext& c, QWidget* mainWindow)
+    : selection_({ c.app, c.dm, c.session, c.currencies, c.balances })
+    , output_(std::make_unique<reports::QtReportOutput>(c.app, c.dialogs, mainWindow))
     , window_(
-          std::make_unique<platform::OwnedWindow<TFrmChr>>(new TFrmChr(selection_, c.dialogs, *output_, c.mainWindow)))
+          std::make_unique<platform::OwnedWindow<TFrmChr>>(new TFrmChr(selection_, c.dialogs, *output_, mainWindow)))
 {
 }
 
 ChartsSubsystem::~ChartsSubsystem() = default;
 
-std::unique_ptr<ChartsSubsystem> installCharts(const ChartsContext& context)
+std::unique_ptr<ChartsSubsystem> installCharts(const ChartsContext& context, const app::ShellPlace& shell)
 {
-    auto subsystem = std::make_unique<ChartsSubsystem>(context);
+    auto subsystem = std::make_unique<ChartsSubsystem>(context, shell.mainWindow);
     ChartsSubsystem* s = subsystem.get();
-    context.shellHooks.chartWindow = [s] { s->window().run(); };
+    shell.hooks.chartWindow = [s] { s->window().run(); };
     return subsystem;
 }
 

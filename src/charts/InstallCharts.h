@@ -1,16 +1,10 @@
 #pragma once
 
 #include "charts/ChartSelection.h"
+#include "core/ShellPlace.h"
 #include "platform/OwnedWindow.h"
 
 #include <memory>
-
-class QWidget;
-
-namespace kyo::app
-{
-struct ShellHooks;
-}
 namespace kyo::platform
 {
 class Dialogs;
@@ -31,8 +25,7 @@ struct ChartsContext {
     store::ProjectSession& session;
     currency::Currencies& currencies;
     platform::Dialogs& dialogs;
-    app::ShellHooks& shellHooks;
-    QWidget* mainWindow;
+    periods::BalanceService& balances; // with its progress window
 };
 
 // The charts' objects, alive as long as the program: the selection's rules,
@@ -40,7 +33,7 @@ struct ChartsContext {
 class ChartsSubsystem
 {
 public:
-    explicit ChartsSubsystem(const ChartsContext& context);
+    ChartsSubsystem(const ChartsContext& context, QWidget* mainWindow);
     ~ChartsSubsystem();
     TFrmChr& window() { return **window_; }
     ChartSelection& selection() { return selection_; }
@@ -52,6 +45,6 @@ private:
 };
 
 // Makes the subsystem and fills ShellHooks::chartWindow.
-std::unique_ptr<ChartsSubsystem> installCharts(const ChartsContext& context);
+std::unique_ptr<ChartsSubsystem> installCharts(const ChartsContext& context, const app::ShellPlace& shell);
 
 } // namespace kyo::charts

@@ -331,7 +331,7 @@ bool TFrmChr::prepare(ChartFigures* figures)
         refresh();
         return false;
     }
-    const ChartOutcome outcome = selection_.compute(runBalances);
+    const ChartOutcome outcome = selection_.compute();
     if (!outcome.completed) {
         if (!outcome.error.isEmpty())
             dialogs_.error(outcome.error);
@@ -348,6 +348,10 @@ bool TFrmChr::prepare(ChartFigures* figures)
 
 void TFrmChr::deliver(Output output)
 {
+    // one preview at a time, brought to the front when asked for again
+    static platform::ModalPlace previewPlace;
+    if (output == Output::Preview && previewPlace.alreadyRunning())
+        return;
     ChartFigures figures;
     if (!prepare(&figures))
         return;
@@ -363,7 +367,7 @@ void TFrmChr::deliver(Output output)
                 [this, &figures] { exportFigures(&figures); } },
             this);
         preview.setWindowTitle(kyo::tr(N_("Preview")) + QStringLiteral(" : ") + chart_->report().title);
-        preview.exec();
+        previewPlace.exec(preview);
     } catch (const std::exception& e) {
         dialogs_.error(QString::fromLocal8Bit(e.what()));
     }

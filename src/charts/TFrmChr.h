@@ -39,9 +39,6 @@ public:
         QWidget* parent = nullptr);
     ~TFrmChr() override;
 
-    // The balance calculation with its progress window (unset: without).
-    std::function<periods::BalanceResult(const periods::BalanceJob&)> runBalances;
-
     // Opens modally on the user's last chart.
     void run();
     // Opens without waiting (tests).

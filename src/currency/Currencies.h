@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CurrencyService.h"
 #include "currency/RateIndex.h"
 
 #include <QChar>
@@ -30,7 +31,8 @@ struct CurrencyEntry {
 // The currencies of the open project: the list every window offers, the
 // selected currency, the project's starting date and the rate lookup.
 // Loaded when a project opens and whenever the currencies window closes.
-class Currencies
+// It is the currency service every other subsystem is given.
+class Currencies final : public app::CurrencyService
 {
 public:
     // table: the currency cursor (TDM1::TblCur); selectedCurrency: the
@@ -48,7 +50,9 @@ public:
     // CURDAT of the table's first row: the project's starting date.
     QDate StartDate;
 
-    int CurCount() const { return static_cast<int>(CurList.size()); }
+    int CurCount() const override { return static_cast<int>(CurList.size()); }
+    QString selectedCurrency() const override { return SelCur; }
+    QDate startDate() const override { return StartDate; }
 
     // Rebuilds CurList and StartDate from the table and makes SelCur name an
     // existing currency. EngineError when the table cannot be read; the list
@@ -64,7 +68,7 @@ public:
     // amount * CurRate(X, d) / CurRate(Y, d). Safe to call from the balance
     // worker while the user-interface thread waits. EngineError when the
     // table cannot be read.
-    double CurRate(QStringView code, QDate date);
+    double CurRate(QStringView code, QDate date) override;
     // The table was written: the next lookup reads it again. Changes made by
     // another copy of KYO are seen within kRecheckInterval.
     void ratesChanged();
@@ -80,7 +84,7 @@ public:
     QString referenceCode() const;
     // CurList as one text of four characters an entry, code and decimals:
     // "EUR2USD2JPY0".
-    QString packed() const;
+    QString packed() const override;
 
 private:
     struct FileStamp {

@@ -1,14 +1,8 @@
 #pragma once
 
+#include "core/ShellPlace.h"
+
 #include <memory>
-
-class QWidget;
-
-namespace kyo::app
-{
-struct AppState;
-struct ShellHooks;
-} // namespace kyo::app
 namespace kyo::platform
 {
 class Dialogs;
@@ -34,8 +28,6 @@ struct CurrencyContext {
     store::ProjectSession& session;
     platform::Dialogs& dialogs;
     platform::Tones& tones;
-    app::ShellHooks& shellHooks;
-    QWidget* parent = nullptr;
 };
 
 // The subsystem's objects, alive as long as the program: the currency list
@@ -44,7 +36,7 @@ struct CurrencyContext {
 class CurrencySubsystem
 {
 public:
-    explicit CurrencySubsystem(const CurrencyContext& context);
+    CurrencySubsystem(const CurrencyContext& context, QWidget* mainWindow);
     ~CurrencySubsystem();
     CurrencySubsystem(const CurrencySubsystem&) = delete;
     CurrencySubsystem& operator=(const CurrencySubsystem&) = delete;
@@ -63,6 +55,6 @@ private:
 // Makes the subsystem and fills the hooks: ShellHooks::currencyWindow
 // ('A' Setup > Currencies, 'B' Period > Rates) and the project's
 // loadCurrencies and clearCurrencies. Keep the result for the program's life.
-std::unique_ptr<CurrencySubsystem> installCurrencies(const CurrencyContext& context);
+std::unique_ptr<CurrencySubsystem> installCurrencies(const CurrencyContext& context, const app::ShellPlace& shell);
 
 } // namespace kyo::currency

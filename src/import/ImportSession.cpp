@@ -447,8 +447,8 @@ void ImportSession::proceedRun()
     c_.dialogs.information(QString::number(count) + kyo::tr(" vouchers imported"));
     if (!numbersRunningOut.isEmpty())
         c_.dialogs.warning(numbersRunningOut);
-    if (print == PrintChoice::Now && count > 0 && c_.printQueue)
-        c_.printQueue(numberText(first));
+    if (print == PrintChoice::Now && count > 0)
+        c_.printQueue.printQueueFrom(numberText(first));
     finished = true;
     loadHistory();
     selectMode(ImportMode::History);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Job.h"
+#include "core/PrintQueue.h"
 #include "import/ImportRun.h"
 #include "import/ImportSettings.h"
 #include "import/SourceCheck.h"
@@ -43,8 +44,8 @@ struct ImportContext {
     store::ProjectSession& session;
     currency::Currencies& currencies;
     platform::Dialogs& dialogs;
-    // PrintQueue from the entry of the given number.
-    std::function<void(const QString& first)> printQueue = {};
+    // The voucher print queue (PrintQueue from the entry of a given number).
+    app::PrintQueue& printQueue;
 };
 
 // The keys of the automatic grid.

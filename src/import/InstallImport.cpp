@@ -20,11 +20,11 @@ TFrmImp& ImportSubsystem::window()
     return *window_;
 }
 
-std::unique_ptr<ImportSubsystem> installImport(const ImportContext& context, app::ShellHooks& hooks, QWidget* mainWindow)
+std::unique_ptr<ImportSubsystem> installImport(const ImportContext& context, const app::ShellPlace& shell)
 {
-    auto subsystem = std::make_unique<ImportSubsystem>(context, mainWindow);
+    auto subsystem = std::make_unique<ImportSubsystem>(context, shell.mainWindow);
     ImportSubsystem* s = subsystem.get();
-    hooks.importWindow = [s] { s->window().showImport(); };
+    shell.hooks.importWindow = [s] { s->window().showImport(); };
     registerImportRecovery(context.session.recovery);
     return subsystem;
 }

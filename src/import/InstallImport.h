@@ -1,16 +1,10 @@
 #pragma once
 
+#include "core/ShellPlace.h"
 #include "import/ImportSession.h"
 #include "platform/OwnedWindow.h"
 
 #include <memory>
-
-class QWidget;
-
-namespace kyo::app
-{
-struct ShellHooks;
-}
 
 namespace kyo::import
 {
@@ -35,6 +29,6 @@ private:
 // Makes the import window, fills ShellHooks::importWindow (Period > Import
 // and Export) and registers the recovery of an interrupted import on the
 // session. Keep the result for the program's life.
-std::unique_ptr<ImportSubsystem> installImport(const ImportContext& context, app::ShellHooks& hooks, QWidget* mainWindow);
+std::unique_ptr<ImportSubsystem> installImport(const ImportContext& context, const app::ShellPlace& shell);
 
 } // namespace kyo::import

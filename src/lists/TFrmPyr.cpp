@@ -190,18 +190,18 @@ void TFrmPyr::done(int result)
     QDialog::done(result);
 }
 
-std::unique_ptr<platform::OwnedWindow<TFrmPyr>> installLists(const ListsContext& context)
+std::unique_ptr<platform::OwnedWindow<TFrmPyr>> installLists(const ListsContext& context, const app::ShellPlace& shell)
 {
     auto window = std::make_unique<platform::OwnedWindow<TFrmPyr>>(
-        new TFrmPyr(context.dm, context.dialogs, context.mainWindow));
+        new TFrmPyr(context.dm, context.dialogs, shell.mainWindow));
     QPointer<TFrmPyr> guard(window->get());
     store::TDM1& dm = context.dm;
-    context.hooks.listWindow = [guard](app::ListView view) {
+    shell.hooks.listWindow = [guard](app::ListView view) {
         // the list's letter is the one its rows store in PyrSer
         if (guard)
             guard->showList(view == app::ListView::Payers ? QLatin1Char('P') : QLatin1Char('D'));
     };
-    context.hooks.clearPayerFilter = [&dm] { dm.TblPyr.setFilter({}); };
+    shell.hooks.clearPayerFilter = [&dm] { dm.TblPyr.setFilter({}); };
     return window;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ShellPlace.h"
 #include "platform/OwnedWindow.h"
 
 #include <memory>
@@ -76,15 +77,14 @@ private:
     int languageListener_ = 0;
 };
 
-// Makes the list window and fills the main window's hooks for Setup >
-// Payer/Payee's and Descriptions. The window is a child of mainWindow; the
-// data module must outlive it.
+// What the lists need of the program.
 struct ListsContext {
     store::TDM1& dm;
     platform::Dialogs& dialogs;
-    app::ShellHooks& hooks;
-    QWidget* mainWindow;
 };
-std::unique_ptr<platform::OwnedWindow<TFrmPyr>> installLists(const ListsContext& context);
+// Makes the list window and fills the main window's hooks for Setup >
+// Payer/Payee's and Descriptions. The window is a child of the main window;
+// the data module must outlive it.
+std::unique_ptr<platform::OwnedWindow<TFrmPyr>> installLists(const ListsContext& context, const app::ShellPlace& shell);
 
 } // namespace kyo::lists

@@ -6,19 +6,19 @@
 
 namespace kyo::newproject {
 
-NewProjectSubsystem::NewProjectSubsystem(const NewProjectInstall& install)
-    : logic_(install.context), window_(new TFrmNew(logic_, install.mainWindow))
+NewProjectSubsystem::NewProjectSubsystem(const NewProjectContext& context, QWidget* mainWindow)
+    : logic_(context), window_(new TFrmNew(logic_, mainWindow))
 {
 }
 
-std::unique_ptr<NewProjectSubsystem> installNewProject(const NewProjectInstall& install)
+std::unique_ptr<NewProjectSubsystem> installNewProject(const NewProjectContext& context, const app::ShellPlace& shell)
 {
-    auto subsystem = std::make_unique<NewProjectSubsystem>(install);
+    auto subsystem = std::make_unique<NewProjectSubsystem>(context, shell.mainWindow);
     TFrmNew* window = &subsystem->window();
-    install.hooks.newProject = [window] { return window->run(NewProject::Describe); };
-    store::ProjectSession& session = install.context.session;
+    shell.hooks.newProject = [window] { return window->run(NewProject::Describe); };
+    store::ProjectSession& session = context.session;
     session.hooks.completeNewProject = [window] { return window->run(NewProject::Complete); };
-    registerNewProjectRecovery(session.recovery, install.context.app.today);
+    registerNewProjectRecovery(session.recovery, context.app.today);
     return subsystem;
 }
 

@@ -255,24 +255,13 @@ bool NewProject::computeBalances(const QString& accountsPath)
     const definition::ReportDefinition definition = session.reportDefinition.balanceRun(last.addDays(2), last);
     c_.session.reportDefinition = definition;
 
-    periods::BalanceJob job;
-    if (c_.balanceJob)
-        job = c_.balanceJob(definition);
-    else {
-        job.projectFolder = c_.app.projectFolder;
-        job.programFolder = c_.app.programFolder;
-        job.select(definition);
-        job.seriesCount = { 1, 1, 1, 1, 1 };
-        job.rate = [](QStringView, QDate) { return 1.0; };
-        job.today = c_.app.today;
-    }
+    periods::BalanceJob job = c_.balanceJobs.jobFor(definition);
     // the copy's accounts receive the figures; the open project's stay as they are
     job.accountsPath = accountsPath;
     job.writeAccounts = true;
     job.gatherVouchers = false;
     // inside the job that makes the project: its progress window shows the calculation
-    const periods::BalanceResult result
-        = c_.runBalances ? c_.runBalances(job) : periods::runBalanceJob(c_.dialogs.jobRunner(), job);
+    const periods::BalanceResult result = c_.balances.runBalances(job);
     if (result.outcome != periods::Completed && !result.error.isEmpty())
         error_ = result.error;
     return result.outcome == periods::Completed;

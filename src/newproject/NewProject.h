@@ -1,7 +1,7 @@
 #pragma once
 
 #include "newproject/ProjectMaking.h"
-#include "periods/BalanceCalculation.h"
+#include "periods/BalanceService.h"
 
 #include <QDate>
 #include <QPoint>
@@ -29,12 +29,11 @@ struct NewProjectContext {
     store::ProjectSession& session;
     platform::Dialogs& dialogs;
     platform::Tones& tones;
-    // A calculation job over the open project for a definition (the series
+    // Calculation jobs over the open project for a definition (the series
     // counts and the rates of the open project).
-    std::function<periods::BalanceJob(const definition::ReportDefinition& definition)> balanceJob;
-    // Runs it as the user sees it (the progress window); without one it runs
-    // here, unseen.
-    std::function<periods::BalanceResult(periods::BalanceJob& job)> runBalances;
+    const periods::BalanceJobs& balanceJobs;
+    // Runs one as the user sees it (the progress window).
+    periods::BalanceService& balances;
 };
 
 // The rules and state of TFrmNew without the window: the four modes, what

@@ -9,20 +9,19 @@
 namespace kyo::periods
 {
 
-PeriodsSubsystem::PeriodsSubsystem(const PeriodsContext& c)
+PeriodsSubsystem::PeriodsSubsystem(const PeriodsContext& c, QWidget*)
     : dialogs_(c.dialogs)
+    , stepper_(std::make_unique<PeriodStepper>(PeriodContext { c.app, c.dm, c.session, c.dialogs, c.currencies, *this }))
 {
-    PeriodContext period { c.app, c.dm, c.session, c.dialogs, c.currencyCount, c.rate };
-    stepper_ = std::make_unique<PeriodStepper>(period);
 }
 
 PeriodsSubsystem::~PeriodsSubsystem() = default;
 
-BalanceResult PeriodsSubsystem::runBalances(const BalanceJob& job)
+BalanceResult PeriodsSubsystem::runBalances(BalanceJob job)
 {
     BalanceResult result = runBalanceJob(dialogs_.jobRunner(), job);
     if (!result.error.isEmpty()) {
-        // inside a job of its own (a report's preparation) the error ends
+        // inside a job of its own (a new project's copy) the error ends
         // that job, whose caller tells it on the window thread
         if (jobs::JobControl::current())
             throw jobs::Failure(result.error);
@@ -31,12 +30,12 @@ BalanceResult PeriodsSubsystem::runBalances(const BalanceJob& job)
     return result;
 }
 
-std::unique_ptr<PeriodsSubsystem> installPeriods(const PeriodsContext& context)
+std::unique_ptr<PeriodsSubsystem> installPeriods(const PeriodsContext& context, const app::ShellPlace& shell)
 {
-    auto subsystem = std::make_unique<PeriodsSubsystem>(context);
+    auto subsystem = std::make_unique<PeriodsSubsystem>(context, shell.mainWindow);
     PeriodsSubsystem* s = subsystem.get();
     platform::Dialogs& dialogs = context.dialogs;
-    context.shellHooks.periodStep = [s, &dialogs] {
+    shell.hooks.periodStep = [s, &dialogs] {
         try {
             s->stepper().PeriodStep();
         } catch (const engine::EngineError& e) {

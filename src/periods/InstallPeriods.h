@@ -1,16 +1,14 @@
 #pragma once
 
-#include "periods/BalanceCalculation.h"
+#include "core/CurrencyService.h"
+#include "core/ShellPlace.h"
+#include "periods/BalanceService.h"
 
-#include <functional>
 #include <memory>
-
-class QWidget;
 
 namespace kyo::app
 {
 struct AppState;
-struct ShellHooks;
 } // namespace kyo::app
 namespace kyo::platform
 {
@@ -33,23 +31,23 @@ struct PeriodsContext {
     store::TDM1& dm;
     store::ProjectSession& session;
     platform::Dialogs& dialogs;
-    app::ShellHooks& shellHooks;
-    QWidget* mainWindow;
-    std::function<int()> currencyCount; // CurCount
-    RateLookup rate; // CurRate
+    app::CurrencyService& currencies; // CurCount, CurRate
 };
 
-// The subsystem's objects, alive as long as the program.
-class PeriodsSubsystem
+// The subsystem's objects, alive as long as the program. It is the
+// program's balance service: the calculation as the user sees it, a job
+// behind the progress window "Calculating Balances" (see core/Job.h), whose
+// failure is told once the window has closed (inside another job it ends
+// that job instead). The period
+// step, the reports, the charts and the new project run it.
+class PeriodsSubsystem final : public BalanceService
 {
 public:
-    explicit PeriodsSubsystem(const PeriodsContext& context);
-    ~PeriodsSubsystem();
+    PeriodsSubsystem(const PeriodsContext& context, QWidget* mainWindow);
+    ~PeriodsSubsystem() override;
 
-    // The balance calculation as the user sees it: a job behind the
-    // progress window "Calculating Balances"; an error is told once the
-    // window has closed. Reports and new projects call this.
-    BalanceResult runBalances(const BalanceJob& job);
+    BalanceResult runBalances(BalanceJob job) override;
+    bool showsErrors() const override { return true; }
     PeriodStepper& stepper() { return *stepper_; }
 
 private:
@@ -57,9 +55,9 @@ private:
     std::unique_ptr<PeriodStepper> stepper_;
 };
 
-// Makes the progress window, fills ShellHooks::periodStep (Period > Close
+// Makes the subsystem, fills ShellHooks::periodStep (Period > Close
 // and Open) and registers the recovery of an interrupted period move on the
 // session. Keep the result for the program's life.
-std::unique_ptr<PeriodsSubsystem> installPeriods(const PeriodsContext& context);
+std::unique_ptr<PeriodsSubsystem> installPeriods(const PeriodsContext& context, const app::ShellPlace& shell);
 
 } // namespace kyo::periods

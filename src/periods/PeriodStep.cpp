@@ -52,12 +52,21 @@ BalanceJob PeriodStepper::jobFor(const definition::ReportDefinition& definition)
     job.accountsPath = c_.dm.TblAcc.path();
     job.select(definition);
     job.seriesCount = c_.dm.state.seriesCount;
-    job.currencyCount = c_.currencyCount ? c_.currencyCount() : 1;
-    job.rate = c_.rate;
+    job.currencyCount = c_.currencies.CurCount();
+    app::CurrencyService& currencies = c_.currencies;
+    job.rate = [&currencies](QStringView code, QDate date) { return currencies.CurRate(code, date); };
     job.budgetDate = store::dateOfDayNumber(c_.session.header.budgetRateDate);
     job.today = c_.app.today;
     job.dateFormat = c_.app.dateFormats.shortFormat;
     return job;
+}
+
+BalanceResult PeriodStepper::run(BalanceJob& job)
+{
+    BalanceResult result = c_.balances.runBalances(job);
+    if (!result.error.isEmpty() && !c_.balances.showsErrors())
+        c_.dialogs.error(result.error);
+    return result;
 }
 
 void PeriodStepper::PeriodStep()

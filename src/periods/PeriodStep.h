@@ -1,6 +1,7 @@
 #pragma once
 
-#include "periods/BalanceCalculation.h"
+#include "core/CurrencyService.h"
+#include "periods/BalanceService.h"
 
 #include <functional>
 
@@ -27,15 +28,17 @@ struct PeriodContext {
     store::TDM1& dm;
     store::ProjectSession& session;
     platform::Dialogs& dialogs;
-    std::function<int()> currencyCount; // CurCount
-    RateLookup rate; // CurRate
+    app::CurrencyService& currencies; // CurCount, CurRate
+    // Runs a calculation as the user sees it (the progress window) and gives
+    // back its result.
+    BalanceService& balances;
 };
 
 // PeriodStep: closes the open period, or opens the next one when it is
 // closed, with every question, check and message of the two steps. The
 // balances, the archive move and the header change as one operation (see
 // PeriodMove.h), run as one job through the dialogs' runner.
-class PeriodStepper
+class PeriodStepper final : public BalanceJobs
 {
 public:
     explicit PeriodStepper(const PeriodContext& context) : c_(context) { }
@@ -44,7 +47,10 @@ public:
 
     // A calculation job over the open project for the definition string:
     // the accounts table TblAcc is bound to, the series counts, the rates.
-    BalanceJob jobFor(const definition::ReportDefinition& definition) const;
+    BalanceJob jobFor(const definition::ReportDefinition& definition) const override;
+    // Runs a calculation through the balance service; a failure the service
+    // has not shown is shown here.
+    BalanceResult run(BalanceJob& job);
 
 private:
     void reopenAccounts();

@@ -2,6 +2,7 @@
 
 #include "core/PaperSize.h"
 #include "core/Translation.h"
+#include "platform/ModalGuard.h"
 
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -25,6 +26,11 @@ QString printerAfterSetup(
 
 QString runPrinterSetup(QWidget* parent, const QString& currentPrinter)
 {
+    // one printer set-up at a time: asked again while it is up, the choice
+    // stays as it was
+    static ModalPlace setup;
+    if (setup.alreadyRunning())
+        return currentPrinter;
     QPrinter printer;
     if (!currentPrinter.isEmpty() && !QPrinterInfo::printerInfo(currentPrinter).isNull())
         printer.setPrinterName(currentPrinter);
@@ -42,7 +48,7 @@ QString runPrinterSetup(QWidget* parent, const QString& currentPrinter)
 
     QElapsedTimer shown;
     shown.start();
-    const bool confirmed = dialog.exec() == QDialog::Accepted;
+    const bool confirmed = setup.exec(dialog) == QDialog::Accepted;
     // reports and print-outs are laid out on the paper chosen here
     if (confirmed && printer.pageLayout().pageSize().isValid())
         setPaperSize(printer.pageLayout().pageSize());

@@ -133,6 +133,12 @@ Answer QtDialogs::message(const MessageRequest& request)
         jobs::onStartingThread([&] { answer = message(request); });
         return answer;
     }
+    // the same message asked again while it is up (a step run twice, a
+    // check repeated as its box takes the focus) stays one box, and the
+    // second asker hears the answer that does nothing
+    const QString asked = QStringLiteral("message\n") + request.title + QLatin1Char('\n') + request.text;
+    if (boxes_.alreadyRunning(asked))
+        return escapeAnswerOf(request);
     QMessageBox box(currentParent());
     box.setObjectName(QStringLiteral("MsgBox"));
     box.setIcon(iconOf(request.kind));
@@ -161,7 +167,7 @@ Answer QtDialogs::message(const MessageRequest& request)
     if (request.topLeft)
         box.move(*request.topLeft);
 
-    box.exec();
+    boxes_.exec(box, asked);
     for (const auto& [button, answer] : answers) {
         if (box.clickedButton() == button)
             return answer;
@@ -176,6 +182,9 @@ std::optional<QString> QtDialogs::runFileDialog(const FileRequest& request, bool
         jobs::onStartingThread([&] { answer = runFileDialog(request, save); });
         return answer;
     }
+    const QString asked = (save ? QStringLiteral("save\n") : QStringLiteral("open\n")) + request.title;
+    if (boxes_.alreadyRunning(asked))
+        return std::nullopt;
     QFileDialog dialog(currentParent(), request.title, request.folder);
     dialog.setObjectName(save ? QStringLiteral("DlgSave") : QStringLiteral("DlgOpen"));
     // Qt's own dialog rather than the desktop's, so the type list matches
@@ -200,7 +209,7 @@ std::optional<QString> QtDialogs::runFileDialog(const FileRequest& request, bool
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
 
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (boxes_.exec(dialog, asked) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return QDir::cleanPath(QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath());
 }
@@ -222,12 +231,15 @@ std::optional<QString> QtDialogs::chooseFolder(const FolderRequest& request)
         jobs::onStartingThread([&] { answer = chooseFolder(request); });
         return answer;
     }
+    const QString asked = QStringLiteral("folder\n") + request.title;
+    if (boxes_.alreadyRunning(asked))
+        return std::nullopt;
     QFileDialog dialog(currentParent(), request.title, request.folder);
     dialog.setObjectName(QStringLiteral("DlgFolder"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setFileMode(QFileDialog::Directory);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (boxes_.exec(dialog, asked) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     QString folder = QDir::cleanPath(QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath());
     if (!folder.endsWith(QLatin1Char('/')))
@@ -242,6 +254,9 @@ std::optional<QString> QtDialogs::promptText(const TextRequest& request)
         jobs::onStartingThread([&] { answer = promptText(request); });
         return answer;
     }
+    const QString asked = QStringLiteral("text\n") + request.title + QLatin1Char('\n') + request.label;
+    if (boxes_.alreadyRunning(asked))
+        return std::nullopt;
     QDialog dialog(currentParent());
     dialog.setObjectName(QStringLiteral("DlgText"));
     dialog.setWindowTitle(boxTitle(request.title));
@@ -264,7 +279,7 @@ std::optional<QString> QtDialogs::promptText(const TextRequest& request)
     edit->selectAll();
     edit->setFocus();
 
-    if (dialog.exec() != QDialog::Accepted)
+    if (boxes_.exec(dialog, asked) != QDialog::Accepted)
         return std::nullopt;
     return edit->text();
 }

@@ -2,6 +2,7 @@
 
 #include "core/Dialogs.h"
 #include "platform/JobWindow.h"
+#include "platform/ModalGuard.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,9 @@ private:
 
     QWidget* fallbackParent_;
     QtJobRunner runner_;
+    // the boxes and dialogs up now, each by its request: the same message
+    // or choice asked again while it is up is not shown a second time
+    ModalPlace boxes_;
 };
 
 // A file dialog's type list entry with its patterns made case-blind

@@ -58,7 +58,7 @@ Preferences::Preferences(PreferencesContext context)
 
 QDate Preferences::startDate() const
 {
-    return ctx_.startDate ? ctx_.startDate() : ctx_.session.startDate;
+    return ctx_.currencies ? ctx_.currencies->startDate() : ctx_.session.startDate;
 }
 
 void Preferences::show()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CurrencyService.h"
 #include "prefs/PreferenceRules.h"
 
 #include <QDate>
@@ -29,8 +30,9 @@ struct PreferencesContext {
     app::AppState& app;
     store::ProjectSession& session;
     platform::Dialogs& dialogs;
-    // The open project's starting date StartDate; empty: the session's.
-    std::function<QDate()> startDate;
+    // The open project's currencies (their starting date StartDate); none:
+    // the session's starting date.
+    app::CurrencyService* currencies;
     // The system's printer set-up, given the printer selected now; returns
     // the printer selected afterwards (the 1.7-second rule included).
     std::function<QString(const QString& current)> printerSetup;

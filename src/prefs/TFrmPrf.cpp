@@ -324,11 +324,12 @@ void TFrmPrf::reject()
     QDialog::reject();
 }
 
-std::unique_ptr<platform::OwnedWindow<TFrmPrf>> installPreferences(const PreferencesInstall& install)
+std::unique_ptr<platform::OwnedWindow<TFrmPrf>> installPreferences(
+    const PreferencesContext& context, const app::ShellPlace& shell)
 {
-    auto window = std::make_unique<platform::OwnedWindow<TFrmPrf>>(new TFrmPrf(install.context, install.mainWindow));
+    auto window = std::make_unique<platform::OwnedWindow<TFrmPrf>>(new TFrmPrf(context, shell.mainWindow));
     QPointer<TFrmPrf> guard(window->get());
-    install.hooks.preferences = [guard] {
+    shell.hooks.preferences = [guard] {
         if (guard)
             guard->showPreferences();
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ShellPlace.h"
 #include "platform/OwnedWindow.h"
 
 #include <memory>
@@ -93,12 +94,8 @@ private:
 };
 
 // Makes the preferences window and fills the main window's hook for Setup >
-// Preferences. The window is a child of mainWindow.
-struct PreferencesInstall {
-    PreferencesContext context;
-    app::ShellHooks& hooks;
-    QWidget* mainWindow;
-};
-std::unique_ptr<platform::OwnedWindow<TFrmPrf>> installPreferences(const PreferencesInstall& install);
+// Preferences. The window is a child of the main window.
+std::unique_ptr<platform::OwnedWindow<TFrmPrf>> installPreferences(
+    const PreferencesContext& context, const app::ShellPlace& shell);
 
 } // namespace kyo::prefs

@@ -263,13 +263,8 @@ private:
         if (!ctx_.app.dateFormats.shortFormat.isEmpty())
             job.dateFormat = ctx_.app.dateFormats.shortFormat;
         job.gatherVouchers = false; // the books read the period's vouchers themselves
-        const periods::BalanceResult r
-            = run_.runBalances ? run_.runBalances(job) : periods::calculateBalances(job);
-        if (r.outcome == periods::Completed)
-            return true;
-        if (!r.error.isEmpty() && !run_.runBalances)
-            throw engine::EngineError(r.error); // the program's runner has shown it already
-        return false;
+        // a failure the program's runner has not shown ends the run
+        return run_.calculateBalances(job).outcome == periods::Completed;
     }
 
     void readAccounts()
@@ -590,8 +585,8 @@ private:
         }
     }
 
-    void row(int column, const Value& value) { run_.row[std::size_t(column)] = value; }
-    void row(int column, const QString& text) { run_.row[std::size_t(column)] = Value(text); }
+    void row(int column, const Value& value) { run_.row()[std::size_t(column)] = value; }
+    void row(int column, const QString& text) { run_.row()[std::size_t(column)] = Value(text); }
 
     // The output lines are appended block by block, each from the row
     // buffer as AppendRow would write it (the buffer is blank afterwards).
@@ -602,9 +597,9 @@ private:
             pending_.resize((pendingCount_ + 1) * length);
         char* record = pending_.data() + pendingCount_ * length;
         lines_->blankRecord(record);
-        const int n = std::min<int>(lines_->fieldCount(), int(run_.row.size()));
+        const int n = std::min<int>(lines_->fieldCount(), int(run_.row().size()));
         for (int i = 0; i < n; ++i) {
-            Value& v = run_.row[std::size_t(i)];
+            Value& v = run_.row()[std::size_t(i)];
             if (!v.isNull())
                 lines_->setValue(record, i, v);
             v = Value();

@@ -134,8 +134,8 @@ void ChequesReport(ReportRun& run)
     const QString filterText = code + QLatin1Char(' ') + acc.field(u"ACCDES").asString().trimmed()
         + QStringLiteral(" - ") + accountCurrency;
     int decimals = 0;
-    if (run.currencies)
-        if (const currency::CurrencyEntry* c = run.currencies->find(accountCurrency))
+    if (run.currencies())
+        if (const currency::CurrencyEntry* c = run.currencies()->find(accountCurrency))
             if (c->decimals == QLatin1Char('2'))
                 decimals = 2;
 
@@ -213,8 +213,7 @@ void ChequesReport(ReportRun& run)
     out.setExclusive(true);
     out.open();
     out.emptyTable();
-    run.outputTable = &out;
-    std::vector<engine::Value>& row = run.row;
+    std::vector<engine::Value> row(TFrmQ1V::kColumns);
     LineWriter lines(out, row);
 
     // 7. the vouchers in the order of their references, those of one
@@ -233,10 +232,10 @@ void ChequesReport(ReportRun& run)
     const bool otherTotals = d.withNonZeroTotals();
     constexpr int kValueDate = VOURFD + 1;
     auto converted = [&](double amount, const QString& currency, const QDate& value) {
-        if (!run.currencies || currency.isEmpty() || currency == accountCurrency)
+        if (!run.currencies() || currency.isEmpty() || currency == accountCurrency)
             return amount;
-        const double from = run.currencies->CurRate(currency, value);
-        const double to = run.currencies->CurRate(accountCurrency, value);
+        const double from = run.currencies()->CurRate(currency, value);
+        const double to = run.currencies()->CurRate(accountCurrency, value);
         return from > 0 && to > 0 && std::isfinite(from / to) ? amount * from / to : amount;
     };
     struct Line {

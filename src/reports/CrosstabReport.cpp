@@ -211,7 +211,7 @@ void CrosstabReport(ReportRun& run, TFrmQ1C& layout)
                             .arg(h));
         vouchers.setUnidirectional(true);
         vouchers.open();
-        currency::Currencies* currencies = run.currencies;
+        currency::Currencies* currencies = run.currencies();
         for (vouchers.first(); !vouchers.eof(); vouchers.next()) {
             double amount = vouchers.value(0).toDouble();
             // a total never adds two currencies: whatever the mode, an
@@ -267,8 +267,8 @@ void CrosstabReport(ReportRun& run, TFrmQ1C& layout)
 
     // 10. page geometry
     int decimals = 2;
-    if (run.currencies)
-        if (const currency::CurrencyEntry* c = run.currencies->find(target))
+    if (run.currencies())
+        if (const currency::CurrencyEntry* c = run.currencies()->find(target))
             decimals = c->decimals == QLatin1Char('2') ? 2 : 0;
     const int n = int(columns.size());
     const CrosstabGeometry g = crosstabGeometry(n, decimals);

@@ -2,18 +2,17 @@
 
 #include "core/CommandRouter.h"
 #include "currency/Currencies.h"
+#include "engine/FolderPath.h"
 #include "reports/Listings.h"
 #include "reports/QtReportOutput.h"
 #include "reports/ReportBuilders.h"
-#include "reports/ReportRun.h"
 #include "reports/TFrmRpt.h"
 #include "store/ProjectSession.h"
 
 namespace kyo::reports {
 
-ReportsSubsystem::ReportsSubsystem(const ReportsContext& c)
-    : output_(std::make_unique<QtReportOutput>(c.app, c.dialogs, c.mainWindow))
-    , run_(std::make_unique<ReportRun>(RunContext { c.app, c.dm, c.session, c.dialogs, c.session.reportDefinition }))
+ReportsSubsystem::ReportsSubsystem(const ReportsContext& c, QWidget* mainWindow)
+    : output_(std::make_unique<QtReportOutput>(c.app, c.dialogs, mainWindow))
 {
     currency::Currencies& currencies = c.currencies;
     dialog_ = std::make_unique<ReportDialog>(ReportDialog::Context { c.app, c.dm, c.session, c.dialogs,
@@ -24,24 +23,17 @@ ReportsSubsystem::ReportsSubsystem(const ReportsContext& c)
                 codes << entry.code;
             return codes;
         },
-        [this](const QString& folder, const QString& table, const QString& expression) -> std::optional<QString> {
-            if (!filterBuilder_)
+        // the definition's "Filter" buttons use the one filter builder
+        [editor = c.filterBuilder](const QString& folder, const QString& table,
+            const QString& expression) -> std::optional<QString> {
+            if (!editor)
                 return std::nullopt;
-            return filterBuilder_(folder, table, expression);
+            return editor({ engine::FolderPath::resolve(folder, table), expression });
         } });
-    window_ = std::make_unique<platform::OwnedWindow<TFrmRpt>>(new TFrmRpt(*dialog_, c.dm, c.mainWindow));
-    run_->output = output_.get();
-    listings_ = std::make_unique<Listings>(Listings::Context { c.app, c.dm, c.dialogs });
-    listings_->output = output_.get();
-    registerReportBuilders(*run_);
-    run_->currencyCount = [&currencies] { return currencies.CurCount(); };
-    run_->currencies = &currencies;
-    run_->definitionDialog = [this](int& mode) {
-        if (!window().run())
-            return false;
-        mode = dialog_->outputMode();
-        return true;
-    };
+    run_ = std::make_unique<ReportRun>(RunContext { c.app, c.dm, c.session, c.dialogs, c.session.reportDefinition },
+        RunServices { *output_, *this, c.balances, &currencies }, reportBuilders());
+    listings_ = std::make_unique<Listings>(Listings::Context { c.app, c.dm, c.dialogs, *output_ });
+    window_ = std::make_unique<platform::OwnedWindow<TFrmRpt>>(new TFrmRpt(*dialog_, c.dm, mainWindow));
 }
 
 ReportsSubsystem::~ReportsSubsystem() = default;
@@ -51,14 +43,22 @@ TFrmRpt& ReportsSubsystem::window()
     return **window_;
 }
 
-std::unique_ptr<ReportsSubsystem> installReports(const ReportsContext& context)
+bool ReportsSubsystem::confirm(int& outputMode)
 {
-    auto subsystem = std::make_unique<ReportsSubsystem>(context);
+    if (!window().run())
+        return false;
+    outputMode = dialog_->outputMode();
+    return true;
+}
+
+std::unique_ptr<ReportsSubsystem> installReports(const ReportsContext& context, const app::ShellPlace& shell)
+{
+    auto subsystem = std::make_unique<ReportsSubsystem>(context, shell.mainWindow);
     ReportsSubsystem* s = subsystem.get();
     store::ProjectSession& session = context.session;
-    context.shellHooks.reportCommand = [&session](int tag) { return session.reportDefinition.applyReportCommand(tag); };
-    context.shellHooks.reportRun = [s] { s->run().StartReport(); };
-    context.shellHooks.listing = [s](int tag) { s->listings().RunListing(tag); };
+    shell.hooks.reportCommand = [&session](int tag) { return session.reportDefinition.applyReportCommand(tag); };
+    shell.hooks.reportRun = [s] { s->run().StartReport(); };
+    shell.hooks.listing = [s](int tag) { s->listings().RunListing(tag); };
     return subsystem;
 }
 

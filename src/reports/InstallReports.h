@@ -1,56 +1,61 @@
 #pragma once
 
+#include "core/ShellPlace.h"
+#include "filter/FilterEditor.h"
 #include "platform/OwnedWindow.h"
 #include "reports/ReportDialog.h"
+#include "reports/ReportRun.h"
 
 #include <memory>
 
-class QWidget;
-
 namespace kyo::app {
 struct AppState;
-struct ShellHooks;
 } // namespace kyo::app
 namespace kyo::currency {
 class Currencies;
+}
+namespace kyo::periods {
+class BalanceService;
 }
 
 namespace kyo::reports {
 
 class Listings;
 class QtReportOutput;
-class ReportRun;
 class TFrmRpt;
 
+// What the report subsystem needs of the running program: the project, the
+// currencies, the filter builder behind the definition's "Filter" buttons
+// and the balance calculation with its progress window.
 struct ReportsContext {
     app::AppState& app;
     store::TDM1& dm;
     store::ProjectSession& session;
     currency::Currencies& currencies;
     platform::Dialogs& dialogs;
-    app::ShellHooks& shellHooks;
-    QWidget* mainWindow;
+    filter::FilterEditor filterBuilder;
+    periods::BalanceService& balances;
 };
 
-// The report subsystem's objects, alive as long as the program: the run
-// framework, the definition dialog's logic and window, and the output.
-class ReportsSubsystem {
+// The report subsystem's objects, alive as long as the program: the output,
+// the definition dialog's logic, the run framework, the listings and the
+// definition window (last, so it goes first). The subsystem is the run's
+// definition window: it shows TFrmRpt.
+class ReportsSubsystem : private DefinitionWindow {
 public:
-    explicit ReportsSubsystem(const ReportsContext& context);
-    ~ReportsSubsystem();
+    ReportsSubsystem(const ReportsContext& context, QWidget* mainWindow);
+    ~ReportsSubsystem() override;
     ReportRun& run() { return *run_; }
     ReportDialog& dialog() { return *dialog_; }
     TFrmRpt& window();
     Listings& listings() { return *listings_; }
-    // The filter builder behind the dialog's Filter buttons (none: they do
-    // nothing).
-    void setFilterBuilder(FilterBuilder builder) { filterBuilder_ = std::move(builder); }
 
 private:
-    FilterBuilder filterBuilder_;
+    bool confirm(int& outputMode) override;
+
     std::unique_ptr<QtReportOutput> output_;
-    std::unique_ptr<ReportRun> run_;
     std::unique_ptr<ReportDialog> dialog_;
+    std::unique_ptr<ReportRun> run_;
     std::unique_ptr<Listings> listings_;
     // last, so it goes first: the window over the dialog's logic
     std::unique_ptr<platform::OwnedWindow<TFrmRpt>> window_;
@@ -59,6 +64,6 @@ private:
 // Makes the subsystem and fills ShellHooks::reportRun,
 // ShellHooks::reportCommand and ShellHooks::listing: the report commands, the definition window
 // and every builder work on the one definition of the project session. Keep the result for the program's life.
-std::unique_ptr<ReportsSubsystem> installReports(const ReportsContext& context);
+std::unique_ptr<ReportsSubsystem> installReports(const ReportsContext& context, const app::ShellPlace& shell);
 
 } // namespace kyo::reports

@@ -185,9 +185,8 @@ bool Listings::RunListing(int tag)
             return false; // stopped by the user
         }
         pages.expression = ReportRun::PageCountExpr(prepared->pageCount());
-        if (output)
-            output->helpTopic = 0; // listings have no page of their own
-        const bool shown = output && output->deliver(r, *prepared, kyo::tr(N_("Preview")), 1);
+        ctx_.output.helpTopic = 0; // listings have no page of their own
+        const bool shown = ctx_.output.deliver(r, *prepared, kyo::tr(N_("Preview")), 1);
         q.close();
         return shown;
     } catch (const engine::EngineError& e) {

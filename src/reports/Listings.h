@@ -33,11 +33,9 @@ public:
         app::AppState& app;
         store::TDM1& dm;
         platform::Dialogs& dialogs;
+        ReportOutput& output; // where the prepared listing goes (always shown as a preview)
     };
     explicit Listings(Context context) : ctx_(context) {}
-
-    // Where the prepared listing goes (always shown as a preview).
-    ReportOutput* output = nullptr;
 
     // Builds, checks and shows one listing (tag 1 to 5). An empty result
     // says "No records"; an error of the table engine is shown. True when the

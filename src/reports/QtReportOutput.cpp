@@ -37,13 +37,15 @@ bool QtReportOutput::deliver(
 {
     if (outputMode == 2)
         return print(prepared);
+    if (preview_.alreadyRunning())
+        return true;
     reportengine::PreviewWindow preview(prepared,
         { dialogs_, [this](reportengine::PreparedReport& r) { print(r); }, {}, helpTopic, &lastFolder_ }, parent_);
     preview.setWindowTitle(caption);
     // F1 opens the page of the report being previewed
     if (helpTopic > 0)
         platform::setHelpContext(&preview, helpTopic);
-    preview.exec();
+    preview_.exec(preview);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ModalGuard.h"
 #include "reports/ReportRun.h"
 
 class QWidget;
@@ -24,6 +25,9 @@ private:
     // the folder Save as PDF and the export used last, offered by the next
     // preview of this session
     QString lastFolder_;
+    // the preview up now: a report asked for while it is up does not open
+    // a second one inside it
+    platform::ModalPlace preview_;
 };
 
 // A file name from a report title: letters, digits, '-' and '_' kept,

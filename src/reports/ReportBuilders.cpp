@@ -13,19 +13,21 @@
 
 namespace kyo::reports {
 
-void registerReportBuilders(ReportRun& run)
+ReportBuilders reportBuilders()
 {
     // Each report family adds its builder here.
-    run.setBuilder(QLatin1Char('V'), [](ReportRun& r) { buildVoucherReport(r); });
-    run.setBuilder(QLatin1Char('Q'), [](ReportRun& r) { ChequesReport(r); });
+    ReportBuilders builders;
+    builders[QLatin1Char('V')] = [](ReportRun& r) { buildVoucherReport(r); };
+    builders[QLatin1Char('Q')] = [](ReportRun& r) { ChequesReport(r); };
     // the crosstab layout lives as long as the run that uses it
     auto crosstab = std::make_shared<TFrmQ1C>();
-    run.setBuilder(QLatin1Char('C'), [crosstab](ReportRun& r) { CrosstabReport(r, *crosstab); });
-    run.setBuilder(QLatin1Char('B'), [](ReportRun& r) { buildBooksReport(r); });
+    builders[QLatin1Char('C')] = [crosstab](ReportRun& r) { CrosstabReport(r, *crosstab); };
+    builders[QLatin1Char('B')] = [](ReportRun& r) { buildBooksReport(r); };
     // the summary layout lives as long as the run that uses it
     auto summary = std::make_shared<TFrmQ1S>();
     for (QChar family : { QLatin1Char('S'), QLatin1Char('A'), QLatin1Char('L'), QLatin1Char('O'), QLatin1Char('E') })
-        run.setBuilder(family, [summary](ReportRun& r) { buildSummaryReport(r, *summary); });
+        builders[family] = [summary](ReportRun& r) { buildSummaryReport(r, *summary); };
+    return builders;
 }
 
 } // namespace kyo::reports

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "reports/ReportRun.h"
+
 namespace kyo::reports {
 
-class ReportRun;
-
-// Registers the builder of every report family that has one (ReportRun::
-// setBuilder), for the program and for window-less runs alike. A family
-// without a builder ends its run with "not available yet".
-void registerReportBuilders(ReportRun& run);
+// The builder of every report family that has one, for the program and for
+// window-less runs alike, given to the run at construction. A family without
+// a builder ends its run with "not available yet".
+ReportBuilders reportBuilders();
 
 } // namespace kyo::reports

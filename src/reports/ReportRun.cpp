@@ -6,6 +6,7 @@
 
 #include "core/AppState.h"
 #include "core/Translation.h"
+#include "currency/Currencies.h"
 #include "engine/EngineError.h"
 #include "engine/Query.h"
 #include "core/Dialogs.h"
@@ -46,9 +47,9 @@ private:
 
 } // namespace
 
-ReportRun::ReportRun(RunContext context) : ctx_(context)
+ReportRun::ReportRun(RunContext context, RunServices services, ReportBuilders builders)
+    : ctx_(context), services_(services), builders_(std::move(builders))
 {
-    outputTable = &flat_.table();
 }
 
 ReportRun::~ReportRun() = default;
@@ -155,7 +156,7 @@ void ReportRun::SetFlatHeader(const QString& reportName, const QString& filterTe
     const ReportDefinition& d = def();
     reportengine::Report& r = flat_.report();
     const QString currency = CurrencyText();
-    const bool severalCurrencies = currencyCount && currencyCount() > 1;
+    const bool severalCurrencies = currencyCount() > 1;
     r.control(QStringLiteral("LblCur")).caption
         = d.family == QLatin1Char('B') && severalCurrencies ? currency : QString();
     r.control(QStringLiteral("LblPrj")).caption = ctx_.session.header.title;
@@ -222,11 +223,10 @@ void ReportRun::ShowFlatReport()
         return; // stopped by the user: nothing to show
     }
     pages.expression = PageCountExpr(prepared->pageCount());
-    if (output)
-        output->helpTopic = reportHelpTopic(def().family);
-    if (output && output->deliver(r, *prepared, caption, outputMode))
+    services_.output.helpTopic = reportHelpTopic(def().family);
+    if (services_.output.deliver(r, *prepared, caption, outputMode_))
         ++delivered_;
-    else if (!output || failure_.isEmpty())
+    else if (failure_.isEmpty())
         failure_ = kyo::tr(N_("The report could not be shown."));
     flat_.table().close();
 }
@@ -275,28 +275,44 @@ std::optional<reportengine::PreparedReport> ReportRun::prepare(const std::functi
 bool ReportRun::Deliver(reportengine::Report& report, reportengine::PreparedReport& prepared, const QString& caption)
 {
     fillExportInfo(report);
-    if (output)
-        output->helpTopic = reportHelpTopic(def().family);
-    if (output && output->deliver(report, prepared, caption, outputMode)) {
+    services_.output.helpTopic = reportHelpTopic(def().family);
+    if (services_.output.deliver(report, prepared, caption, outputMode_)) {
         ++delivered_;
         return true;
     }
-    if (!output || failure_.isEmpty())
+    if (failure_.isEmpty())
         failure_ = kyo::tr(N_("The report could not be shown."));
     return false;
 }
 
-void ReportRun::AppendRow()
+void RowBuffer::appendTo(engine::Table& t)
 {
-    engine::Table& t = *outputTable;
     t.append();
-    const int n = std::min<int>(t.fieldCount(), int(row.size()));
+    const int n = std::min<int>(t.fieldCount(), int(values_.size()));
     for (int i = 0; i < n; ++i) {
-        if (!row[std::size_t(i)].isNull())
-            t.setValue(i, row[std::size_t(i)]);
-        row[std::size_t(i)] = engine::Value();
+        if (!values_[std::size_t(i)].isNull())
+            t.setValue(i, values_[std::size_t(i)]);
+        values_[std::size_t(i)] = engine::Value();
     }
     t.post();
+}
+
+void ReportRun::AppendRow()
+{
+    row_.appendTo(flat_.table());
+}
+
+periods::BalanceResult ReportRun::calculateBalances(periods::BalanceJob job)
+{
+    periods::BalanceResult result = services_.balances.runBalances(std::move(job));
+    if (result.outcome != periods::Completed && !result.error.isEmpty() && !services_.balances.showsErrors())
+        throw engine::EngineError(result.error);
+    return result;
+}
+
+int ReportRun::currencyCount() const
+{
+    return services_.currencies ? services_.currencies->CurCount() : 1;
 }
 
 void ReportRun::ResetAccCursor()
@@ -328,12 +344,10 @@ void ReportRun::StartReport()
 {
     if (!families().contains(def().family))
         return;
-    if (!definitionDialog)
-        return;
     int mode = 1;
-    if (!definitionDialog(mode))
+    if (!services_.definitionWindow.confirm(mode))
         return;
-    outputMode = mode;
+    outputMode_ = mode;
     RunReport();
 }
 
@@ -418,13 +432,13 @@ void ReportRun::RunPredefined()
         if (automatic || isBatch) {
             RunReport();
         } else {
-            int mode = outputMode;
-            if (!definitionDialog || !definitionDialog(mode)) {
+            int mode = outputMode_;
+            if (!services_.definitionWindow.confirm(mode)) {
                 if (isBatch)
                     batchesOpen_.pop_back();
                 break;
             }
-            outputMode = mode;
+            outputMode_ = mode;
             RunReport();
         }
         if (isBatch)

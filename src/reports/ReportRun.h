@@ -2,7 +2,7 @@
 
 #include "definition/ReportDefinition.h"
 #include "engine/Value.h"
-#include "periods/BalanceCalculation.h"
+#include "periods/BalanceService.h"
 #include "reports/TFrmQ1V.h"
 
 #include <QString>
@@ -70,33 +70,59 @@ struct RunContext {
     ReportDefinition& definition; // the process-wide report definition
 };
 
+// The definition window as a run asks it: shown on the run's definition,
+// true when it closed with OK (Preview or Print), setting the output mode.
+// The program shows TFrmRpt; a window-less run checks the definition instead.
+class DefinitionWindow {
+public:
+    virtual ~DefinitionWindow() = default;
+    virtual bool confirm(int& outputMode) = 0;
+};
+
+class ReportRun;
+using ReportBuilder = std::function<void(ReportRun& run)>;
+// The builders of the report families by letter; a family without one ends
+// its run with "not available yet".
+using ReportBuilders = std::map<QChar, ReportBuilder>;
+
+// The services a run is given: where finished reports go, the definition
+// window, the balance calculation (the program's shows its progress window)
+// and the project's currencies (CurList, CurRate, CurCount) for builders that
+// convert amounts or format them by a currency's decimals; without
+// currencies nothing is converted and the project counts as having one.
+struct RunServices {
+    ReportOutput& output;
+    DefinitionWindow& definitionWindow;
+    periods::BalanceService& balances;
+    currency::Currencies* currencies = nullptr;
+};
+
+// One record of an output table being filled: a builder sets the fields it
+// has (field i from entry i), then the record is appended and every entry
+// emptied.
+class RowBuffer {
+public:
+    engine::Value& operator[](std::size_t field) { return values_[field]; }
+    std::size_t size() const { return values_.size(); }
+    // Appends one record to the table from the buffer, emptying every entry
+    // written.
+    void appendTo(engine::Table& table);
+
+private:
+    std::vector<engine::Value> values_ = std::vector<engine::Value>(TFrmQ1V::kColumns);
+};
+
 // The spine of every report run: routes a definition to its family's
 // builder, runs predefined batches, and offers the builders the services
 // they share (period vouchers, the flat layout and its header, the row
-// buffer, the page-number text, the accounts cursor).
+// buffer, the page-number text, the accounts cursor, the balance
+// calculation, the currencies).
 class ReportRun {
 public:
-    using Builder = std::function<void(ReportRun& run)>;
+    using Builder = ReportBuilder;
 
-    explicit ReportRun(RunContext context);
+    ReportRun(RunContext context, RunServices services, ReportBuilders builders);
     ~ReportRun();
-
-    // Family builders by letter; a family without one ends its run with
-    // "not available yet".
-    void setBuilder(QChar family, Builder builder) { builders_[family] = std::move(builder); }
-    // The definition window on the definition string: true when it closed
-    // with OK (Preview or Print), setting the output mode.
-    std::function<bool(int& outputMode)> definitionDialog;
-    // Where finished reports go. Must be set before a run.
-    ReportOutput* output = nullptr;
-    // The number of currencies of the project (CurCount).
-    std::function<int()> currencyCount;
-    // The project's currencies (CurList, CurRate), for builders that
-    // convert amounts or format them by a currency's decimals.
-    currency::Currencies* currencies = nullptr;
-    // The balance calculation as the program shows it (its progress window,
-    // an error in a box); unset, builders calculate without a window.
-    std::function<periods::BalanceResult(periods::BalanceJob job)> runBalances;
 
     // StartReport: the definition window, then RunReport on OK.
     void StartReport();
@@ -139,12 +165,18 @@ public:
     // output mode, counting it; false (and the run's failure) when the
     // output refused it.
     bool Deliver(reportengine::Report& report, reportengine::PreparedReport& prepared, const QString& caption);
-    // Appends one record to the output table from the row buffer, emptying
-    // every entry written.
+    // The row buffer the builders fill, and AppendRow: one record of the
+    // flat layout's table from it, emptying every entry written.
+    RowBuffer& row() { return row_; }
     void AppendRow();
-    std::vector<engine::Value> row = std::vector<engine::Value>(TFrmQ1V::kColumns);
-    // The table AppendRow writes to (the flat layout's by default).
-    engine::Table* outputTable = nullptr;
+    // The balance calculation through the run's service. A failure the
+    // service has not shown itself ends the run as an engine error (thrown);
+    // a cancelled one comes back with its outcome.
+    periods::BalanceResult calculateBalances(periods::BalanceJob job);
+    // The project's currencies; nullptr when the run was given none.
+    currency::Currencies* currencies() const { return services_.currencies; }
+    // CurCount: 1 without currencies.
+    int currencyCount() const;
     // Binds the shared accounts cursor to the project's KyoAcc.dbf again.
     void ResetAccCursor();
 
@@ -153,7 +185,9 @@ public:
     RunContext& context() { return ctx_; }
 
     const QString& printDateText() const { return printDate_; }
-    int outputMode = 1;
+    // 1 preview, 2 print: what the definition window chose last.
+    int outputMode() const { return outputMode_; }
+    void setOutputMode(int mode) { outputMode_ = mode; }
 
     // For window-less runs: how many reports reached the output, and the
     // first failure (an engine error, an unavailable family, a refused
@@ -167,8 +201,11 @@ private:
     void runBatch(std::vector<QString>& open);
 
     RunContext ctx_;
+    RunServices services_;
+    ReportBuilders builders_;
     TFrmQ1V flat_;
-    std::map<QChar, Builder> builders_;
+    RowBuffer row_;
+    int outputMode_ = 1;
     QString printDate_;
     int delivered_ = 0;
     QString failure_;

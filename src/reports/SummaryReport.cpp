@@ -182,9 +182,9 @@ namespace {
 
 double Builder::rate(const QString& code, const QDate& date)
 {
-    if (!run_.currencies)
+    if (!run_.currencies())
         return 1;
-    return run_.currencies->CurRate(code, date);
+    return run_.currencies()->CurRate(code, date);
 }
 
 void Builder::build()
@@ -265,7 +265,7 @@ bool Builder::balanceRun(const ReportDefinition& definition, bool gather, std::v
     job.accountsPath = accountsPath_;
     job.select(definition);
     job.seriesCount = ctx_.dm.state.seriesCount;
-    job.currencyCount = run_.currencyCount ? run_.currencyCount() : 1;
+    job.currencyCount = run_.currencyCount();
     job.rate = [this](QStringView code, QDate date) { return rate(code.toString(), date); };
     job.budgetDate = store::dateOfDayNumber(ctx_.session.header.budgetRateDate);
     job.today = ctx_.app.today;
@@ -273,14 +273,8 @@ bool Builder::balanceRun(const ReportDefinition& definition, bool gather, std::v
     // the figures are kept here; the scratch copy is read once, below
     job.writeAccounts = false;
     job.gatherVouchers = gather;
-    periods::BalanceResult result;
-    if (run_.runBalances) {
-        result = run_.runBalances(job); // the window has shown any error
-    } else {
-        result = periods::calculateBalances(job);
-        if (result.outcome != periods::Completed && !result.error.isEmpty())
-            throw engine::EngineError(result.error);
-    }
+    // a failure the program's window has not shown ends the run
+    periods::BalanceResult result = run_.calculateBalances(job);
     if (result.outcome != periods::Completed)
         return false;
     figures = std::move(result.accounts);
@@ -568,8 +562,8 @@ void Builder::writeLines()
 {
     const QStringList codes = [&] {
         QStringList list;
-        if (run_.currencies)
-            for (const auto& e : run_.currencies->CurList)
+        if (run_.currencies())
+            for (const auto& e : run_.currencies()->CurList)
                 list << e.code.trimmed();
         if (!list.contains(target_))
             list << target_;
@@ -578,7 +572,7 @@ void Builder::writeLines()
     totals_.assign(std::size_t(codes.size()), CurrencyTotals {});
     currencyIndex_ = std::max<int>(0, int(codes.indexOf(target_)));
     auto decimalsOf = [&](const QString& code) {
-        const currency::CurrencyEntry* e = run_.currencies ? run_.currencies->find(code) : nullptr;
+        const currency::CurrencyEntry* e = run_.currencies() ? run_.currencies()->find(code) : nullptr;
         return e && e->decimals == QLatin1Char('0') ? 0 : 2;
     };
     decimals_ = decimalsOf(target_);
@@ -719,7 +713,7 @@ void Builder::preparePage()
 {
     using reportengine::Control;
     reportengine::Report& r = layout_.report();
-    const int currencyCount = run_.currencyCount ? run_.currencyCount() : 1;
+    const int currencyCount = run_.currencyCount();
     const bool budgetColumns = (family_ == QLatin1Char('S') || family_ == QLatin1Char('A') || family_ == QLatin1Char('L'))
         && (mode_ != QLatin1Char('S') || currencyCount <= 1) && (incomeBudget_ || expenseBudget_);
 
@@ -786,8 +780,8 @@ void Builder::preparePage()
     // percentages, each line against the totals of its own currency
     const QStringList codes = [&] {
         QStringList list;
-        if (run_.currencies)
-            for (const auto& e : run_.currencies->CurList)
+        if (run_.currencies())
+            for (const auto& e : run_.currencies()->CurList)
                 list << e.code.trimmed();
         if (!list.contains(target_))
             list << target_;

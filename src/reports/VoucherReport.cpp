@@ -450,9 +450,9 @@ private:
             pending_.resize((pendingCount_ + 1) * length);
         char* record = pending_.data() + pendingCount_ * length;
         lines_->blankRecord(record);
-        const int n = std::min<int>(lines_->fieldCount(), int(run_.row.size()));
+        const int n = std::min<int>(lines_->fieldCount(), int(run_.row().size()));
         for (int i = 0; i < n; ++i) {
-            engine::Value& v = run_.row[std::size_t(i)];
+            engine::Value& v = run_.row()[std::size_t(i)];
             if (!v.isNull())
                 lines_->setValue(record, i, v);
             v = engine::Value();
@@ -491,8 +491,8 @@ private:
         QString text = sortValue(q, k).trimmed();
         if (isCreditAccount(sort_[k]))
             text += QStringLiteral(", ") + q.value(sort_[k] + 1).toString().trimmed();
-        run_.row[kDescriptionField] = engine::Value(text);
-        run_.row[TFrmQ1V::kMarkerField] = engine::Value(QStringLiteral("{N") + fourDigits((k + 1 + plan_.labelAt) * g())
+        run_.row()[kDescriptionField] = engine::Value(text);
+        run_.row()[TFrmQ1V::kMarkerField] = engine::Value(QStringLiteral("{N") + fourDigits((k + 1 + plan_.labelAt) * g())
             + fourDigits(20 * g()));
         emitRow();
     }
@@ -503,12 +503,12 @@ private:
         for (std::size_t i = 0; i < amounts.size(); ++i) {
             if (std::abs(double(amounts[i]) / 10000.0) <= 0.001)
                 continue;
-            run_.row[kCurrencyField] = engine::Value(codes_[i]);
-            run_.row[kAmountField] = engine::Value(double(amounts[i]) / 10000.0);
+            run_.row()[kCurrencyField] = engine::Value(codes_[i]);
+            run_.row()[kAmountField] = engine::Value(double(amounts[i]) / 10000.0);
             if (first)
-                run_.row[kDescriptionField] = engine::Value(label);
+                run_.row()[kDescriptionField] = engine::Value(label);
             first = false;
-            run_.row[TFrmQ1V::kMarkerField] = engine::Value(QStringLiteral("{n") + fourDigits(left) + fourDigits(20 * g())
+            run_.row()[TFrmQ1V::kMarkerField] = engine::Value(QStringLiteral("{n") + fourDigits(left) + fourDigits(20 * g())
                 + (total ? QStringLiteral("T") : QString()));
             emitRow();
         }
@@ -516,7 +516,7 @@ private:
 
     void writeMarker(const char* marker)
     {
-        run_.row[TFrmQ1V::kMarkerField] = engine::Value(QString::fromLatin1(marker));
+        run_.row()[TFrmQ1V::kMarkerField] = engine::Value(QString::fromLatin1(marker));
         emitRow();
     }
 
@@ -568,11 +568,11 @@ private:
             const int currency = currencyIndex(q.value(kCurrencyField).toString().trimmed());
             if (details_) {
                 for (int i = 0; i < fields; ++i)
-                    run_.row[std::size_t(i)] = q.value(i);
+                    run_.row()[std::size_t(i)] = q.value(i);
                 // a description that reads like a line marker stays a text
-                const QString marker = run_.row[TFrmQ1V::kMarkerField].toString();
+                const QString marker = run_.row()[TFrmQ1V::kMarkerField].toString();
                 if (marker.size() > 1 && marker.at(0) == QLatin1Char('{'))
-                    run_.row[TFrmQ1V::kMarkerField] = engine::Value(QLatin1Char(' ') + marker);
+                    run_.row()[TFrmQ1V::kMarkerField] = engine::Value(QLatin1Char(' ') + marker);
                 emitRow();
             }
             if (currency >= 0) {

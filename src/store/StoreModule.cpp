@@ -12,36 +12,24 @@
 
 namespace kyo::store {
 
-StoreModule::StoreModule(app::AppState& app, platform::Dialogs& dialogs)
-    : app_(app), dialogs_(dialogs), dm1_(std::make_unique<TDM1>(app, dialogs)),
+StoreModule::StoreModule(app::AppState& app, platform::Dialogs& dialogs, StatusCallback status)
+    : app_(app), dialogs_(dialogs), dm1_(std::make_unique<TDM1>(app, dialogs, std::move(status))),
       session_(std::make_unique<ProjectSession>(app, *dm1_, dialogs)),
-      picker_(std::make_unique<ProjectPicker>(app, *session_, dialogs))
+      picker_(std::make_unique<ProjectPicker>(app, *session_, dialogs)), dm2_(std::make_unique<TDM2>())
 {
 }
 
-StoreModule::~StoreModule()
-{
-    if (projectWindow_ && !projectWindow_->parent())
-        delete projectWindow_.data();
-}
+StoreModule::~StoreModule() = default;
 
-void StoreModule::createWindows(QWidget* parent)
-{
-    projectWindow_ = new TFrmPrj(*picker_, parent);
-}
+namespace {
 
-void StoreModule::createLastModule()
+int printQueueCount(const app::AppState& app, const ProjectSession& session)
 {
-    dm2_ = std::make_unique<TDM2>();
-}
-
-int StoreModule::printQueueCount()
-{
-    if (!session_->isOpen())
+    if (!session.isOpen())
         return 0;
     try {
         engine::Table queue;
-        queue.setFolder(app_.projectFolder);
+        queue.setFolder(app.projectFolder);
         queue.setFileName(projectFileName(ProjectFile::PrintQueue));
         queue.open();
         return queue.recordCount();
@@ -50,52 +38,62 @@ int StoreModule::printQueueCount()
     }
 }
 
-void StoreModule::install(app::ShellHooks& hooks, std::function<void()> updateMenus, StatusCallback status)
+void projectListCommand(StoreModule& store, TFrmPrj* projectWindow, app::ShellHooks& hooks, app::ProjectListMode listMode)
 {
-    dm1_->status = status;
-    session_->hooks.updateMainWindow = updateMenus;
+    if (ProjectList::read(store.app().settingsFile).size() == 0) {
+        store.dialogs().error(kyo::tr("No projects defined"));
+        return;
+    }
+    if (!projectWindow)
+        return;
+    const auto mode = listMode == app::ProjectListMode::Delete ? ProjectPicker::Delete : ProjectPicker::Open;
+    if (projectWindow->run(mode)) {
+        store.session().OpenProject();
+    } else if (projectWindow->newProjectRequested() && hooks.newProject) {
+        if (hooks.newProject())
+            store.session().OpenProject();
+    }
+}
 
-    hooks.projectState = [this] {
+} // namespace
+
+std::unique_ptr<platform::OwnedWindow<TFrmPrj>> installStore(const StoreContext& context, const app::ShellPlace& shell)
+{
+    auto window = std::make_unique<platform::OwnedWindow<TFrmPrj>>(new TFrmPrj(context.store.picker(), shell.mainWindow));
+    StoreModule& store = context.store;
+    app::CurrencyService& currencies = context.currencies;
+    const std::function<void()> updateMenus = context.updateMenus;
+    app::ShellHooks& hooks = shell.hooks;
+    store.session().hooks.updateMainWindow = updateMenus;
+
+    hooks.projectState = [&store, &currencies] {
+        const ProjectSession& session = store.session();
+        const TDM1& dm = store.dm();
         app::ProjectState s;
-        s.projectOpen = session_->isOpen();
-        s.projectName = app_.projectName;
-        s.userLevel = app_.userLevel;
-        s.seriesInUse = dm1_->state.seriesInUse;
-        s.periodClosed = session_->header.closed;
-        s.currencyCount = currencyCount ? currencyCount() : 0;
-        s.printQueueCount = printQueueCount();
+        s.projectOpen = session.isOpen();
+        s.projectName = store.app().projectName;
+        s.userLevel = store.app().userLevel;
+        s.seriesInUse = dm.state.seriesInUse;
+        s.periodClosed = session.header.closed;
+        s.currencyCount = currencies.CurCount();
+        s.printQueueCount = printQueueCount(store.app(), session);
         return s;
     };
-    hooks.seriesName = [this](int series) {
+    hooks.seriesName = [&store](int series) {
         if (series < 0 || series >= kSeriesCount)
             return QString();
-        return dm1_->state.seriesName[static_cast<size_t>(series)].trimmed();
+        return store.dm().state.seriesName[static_cast<size_t>(series)].trimmed();
     };
-    hooks.openProject = [this] { session_->OpenProject(); };
-    hooks.closeProject = [this] { session_->CloseProject(); };
-    hooks.writeHeader = [this] { session_->WriteHeader(); };
-    hooks.projectList = [this, &hooks, updateMenus](app::ProjectListMode mode) {
-        projectListCommand(hooks, mode);
+    hooks.openProject = [&store] { store.session().OpenProject(); };
+    hooks.closeProject = [&store] { store.session().CloseProject(); };
+    hooks.writeHeader = [&store] { store.session().WriteHeader(); };
+    const QPointer<TFrmPrj> projectWindow(window->get());
+    hooks.projectList = [&store, projectWindow, &hooks, updateMenus](app::ProjectListMode mode) {
+        projectListCommand(store, projectWindow.data(), hooks, mode);
         if (updateMenus)
             updateMenus();
     };
-}
-
-void StoreModule::projectListCommand(app::ShellHooks& hooks, app::ProjectListMode listMode)
-{
-    if (ProjectList::read(app_.settingsFile).size() == 0) {
-        dialogs_.error(kyo::tr("No projects defined"));
-        return;
-    }
-    if (!projectWindow_)
-        return;
-    const auto mode = listMode == app::ProjectListMode::Delete ? ProjectPicker::Delete : ProjectPicker::Open;
-    if (projectWindow_->run(mode)) {
-        session_->OpenProject();
-    } else if (projectWindow_->newProjectRequested() && hooks.newProject) {
-        if (hooks.newProject())
-            session_->OpenProject();
-    }
+    return window;
 }
 
 } // namespace kyo::store

@@ -1,21 +1,20 @@
 #pragma once
 
+#include "core/CurrencyService.h"
+#include "core/ShellPlace.h"
+#include "platform/OwnedWindow.h"
 #include "store/ProjectPicker.h"
 #include "store/ProjectSession.h"
 #include "store/TDM1.h"
 #include "store/TDM2.h"
+#include "store/TFrmPrj.h"
 
-#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 
-class QWidget;
-
 namespace kyo::app {
 struct AppState;
-struct ShellHooks;
-enum class ProjectListMode;
 }
 namespace kyo::platform {
 class Dialogs;
@@ -23,43 +22,45 @@ class Dialogs;
 
 namespace kyo::store {
 
-class TFrmPrj;
-
-// The project store as the running program holds it: the data modules, the
-// open project and the project list window, and the main window's hooks
-// into them. Made in the start order: the data module TDM1 before any
-// window, the list window with the other windows, TDM2 last.
+// The project store as the running program holds it: the data modules TDM1
+// and TDM2 and the open project (its session and the project picker's
+// rules). The data modules come before any window is bound to them.
 class StoreModule {
 public:
-    StoreModule(app::AppState& app, platform::Dialogs& dialogs);
+    // status: the main window's status bar (a text, on yellow while busy),
+    // where the data module tells what it does.
+    StoreModule(app::AppState& app, platform::Dialogs& dialogs, StatusCallback status = {});
     ~StoreModule();
 
-    void createWindows(QWidget* parent);
-    void createLastModule();
-
-    // Fills the main window's hooks. updateMenus applies the enabling rules;
-    // status shows a text in the status bar, on yellow while busy.
-    void install(app::ShellHooks& hooks, std::function<void()> updateMenus, StatusCallback status);
-
     TDM1& dm() { return *dm1_; }
-    TDM2* dm2() { return dm2_.get(); }
+    TDM2& dm2() { return *dm2_; }
     ProjectSession& session() { return *session_; }
-
-    // The number of currencies (K of the enabling rules), from the currency
-    // subsystem once it is there.
-    std::function<int()> currencyCount;
+    ProjectPicker& picker() { return *picker_; }
+    app::AppState& app() { return app_; }
+    platform::Dialogs& dialogs() { return dialogs_; }
 
 private:
-    void projectListCommand(app::ShellHooks& hooks, app::ProjectListMode mode);
-    int printQueueCount();
-
     app::AppState& app_;
     platform::Dialogs& dialogs_;
     std::unique_ptr<TDM1> dm1_;
     std::unique_ptr<ProjectSession> session_;
     std::unique_ptr<ProjectPicker> picker_;
-    QPointer<TFrmPrj> projectWindow_;  // owned by its parent window
     std::unique_ptr<TDM2> dm2_;
 };
+
+// What the project commands need besides the store: the currencies (K of
+// the enabling rules) and the main window's enabling rules (updateMenus,
+// run after a project opened or closed).
+struct StoreContext {
+    StoreModule& store;
+    app::CurrencyService& currencies;
+    std::function<void()> updateMenus;
+};
+
+// Makes the project list window (Project > Open and Delete) and fills the
+// main window's hooks into the store: the project state the enabling rules
+// read, the series names, opening, closing, writing the header and the
+// project list commands.
+std::unique_ptr<platform::OwnedWindow<TFrmPrj>> installStore(const StoreContext& context, const app::ShellPlace& shell);
 
 } // namespace kyo::store

@@ -42,9 +42,10 @@ void bind(engine::Table& table, const char* fileName)
 }
 } // namespace
 
-TDM1::TDM1(app::AppState& app, platform::Dialogs& dialogs)
+TDM1::TDM1(app::AppState& app, platform::Dialogs& dialogs, StatusCallback status)
     : app_(app)
     , dialogs_(dialogs)
+    , status_(std::move(status))
     , workingFolder_(folderFromEnvironment())
 {
     bind(TblVou, kProjectFiles[0]);
@@ -229,7 +230,7 @@ void TDM1::CountSeries(const std::array<QString, kSeriesCount>& seriesDefinition
 
 int TDM1::CheckAccountTree(int series, bool ask)
 {
-    return store::CheckAccountTree(TblAc2, state, series, ask, { &dialogs_, status, &app_.projectName });
+    return store::CheckAccountTree(TblAc2, state, series, ask, { &dialogs_, status_, &app_.projectName });
 }
 
 } // namespace kyo::store

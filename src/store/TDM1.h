@@ -34,7 +34,8 @@ namespace kyo::store
 class TDM1
 {
 public:
-    TDM1(app::AppState& app, platform::Dialogs& dialogs);
+    // status: the main window's status bar; none in tests and window-less runs.
+    TDM1(app::AppState& app, platform::Dialogs& dialogs, StatusCallback status = {});
     ~TDM1();
     TDM1(const TDM1&) = delete;
     TDM1& operator=(const TDM1&) = delete;
@@ -72,8 +73,14 @@ public:
     // The shared state of the open project.
     ProjectState state;
 
-    // The main window's status bar; may stay empty.
-    StatusCallback status;
+    // Shows a text in the main window's status bar (on yellow while busy);
+    // nothing without one.
+    void showStatus(const QString& text, bool busy = false) const
+    {
+        if (status_)
+            status_(text, busy);
+    }
+
     // Screens that follow a cursor: the voucher browser follows QryVou while
     // the screen tag is "QVou", the filter builder follows TblTmp while it is
     // "FFlt".
@@ -116,6 +123,7 @@ private:
 
     app::AppState& app_;
     platform::Dialogs& dialogs_;
+    StatusCallback status_;
     QString workingFolder_;
 };
 

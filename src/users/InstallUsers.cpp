@@ -9,10 +9,10 @@
 namespace kyo::users
 {
 
-std::unique_ptr<platform::OwnedWindow<TFrmPas>> installUsers(UsersContext& context)
+std::unique_ptr<platform::OwnedWindow<TFrmPas>> installUsers(const UsersContext& context, const app::ShellPlace& shell)
 {
     auto window = std::make_unique<platform::OwnedWindow<TFrmPas>>(
-        new TFrmPas(context.app, context.session.header, context.dialogs, context.mainWindow));
+        new TFrmPas(context.app, context.session.header, context.dialogs, shell.mainWindow));
     const QPointer<TFrmPas> users(window->get());
     store::ProjectSession& session = context.session;
 
@@ -30,7 +30,7 @@ std::unique_ptr<platform::OwnedWindow<TFrmPas>> installUsers(UsersContext& conte
         if (users)
             users->run(PasswordMode::List);
     };
-    context.shellHooks.usersWindow = [users] {
+    shell.hooks.usersWindow = [users] {
         if (users)
             users->run(PasswordMode::List);
     };

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "core/ShellPlace.h"
 #include "platform/OwnedWindow.h"
 
 #include <memory>
 
-class QWidget;
-
 namespace kyo::app
 {
 struct AppState;
-struct ShellHooks;
 } // namespace kyo::app
 namespace kyo::platform
 {
@@ -30,8 +28,6 @@ struct UsersContext {
     app::AppState& app;
     store::ProjectSession& session; // its header holds the five users
     platform::Dialogs& dialogs;
-    app::ShellHooks& shellHooks;
-    QWidget* mainWindow; // parent and anchor of the users window
 };
 
 // Makes the users window (owned by the main window) and fills the hooks:
@@ -39,6 +35,7 @@ struct UsersContext {
 // (ProjectSession::hooks), and Setup > Users (ShellHooks::usersWindow; the
 // shell writes the header afterwards). A login that rewrote an older entry
 // in the stored form writes the header at once.
-std::unique_ptr<platform::OwnedWindow<TFrmPas>> installUsers(UsersContext& context);
+// The main window is the users window's parent and anchor.
+std::unique_ptr<platform::OwnedWindow<TFrmPas>> installUsers(const UsersContext& context, const app::ShellPlace& shell);
 
 } // namespace kyo::users

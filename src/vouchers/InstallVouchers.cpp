@@ -18,16 +18,16 @@
 namespace kyo::vouchers
 {
 
-VouchersSubsystem::VouchersSubsystem(const VouchersContext& c)
+VouchersSubsystem::VouchersSubsystem(const VouchersContext& c, QWidget* mainWindow)
     : service_(std::make_unique<QtPrintService>(c.app))
     , printing_(std::make_unique<VoucherPrinting>(
           PrintingContext {c.app, c.dm, c.session, c.currencies, c.dialogs, *service_}))
     , entry_(std::make_unique<VoucherEntry>(EntryContext {c.app, c.dm, c.dm2, c.session, c.currencies, c.tones, *printing_}))
     , browse_(std::make_unique<VoucherBrowse>(c.app, c.dm, c.session, c.dialogs, *printing_))
-    , filterWindow_(new filter::TFrmFlt(c.app, c.mainWindow))
-    , entryWindow_(new TFrmVou(*entry_, c.app, c.mainWindow, c.openCalculator))
+    , filterWindow_(new filter::TFrmFlt(c.app, mainWindow))
+    , entryWindow_(new TFrmVou(*entry_, c.app, mainWindow, c.openCalculator))
     , browseWindow_(new TFrmVouBrowse(
-          *entry_, *browse_, filter::filterEditor(*filterWindow_), c.app, c.mainWindow, c.openCalculator))
+          *entry_, *browse_, filter::filterEditor(*filterWindow_), c.app, mainWindow, c.openCalculator))
 {
 }
 
@@ -35,13 +35,13 @@ VouchersSubsystem::~VouchersSubsystem() = default;
 
 filter::FilterEditor VouchersSubsystem::filterEditor() { return filter::filterEditor(*filterWindow_); }
 
-std::unique_ptr<VouchersSubsystem> installVouchers(const VouchersContext& context)
+std::unique_ptr<VouchersSubsystem> installVouchers(const VouchersContext& context, const app::ShellPlace& shell)
 {
-    auto subsystem = std::make_unique<VouchersSubsystem>(context);
+    auto subsystem = std::make_unique<VouchersSubsystem>(context, shell.mainWindow);
     VouchersSubsystem* s = subsystem.get();
     platform::Dialogs& dialogs = context.dialogs;
     vouchers::registerCancelRecovery(context.session.recovery);
-    context.shellHooks.voucherWindow = [s, &dialogs](app::VoucherView view) {
+    shell.hooks.voucherWindow = [s, &dialogs](app::VoucherView view) {
         try {
             if (view == app::VoucherView::Entry)
                 s->entryWindow().showEntry();
@@ -54,13 +54,7 @@ std::unique_ptr<VouchersSubsystem> installVouchers(const VouchersContext& contex
             dialogs.engineError(e);
         }
     };
-    // a print-out that became a file names it in the main window's status bar
-    store::TDM1& dm = context.dm;
-    s->printing().status = [&dm](const QString& text) {
-        if (dm.status)
-            dm.status(text, false);
-    };
-    context.shellHooks.printVoucherQueue = [s] { s->printing().PrintQueue(); };
+    shell.hooks.printVoucherQueue = [s] { s->printing().PrintQueue(); };
     return subsystem;
 }
 

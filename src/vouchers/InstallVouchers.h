@@ -1,17 +1,15 @@
 #pragma once
 
+#include "core/ShellPlace.h"
 #include "filter/FilterEditor.h"
 #include "platform/OwnedWindow.h"
 
 #include <functional>
 #include <memory>
 
-class QWidget;
-
 namespace kyo::app
 {
 struct AppState;
-struct ShellHooks;
 } // namespace kyo::app
 namespace kyo::currency
 {
@@ -53,8 +51,6 @@ struct VouchersContext {
     currency::Currencies& currencies;
     platform::Dialogs& dialogs;
     platform::Tones& tones;
-    app::ShellHooks& shellHooks;
-    QWidget* mainWindow;
     std::function<void()> openCalculator = {}; // the main window's calculator
 };
 
@@ -62,7 +58,7 @@ struct VouchersContext {
 class VouchersSubsystem
 {
 public:
-    explicit VouchersSubsystem(const VouchersContext& context);
+    VouchersSubsystem(const VouchersContext& context, QWidget* mainWindow);
     ~VouchersSubsystem();
     VoucherEntry& entry() { return *entry_; }
     VoucherPrinting& printing() { return *printing_; }
@@ -88,6 +84,6 @@ private:
 // ShellHooks::voucherWindow (entry, the current vouchers or the archive) and ShellHooks::printVoucherQueue, and registers the recovery of
 // an unfinished cancellation with the project session. Keep the result for
 // the program's life.
-std::unique_ptr<VouchersSubsystem> installVouchers(const VouchersContext& context);
+std::unique_ptr<VouchersSubsystem> installVouchers(const VouchersContext& context, const app::ShellPlace& shell);
 
 } // namespace kyo::vouchers

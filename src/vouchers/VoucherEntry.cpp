@@ -587,8 +587,7 @@ VoucherEntry::SaveOutcome VoucherEntry::escapeReentry()
 
 VoucherEntry::SaveOutcome VoucherEntry::save()
 {
-    if (ctx_.dm.status)
-        ctx_.dm.status(QString(), false);
+    ctx_.dm.showStatus(QString());
     if (!reentryShown_ && !checkFields(Tag::VoucherDate, Tag::LastChecked)) {
         focusRequest_ = failedTag_;
         return SaveOutcome::Refused;
@@ -682,8 +681,7 @@ void VoucherEntry::keepPrintQueue(const QString& number)
 
 bool VoucherEntry::cancel()
 {
-    if (ctx_.dm.status)
-        ctx_.dm.status(QString(), false);
+    ctx_.dm.showStatus(QString());
     engine::Table& vouchers = ctx_.dm.TblVou;
     if (vouchers.isOpen() && vouchers.state() != engine::Dataset::State::Browse)
         vouchers.cancel();

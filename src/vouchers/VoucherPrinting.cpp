@@ -143,8 +143,8 @@ VoucherPrinting::Result VoucherPrinting::PrintVoucher(const QString& number, con
         return Result::Failed;
     }
     lastPdfFile_ = outcome.pdfFile;
-    if (!lastPdfFile_.isEmpty() && status)
-        status(tr(N_("Voucher printed to ")) + lastPdfFile_);
+    if (!lastPdfFile_.isEmpty())
+        ctx_.dm.showStatus(tr(N_("Voucher printed to ")) + lastPdfFile_);
     return outcome.printed ? Result::Printed : Result::Failed;
 }
 

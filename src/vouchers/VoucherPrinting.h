@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PrintQueue.h"
 #include "vouchers/VoucherPrintout.h"
 
 #include <QString>
@@ -50,7 +51,9 @@ struct PrintingContext {
 // or how many and the folder they are in.
 QString printedFilesMessage(const QStringList& files);
 
-class VoucherPrinting
+// The voucher subsystem's print queue: it is the queue the import prints
+// through.
+class VoucherPrinting final : public app::PrintQueue
 {
 public:
     explicit VoucherPrinting(PrintingContext context);
@@ -67,12 +70,12 @@ public:
     // (or naming no voucher). A printer failure ends the walk, leaving the
     // entry queued.
     void PrintQueue(const std::optional<QString>& startNumber = std::nullopt);
+    void printQueueFrom(const QString& firstNumber) override { PrintQueue(firstNumber); }
 
     // Where the last print-out went when it became a file; the voucher window
-    // shows it in its status line. Empty after printing on a printer.
+    // shows it in its status line, and the main window's status bar (the
+    // data module's status) names it. Empty after printing on a printer.
     const QString& lastPdfFile() const { return lastPdfFile_; }
-    // Called with a text for the main window's status bar (the file written).
-    std::function<void(const QString&)> status;
 
 private:
     PrintingContext ctx_;

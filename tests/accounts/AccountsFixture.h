@@ -73,7 +73,7 @@ struct ProjectFixture {
         EXPECT_TRUE(opened) << dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
         dialogs.clear();
         editor = std::make_unique<accounts::SeriesEditor>(
-            accounts::SeriesEditorServices { *dm, *session, dialogs, tones, {}, {} });
+            accounts::SeriesEditorServices { *dm, *session, dialogs, tones });
     }
 
     ~ProjectFixture()

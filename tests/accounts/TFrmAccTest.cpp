@@ -45,7 +45,7 @@ struct WindowFixture : test::ProjectFixture {
     {
         mainWindow.setGeometry(100, 80, 800, 600);
         window = std::make_unique<TFrmAcc>(
-            accounts::SeriesEditorServices { *dm, *session, dialogs, tones, {}, {} }, &mainWindow);
+            accounts::SeriesEditorServices { *dm, *session, dialogs, tones }, &mainWindow);
         grid = window->findChild<DbGrid*>(QStringLiteral("DbgAcc"));
     }
 
@@ -231,8 +231,7 @@ TEST(TFrmAcc, InstalledForSetupAccounts)
 {
     WindowFixture f;
     app::ShellHooks hooks;
-    accounts::AccountsContext context { *f.dm, *f.session, f.dialogs, f.tones, &f.mainWindow, hooks };
-    const auto installed = accounts::installAccounts(context);
+    const auto installed = accounts::installAccounts({ *f.dm, *f.session, f.dialogs, f.tones }, { hooks, &f.mainWindow });
     TFrmAcc* window = installed->get();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(hooks.reopenAccountsExclusive);

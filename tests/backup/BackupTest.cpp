@@ -81,9 +81,10 @@ void copyProject(const QString& from, const QString& to)
 }
 
 struct BackupFixture : test::SampleProjectFixture {
-    backup::BackupCommands commands{app, dialogs};
-    QString backups;
     int opened = 0;
+    backup::BackupCommands commands { app, dialogs,
+        { {}, [this] { ++opened; }, [] { return QDateTime(QDate(2026, 12, 24), QTime(9, 5)); } } };
+    QString backups;
 
     BackupFixture() : test::SampleProjectFixture(kProgramFolder, 300)
     {
@@ -91,8 +92,6 @@ struct BackupFixture : test::SampleProjectFixture {
         app.projectFolder = demo;
         backups = root.path() + QStringLiteral("/backups/");
         QDir().mkpath(backups);
-        commands.now = [] { return QDateTime(QDate(2026, 12, 24), QTime(9, 5)); };
-        commands.openProject = [this] { ++opened; };
         dialogs.acceptPlainBoxes(true);
     }
     QString backupTo(const QString& name)

@@ -34,7 +34,7 @@ struct RestoreWindowFixture : test::SampleProjectFixture {
         main.setGeometry(100, 100, 640, 480);
         main.show();
         hooks.openProject = [this] { ++opened; };
-        subsystem = backup::installBackup({app, *session, dialogs, hooks, &main});
+        subsystem = backup::installBackup({app, *session, dialogs}, {hooks, &main});
         dialogs.acceptPlainBoxes(true);
         app.projectName = QStringLiteral("Demo");
         app.projectFolder = demo;

@@ -32,7 +32,7 @@ namespace
 
 struct WindowFixture : test::RunFixture {
     currency::Currencies currencies { dm->TblCur, session->header.currency };
-    charts::ChartSelection selection { { app, *dm, *session, currencies } };
+    charts::ChartSelection selection { { app, *dm, *session, currencies, balances } };
     reports::QtReportOutput output { app, dialogs, nullptr };
     charts::TFrmChr window { selection, dialogs, output };
     WindowFixture()

@@ -38,7 +38,7 @@ protected:
     void start()
     {
         processStart(state, folder.path(), folder.configHome());
-        window = std::make_unique<TFrmAll>(state, dialogs, hooks);
+        window = std::make_unique<TFrmAll>(state, dialogs, hooks, [this] { ++programEnds; });
         window->setPrinterSource([] {
             return PrinterList { { QStringLiteral("Office"), QStringLiteral("Lab") }, QStringLiteral("Office") };
         });
@@ -91,6 +91,7 @@ protected:
     ShellHooks hooks;
     ProjectState fixture;
     std::unique_ptr<TFrmAll> window;
+    int programEnds = 0; // how often the window ran the program end
 };
 
 TEST_F(MainWindowTest, WithoutProjectOnlyTheProjectPrinterAndHelpItemsAreUsable)
@@ -497,13 +498,11 @@ TEST_F(MainWindowTest, PrinterDialogClosedAtOnceSelectsTheSystemDefault)
 TEST_F(MainWindowTest, ExitClosesTheWindowThroughTheProgramEnd)
 {
     start();
-    int ends = 0;
-    window->setProgramEnd([&] { ++ends; });
     window->runCommand(QStringLiteral("MnPrjXit"));
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(programEnds, 1);
     window->close();
-    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(programEnds, 1);
 }
 
 } // namespace

@@ -30,7 +30,14 @@ struct SessionFixture {
     std::unique_ptr<store::ProjectSession> session;
     std::unique_ptr<currency::Currencies> currencies;
     std::unique_ptr<import::ImportSession> logic;
+    // the print queue: what the import printed from
+    struct RecordingQueue : app::PrintQueue {
+        QStringList& printed;
+        explicit RecordingQueue(QStringList& to) : printed(to) {}
+        void printQueueFrom(const QString& first) override { printed << first; }
+    };
     QStringList printedFrom;
+    RecordingQueue printQueue { printedFrom };
 
     explicit SessionFixture(int sourceVouchers = 40)
     {
@@ -47,8 +54,8 @@ struct SessionFixture {
         session = std::make_unique<store::ProjectSession>(app, *dm, dialogs);
         currencies = currenciesLoadedAtOpening(*dm, *session);
         import::registerImportRecovery(session->recovery);
-        logic = std::make_unique<import::ImportSession>(import::ImportContext { app, *dm, *session, *currencies, dialogs,
-            [this](const QString& first) { printedFrom << first; } });
+        logic = std::make_unique<import::ImportSession>(
+            import::ImportContext { app, *dm, *session, *currencies, dialogs, printQueue });
     }
     ~SessionFixture()
     {

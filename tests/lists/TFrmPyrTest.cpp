@@ -46,7 +46,7 @@ struct ListWindowFixture {
         dm.TblPyr.setFolder(folder.path());
         main.setGeometry(100, 100, 640, 480);
         main.show();
-        installed = lists::installLists({ dm, dialogs, hooks, &main });
+        installed = lists::installLists({ dm, dialogs }, { hooks, &main });
         window = installed->get();
     }
     QString table() const { return folder.file(QStringLiteral("KyoPyr.dbf")); }

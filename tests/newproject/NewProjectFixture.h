@@ -134,21 +134,24 @@ struct NewProjectFixture {
     }
     // The window's context over this program: a calculation over the open
     // project with every rate 1, run unseen.
-    newproject::NewProjectContext context()
-    {
-        return { app, *session, dialogs, tones,
-            [this](const definition::ReportDefinition& definition) {
-                periods::BalanceJob job;
-                job.projectFolder = app.projectFolder;
-                job.programFolder = app.programFolder;
-                job.select(definition);
-                job.seriesCount = dm->state.seriesCount;
-                job.rate = [](QStringView, QDate) { return 1.0; };
-                job.today = app.today;
-                return job;
-            },
-            {} };
-    }
+    struct UnitRateJobs : periods::BalanceJobs {
+        explicit UnitRateJobs(NewProjectFixture& f) : f_(f) {}
+        periods::BalanceJob jobFor(const definition::ReportDefinition& definition) const override
+        {
+            periods::BalanceJob job;
+            job.projectFolder = f_.app.projectFolder;
+            job.programFolder = f_.app.programFolder;
+            job.select(definition);
+            job.seriesCount = f_.dm->state.seriesCount;
+            job.rate = [](QStringView, QDate) { return 1.0; };
+            job.today = f_.app.today;
+            return job;
+        }
+        NewProjectFixture& f_;
+    };
+    UnitRateJobs unitRateJobs { *this };
+    periods::DirectBalances balances;
+    newproject::NewProjectContext context() { return { app, *session, dialogs, tones, unitRateJobs, balances }; }
     QString folder(const char* name) const { return root.path() + QLatin1Char('/') + QString::fromLatin1(name) + QLatin1Char('/'); }
     bool openSource()
     {

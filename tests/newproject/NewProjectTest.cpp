@@ -421,10 +421,8 @@ TEST(NewProject, CopyConvertsBalancesAtTheProjectsRatesThroughThePeriodsJob)
     ASSERT_TRUE(f.openSource());
     ASSERT_EQ(f.dm->state.seriesCount[2], 0);
 
-    periods::PeriodStepper stepper({ f.app, *f.dm, *f.session, f.dialogs, [&] { return f.currencies->CurCount(); },
-        [&](QStringView code, QDate date) { return f.currencies->CurRate(code, date); } });
-    newproject::NewProjectContext context = f.context();
-    context.balanceJob = [&](const definition::ReportDefinition& definition) { return stepper.jobFor(definition); };
+    periods::PeriodStepper stepper({ f.app, *f.dm, *f.session, f.dialogs, *f.currencies, f.balances });
+    newproject::NewProjectContext context { f.app, *f.session, f.dialogs, f.tones, stepper, f.balances };
     NewProject n(context);
     n.start(NewProject::Describe);
     n.description = QStringLiteral("Copy");

@@ -33,7 +33,7 @@ struct WindowFixture : test::NewProjectFixture {
     {
         main.setGeometry(100, 100, 640, 480);
         main.show();
-        subsystem = newproject::installNewProject({ context(), hooks, &main });
+        subsystem = newproject::installNewProject(context(), { hooks, &main });
     }
 };
 

@@ -8,6 +8,7 @@
 #include "core/DateFormats.h"
 #include "currency/Currencies.h"
 #include "periods/PeriodStep.h"
+#include "support/FakeServices.h"
 #include "support/ScriptedDialogs.h"
 #include "store/ProjectSession.h"
 #include "store/TDM1.h"
@@ -30,6 +31,9 @@ struct PeriodFixture {
     std::unique_ptr<store::ProjectSession> session;
     std::unique_ptr<currency::Currencies> currencies;
     std::unique_ptr<periods::PeriodStepper> stepper;
+    // the calculation as the program's window runs it (which shows any
+    // failure itself); a test may answer in its place
+    test::FakeBalances balances;
 
     // shown: the dialogs the period step talks through (the scripted ones
     // unless given; the opening always answers through the scripted ones)
@@ -50,9 +54,9 @@ struct PeriodFixture {
         session = std::make_unique<store::ProjectSession>(app, *dm, dialogs);
         currencies = currenciesLoadedAtOpening(*dm, *session);
         periods::registerPeriodRecovery(*session, app);
-        stepper = std::make_unique<periods::PeriodStepper>(periods::PeriodContext { app, *dm, *session, talk,
-            [this] { return currencies->CurCount(); },
-            [this](QStringView code, QDate date) { return currencies->CurRate(code, date); } });
+        balances.shows = true;
+        stepper = std::make_unique<periods::PeriodStepper>(
+            periods::PeriodContext { app, *dm, *session, talk, *currencies, balances });
     }
     ~PeriodFixture()
     {

@@ -223,3 +223,41 @@ TEST(PeriodStep, CancelAtAnyStepLeavesTheProjectAsItWas)
         }
     }
 }
+
+// The period step reads the currencies and runs the calculation through the
+// services it was given: its jobs count and convert with the currency
+// service, and a failure the balance service has not shown is shown here.
+TEST(PeriodStep, JobsAndCalculationsGoThroughTheGivenServices)
+{
+    PeriodFixture f(false, QDate(2026, 3, 9));
+    ASSERT_TRUE(f.open());
+    f.dialogs.acceptPlainBoxes(true);
+    test::FakeCurrencies currencies;
+    currencies.list = QStringLiteral("EUR2USD2JPY0");
+    currencies.rates = { { QStringLiteral("USD"), 0.9 }, { QStringLiteral("JPY"), 0.006 } };
+    test::FakeBalances balances;
+    balances.answer = [](const periods::BalanceJob&) {
+        periods::BalanceResult r;
+        r.outcome = periods::Cancelled;
+        r.error = QStringLiteral("the disk is full");
+        return r;
+    };
+    periods::PeriodStepper stepper({ f.app, *f.dm, *f.session, f.dialogs, currencies, balances });
+
+    periods::BalanceJob job = stepper.jobFor(definition::ReportDefinition::fromStored(QStringLiteral("L0")));
+    EXPECT_EQ(job.currencyCount, 3);
+    ASSERT_TRUE(job.rate);
+    EXPECT_EQ(job.rate(u"USD", QDate(2026, 1, 1)), 0.9);
+    EXPECT_EQ(job.rate(u"EUR", QDate(2026, 1, 1)), 1.0);
+
+    for (bool shown : { true, false }) {
+        SCOPED_TRACE(shown);
+        f.dialogs.clear();
+        balances.shows = shown;
+        const periods::BalanceResult result = stepper.run(job);
+        EXPECT_EQ(result.outcome, periods::Cancelled);
+        EXPECT_EQ(f.dialogs.messageTexts(),
+            shown ? QStringList {} : QStringList { QStringLiteral("the disk is full") });
+    }
+    EXPECT_EQ(balances.jobs.size(), 2u);
+}

@@ -2,6 +2,7 @@
 #include "core/AppState.h"
 #include "core/Settings.h"
 #include "core/Translation.h"
+#include "support/FakeServices.h"
 #include "support/ScriptedDialogs.h"
 #include "prefs/PreferenceRules.h"
 #include "store/ProjectHeader.h"
@@ -104,6 +105,7 @@ struct PrefsFixture {
     std::unique_ptr<Preferences> prefs;
     QString project;
     QDate startDate { 2024, 1, 1 };
+    test::FakeCurrencies currencies;
     QStringList printersAsked;
     QString printerChosen = QStringLiteral("Lab");
     int logins = 0;
@@ -131,7 +133,8 @@ struct PrefsFixture {
             ++logins;
             return false;
         };
-        PreferencesContext context { app, *session, dialogs, [this] { return startDate; },
+        currencies.start = startDate;
+        PreferencesContext context { app, *session, dialogs, &currencies,
             [this](const QString& current) {
                 printersAsked << current;
                 return printerChosen;

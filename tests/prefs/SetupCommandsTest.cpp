@@ -5,6 +5,7 @@
 #include "app/TFrmAll.h"
 #include "core/Translation.h"
 #include "lists/TFrmPyr.h"
+#include "support/FakeServices.h"
 #include "support/ScriptedDialogs.h"
 #include "platform/TableModel.h"
 #include "prefs/TFrmPrf.h"
@@ -40,14 +41,14 @@ TEST(SetupCommands, PayersDescriptionsAndPreferencesRunFromTheMainWindowOnTheSam
     platform::ScriptedDialogs dialogs;
     app::ShellHooks hooks;
     app::processStart(state, program.path(), program.configHome());
-    store::StoreModule store(state, dialogs);
     app::TFrmAll main(state, dialogs, hooks);
     main.setPrinterSource([] { return app::PrinterList {{QStringLiteral("Office")}, QStringLiteral("Office")}; });
-    store.createWindows(&main);
-    store.install(hooks, [&] { main.UpdateMenus(); }, {});
-    const auto listsInstalled = lists::installLists({store.dm(), dialogs, hooks, &main});
+    store::StoreModule store(state, dialogs);
+    test::FakeCurrencies currencies;
+    const auto storeInstalled = store::installStore({store, currencies, [&] { main.UpdateMenus(); }}, {hooks, &main});
+    const auto listsInstalled = lists::installLists({store.dm(), dialogs}, {hooks, &main});
     lists::TFrmPyr* listWindow = listsInstalled->get();
-    const auto prefsInstalled = prefs::installPreferences({{state, store.session(), dialogs, {}, {}}, hooks, &main});
+    const auto prefsInstalled = prefs::installPreferences({state, store.session(), dialogs, nullptr, {}}, {hooks, &main});
     prefs::TFrmPrf* preferences = prefsInstalled->get();
     main.show();
     QApplication::processEvents();

@@ -4,6 +4,7 @@
 #include "core/CommandRouter.h"
 #include "core/Settings.h"
 #include "core/Translation.h"
+#include "support/FakeServices.h"
 #include "support/ScriptedDialogs.h"
 #include "prefs/TFrmPrf.h"
 #include "store/ProjectHeader.h"
@@ -50,6 +51,7 @@ protected:
     QStringList printersAsked;
     int logins = 0;
     const QDate startDate { 2024, 1, 1 };
+    test::FakeCurrencies currencies;
 
     void SetUp() override
     {
@@ -72,12 +74,13 @@ protected:
         };
         main.setGeometry(120, 80, 640, 480);
         main.show();
-        prefs::PreferencesContext context { app, *session, dialogs, [this] { return startDate; },
+        currencies.start = startDate;
+        prefs::PreferencesContext context { app, *session, dialogs, &currencies,
             [this](const QString& current) {
                 printersAsked << current;
                 return QStringLiteral("Lab");
             } };
-        installed = prefs::installPreferences({ context, hooks, &main });
+        installed = prefs::installPreferences(context, { hooks, &main });
         window = installed->get();
     }
     void TearDown() override

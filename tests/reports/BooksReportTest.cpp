@@ -92,6 +92,8 @@ struct Output {
 struct BooksFixture : test::SampleProjectFixture {
     definition::ReportDefinition definition;
     test::RecordingOutput output;
+    test::ScriptedDefinitionWindow definitionWindow { definition };
+    test::FakeBalances balances;
     std::unique_ptr<reports::ReportRun> run;
     std::vector<TestVoucher> vouchers = testVouchers();
 
@@ -109,9 +111,15 @@ struct BooksFixture : test::SampleProjectFixture {
         app.projectName = QStringLiteral("Demo");
         app.userLevel = 14;
         EXPECT_TRUE(session->OpenProject()) << dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
-        run = std::make_unique<reports::ReportRun>(reports::RunContext { app, *dm, *session, dialogs, definition });
-        run->output = &output;
-        reports::registerReportBuilders(*run);
+        deliverTo(output);
+    }
+
+    // Makes the run again delivering to out.
+    void deliverTo(reports::ReportOutput& out)
+    {
+        run.reset();
+        run = std::make_unique<reports::ReportRun>(reports::RunContext { app, *dm, *session, dialogs, definition },
+            reports::RunServices { out, definitionWindow, balances }, reports::reportBuilders());
     }
 
     void writeVouchers()
@@ -552,7 +560,8 @@ TEST(BooksReport, NothingShownWhenTheRunEndsEarly)
 {
     BooksFixture f;
     // a cancelled balance calculation: no output, the cursors as before
-    f.run->runBalances = [](periods::BalanceJob) {
+    f.balances.shows = true;
+    f.balances.answer = [](const periods::BalanceJob&) {
         periods::BalanceResult r;
         r.outcome = periods::Cancelled;
         return r;
@@ -569,7 +578,8 @@ TEST(BooksReport, NothingShownWhenTheRunEndsEarly)
     EXPECT_FALSE(f.run->flat().table().isOpen());
 
     // a tag list that tags no account ends silently too
-    f.run->runBalances = nullptr;
+    f.balances.answer = nullptr;
+    f.balances.shows = false;
     f.define('0', false, QStringLiteral("@T  *0ZZZZ  "));
     f.run->RunReport();
     EXPECT_TRUE(f.output.deliveries.empty());
@@ -642,7 +652,7 @@ TEST(BooksReport, PrintedFiguresStandInTheirColumns)
 {
     BooksFixture f;
     PdfOutput pdf;
-    f.run->output = &pdf;
+    f.deliverTo(pdf);
     // an earlier report left the shared layout otherwise
     f.run->flat().report().band(QStringLiteral("QRBDet"))->height = 40;
     f.run->flat().report().control(QStringLiteral("LblDat")).left = 1000;

@@ -1,6 +1,7 @@
 // The books in the preview window (a screenshot per variant) and through
 // kyo --report into PDF, CSV and XLSX files.
 #define KYO_GUI_TEST
+#include "currency/Currencies.h"
 #include "support/GuiTestSupport.h"
 #include "RunFixture.h"
 
@@ -61,9 +62,11 @@ TEST(BooksWindow, EachVariantInThePreview)
 {
     test::RunFixture f(200);
     PreviewOutput out(f.dialogs);
-    f.run->output = &out;
-    reports::registerReportBuilders(*f.run);
-    f.run->currencyCount = [] { return 3; };
+    // three currencies: the books name theirs in the header
+    currency::Currencies three { f.dm->TblCur, f.session->header.currency };
+    for (const char* code : { "EUR", "USD", "CHF" })
+        three.CurList.push_back({ QString::fromLatin1(code), QLatin1Char('2') });
+    f.makeRun(reports::reportBuilders(), &out, &three);
     for (char variant : { '0', '1', '2' }) {
         SCOPED_TRACE(variant);
         out.name = QStringLiteral("Preview-books-%1").arg(variant == '0' ? QStringLiteral("standard")

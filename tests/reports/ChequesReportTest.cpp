@@ -25,10 +25,8 @@ struct Cheques : RunFixture {
     {
         test::guiApplication();
         currencies.LoadCurList();
-        run->currencies = &currencies;
-        reports::registerReportBuilders(*run);
+        makeRun(reports::reportBuilders(), &pdf, &currencies);
         pdf.folder = root.path();
-        run->output = &pdf;
         vou.setFolder(demo);
         vou.setFileName(QStringLiteral("KyoVou.dbf"));
         vou.open();

@@ -31,9 +31,7 @@ struct Previewed : RunFixture {
     Previewed() : RunFixture(400)
     {
         currencies.LoadCurList();
-        run->currencies = &currencies;
-        reports::registerReportBuilders(*run);
-        run->output = &qtOutput;
+        makeRun(reports::reportBuilders(), &qtOutput, &currencies);
     }
     void preview(const QString& text, const QString& screenshot)
     {

@@ -55,10 +55,8 @@ struct Crosstab : RunFixture {
     {
         test::guiApplication();
         currencies.LoadCurList();
-        run->currencies = &currencies;
-        reports::registerReportBuilders(*run);
+        makeRun(reports::reportBuilders(), &pdf, &currencies);
         pdf.folder = root.path();
-        run->output = &pdf;
     }
 
     // The printed grid read back from the output table: (row, column

@@ -39,11 +39,10 @@ struct PdfOutput : reports::ReportOutput {
 
 struct ListingRun : test::RunFixture {
     PdfOutput pdf;
-    reports::Listings listings { { app, *dm, dialogs } };
+    reports::Listings listings { { app, *dm, dialogs, pdf } };
     ListingRun() : RunFixture(20)
     {
         pdf.path = root.path() + QStringLiteral("/listing.pdf");
-        listings.output = &pdf;
         dialogs.acceptPlainBoxes(true);
     }
     std::vector<PdfWord> run(int tag)

@@ -144,8 +144,8 @@ TEST(ReportCommand, RunsTheBuilderAndWritesTheFile)
     request.format = app::ReportRequest::Format::Csv;
     request.output = project.root.path() + QStringLiteral("/out.csv");
     QString ranWith;
-    auto builder = [&](reports::ReportRun& run) {
-        run.setBuilder(QLatin1Char('V'), [&](reports::ReportRun& r) {
+    auto builder = [&](reports::ReportBuilders& builders) {
+        builders[QLatin1Char('V')] = [&](reports::ReportRun& r) {
             ranWith = r.def().stored();
             const QString demo = r.context().app.projectFolder;
             store::copyTemplateToScratch(r.context().app.programFolder, QStringLiteral("KyoV1u.dbf"), demo,
@@ -156,15 +156,15 @@ TEST(ReportCommand, RunsTheBuilderAndWritesTheFile)
             out.setFileName(QStringLiteral("Nix3.dbf"));
             out.open();
             for (int n = 1; n <= 3; ++n) {
-                r.row[0] = engine::Value(QStringLiteral("0000%1").arg(n));
-                r.row[3] = engine::Value(n * 1.5);
+                r.row()[0] = engine::Value(QStringLiteral("0000%1").arg(n));
+                r.row()[3] = engine::Value(n * 1.5);
                 r.AppendRow();
             }
             r.flat().placeColumns(QStringLiteral("0003"), QStringLiteral("060100"));
             r.flat().header(0).caption = QStringLiteral("No");
             r.flat().header(3).caption = QStringLiteral("Amount");
             r.ShowFlatReport();
-        });
+        };
     };
     QString error;
     EXPECT_EQ(app::runReportCommand(QStringLiteral(KYO_PROGRAM_DIR), request, &error, builder), 0) << error.toStdString();

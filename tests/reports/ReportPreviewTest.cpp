@@ -44,8 +44,7 @@ TEST(ReportPreview, VouchersReportGroupedBySortFields)
     RunFixture f(60);
     ScreenshotOutput shots(f.dialogs);
     shots.name = QStringLiteral("Preview-vouchers-report");
-    f.run->output = &shots;
-    reports::registerReportBuilders(*f.run);
+    f.makeRun(reports::reportBuilders(), &shots);
     // by currency and date, headings and subtotals on both, with details
     f.definition = QStringLiteral("V0CB11111EURST01-01-2431-12-25  abcdefh");
     f.run->RunReport();
@@ -57,8 +56,7 @@ TEST(ReportPreview, EachListing)
 {
     RunFixture f(20);
     ScreenshotOutput shots(f.dialogs);
-    reports::Listings listings({ f.app, *f.dm, f.dialogs });
-    listings.output = &shots;
+    reports::Listings listings({ f.app, *f.dm, f.dialogs, shots });
     f.dialogs.acceptPlainBoxes(true);
     const char* names[] = { "accounts", "lists", "currencies", "predefined" };
     for (int tag = 1; tag <= 4; ++tag) {

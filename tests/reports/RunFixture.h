@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/FakeServices.h"
 #include "support/SampleProjectFixture.h"
 #include "reportengine/PreparedReport.h"
 #include "reports/ReportRun.h"
@@ -47,32 +48,57 @@ struct TestDefinition : definition::ReportDefinition {
     }
 };
 
+// The definition window of a test: remembers the definition (stored form)
+// each time it opened and answers OK (true) or Cancel from a queue, OK when
+// it is empty.
+struct ScriptedDefinitionWindow : reports::DefinitionWindow {
+    explicit ScriptedDefinitionWindow(const definition::ReportDefinition& definition) : definition_(definition) {}
+    std::vector<QString> shown;
+    std::vector<bool> answers;
+    bool confirm(int& mode) override
+    {
+        shown.push_back(definition_.stored());
+        mode = 1;
+        if (answers.empty())
+            return true;
+        const bool ok = answers.front();
+        answers.erase(answers.begin());
+        return ok;
+    }
+
+private:
+    const definition::ReportDefinition& definition_;
+};
+
 // The sample project opened (a user already logged in), with a report run
-// over it whose definition window answers from a queue.
+// over it whose definition window answers from a queue. The run has no
+// builders and no currencies until a test makes it again with its own.
 struct RunFixture : SampleProjectFixture {
     TestDefinition definition;
     RecordingOutput output;
+    ScriptedDefinitionWindow definitionWindow { definition };
+    std::vector<QString>& dialogShown = definitionWindow.shown; // the definition each time the window opened
+    std::vector<bool>& dialogAnswers = definitionWindow.answers; // OK (true) or Cancel, in order; OK when empty
+    FakeBalances balances;
     std::unique_ptr<reports::ReportRun> run;
-    std::vector<QString> dialogShown; // the definition each time the window opened
-    std::vector<bool> dialogAnswers;  // OK (true) or Cancel, in order; OK when empty
 
     explicit RunFixture(int vouchers = 120) : SampleProjectFixture(QStringLiteral(KYO_PROGRAM_DIR), vouchers)
     {
         app.projectName = QStringLiteral("Demo");
         app.userLevel = 14;
         EXPECT_TRUE(session->OpenProject()) << dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
-        run = std::make_unique<reports::ReportRun>(
-            reports::RunContext { app, *dm, *session, dialogs, definition });
-        run->output = &output;
-        run->definitionDialog = [this](int& mode) {
-            dialogShown.push_back(definition.stored());
-            mode = 1;
-            if (dialogAnswers.empty())
-                return true;
-            const bool ok = dialogAnswers.front();
-            dialogAnswers.erase(dialogAnswers.begin());
-            return ok;
-        };
+        makeRun();
+    }
+
+    // Makes the run again with these builders, delivering to out (the
+    // recording output when none) and converting with currencies (none when
+    // null).
+    void makeRun(reports::ReportBuilders builders = {}, reports::ReportOutput* out = nullptr,
+        currency::Currencies* currencies = nullptr)
+    {
+        run.reset();
+        run = std::make_unique<reports::ReportRun>(reports::RunContext { app, *dm, *session, dialogs, definition },
+            reports::RunServices { out ? *out : output, definitionWindow, balances, currencies }, std::move(builders));
     }
 };
 

@@ -1,10 +1,12 @@
 #include "RunFixture.h"
 #include "support/GuiApplication.h"
 
+#include "currency/Currencies.h"
 #include "engine/EngineError.h"
 #include "engine/Query.h"
 #include "reportengine/Expression.h"
 #include "reports/PredefinedReports.h"
+#include "reports/ReportBuilders.h"
 #include "store/ScratchTables.h"
 
 
@@ -101,10 +103,12 @@ TEST(PredefinedStore, LongDefinitionTakesRowsAndComesBackWhole)
 // A builder that records each definition it is given.
 struct Recorder {
     std::vector<QString> ran;
-    void install(reports::ReportRun& run, const QString& families)
+    void install(test::RunFixture& f, const QString& families)
     {
+        reports::ReportBuilders builders;
         for (QChar c : families)
-            run.setBuilder(c, [this](reports::ReportRun& r) { ran.push_back(r.def().stored()); });
+            builders[c] = [this](reports::ReportRun& r) { ran.push_back(r.def().stored()); };
+        f.makeRun(std::move(builders));
     }
 };
 
@@ -112,7 +116,7 @@ TEST(Batch, RunsUpperCaseKeysWithTheBatchPeriod)
 {
     RunFixture f(10);
     Recorder rec;
-    rec.install(*f.run, QStringLiteral("VBS"));
+    rec.install(f, QStringLiteral("VBS"));
     save(f.dm->TblPre, QLatin1Char('B'), QStringLiteral("Books"), def("B00000000EURSC01-01-0101-02-01B x"));
     save(f.dm->TblPre, QLatin1Char('A'), QStringLiteral("Upper"), def("S00000000EURSC01-01-0101-02-01A "));
     f.definition = def("P1000000EUR SV01-01-0531-03-05  aBc");
@@ -127,7 +131,7 @@ TEST(Batch, ManualShowsTheWindowAndCancelEndsTheBatch)
 {
     RunFixture f(10);
     Recorder rec;
-    rec.install(*f.run, QStringLiteral("BS"));
+    rec.install(f, QStringLiteral("BS"));
     save(f.dm->TblPre, QLatin1Char('B'), QStringLiteral("Books"), def("B00000000EURSC01-01-0101-02-01B "));
     save(f.dm->TblPre, QLatin1Char('S'), QStringLiteral("Summary"), def("S00000000EURSC01-01-0101-02-01S "));
     // a nested batch runs without the window even in a manual batch
@@ -147,7 +151,7 @@ TEST(Batch, ABatchLeadingBackToItselfIsSkippedNotRunForEver)
 {
     RunFixture f(10);
     Recorder rec;
-    rec.install(*f.run, QStringLiteral("S"));
+    rec.install(f, QStringLiteral("S"));
     save(f.dm->TblPre, QLatin1Char('S'), QStringLiteral("Summary"), def("S00000000EURSC01-01-0101-02-01S "));
     save(f.dm->TblPre, QLatin1Char('X'), QStringLiteral("X"), def("P1000000EUR SC01-01-0101-02-01X SY"));
     save(f.dm->TblPre, QLatin1Char('Y'), QStringLiteral("Y"), def("P1000000EUR SC01-01-0101-02-01Y X"));
@@ -162,7 +166,7 @@ TEST(Batch, LongStoredDefinitionRunsWhole)
 {
     RunFixture f(10);
     Recorder rec;
-    rec.install(*f.run, QStringLiteral("V"));
+    rec.install(f, QStringLiteral("V"));
     const QString longDef = def("V00000000EURSC01-01-0101-02-01L ") + QString(250, QLatin1Char('a'));
     save(f.dm->TblPre, QLatin1Char('L'), QStringLiteral("Long"), longDef);
     f.definition = def("P1000000EUR SC01-01-0101-02-01  L");
@@ -190,7 +194,7 @@ TEST(RunReport, FamilyWithoutBuilderSaysSoAndEngineErrorResetsTheAccounts)
     EXPECT_TRUE(f.run->failure().contains(QStringLiteral("not available yet")));
 
     // a builder that moves the accounts cursor to a scratch copy and fails
-    f.run->setBuilder(QLatin1Char('S'), [&](reports::ReportRun& r) {
+    f.makeRun({ { QLatin1Char('S'), [&](reports::ReportRun& r) {
         store::copyToScratch(f.demo + QStringLiteral("KyoAcc.dbf"), f.demo, QStringLiteral("Nix2.dbf"));
         engine::Table& acc = r.context().dm.TblAcc;
         acc.close();
@@ -200,7 +204,7 @@ TEST(RunReport, FamilyWithoutBuilderSaysSoAndEngineErrorResetsTheAccounts)
         q.setFolder(f.demo);
         q.setSql(QStringLiteral("SELECT * FROM NoSuchTable"));
         q.open();
-    });
+    } } });
     f.definition = def("S00000000EURSC01-01-0101-02-01  ");
     f.run->RunReport();
     EXPECT_EQ(f.dm->TblAcc.fileName(), QStringLiteral("KyoAcc.dbf"));
@@ -228,7 +232,7 @@ TEST(FlatRun, PeriodVouchersFillTheLayoutAndReachTheOutputCounted)
     }
     ASSERT_GT(expected, 0);
 
-    f.run->setBuilder(QLatin1Char('V'), [&](reports::ReportRun& r) {
+    f.makeRun({ { QLatin1Char('V'), [&](reports::ReportRun& r) {
         store::copyTemplateToScratch(f.app.programFolder, QStringLiteral("KyoVou.dbf"), f.demo, QStringLiteral("Nix1.dbf"));
         r.FillPeriodVouchers({});
         store::copyTemplateToScratch(f.app.programFolder, QStringLiteral("KyoV1u.dbf"), f.demo, QStringLiteral("Nix3.dbf"));
@@ -242,17 +246,17 @@ TEST(FlatRun, PeriodVouchersFillTheLayoutAndReachTheOutputCounted)
         period.setFileName(QStringLiteral("Nix1.dbf"));
         period.open();
         for (period.first(); !period.eof(); period.next()) {
-            r.row[0] = period.field(u"VOUNUM").value();
-            r.row[3] = period.field(u"VOUAMT").value();
+            r.row()[0] = period.field(u"VOUNUM").value();
+            r.row()[3] = period.field(u"VOUAMT").value();
             r.AppendRow();
         }
         r.flat().placeColumns(QStringLiteral("0003"), QStringLiteral("060100"));
         r.SetFlatHeader(QStringLiteral("Test"), QString());
         r.flat().report().control(QStringLiteral("QLin01")).width = 837;
         r.ShowFlatReport();
-    });
+    } } });
     f.definition = def("V00000000EURST01-01-2530-06-25  ad");
-    f.run->outputMode = 2;
+    f.run->setOutputMode(2);
     f.run->RunReport();
     ASSERT_EQ(f.output.deliveries.size(), 1u) << f.run->failure().toStdString();
     EXPECT_EQ(f.output.deliveries[0].caption, QStringLiteral("Preview : Vouchers"));
@@ -302,3 +306,123 @@ TEST(ReportCommands, ReachTheSessionsDefinition)
 }
 
 } // namespace
+
+// The services a run is given at construction are the ones its builders
+// reach: the balance calculation, the currencies and the definition window.
+namespace {
+
+// A builder that asks the run's balance service for one calculation, as
+// the summary and books builders do, and notes what came back.
+struct BalanceAsker {
+    std::vector<periods::BalanceOutcome> outcomes;
+    reports::ReportBuilders builders()
+    {
+        return { { QLatin1Char('L'), [this](reports::ReportRun& r) {
+                      periods::BalanceJob job;
+                      job.select(r.def());
+                      job.currencyCount = r.currencyCount();
+                      outcomes.push_back(periods::BalanceOutcome(r.calculateBalances(job).outcome));
+                  } } };
+    }
+};
+
+} // namespace
+
+TEST(RunServices, TheRunAsksItsBalanceServiceAndReportsWhatItHasNotShown)
+{
+    struct Case {
+        const char* name;
+        bool serviceShowsErrors;
+        QString error;
+        bool failureExpected;
+    };
+    const Case cases[] = {
+        { "completed", false, {}, false },
+        { "cancelled by the user", true, {}, false },
+        { "failed in the progress window, which has said so", true, QStringLiteral("disk full"), false },
+        { "failed unseen: the run ends with the error", false, QStringLiteral("disk full"), true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunFixture f(10);
+        f.dialogs.acceptPlainBoxes(true);
+        BalanceAsker asker;
+        f.makeRun(asker.builders());
+        f.balances.shows = c.serviceShowsErrors;
+        const bool completes = QLatin1String(c.name) == QLatin1String("completed");
+        f.balances.answer = [&](const periods::BalanceJob&) {
+            periods::BalanceResult r;
+            r.outcome = completes ? periods::Completed : periods::Cancelled;
+            r.error = c.error;
+            return r;
+        };
+        f.definition = def("L00000000EURSC01-01-0101-02-01  ");
+        f.run->RunReport();
+        ASSERT_EQ(f.balances.jobs.size(), 1u);
+        EXPECT_EQ(f.balances.jobs[0].currency, QStringLiteral("EUR"));
+        // no currencies given: the project counts as having one
+        EXPECT_EQ(f.balances.jobs[0].currencyCount, 1);
+        if (c.failureExpected) {
+            EXPECT_TRUE(asker.outcomes.empty()); // the run ended inside the builder
+            EXPECT_TRUE(f.run->failure().contains(c.error)) << f.run->failure().toStdString();
+            EXPECT_TRUE(f.dialogs.messageTexts().join(QLatin1Char('|')).contains(c.error));
+        } else {
+            ASSERT_EQ(asker.outcomes.size(), 1u);
+            EXPECT_EQ(asker.outcomes[0], completes ? periods::Completed : periods::Cancelled);
+            EXPECT_TRUE(f.run->failure().isEmpty()) << f.run->failure().toStdString();
+            EXPECT_TRUE(f.dialogs.messageTexts().isEmpty());
+        }
+    }
+}
+
+TEST(RunServices, TheSummaryBuilderCalculatesThroughTheServiceWithTheGivenCurrencies)
+{
+    gui();
+    RunFixture f(40);
+    f.dialogs.acceptPlainBoxes(true);
+    currency::Currencies currencies { f.dm->TblCur, f.session->header.currency };
+    currencies.LoadCurList();
+    ASSERT_GT(currencies.CurCount(), 1);
+    f.makeRun(reports::reportBuilders(), nullptr, &currencies);
+    // what the calculation is asked with, read while it runs
+    std::vector<std::vector<double>> rates; // per calculation, per currency
+    f.balances.answer = [&](const periods::BalanceJob& job) {
+        EXPECT_EQ(job.currencyCount, currencies.CurCount());
+        rates.emplace_back();
+        if (job.rate)
+            for (const currency::CurrencyEntry& e : currencies.CurList)
+                rates.back().push_back(job.rate(e.code, QDate(2025, 6, 1)));
+        return periods::calculateBalances(job);
+    };
+    // balances of every type to level 9, converted to EUR, over 2025
+    f.definition = def("L10011199EURCT01-01-2531-12-25K  ");
+    f.run->RunReport();
+    ASSERT_FALSE(f.balances.jobs.empty()) << f.run->failure().toStdString();
+    std::vector<double> expected;
+    for (const currency::CurrencyEntry& e : currencies.CurList)
+        expected.push_back(currencies.CurRate(e.code, QDate(2025, 6, 1)));
+    ASSERT_EQ(rates.size(), f.balances.jobs.size());
+    for (const std::vector<double>& asked : rates)
+        EXPECT_EQ(asked, expected);
+    EXPECT_EQ(f.output.deliveries.size(), 1u) << f.run->failure().toStdString();
+}
+
+TEST(RunServices, StartReportAsksTheDefinitionWindowAndRunsOnlyOnOk)
+{
+    RunFixture f(10);
+    BalanceAsker asker;
+    f.makeRun(asker.builders());
+    f.balances.answer = [](const periods::BalanceJob&) {
+        periods::BalanceResult r;
+        r.outcome = periods::Completed;
+        return r;
+    };
+    f.definition = def("L00000000EURSC01-01-0101-02-01  ");
+    f.dialogAnswers = { false, true };
+    f.run->StartReport();
+    EXPECT_EQ(f.dialogShown.size(), 1u);
+    EXPECT_TRUE(f.balances.jobs.empty());
+    f.run->StartReport();
+    EXPECT_EQ(f.dialogShown.size(), 2u);
+    EXPECT_EQ(f.balances.jobs.size(), 1u);
+}

@@ -44,11 +44,18 @@ struct SummaryFixture : RunFixture {
     {
         guiApp();
         currencies.LoadCurList();
-        run->currencies = &currencies;
-        run->currencyCount = [this] { return currencies.CurCount(); };
-        reports::registerReportBuilders(*run);
+        deliverTo(output);
+        dialogs.acceptPlainBoxes(true);
+    }
+
+    // Makes the run again delivering to out, with the summary builder on the
+    // fixture's layout.
+    void deliverTo(reports::ReportOutput& out)
+    {
+        reports::ReportBuilders builders = reports::reportBuilders();
         for (QChar c : QStringLiteral("SALOE"))
-            run->setBuilder(c, [this](reports::ReportRun& r) { reports::buildSummaryReport(r, layout); });
+            builders[c] = [this](reports::ReportRun& r) { reports::buildSummaryReport(r, layout); };
+        makeRun(std::move(builders), &out, &currencies);
         dialogs.acceptPlainBoxes(true);
     }
 

@@ -40,7 +40,7 @@ TEST(SummaryPreview, EveryFamilyInThePreview)
     SummaryFixture f(200);
     PreviewOutput out;
     out.dialogs = &f.dialogs;
-    f.run->output = &out;
+    f.deliverTo(out);
     const QString period = definition::StoredDate(QDate(2024, 7, 1)).stored()
         + definition::StoredDate(QDate(2025, 2, 15)).stored();
     const std::pair<const char*, QString> cases[] = {

@@ -381,7 +381,7 @@ TEST(Percentages, AnalyticalSharesAgainstItsTotalsAndNoneOfAZeroTotal)
         }
     } out;
     out.path = g.demo + QStringLiteral("empty.pdf");
-    g.run->output = &out;
+    g.deliverTo(out);
     g.run->RunReport();
     // no movement: no share of column 1 or 2 (the budgets stay)
     for (int n = 9; n <= 10; ++n)
@@ -417,7 +417,9 @@ TEST(SummaryFailures, CancelledCalculationShowsNothingAndChangesNoProjectTable)
         SummaryFixture f;
         const auto before = projectTables(f.demo);
         int calls = 0;
-        f.run->runBalances = [&](const periods::BalanceJob& job) {
+        // the program's window tells of a failure itself
+        f.balances.shows = true;
+        f.balances.answer = [&](const periods::BalanceJob& job) {
             if (++calls == cancelAt)
                 return periods::BalanceResult {};
             return periods::calculateBalances(job);
@@ -441,7 +443,9 @@ TEST(SummaryFailures, CancelAtAnyStepShowsNothingAndChangesNoProjectTable)
         SCOPED_TRACE(step);
         SummaryFixture f;
         const auto before = projectTables(f.demo);
-        f.run->runBalances = [&f](const periods::BalanceJob& job) { return periods::runBalanceJob(f.dialogs.jobRunner(), job); };
+        // the calculation as the program runs it: a job through the runner
+        f.balances.shows = true;
+        f.balances.answer = [&f](const periods::BalanceJob& job) { return periods::runBalanceJob(f.dialogs.jobRunner(), job); };
         f.definition = definitionOf(QLatin1Char('S'), false, "111", QLatin1Char('9'), "EUR", QLatin1Char('C'));
         f.dialogs.jobs().stopAtStep(step);
         f.run->RunReport();
@@ -490,7 +494,7 @@ TEST(SummaryFailures, AnotherRunWhileThePreviewHoldsTheLayoutIsStillBusy)
         }
     } out;
     out.f = &f;
-    f.run->output = &out;
+    f.deliverTo(out);
     f.definition = definitionOf(QLatin1Char('O'), false, "111", QLatin1Char('9'), "EUR", QLatin1Char('C'));
     f.run->RunReport();
     EXPECT_EQ(out.delivered, 1);
@@ -512,7 +516,7 @@ TEST(SummaryPage, BalancesColumnsStandUnderTheirCaptions)
         }
     } out;
     out.path = f.demo + QStringLiteral("balances.pdf");
-    f.run->output = &out;
+    f.deliverTo(out);
     f.definition = definitionOf(QLatin1Char('L'), true, "111", QLatin1Char('9'), "EUR", QLatin1Char('C'));
     f.run->RunReport();
     ASSERT_TRUE(QFile::exists(out.path)) << f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();

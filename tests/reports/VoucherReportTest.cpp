@@ -261,8 +261,7 @@ struct VoucherRun : RunFixture {
     explicit VoucherRun(int vouchers) : RunFixture(vouchers)
     {
         files.folder = root.path() + QLatin1Char('/');
-        run->output = &files;
-        reports::registerReportBuilders(*run);
+        makeRun(reports::reportBuilders(), &files);
     }
 };
 
@@ -692,7 +691,7 @@ TEST(VoucherReport, IndexLineNamesTheSortFields)
         }
     } out;
     VoucherRun f(20);
-    f.run->output = &out;
+    f.makeRun(reports::reportBuilders(), &out);
     // the short captions, read from the dictionary of the program folder
     auto shortCaption = [&](const char* field) {
         engine::Table dic;

@@ -72,8 +72,7 @@ struct UsersFixture {
         dialogs.acceptPlainBoxes(true);
         mainWindow.setGeometry(100, 80, 640, 480);
         mainWindow.show();
-        users::UsersContext context { app, *session, dialogs, shell, &mainWindow };
-        installed = users::installUsers(context);
+        installed = users::installUsers({ app, *session, dialogs }, { shell, &mainWindow });
         window = installed->get();
     }
 
