@@ -3,6 +3,7 @@
 #include "core/DateFormats.h"
 #include "core/NumberFormat.h"
 #include "core/Translation.h"
+#include "reportengine/Controls.h"
 #include "reportengine/Drawing.h"
 
 #include <QFont>
@@ -28,10 +29,7 @@ constexpr double kHeaderHeight = 64;
 constexpr double kTickLabelPoints = 7.5;
 constexpr double kLabelPoints = 8;
 
-double labelHeight(double points)
-{
-    return points * reportengine::kUnitsPerPoint + 3;
-}
+using reportengine::lineHeight;
 
 DrawingShape shape(DrawingShape::Kind kind, int style, std::vector<QPointF> points, double pen = 0.75)
 {
@@ -137,14 +135,7 @@ QString ChartReport::fit(const QString& text, double width, double points, bool 
 Control& ChartReport::label(
     Band& band, const QString& text, double left, double top, double width, double points, HAlign align, bool bold)
 {
-    Control c;
-    c.name = QStringLiteral("ChrL") + QString::number(++names_);
-    c.kind = ControlKind::Label;
-    c.left = left;
-    c.top = top;
-    c.width = width;
-    c.height = labelHeight(points);
-    c.font.pointSize = points;
+    Control c = reportengine::label(QStringLiteral("ChrL") + QString::number(++names_), left, top, width, points);
     c.font.bold = bold;
     c.alignment = align;
     c.caption = fit(text, width, points, bold);
@@ -159,13 +150,8 @@ void ChartReport::header(const ChartFigures& f, const ChartHeader& h)
     label(page, h.project, 0, 0, 560);
     label(page, h.projectCode, 570, 0, 150);
     label(page, h.printDate, 730, 0, 330);
-    Control pages;
-    pages.name = QStringLiteral("XprPag");
-    pages.kind = ControlKind::Expression;
-    pages.left = w - 160;
-    pages.width = 160;
-    pages.height = labelHeight(kLabelPoints);
-    pages.font.pointSize = kLabelPoints;
+    Control pages
+        = reportengine::textControl(QStringLiteral("XprPag"), ControlKind::Expression, w - 160, 0, 160, kLabelPoints);
     pages.alignment = HAlign::Right;
     pages.expression
         = QStringLiteral("'") + kyo::tr(N_("Page ")) + QStringLiteral("' + Str(PageNumber) + ' / ' + Str(PageCount)");
@@ -174,13 +160,21 @@ void ChartReport::header(const ChartFigures& f, const ChartHeader& h)
     label(page, h.series, 430, 20, 360);
     label(page, h.period, w - 430, 20, 430, kLabelPoints, HAlign::Right);
     label(page, h.currency, w - 430, 38, 430, kLabelPoints, HAlign::Right);
-    Control rule;
-    rule.name = QStringLiteral("QLinH");
-    rule.kind = ControlKind::Line;
-    rule.top = kHeaderHeight - 6;
-    rule.width = w;
-    rule.height = 2;
-    page.add(rule);
+    page.add(reportengine::rule(QStringLiteral("QLinH"), 0, kHeaderHeight - 6, w, 2));
+}
+
+void ChartReport::plot(Band& band, const std::vector<DrawingShape>& shapes, double left, double top, double width,
+    double height)
+{
+    Control c;
+    c.name = QStringLiteral("ChrPlot") + QString::number(panels_);
+    c.kind = ControlKind::Drawing;
+    c.left = left;
+    c.top = top;
+    c.width = width;
+    c.height = height;
+    c.caption = reportengine::encodeDrawing(shapes);
+    band.add(c);
 }
 
 Band& ChartReport::newPanel()
@@ -198,7 +192,7 @@ void ChartReport::legend(
 {
     double x = left;
     double y = top;
-    const double h = labelHeight(kLabelPoints);
+    const double h = lineHeight(kLabelPoints);
     for (const auto& [style, text] : entries) {
         const double swatch = bars ? 16 : 26;
         const QString shown = fit(text, 300, kLabelPoints);
@@ -235,7 +229,7 @@ void ChartReport::legend(
 void ChartReport::valueAxis(
     Band& band, const Ticks& t, double plotLeft, double plotTop, double plotWidth, double plotHeight, bool horizontal)
 {
-    const double h = labelHeight(kTickLabelPoints);
+    const double h = lineHeight(kTickLabelPoints);
     for (int i = 0; i < t.count; ++i) {
         const double v = t.first + i * t.step;
         const QString text = number(v, t.decimals);
@@ -253,12 +247,29 @@ void ChartReport::valueAxis(
 
 void ChartReport::build(const ChartFigures& f, const ChartHeader& h)
 {
+    figures_ = &f;
+    header_ = &h;
+    StepBuilder::build();
+    figures_ = nullptr;
+    header_ = nullptr;
+}
+
+// A chart starts from an empty report each time.
+bool ChartReport::plan()
+{
     report_.bands().clear();
     panels_ = 0;
     names_ = 0;
-    language_ = h.language;
-    report_.title = chartTitle(f.kind);
-    header(f, h);
+    language_ = header_->language;
+    report_.title = chartTitle(figures_->kind);
+    return true;
+}
+
+// The page header, then the panels of the kind.
+bool ChartReport::layOut()
+{
+    const ChartFigures& f = *figures_;
+    header(f, *header_);
     switch (f.kind) {
     case ChartKind::Budget:
         budgetPanels(f);
@@ -274,6 +285,7 @@ void ChartReport::build(const ChartFigures& f, const ChartHeader& h)
         Band& b = newPanel();
         label(b, kyo::tr(N_("No figures to draw")), 0, 40, 600, 10);
     }
+    return true;
 }
 
 // ---- Budget against actual --------------------------------------------
@@ -347,7 +359,7 @@ void ChartReport::budgetPanel(const QString& title, const std::vector<BudgetBar>
         const double gx = x(t.first + i * t.step);
         shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kGrid, { { gx, 0 }, { gx, plotHeight } }, 0.5));
     }
-    const double lh = labelHeight(kLabelPoints);
+    const double lh = lineHeight(kLabelPoints);
     for (size_t r = 0; r < count; ++r) {
         const BudgetBar& b = bars[first + r];
         const double top = double(r) * kRow;
@@ -374,15 +386,7 @@ void ChartReport::budgetPanel(const QString& title, const std::vector<BudgetBar>
     shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kAxis, { { x(0), 0 }, { x(0), plotHeight } }));
     shapes.push_back(shape(
         DrawingShape::Kind::Line, DrawingShape::kAxis, { { 0, plotHeight - 0.4 }, { plotWidth, plotHeight - 0.4 } }));
-    Control plot;
-    plot.name = QStringLiteral("ChrPlot") + QString::number(panels_);
-    plot.kind = ControlKind::Drawing;
-    plot.left = plotLeft;
-    plot.top = plotTop;
-    plot.width = plotWidth;
-    plot.height = plotHeight;
-    plot.caption = reportengine::encodeDrawing(shapes);
-    band.add(plot);
+    plot(band, shapes, plotLeft, plotTop, plotWidth, plotHeight);
     valueAxis(band, t, plotLeft, plotTop, plotWidth, plotHeight, true);
 }
 
@@ -392,6 +396,39 @@ namespace
 {
 constexpr double kAxisRoom = 110; // the value labels left of the plot
 }
+
+// The balance lines as drawn: stacked, each area stands on the ones before
+// it; else each line stands on zero. low and high take in every point.
+struct Stack {
+    std::vector<std::vector<double>> lower, upper; // by line, then month
+    double low = 0, high = 0;
+};
+
+namespace
+{
+
+Stack stackLines(const ChartFigures& f)
+{
+    const size_t n = f.monthEnds.size();
+    Stack s;
+    s.lower.assign(f.lines.size(), std::vector<double>(n, 0.0));
+    s.upper.assign(f.lines.size(), std::vector<double>(n, 0.0));
+    for (size_t m = 0; m < n; ++m) {
+        double base = 0;
+        for (size_t l = 0; l < f.lines.size(); ++l) {
+            const double v = f.lines[l].values[m];
+            s.lower[l][m] = f.stacked ? base : v;
+            s.upper[l][m] = f.stacked ? base + v : v;
+            if (f.stacked)
+                base += v;
+            s.low = std::min({ s.low, s.lower[l][m], s.upper[l][m] });
+            s.high = std::max({ s.high, s.lower[l][m], s.upper[l][m] });
+        }
+    }
+    return s;
+}
+
+} // namespace
 
 void ChartReport::balancesPanel(const ChartFigures& f)
 {
@@ -412,61 +449,61 @@ void ChartReport::balancesPanel(const ChartFigures& f)
     double legendBottom = top;
     for (const Control& c : band.controls)
         legendBottom = std::max(legendBottom, c.top + c.height);
-    const size_t n = f.monthEnds.size();
-    // stacked: each area stands on the ones before it
-    std::vector<std::vector<double>> lower(f.lines.size(), std::vector<double>(n, 0.0));
-    std::vector<std::vector<double>> upper(f.lines.size(), std::vector<double>(n, 0.0));
-    double low = 0, high = 0;
-    for (size_t m = 0; m < n; ++m) {
-        double base = 0;
-        for (size_t l = 0; l < f.lines.size(); ++l) {
-            const double v = f.lines[l].values[m];
-            lower[l][m] = f.stacked ? base : v;
-            upper[l][m] = f.stacked ? base + v : v;
-            if (f.stacked)
-                base += v;
-            low = std::min({ low, lower[l][m], upper[l][m] });
-            high = std::max({ high, lower[l][m], upper[l][m] });
-        }
-    }
-    const double plotLeft = kAxisRoom;
-    const double plotTop = legendBottom + 14;
-    const double plotWidth = w - plotLeft - 10;
-    const double plotHeight = band.height - plotTop - kTickRoom;
-    const int maxTicks = std::max(2, int(plotHeight / (labelHeight(kTickLabelPoints) * 2.5)));
-    const Ticks t = roundTicks(low, high, std::min(10, maxTicks));
-    const auto y = [&](double v) { return plotHeight - (v - t.first) / (t.last() - t.first) * plotHeight; };
-    const double slot = plotWidth / double(n);
-    const auto x = [&](size_t m) { return slot * (double(m) + 0.5); };
+    const Stack stack = stackLines(f);
+    Plot p;
+    p.left = kAxisRoom;
+    p.top = legendBottom + 14;
+    p.width = w - p.left - 10;
+    p.height = band.height - p.top - kTickRoom;
+    const int maxTicks = std::max(2, int(p.height / (lineHeight(kTickLabelPoints) * 2.5)));
+    p.ticks = roundTicks(stack.low, stack.high, std::min(10, maxTicks));
+    p.slot = p.width / double(f.monthEnds.size());
     std::vector<DrawingShape> shapes;
-    for (int i = 0; i < t.count; ++i) {
-        const double gy = y(t.first + i * t.step);
-        shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kGrid, { { 0, gy }, { plotWidth, gy } }, 0.5));
+    for (int i = 0; i < p.ticks.count; ++i) {
+        const double gy = p.y(p.ticks.first + i * p.ticks.step);
+        shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kGrid, { { 0, gy }, { p.width, gy } }, 0.5));
     }
-    // month labels: every k-th, so that they do not meet
+    monthLabels(band, f, p, shapes);
+    balanceShapes(f, stack, p, shapes);
+    shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kAxis, { { 0.4, 0 }, { 0.4, p.height } }));
+    shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kAxis, { { 0, p.y(0) }, { p.width, p.y(0) } }));
+    plot(band, shapes, p.left, p.top, p.width, p.height);
+    valueAxis(band, p.ticks, p.left, p.top, p.width, p.height, false);
+}
+
+// The month labels under the plot: every k-th, so that they do not meet.
+void ChartReport::monthLabels(Band& band, const ChartFigures& f, const Plot& p, std::vector<DrawingShape>& shapes)
+{
     const QLocale locale = localeOf(language_);
     double widest = 0;
     for (const QDate& d : f.monthEnds)
         widest = std::max(widest, textWidth(app::formatDate(d, QStringLiteral("MMM yy"), locale), kTickLabelPoints) * 1.1 + 4);
-    const size_t every = std::max<size_t>(1, size_t(std::ceil((widest + 8) / slot)));
-    for (size_t m = 0; m < n; ++m) {
+    const size_t every = std::max<size_t>(1, size_t(std::ceil((widest + 8) / p.slot)));
+    for (size_t m = 0; m < f.monthEnds.size(); ++m) {
         if (m % every != 0)
             continue;
         const QString text = app::formatDate(f.monthEnds[m], QStringLiteral("MMM yy"), locale);
         const double lw = textWidth(text, kTickLabelPoints) * 1.1 + 4;
-        label(band, text, plotLeft + x(m) - lw / 2, plotTop + plotHeight + 4, lw, kTickLabelPoints, HAlign::Center);
-        shapes.push_back(shape(
-            DrawingShape::Kind::Line, DrawingShape::kAxis, { { x(m), plotHeight - 4 }, { x(m), plotHeight } }, 0.5));
+        label(band, text, p.left + p.x(m) - lw / 2, p.top + p.height + 4, lw, kTickLabelPoints, HAlign::Center);
+        shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kAxis,
+            { { p.x(m), p.height - 4 }, { p.x(m), p.height } }, 0.5));
     }
+}
+
+// Each balance line as a polyline with markers, or stacked as an area.
+void ChartReport::balanceShapes(
+    const ChartFigures& f, const Stack& stack, const Plot& p, std::vector<DrawingShape>& shapes) const
+{
+    const size_t n = f.monthEnds.size();
     const size_t markEvery = std::max<size_t>(1, (n + 35) / 36);
     for (size_t l = 0; l < f.lines.size(); ++l) {
         std::vector<QPointF> line;
         for (size_t m = 0; m < n; ++m)
-            line.emplace_back(x(m), y(upper[l][m]));
+            line.emplace_back(p.x(m), p.y(stack.upper[l][m]));
         if (f.stacked) {
             std::vector<QPointF> area = line;
             for (size_t m = n; m-- > 0;)
-                area.emplace_back(x(m), y(lower[l][m]));
+                area.emplace_back(p.x(m), p.y(stack.lower[l][m]));
             shapes.push_back(shape(DrawingShape::Kind::Area, int(l), area, 0.5));
         } else {
             shapes.push_back(shape(DrawingShape::Kind::Polyline, int(l), line, 1.25));
@@ -474,18 +511,6 @@ void ChartReport::balancesPanel(const ChartFigures& f)
                 shapes.push_back(shape(DrawingShape::Kind::Marker, int(l), { line[m] }, 0.5));
         }
     }
-    shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kAxis, { { 0.4, 0 }, { 0.4, plotHeight } }));
-    shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kAxis, { { 0, y(0) }, { plotWidth, y(0) } }));
-    Control plot;
-    plot.name = QStringLiteral("ChrPlot") + QString::number(panels_);
-    plot.kind = ControlKind::Drawing;
-    plot.left = plotLeft;
-    plot.top = plotTop;
-    plot.width = plotWidth;
-    plot.height = plotHeight;
-    plot.caption = reportengine::encodeDrawing(shapes);
-    band.add(plot);
-    valueAxis(band, t, plotLeft, plotTop, plotWidth, plotHeight, false);
 }
 
 // ---- Exchange rates over time -----------------------------------------
@@ -556,7 +581,7 @@ void ChartReport::ratesPlot(
     const double plotTop = top + 14;
     const double plotWidth = w - plotLeft - 10;
     const double plotHeight = height - 14 - kTickRoom;
-    const int maxTicks = std::max(2, int(plotHeight / (labelHeight(kTickLabelPoints) * 2.5)));
+    const int maxTicks = std::max(2, int(plotHeight / (lineHeight(kTickLabelPoints) * 2.5)));
     // a little room above and below, so that no step runs along an axis
     const double pad = (high - low) * 0.03;
     const Ticks t = roundTicks(low - pad, high + pad, std::min(10, maxTicks));
@@ -620,15 +645,7 @@ void ChartReport::ratesPlot(
     shapes.push_back(shape(DrawingShape::Kind::Line, DrawingShape::kAxis, { { 0.4, 0 }, { 0.4, plotHeight } }));
     shapes.push_back(shape(
         DrawingShape::Kind::Line, DrawingShape::kAxis, { { 0, plotHeight - 0.4 }, { plotWidth, plotHeight - 0.4 } }));
-    Control plot;
-    plot.name = QStringLiteral("ChrPlot") + QString::number(panels_);
-    plot.kind = ControlKind::Drawing;
-    plot.left = plotLeft;
-    plot.top = plotTop;
-    plot.width = plotWidth;
-    plot.height = plotHeight;
-    plot.caption = reportengine::encodeDrawing(shapes);
-    band.add(plot);
+    plot(band, shapes, plotLeft, plotTop, plotWidth, plotHeight);
     valueAxis(band, t, plotLeft, plotTop, plotWidth, plotHeight, false);
 }
 

@@ -11,6 +11,8 @@
 #include "prefs/PreferenceRules.h"
 #include "reportengine/DisplayMask.h"
 #include "reports/ReportDialog.h"
+#include "reportengine/Controls.h"
+#include "reports/FamilyBuilder.h"
 #include "reports/ReportRun.h"
 #include "store/ProjectHeader.h"
 #include "store/ProjectSession.h"
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace kyo::reports {
@@ -95,14 +98,12 @@ void readAll(engine::DbfFile& file, F&& each)
         each(r.data(), r.recordNumber());
 }
 
-class BooksBuilder {
+class BooksBuilder : public FamilyBuilder {
 public:
-    explicit BooksBuilder(ReportRun& run)
-        : run_(run), ctx_(run.context()), flat_(run.flat()), def_(run.def()), folder_(ctx_.app.projectFolder)
-    {
-    }
+    explicit BooksBuilder(ReportRun& run) : FamilyBuilder(run), flat_(run.flat()) {}
 
-    void build()
+protected:
+    bool plan() override
     {
         series_ = def_.verticalSeries();
         second_ = def_.horizontalSeries();
@@ -115,10 +116,16 @@ public:
         until_ = def_.period.until.read(ctx_.app.today);
         byValue_ = def_.period.kind == QLatin1Char('V');
         reverse_ = prefs::reverseDebitCredit(ctx_.session.header.preferences);
+        loadCurrencies();
+        return true;
+    }
 
-        // 1. Preparation: the accounts' scratch copy, the selection, the
-        // opening balances, the period's vouchers, the output table
-        QString condition = QStringLiteral("(AccSer = \"") + QString::number(series_) + QStringLiteral("\") AND (AccTyp IN ");
+    // The accounts' scratch copy with the selection's tags, and the
+    // condition of the accounts that get a book; a tag list that tags no
+    // account ends the run silently.
+    bool selectAccounts() override
+    {
+        condition_ = QStringLiteral("(AccSer = \"") + QString::number(series_) + QStringLiteral("\") AND (AccTyp IN ");
         QString types = QStringLiteral("(");
         for (QChar t : { QLatin1Char('I'), QLatin1Char('T'), QLatin1Char('E') })
             if (def_.includesType(t))
@@ -126,68 +133,73 @@ public:
         if (types.size() == 1)
             types += QStringLiteral("'',"); // no type: no account
         types.back() = QLatin1Char(')');
-        condition += types + QLatin1Char(')');
+        condition_ += types + QLatin1Char(')');
 
         store::copyToScratch(folder_ + QStringLiteral("KyoAcc.dbf"), folder_, QString::fromLatin1(store::Scratch::kNix2));
         engine::Table& acc = ctx_.dm.TblAcc;
-        acc.close();
-        acc.setFolder(folder_);
-        acc.setFileName(QString::fromLatin1(store::Scratch::kNix2));
-        acc.setExclusive(true);
-        acc.setFilter({});
-        acc.open();
-
+        store::openScratchTable(acc, folder_, QString::fromLatin1(store::Scratch::kNix2));
         // blanks alone select every account
         QString selection = def_.verticalText().trimmed();
         if (selection.startsWith(QLatin1String("@T"))) {
             if (TagAccounts(ctx_.dm, selection) == 0)
-                return; // nothing tagged: the run ends silently
+                return false;
             selection = QStringLiteral("TagFld <> \" \"");
         }
         if (selection.size() > 1)
-            condition += QStringLiteral(" AND (") + selection + QLatin1Char(')');
+            condition_ += QStringLiteral(" AND (") + selection + QLatin1Char(')');
         // the calculation replaces the table: no cursor may hold it
         acc.close();
+        return true;
+    }
 
-        loadCurrencies();
-        if (!computeOpeningBalances())
-            return; // cancelled: nothing is shown
-
+    bool gatherVouchers() override
+    {
         store::copyTemplateToScratch(ctx_.app.programFolder, QStringLiteral("KyoVou.dbf"), folder_,
             QString::fromLatin1(store::Scratch::kNix1));
         run_.FillPeriodVouchers({});
+        return true;
+    }
+
+    // The opening balances, the accounts and the vouchers read once, then
+    // one book per account and, after more than one, the summed net change.
+    bool compute() override
+    {
+        if (!computeOpeningBalances())
+            return false; // cancelled: nothing is shown
         readAccounts();
         readVouchers();
-        const std::vector<int> books = selectedAccounts(condition);
-
+        const std::vector<int> books = selectedAccounts(condition_);
         store::copyTemplateToScratch(ctx_.app.programFolder, QStringLiteral("KyoV1u.dbf"), folder_,
             QString::fromLatin1(store::Scratch::kNix3));
         lines_ = engine::DbfFile::open(
             store::scratchPath(folder_, QString::fromLatin1(store::Scratch::kNix3)), engine::OpenMode::Exclusive);
-
-        // 2. One book per account, 3. the summed net change
+        writer_.emplace(*lines_, run_.row());
         total_.assign(codes_.size(), 0);
         for (int a : books)
             writeBook(accounts_[std::size_t(a)]);
         if (books.size() > 1)
             writeChanges(total_, kyo::tr(N_("Total change in Balance")), decimals_, true);
-        flushRows();
+        writer_->flush();
+        writer_.reset();
         lines_.reset();
         vouchersFile_.reset();
+        return true;
+    }
 
-        // 4. The page
-        engine::Table& out = flat_.table();
-        out.close();
-        out.setFolder(folder_);
-        out.setFileName(QString::fromLatin1(store::Scratch::kNix3));
-        out.setExclusive(true);
-        out.setFilter({});
-        out.open();
+    bool layOut() override
+    {
+        store::openScratchTable(flat_.table(), folder_, QString::fromLatin1(store::Scratch::kNix3));
         run_.SetFlatHeader(
             kyo::tr(N_("Books")) + QLatin1Char(' ') + ctx_.dm.state.seriesName[std::size_t(series_)].trimmed(), QString());
-        LayoutScope scope(flat_);
+        scope_.emplace(flat_);
         shapeLayout();
+        return true;
+    }
+
+    bool deliver() override
+    {
         run_.ShowFlatReport();
+        return true;
     }
 
 private:
@@ -211,8 +223,7 @@ private:
                 b->beforePrint = nullptr;
             for (int n = 0; n < TFrmQ1V::kColumns; ++n) {
                 for (reportengine::Control* c : { &flat.header(n), &flat.data(n) }) {
-                    c->font.pointSize = 8;
-                    c->height = 8 * reportengine::kUnitsPerPoint + 3;
+                    reportengine::setFontSize(*c, 8);
                     c->exportsNumber = false;
                 }
                 flat.header(n).caption.clear();
@@ -394,29 +405,64 @@ private:
     // and go out to a spreadsheet as the numbers they are
     QString money(double value) const { return reportengine::amountText(value, decimals_); }
 
+    // What a book sums while its lines are written.
+    struct BookSums {
+        QString currency; // the book's
+        std::vector<QString> codes; // the accounts it books, upper case
+        long double debit = 0, credit = 0;
+        std::vector<std::int64_t> change; // net change per currency, fixed point
+        bool foreign = false; // vouchers in another currency were booked
+        int lines = 0;
+    };
+
     void writeBook(const Account& book)
     {
-        // 1. The title
+        writeTitle(book);
+        BookSums sums;
+        sums.currency = book.currency;
+        const currency::CurrencyEntry* entry = currencies_->find(sums.currency);
+        decimals_ = entry && entry->decimals == QLatin1Char('2') ? 2 : 0;
+        sums.change.assign(codes_.size(), 0);
+        const long double opening = bookedAccounts(book, sums.codes);
+        // the opening on its side
+        const bool side = (opening > 0) != reverse_;
+        (side ? sums.credit : sums.debit) = std::fabs(opening);
+        const std::vector<int> found = vouchersOf(sums);
+        if (!found.empty())
+            writeOpening(sums.currency, side, opening);
+        Voucher v;
+        for (std::size_t k = 0; k < found.size(); ++k) {
+            loadVoucher(found[k], k + 1 < found.size() ? found[k + 1] : -1, v);
+            writeVoucher(v, sums);
+        }
+        writeClosing(sums, !found.empty());
+        if (total_.size() < sums.change.size())
+            total_.resize(sums.change.size(), 0);
+        for (std::size_t c = 0; c < sums.change.size(); ++c)
+            total_[c] += sums.change[c];
+    }
+
+    void writeTitle(const Account& book)
+    {
         row(cMarker, QStringLiteral("{E"));
-        emitRow();
+        writer_->write();
         row(cMarker, QStringLiteral("{B1"));
         row(cSecond, kyo::tr(N_("Transaction Book")));
         row(cDebit, kyo::tr(N_("Account ")) + book.code);
         row(cCredit, QLatin1Char(' ') + book.description);
-        emitRow();
+        writer_->write();
+    }
 
-        // 2. Currency and mask, 3. the accounts booked and the opening
-        const QString bookCurrency = book.currency;
-        const currency::CurrencyEntry* entry = currencies_->find(bookCurrency);
-        decimals_ = entry && entry->decimals == QLatin1Char('2') ? 2 : 0;
-        std::vector<std::int64_t> change(codes_.size(), 0);
-        bool foreign = false;
-
+    // The codes a book books on: its account's and, on request, those of its
+    // whole sub-account tree; returns the opening balance of them all in the
+    // book's currency.
+    long double bookedAccounts(const Account& book, std::vector<QString>& codes)
+    {
         std::vector<const Account*> booked { &book };
         std::unordered_map<const Account*, bool> taken { { &book, true } };
         long double opening = book.period;
         if (withSubs_) {
-            const double bookRate = rate(bookCurrency, from_);
+            const double bookRate = rate(book.currency, from_);
             for (std::size_t i = 0; i < booked.size(); ++i) {
                 const auto kids = children_.find(booked[i]->key);
                 if (kids == children_.end())
@@ -430,19 +476,18 @@ private:
                 }
             }
         }
-        std::vector<QString> codes;
         for (const Account* a : booked)
             if (std::find(codes.begin(), codes.end(), a->key) == codes.end())
                 codes.push_back(a->key);
+        return opening;
+    }
 
-        // 4. The opening on its side
-        long double debit = 0, credit = 0;
-        const bool side = (opening > 0) != reverse_;
-        (side ? credit : debit) = std::fabs(opening);
-
-        // 5. The vouchers booked on the list, in table order
+    // The vouchers booked on the book's codes, in table order; in mode S
+    // only those in the book's currency.
+    std::vector<int> vouchersOf(const BookSums& sums) const
+    {
         std::vector<int> found;
-        for (const QString& code : codes) {
+        for (const QString& code : sums.codes) {
             for (const auto* index : { &debits_, &credits_ }) {
                 const auto at = index->find(code);
                 if (at != index->end())
@@ -454,119 +499,132 @@ private:
         if (mode_ == QLatin1Char('S'))
             found.erase(std::remove_if(found.begin(), found.end(),
                             [&](int i) {
-                                return voucherCurrencies_[std::size_t(voucherCurrency_[std::size_t(i)])] != bookCurrency;
+                                return voucherCurrencies_[std::size_t(voucherCurrency_[std::size_t(i)])] != sums.currency;
                             }),
                 found.end());
-        auto listed = [&](const QString& code) { return std::find(codes.begin(), codes.end(), code) != codes.end(); };
+        return found;
+    }
 
-        // 6. Headings and the balance brought forward
-        if (!found.empty()) {
-            row(cMarker, QStringLiteral("{H"));
-            row(cDebit, kyo::tr(N_("Debit")) + QStringLiteral(" (") + bookCurrency + QLatin1Char(')'));
-            row(cCredit, kyo::tr(N_("Credit")) + QStringLiteral(" (") + bookCurrency + QLatin1Char(')'));
-            emitRow();
-            row(cMarker, QStringLiteral("{l"));
-            emitRow();
-            row(cMarker, QStringLiteral("{S"));
-            row(cDate, from_);
-            row(cDescription, kyo::tr(N_("BALANCE BROUGHT FORWARD")));
-            row(side ? cCredit : cDebit, money(double(std::fabs(opening))));
-            emitRow();
+    // Headings and the balance brought forward.
+    void writeOpening(const QString& bookCurrency, bool side, long double opening)
+    {
+        row(cMarker, QStringLiteral("{H"));
+        row(cDebit, kyo::tr(N_("Debit")) + QStringLiteral(" (") + bookCurrency + QLatin1Char(')'));
+        row(cCredit, kyo::tr(N_("Credit")) + QStringLiteral(" (") + bookCurrency + QLatin1Char(')'));
+        writer_->write();
+        row(cMarker, QStringLiteral("{l"));
+        writer_->write();
+        row(cMarker, QStringLiteral("{S"));
+        row(cDate, from_);
+        row(cDescription, kyo::tr(N_("BALANCE BROUGHT FORWARD")));
+        row(side ? cCredit : cDebit, money(double(std::fabs(opening))));
+        writer_->write();
+    }
+
+    bool listed(const BookSums& sums, const QString& code) const
+    {
+        return std::find(sums.codes.begin(), sums.codes.end(), code) != sums.codes.end();
+    }
+
+    // A voucher's line (and with Extended 2 its second line), summed.
+    void writeVoucher(const Voucher& v, BookSums& sums)
+    {
+        row(cNumber, v.number);
+        row(cDate, byValue_ ? v.valueDate : v.date);
+        row(cCurrency, v.currency);
+        row(cAmount, v.amount);
+        row(cPayer, v.payer);
+        row(cDescription, v.description);
+        ++sums.lines;
+        row(cLineNumber, QStringLiteral("%1").arg(sums.lines % 1000, 3, 10, QLatin1Char('0')));
+        row(cSecond, v.payer);
+        const bool inDebit = listed(sums, v.account[series_][0]);
+        const bool inCredit = listed(sums, v.account[series_][1]);
+        const int contraSide = inDebit ? 1 : 0;
+        const QString contra = v.account[series_][contraSide];
+        row(cContra, contra);
+        if (variant_ == BookVariant::Extended2) {
+            const Account* a = find(series_, contra);
+            row(cSecond, a ? a->description : QString());
+        } else if (variant_ == BookVariant::Extended1) {
+            for (int j = 0; j < 5; ++j)
+                row(cContra + 2 * j, v.account[j][contraSide]);
         }
+        sumVoucher(v, sums, inDebit != reverse_, inCredit != reverse_);
+        row(cOtherReference, reverse_ ? v.refCredit : v.refDebit);
+        row(cReference, reverse_ ? v.refDebit : v.refCredit);
+        row(cUser, v.user);
+        writer_->write();
+        if (variant_ == BookVariant::Extended2)
+            writeSecondLine(v, contraSide);
+    }
 
-        // 7. The vouchers
-        int n = 0;
-        Voucher v;
-        for (std::size_t k = 0; k < found.size(); ++k) {
-            loadVoucher(found[k], k + 1 < found.size() ? found[k + 1] : -1, v);
-            row(cNumber, v.number);
-            row(cDate, byValue_ ? v.valueDate : v.date);
-            row(cCurrency, v.currency);
-            row(cAmount, v.amount);
-            row(cPayer, v.payer);
-            row(cDescription, v.description);
-            ++n;
-            row(cLineNumber, QStringLiteral("%1").arg(n % 1000, 3, 10, QLatin1Char('0')));
-            row(cSecond, v.payer);
-            const bool inDebit = listed(v.account[series_][0]);
-            const bool inCredit = listed(v.account[series_][1]);
-            const bool debitSide = inDebit != reverse_;
-            const bool creditSide = inCredit != reverse_;
-            const int contraSide = inDebit ? 1 : 0;
-            const QString contra = v.account[series_][contraSide];
-            row(cContra, contra);
-            if (variant_ == BookVariant::Extended2) {
-                const Account* a = find(series_, contra);
-                row(cSecond, a ? a->description : QString());
-            } else if (variant_ == BookVariant::Extended1) {
-                for (int j = 0; j < 5; ++j)
-                    row(cContra + 2 * j, v.account[j][contraSide]);
-            }
-            long double amount = v.amount;
-            if (v.currency != bookCurrency) {
-                foreign = true;
-                amount = amount * rate(v.currency, v.valueDate) / rate(bookCurrency, v.valueDate);
-            }
-            const int cur = currencyIndex(v.currency);
-            if (change.size() < codes_.size())
-                change.resize(codes_.size(), 0);
-            if (debitSide) {
-                row(cDebit, money(double(amount)));
-                debit += amount;
-                change[std::size_t(cur)] += v.units;
-            }
-            if (creditSide) {
-                row(cCredit, money(double(amount)));
-                credit += amount;
-                change[std::size_t(cur)] -= v.units;
-            }
-            row(cOtherReference, reverse_ ? v.refCredit : v.refDebit);
-            row(cReference, reverse_ ? v.refDebit : v.refCredit);
-            row(cUser, v.user);
-            emitRow();
-
-            if (variant_ == BookVariant::Extended2) {
-                row(cDescription, v.payer);
-                QString code = v.account[second_][contraSide];
-                if (code == QLatin1String("000000")) {
-                    code = v.account[second_][1 - contraSide];
-                    row(cMarker, QStringLiteral("{b"));
-                }
-                row(cContra, code);
-                const Account* a = find(second_, code);
-                row(cSecond, a ? a->description : QString());
-                emitRow();
-            }
+    // The voucher's amount in the book's currency on its side, and its net
+    // change in its own currency.
+    void sumVoucher(const Voucher& v, BookSums& sums, bool debitSide, bool creditSide)
+    {
+        long double amount = v.amount;
+        if (v.currency != sums.currency) {
+            sums.foreign = true;
+            amount = amount * rate(v.currency, v.valueDate) / rate(sums.currency, v.valueDate);
         }
+        const int cur = currencyIndex(v.currency);
+        if (sums.change.size() < codes_.size())
+            sums.change.resize(codes_.size(), 0);
+        if (debitSide) {
+            row(cDebit, money(double(amount)));
+            sums.debit += amount;
+            sums.change[std::size_t(cur)] += v.units;
+        }
+        if (creditSide) {
+            row(cCredit, money(double(amount)));
+            sums.credit += amount;
+            sums.change[std::size_t(cur)] -= v.units;
+        }
+    }
 
-        // 8. The balance carried forward
-        if (found.empty())
+    // Extended 2: the payer/payee and the contra account in the second
+    // series, in italics when that side was 000000 and the own side's
+    // account stands in for it.
+    void writeSecondLine(const Voucher& v, int contraSide)
+    {
+        row(cDescription, v.payer);
+        QString code = v.account[second_][contraSide];
+        if (code == QLatin1String("000000")) {
+            code = v.account[second_][1 - contraSide];
+            row(cMarker, QStringLiteral("{b"));
+        }
+        row(cContra, code);
+        const Account* a = find(second_, code);
+        row(cSecond, a ? a->description : QString());
+        writer_->write();
+    }
+
+    // The balance carried forward, then the totals and the net change per
+    // currency when the book had vouchers.
+    void writeClosing(const BookSums& sums, bool hadVouchers)
+    {
+        if (!hadVouchers)
             row(cSecond, kyo::tr(N_("No Vouchers!")));
         row(cMarker, QStringLiteral("{S"));
         row(cDate, until_);
         row(cDescription, kyo::tr(N_("BALANCE CARRIED FORWARD")));
-        row(debit < credit ? cDebit : cCredit, money(double(std::fabs(debit - credit))));
-        emitRow();
-
-        // 9. Totals and the net change per currency
-        if (!found.empty()) {
-            row(cMarker, QStringLiteral("{l"));
-            emitRow();
-            row(cMarker, QStringLiteral("{T"));
-            row(cNumber, kyo::tr(N_("Total")));
-            const QString larger = money(double(std::max(debit, credit)));
-            row(cDebit, larger);
-            row(cCredit, larger);
-            emitRow();
-            row(cMarker, QStringLiteral("{L"));
-            emitRow();
-            if (foreign)
-                writeChanges(change, kyo::tr(N_("Change in Balance")), decimals_);
-        }
-        if (total_.size() < change.size())
-            total_.resize(change.size(), 0);
-        for (std::size_t c = 0; c < change.size(); ++c)
-            total_[c] += change[c];
+        row(sums.debit < sums.credit ? cDebit : cCredit, money(double(std::fabs(sums.debit - sums.credit))));
+        writer_->write();
+        if (!hadVouchers)
+            return;
+        row(cMarker, QStringLiteral("{l"));
+        writer_->write();
+        row(cMarker, QStringLiteral("{T"));
+        row(cNumber, kyo::tr(N_("Total")));
+        const QString larger = money(double(std::max(sums.debit, sums.credit)));
+        row(cDebit, larger);
+        row(cCredit, larger);
+        writer_->write();
+        row(cMarker, QStringLiteral("{L"));
+        writer_->write();
+        if (sums.foreign)
+            writeChanges(sums.change, kyo::tr(N_("Change in Balance")), decimals_);
     }
 
     void writeChanges(const std::vector<std::int64_t>& change, const QString& label, int decimals, bool total = false)
@@ -581,40 +639,15 @@ private:
             row(cMarker, total ? QStringLiteral("{T") : QStringLiteral("{S"));
             row(cCredit, reportengine::amountText(double(change[c]) / 10000.0, decimals));
             row(cOtherReference, codes_[c]);
-            emitRow();
+            writer_->write();
         }
     }
 
     void row(int column, const Value& value) { run_.row()[std::size_t(column)] = value; }
     void row(int column, const QString& text) { run_.row()[std::size_t(column)] = Value(text); }
 
-    // The output lines are appended block by block, each from the row
-    // buffer as AppendRow would write it (the buffer is blank afterwards).
-    void emitRow()
-    {
-        const std::size_t length = std::size_t(lines_->recordLength());
-        if (pending_.size() < (pendingCount_ + 1) * length)
-            pending_.resize((pendingCount_ + 1) * length);
-        char* record = pending_.data() + pendingCount_ * length;
-        lines_->blankRecord(record);
-        const int n = std::min<int>(lines_->fieldCount(), int(run_.row().size()));
-        for (int i = 0; i < n; ++i) {
-            Value& v = run_.row()[std::size_t(i)];
-            if (!v.isNull())
-                lines_->setValue(record, i, v);
-            v = Value();
-        }
-        if (++pendingCount_ == kLineBlock)
-            flushRows();
-    }
-
-    void flushRows()
-    {
-        if (pendingCount_ > 0)
-            lines_->append(pending_.data(), std::uint32_t(pendingCount_));
-        pendingCount_ = 0;
-    }
-
+    // The variant's columns on a portrait page at 6 points, the column
+    // header band left out (the headings are lines of each book).
     void shapeLayout()
     {
         reportengine::Report& r = flat_.report();
@@ -645,22 +678,21 @@ private:
         r.band(QStringLiteral("QRBCol"))->height = kColumnBand;
         r.band(QStringLiteral("QRBDet"))->height = kDetailBand;
         r.control(QStringLiteral("QLin01")).height = kDetailBand;
-        QString dateFormat = ctx_.app.dateFormats.shortFormat;
-        if (dateFormat.isEmpty())
-            dateFormat = QStringLiteral("dd.MM.yyyy");
-        else if (!dateFormat.contains(QLatin1String("yyyy")))
-            dateFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+        const QString dateFormat = fullYearDateFormat();
         for (int n = 0; n < TFrmQ1V::kColumns; ++n) {
-            for (reportengine::Control* c : { &flat_.header(n), &flat_.data(n) }) {
-                c->font.pointSize = 6;
-                c->height = 6 * reportengine::kUnitsPerPoint + 3;
-            }
+            reportengine::setFontSize(flat_.header(n), 6);
+            reportengine::setFontSize(flat_.data(n), 6);
             flat_.data(n).dateFormat = dateFormat;
         }
         flat_.data(cDebit).alignment = reportengine::HAlign::Right;
         flat_.data(cCredit).alignment = reportengine::HAlign::Right;
         flat_.data(cDebit).exportsNumber = true;
         flat_.data(cCredit).exportsNumber = true;
+        setCaptions();
+    }
+
+    void setCaptions()
+    {
         // the captions name the spreadsheet's columns (the header band does not print)
         const std::pair<int, const char*> captions[] = {
             { cLineNumber, N_("Line") },
@@ -681,11 +713,9 @@ private:
             flat_.header(cContra + 2 * j).caption = kyo::tr(N_("Contra account")) + QLatin1Char(' ') + QString::number(j);
     }
 
-    ReportRun& run_;
-    RunContext& ctx_;
     TFrmQ1V& flat_;
-    const ReportDefinition def_;
-    const QString folder_;
+    QString condition_; // the accounts that get a book
+    std::optional<LayoutScope> scope_;
 
     int series_ = 0, second_ = 0;
     bool lineNumbers_ = false, withSubs_ = false, reverse_ = false, byValue_ = false;
@@ -716,9 +746,7 @@ private:
     std::unordered_map<QString, std::vector<int>> debits_, credits_;
 
     std::unique_ptr<engine::DbfFile> lines_;
-    std::vector<char> pending_;
-    std::size_t pendingCount_ = 0;
-    static constexpr std::size_t kLineBlock = 1024;
+    std::optional<RowWriter> writer_;
 };
 
 } // namespace

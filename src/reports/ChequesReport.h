@@ -12,6 +12,6 @@ class ReportRun;
 // total is zero or not zero (6 also prints the grand total), 7 the details,
 // 39 to 44 the account (the first entry of the tag list). Printed on the
 // flat layout, whose settings are as before once the run ends.
-void ChequesReport(ReportRun& run);
+void buildChequesReport(ReportRun& run);
 
 } // namespace kyo::reports

@@ -14,6 +14,6 @@ class TFrmQ1C;
 // negative, in an expense crosstab debits do. Columns that do not fit across a page go into slices of their
 // own. Printed on the crosstab layout; the accounts cursor TblAc1 is bound
 // to the project's accounts again when the run ends.
-void CrosstabReport(ReportRun& run, TFrmQ1C& layout);
+void buildCrosstabReport(ReportRun& run, TFrmQ1C& layout);
 
 } // namespace kyo::reports

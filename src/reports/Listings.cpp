@@ -5,6 +5,7 @@
 #include "core/Translation.h"
 #include "engine/EngineError.h"
 #include "core/Dialogs.h"
+#include "core/StepBuilder.h"
 #include "reportengine/PreparedReport.h"
 #include "reports/ReportRun.h"
 #include "store/TDM1.h"
@@ -79,8 +80,79 @@ QString Listings::statement(int tag, const std::array<int, 5>& seriesCount)
     return lines.join(QLatin1Char('\n'));
 }
 
-void Listings::shape(int tag)
+namespace {
+
+// A listing: one project table straight from one statement on the list
+// layout, always to the preview.
+class ListingBuilder : public app::StepBuilder {
+public:
+    ListingBuilder(Listings::Context& context, TFrmQ1L& layout, int tag) : ctx_(context), layout_(layout), tag_(tag)
+    {
+    }
+    ~ListingBuilder() override { layout_.query().close(); }
+
+    bool shown() const { return shown_; }
+
+protected:
+    bool plan() override { return tag_ >= 1 && tag_ <= 5 && !ctx_.app.projectFolder.isEmpty(); }
+    bool compute() override;
+    bool layOut() override;
+    bool deliver() override;
+
+private:
+    void setHeader();
+    void setColumns();
+
+    Listings::Context& ctx_;
+    TFrmQ1L& layout_;
+    const int tag_;
+    bool shown_ = false;
+};
+
+// The records: an empty result says "No records" and shows nothing.
+bool ListingBuilder::compute()
 {
+    engine::Query& q = layout_.query();
+    q.close();
+    const QString sql = Listings::statement(tag_, ctx_.dm.state.seriesCount);
+    if (!sql.isEmpty()) {
+        q.setFolder(ctx_.app.projectFolder);
+        q.setSql(sql);
+        q.open();
+    }
+    if (sql.isEmpty() || q.isEmpty()) {
+        ctx_.dialogs.information(kyo::tr(N_("No records")));
+        return false;
+    }
+    return true;
+}
+
+bool ListingBuilder::layOut()
+{
+    setHeader();
+    setColumns();
+    return true;
+}
+
+bool ListingBuilder::deliver()
+{
+    reportengine::Report& r = layout_.report();
+    reportengine::Control& pages = r.control(QStringLiteral("XprPag"));
+    pages.expression = QStringLiteral("''");
+    std::optional<reportengine::PreparedReport> prepared
+        = prepareReport(ctx_.dialogs, r.title, 0, [&r] { return reportengine::Prepare(r); });
+    if (!prepared)
+        return false; // stopped by the user
+    pages.expression = ReportRun::PageCountExpr(prepared->pageCount());
+    ctx_.output.helpTopic = 0; // listings have no page of their own
+    shown_ = ctx_.output.deliver(r, *prepared, kyo::tr(N_("Preview")), 1);
+    return shown_;
+}
+
+// The print date, the group headings and what an export says above its table.
+void ListingBuilder::setHeader()
+{
+    const int tag = tag_;
     TFrmQ1L& l = layout_;
     reportengine::Report& r = l.report();
     r.title = kyo::tr(N_("Listing"));
@@ -114,7 +186,15 @@ void Listings::shape(int tag)
     r.exportInfo = reportengine::Report::ExportInfo();
     r.exportInfo.project = ctx_.app.projectName;
     r.exportInfo.printDate = r.control(QStringLiteral("LblDat")).caption;
+}
 
+// The columns of the listing's column string, their captions and the
+// expressions of the columns that are not a plain field.
+void ListingBuilder::setColumns()
+{
+    const int tag = tag_;
+    TFrmQ1L& l = layout_;
+    const ListingSpec& listing = kSpecs[tag - 1];
     const QString prefix = tableOf(tag).mid(3, 3);
     l.applyColumns(QString::fromLatin1(listing.columns), prefix);
     for (int i = 0; i < TFrmQ1L::kColumns; ++i) {
@@ -156,41 +236,16 @@ void Listings::shape(int tag)
     l.caption(3).alignment = l.column(3).alignment;
 }
 
+} // namespace
+
 bool Listings::RunListing(int tag)
 {
-    if (tag < 1 || tag > 5 || ctx_.app.projectFolder.isEmpty())
-        return false;
-    engine::Query& q = layout_.query();
     try {
-        q.close();
-        const QString sql = statement(tag, ctx_.dm.state.seriesCount);
-        if (!sql.isEmpty()) {
-            q.setFolder(ctx_.app.projectFolder);
-            q.setSql(sql);
-            q.open();
-        }
-        if (sql.isEmpty() || q.isEmpty()) {
-            q.close();
-            ctx_.dialogs.information(kyo::tr(N_("No records")));
-            return false;
-        }
-        shape(tag);
-        reportengine::Report& r = layout_.report();
-        reportengine::Control& pages = r.control(QStringLiteral("XprPag"));
-        pages.expression = QStringLiteral("''");
-        std::optional<reportengine::PreparedReport> prepared
-            = prepareReport(ctx_.dialogs, r.title, 0, [&r] { return reportengine::Prepare(r); });
-        if (!prepared) {
-            q.close();
-            return false; // stopped by the user
-        }
-        pages.expression = ReportRun::PageCountExpr(prepared->pageCount());
-        ctx_.output.helpTopic = 0; // listings have no page of their own
-        const bool shown = ctx_.output.deliver(r, *prepared, kyo::tr(N_("Preview")), 1);
-        q.close();
-        return shown;
+        ListingBuilder builder(ctx_, layout_, tag);
+        builder.build();
+        return builder.shown();
     } catch (const engine::EngineError& e) {
-        q.close();
+        layout_.query().close();
         ctx_.dialogs.engineError(e);
         return false;
     }

@@ -52,8 +52,6 @@ public:
     TFrmQ1L& layout() { return layout_; }
 
 private:
-    void shape(int tag);
-
     Context ctx_;
     TFrmQ1L layout_;
 };

@@ -18,10 +18,10 @@ ReportBuilders reportBuilders()
     // Each report family adds its builder here.
     ReportBuilders builders;
     builders[QLatin1Char('V')] = [](ReportRun& r) { buildVoucherReport(r); };
-    builders[QLatin1Char('Q')] = [](ReportRun& r) { ChequesReport(r); };
+    builders[QLatin1Char('Q')] = [](ReportRun& r) { buildChequesReport(r); };
     // the crosstab layout lives as long as the run that uses it
     auto crosstab = std::make_shared<TFrmQ1C>();
-    builders[QLatin1Char('C')] = [crosstab](ReportRun& r) { CrosstabReport(r, *crosstab); };
+    builders[QLatin1Char('C')] = [crosstab](ReportRun& r) { buildCrosstabReport(r, *crosstab); };
     builders[QLatin1Char('B')] = [](ReportRun& r) { buildBooksReport(r); };
     // the summary layout lives as long as the run that uses it
     auto summary = std::make_shared<TFrmQ1S>();

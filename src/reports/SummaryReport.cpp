@@ -11,6 +11,7 @@
 #include "periods/BalanceCalculation.h"
 #include "prefs/PreferenceRules.h"
 #include "reportengine/PreparedReport.h"
+#include "reports/FamilyBuilder.h"
 #include "reports/ReportDialog.h"
 #include "reports/ReportRun.h"
 #include "reports/TFrmQ1S.h"
@@ -95,30 +96,65 @@ QString tagOf(const QString& raw)
     return raw.trimmed();
 }
 
-class Builder {
+// One pass of the roll-up: the accounts of a type (blank: all) up to a
+// level; untaggedOnly moves only the untagged income accounts.
+struct RollUpPass {
+    QChar type;
+    int target;
+    bool untaggedOnly;
+};
+
+// An income voucher of the special report's "L" accounts.
+struct IncomeVoucher {
+    QDate date;
+    QDate value;
+    QString currency;
+    double amount;
+    QString debit;
+    QString credit;
+};
+
+class SummaryBuilder : public FamilyBuilder {
 public:
-    Builder(ReportRun& run, TFrmQ1S& layout) : run_(run), layout_(layout), ctx_(run.context()), def_(run.def()) {}
-    void build();
+    SummaryBuilder(ReportRun& run, TFrmQ1S& layout) : FamilyBuilder(run), layout_(layout) {}
+    ~SummaryBuilder() override { layout_.table().close(); }
+
+protected:
+    bool plan() override;
+    bool selectAccounts() override;
+    bool compute() override;
+    bool layOut() override;
+    bool deliver() override;
 
 private:
-    bool selectAccounts();
     bool computeBalances();
     bool balanceRun(const ReportDefinition& definition, bool gather, std::vector<periods::AccountFigures>& figures);
+    std::vector<Account> readAccounts() const;
     void dropEmpty();
+    QHash<QString, Parent> readParents() const;
     bool rollUp();
+    bool rollUpPass(const RollUpPass& pass, const QHash<QString, Parent>& parents);
     void group();
+    QStringList currencyCodes() const;
+    int decimalsOf(const QString& code) const;
     void writeLines();
+    void writeGrouped(const Grouped& g, int section, const QStringList& codes, Units& sectionTotal);
+    void writeTotalLines(const QStringList& codes);
     void writeIncomeSection(CurrencyTotals& totals, Units& sectionTotal);
+    std::vector<IncomeVoucher> readIncomeVouchers() const;
+    void writeIncomeVouchers(const Grouped& g, const std::vector<IncomeVoucher>& vouchers, CurrencyTotals& totals,
+        Units& sectionTotal);
     void writeLine(const QString& code, QChar type, const QString& tag, const QString& description,
         const QString& currency, double column1, double column2, double budget);
-    void writeTotals();
-    void preparePage();
+    void writeOutputTable();
+    bool budgetColumns() const;
+    void setMasks();
+    void setHeader();
+    void setColumnCaptions();
+    void setPercentages();
     double rate(const QString& code, const QDate& date);
 
-    ReportRun& run_;
     TFrmQ1S& layout_;
-    RunContext& ctx_;
-    ReportDefinition def_;
     QChar family_;
     QString target_;
     QChar mode_;
@@ -132,6 +168,7 @@ private:
     bool expenseBudget_ = false;
     int currencyIndex_ = 0;
     int decimals_ = 2;
+    bool decimalsSeen_ = false;
     bool reverse_ = false;
     bool skipEmpty_ = false;
     std::vector<std::vector<engine::Value>> lines_;
@@ -180,14 +217,14 @@ QString summaryColumnString(QChar family, bool budget)
 
 namespace {
 
-double Builder::rate(const QString& code, const QDate& date)
+double SummaryBuilder::rate(const QString& code, const QDate& date)
 {
     if (!run_.currencies())
         return 1;
     return run_.currencies()->CurRate(code, date);
 }
 
-void Builder::build()
+bool SummaryBuilder::plan()
 {
     family_ = def_.family;
     target_ = def_.currency.trimmed();
@@ -196,22 +233,56 @@ void Builder::build()
     reverse_ = prefs::reverseDebitCredit(ctx_.session.header.preferences);
     if (layout_.busy()) {
         ctx_.dialogs.information(kyo::tr(N_("Report still busy")));
-        return;
+        return false;
     }
-    if (!selectAccounts())
-        return;
-    if (!computeBalances())
-        return;
-    dropEmpty();
-    if (!rollUp())
-        return;
-    group();
-    writeLines();
-    writeTotals();
-    preparePage();
+    return true;
 }
 
-bool Builder::selectAccounts()
+// The balances before From and of the period, the empty accounts dropped,
+// the roll-up to the level, one line per account, and the lines in memory.
+bool SummaryBuilder::compute()
+{
+    if (!computeBalances())
+        return false;
+    dropEmpty();
+    if (!rollUp())
+        return false;
+    group();
+    writeLines();
+    return true;
+}
+
+bool SummaryBuilder::layOut()
+{
+    writeOutputTable();
+    setMasks();
+    setHeader();
+    setColumnCaptions();
+    setPercentages();
+    layout_.applyColumnString(summaryColumnString(family_, budgetColumns()));
+    // headers without a column of their own
+    if (family_ != QLatin1Char('S') && family_ != QLatin1Char('A'))
+        layout_.caption(6)->width = 0;
+    return true;
+}
+
+bool SummaryBuilder::deliver()
+{
+    reportengine::Report& r = layout_.report();
+    r.title = run_.ReportTitle();
+    reportengine::Control& pages = r.control(QStringLiteral("XprPag"));
+    pages.expression = QStringLiteral("''");
+    layout_.startLines();
+    std::optional<reportengine::PreparedReport> prepared = run_.prepare([&r] { return reportengine::Prepare(r); });
+    if (!prepared)
+        return false; // stopped by the user: nothing to show
+    pages.expression = ReportRun::PageCountExpr(prepared->pageCount());
+    TFrmQ1S::BusyScope busy(layout_);
+    run_.Deliver(r, *prepared, previewCaption());
+    return true;
+}
+
+bool SummaryBuilder::selectAccounts()
 {
     QString condition = accountCondition(def_);
     const QString selection = def_.verticalText();
@@ -237,18 +308,8 @@ bool Builder::selectAccounts()
     } else if (family_ != QLatin1Char('E') && selection.size() > 1) {
         condition = QLatin1Char('(') + condition + QStringLiteral(") AND (") + selection + QLatin1Char(')');
     }
-    store::copyTemplateToScratch(ctx_.app.programFolder, QStringLiteral("KyoAcc.dbf"), folder,
+    store::copyEmptyTemplateToScratch(ctx_.app.programFolder, QStringLiteral("KyoAcc.dbf"), folder,
         QString::fromLatin1(store::Scratch::kNix1));
-    {
-        // the template holds the system accounts of a new project
-        engine::Table copy;
-        copy.setFolder(folder);
-        copy.setFileName(QString::fromLatin1(store::Scratch::kNix1));
-        copy.setExclusive(true);
-        copy.open();
-        copy.emptyTable();
-        copy.close();
-    }
     engine::Query q;
     q.setFolder(folder);
     q.setSql(QStringLiteral("INSERT INTO Nix1.dbf SELECT * FROM ") + source + QStringLiteral(" WHERE ") + condition);
@@ -257,7 +318,7 @@ bool Builder::selectAccounts()
     return true;
 }
 
-bool Builder::balanceRun(const ReportDefinition& definition, bool gather, std::vector<periods::AccountFigures>& figures)
+bool SummaryBuilder::balanceRun(const ReportDefinition& definition, bool gather, std::vector<periods::AccountFigures>& figures)
 {
     periods::BalanceJob job;
     job.projectFolder = ctx_.app.projectFolder;
@@ -281,7 +342,7 @@ bool Builder::balanceRun(const ReportDefinition& definition, bool gather, std::v
     return true;
 }
 
-bool Builder::computeBalances()
+bool SummaryBuilder::computeBalances()
 {
     ReportDefinition d = def_;
     const QChar kind = d.period.kind;
@@ -296,12 +357,29 @@ bool Builder::computeBalances()
     if (!balanceRun(d, family_ == QLatin1Char('E'), movement))
         return false;
 
+    std::vector<Account> read = readAccounts();
+    if (read.size() != movement.size() || read.size() != opening.size())
+        throw engine::EngineError(kyo::tr(N_("The accounts changed while the report was made.")), accountsPath_);
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        Account& a = read[i];
+        a.period = movement[i].period;
+        a.balance = opening[i].period;
+        a.currency = movement[i].currency.trimmed();
+        a.budget = movement[i].budget.isNull() ? 0.0 : movement[i].budget.toDouble();
+    }
+    accounts_ = std::move(read);
+    return true;
+}
+
+// The selected accounts as the figures come: in the table's record order,
+// one per live record.
+std::vector<Account> SummaryBuilder::readAccounts() const
+{
     engine::Table t;
     t.setFolder(ctx_.app.projectFolder);
     t.setFileName(QString::fromLatin1(store::Scratch::kNix1));
     t.open();
     using namespace store::AccountField;
-    // the figures come in the table's record order, one per live record
     std::vector<Account> read;
     for (t.first(); !t.eof(); t.next()) {
         Account a;
@@ -318,20 +396,10 @@ bool Builder::computeBalances()
         read.push_back(std::move(a));
     }
     t.close();
-    if (read.size() != movement.size() || read.size() != opening.size())
-        throw engine::EngineError(kyo::tr(N_("The accounts changed while the report was made.")), accountsPath_);
-    for (std::size_t i = 0; i < read.size(); ++i) {
-        Account& a = read[i];
-        a.period = movement[i].period;
-        a.balance = opening[i].period;
-        a.currency = movement[i].currency.trimmed();
-        a.budget = movement[i].budget.isNull() ? 0.0 : movement[i].budget.toDouble();
-    }
-    accounts_ = std::move(read);
-    return true;
+    return read;
 }
 
-void Builder::dropEmpty()
+void SummaryBuilder::dropEmpty()
 {
     if (!skipEmpty_)
         return;
@@ -350,88 +418,95 @@ void Builder::dropEmpty()
     });
 }
 
-bool Builder::rollUp()
+// The parents of the roll-up: the project's accounts by series and code.
+QHash<QString, Parent> SummaryBuilder::readParents() const
 {
-    // the parents come from the project's accounts
     QHash<QString, Parent> parents;
-    {
-        engine::Table t;
-        t.setFolder(ctx_.app.projectFolder);
-        t.setFileName(QStringLiteral("KyoAcc.dbf"));
-        t.open();
-        using namespace store::AccountField;
-        for (t.first(); !t.eof(); t.next()) {
-            Parent p;
-            p.code = t.value(ACCCOD).toString().trimmed();
-            p.sub = t.value(ACCSUB).toString().trimmed();
-            p.level = int(t.value(ACCLEV).toInt());
-            p.description = t.value(ACCDES).toString().trimmed();
-            p.currency = t.value(ACCCUR).toString().trimmed();
-            parents.insert(t.value(ACCSER).toString() + QLatin1Char('|') + p.code, p);
-        }
-        t.close();
+    engine::Table t;
+    t.setFolder(ctx_.app.projectFolder);
+    t.setFileName(QStringLiteral("KyoAcc.dbf"));
+    t.open();
+    using namespace store::AccountField;
+    for (t.first(); !t.eof(); t.next()) {
+        Parent p;
+        p.code = t.value(ACCCOD).toString().trimmed();
+        p.sub = t.value(ACCSUB).toString().trimmed();
+        p.level = int(t.value(ACCLEV).toInt());
+        p.description = t.value(ACCDES).toString().trimmed();
+        p.currency = t.value(ACCCUR).toString().trimmed();
+        parents.insert(t.value(ACCSER).toString() + QLatin1Char('|') + p.code, p);
     }
-    const QDate headerDate = store::dateOfDayNumber(ctx_.session.header.workingDate);
-    const QDate budgetDate = store::dateOfDayNumber(ctx_.session.header.budgetRateDate);
+    t.close();
+    return parents;
+}
 
-    struct Pass {
-        QChar type; // blank: all accounts
-        int target;
-        bool untaggedOnly;
-    };
-    std::vector<Pass> passes;
+// E: transfer and expense accounts to their levels, untagged income
+// accounts to their nearest tagged ancestor; the others: every account to
+// the level. A missing parent ends the run with "ERROR Prx001".
+bool SummaryBuilder::rollUp()
+{
+    const QHash<QString, Parent> parents = readParents();
+    std::vector<RollUpPass> passes;
     if (family_ == QLatin1Char('E'))
         passes = { { QLatin1Char('T'), def_.verticalDepth(), false }, { QLatin1Char('E'), def_.horizontalDepth(), false },
             { QLatin1Char('I'), 0, true } };
     else
         passes = { { QLatin1Char(' '), def_.verticalDepth(), false } };
+    for (const RollUpPass& pass : passes)
+        if (!rollUpPass(pass, parents))
+            return false;
+    return true;
+}
 
-    for (const Pass& pass : passes) {
-        auto inPass = [&](const Account& a) { return pass.type == QLatin1Char(' ') || a.type == pass.type; };
-        int deepest = -1;
-        for (const Account& a : accounts_)
-            if (inPass(a))
-                deepest = std::max(deepest, a.level);
-        while (deepest > pass.target) {
-            // the tag an income account has in the copy, by code (the first in table order)
-            QHash<QString, QString> tags;
-            if (pass.untaggedOnly)
-                for (const Account& a : accounts_)
-                    if (a.type == QLatin1Char('I') && !tags.contains(a.code))
-                        tags.insert(a.code, a.tag);
-            for (Account& a : accounts_) {
-                if (!inPass(a) || a.level < deepest || (pass.untaggedOnly && !a.tag.isEmpty()))
-                    continue;
-                const auto p = parents.constFind(QString(a.series) + QLatin1Char('|') + a.sub);
-                if (p == parents.constEnd()) {
-                    ctx_.dialogs.error(kyo::tr(N_("ERROR")) + QStringLiteral(" Prx001"));
-                    return false;
-                }
-                a.code = p->code;
-                a.sub = p->sub;
-                a.level = p->level;
-                a.description = p->description;
-                const QString to = mode_ == QLatin1Char('A') ? p->currency : target_;
-                if (a.currency != to) {
-                    const double budgetTo = rate(to, budgetDate);
-                    if (budgetTo != 0)
-                        a.budget = a.budget * rate(a.currency, budgetDate) / budgetTo;
-                    const double headerTo = rate(to, headerDate);
-                    const double factor = headerTo != 0 ? round4(rate(a.currency, headerDate) / headerTo) : 0;
-                    a.period *= factor;
-                    a.balance *= factor;
-                    a.currency = to;
-                }
-                if (pass.untaggedOnly)
-                    a.tag = tags.value(a.code);
+// Moves the pass's deepest accounts to their parents, one level at a time,
+// converting their figures when the parent's currency differs.
+bool SummaryBuilder::rollUpPass(const RollUpPass& pass, const QHash<QString, Parent>& parents)
+{
+    const QDate headerDate = store::dateOfDayNumber(ctx_.session.header.workingDate);
+    const QDate budgetDate = store::dateOfDayNumber(ctx_.session.header.budgetRateDate);
+    auto inPass = [&](const Account& a) { return pass.type == QLatin1Char(' ') || a.type == pass.type; };
+    int deepest = -1;
+    for (const Account& a : accounts_)
+        if (inPass(a))
+            deepest = std::max(deepest, a.level);
+    for (; deepest > pass.target; --deepest) {
+        // the tag an income account has in the copy, by code (the first in table order)
+        QHash<QString, QString> tags;
+        if (pass.untaggedOnly)
+            for (const Account& a : accounts_)
+                if (a.type == QLatin1Char('I') && !tags.contains(a.code))
+                    tags.insert(a.code, a.tag);
+        for (Account& a : accounts_) {
+            if (!inPass(a) || a.level < deepest || (pass.untaggedOnly && !a.tag.isEmpty()))
+                continue;
+            const auto p = parents.constFind(QString(a.series) + QLatin1Char('|') + a.sub);
+            if (p == parents.constEnd()) {
+                ctx_.dialogs.error(kyo::tr(N_("ERROR")) + QStringLiteral(" Prx001"));
+                return false;
             }
-            --deepest;
+            a.code = p->code;
+            a.sub = p->sub;
+            a.level = p->level;
+            a.description = p->description;
+            const QString to = mode_ == QLatin1Char('A') ? p->currency : target_;
+            if (a.currency != to) {
+                const double budgetTo = rate(to, budgetDate);
+                if (budgetTo != 0)
+                    a.budget = a.budget * rate(a.currency, budgetDate) / budgetTo;
+                const double headerTo = rate(to, headerDate);
+                const double factor = headerTo != 0 ? round4(rate(a.currency, headerDate) / headerTo) : 0;
+                a.period *= factor;
+                a.balance *= factor;
+                a.currency = to;
+            }
+            if (pass.untaggedOnly)
+                a.tag = tags.value(a.code);
         }
     }
     return true;
 }
 
-void Builder::group()
+void SummaryBuilder::group()
 {
     // one line per account code; the series is part of the key so that an
     // income account and an expense account of another series that happen
@@ -469,7 +544,7 @@ void Builder::group()
     }
 }
 
-void Builder::writeLine(const QString& code, QChar type, const QString& tag, const QString& description,
+void SummaryBuilder::writeLine(const QString& code, QChar type, const QString& tag, const QString& description,
     const QString& currency, double column1, double column2, double budget)
 {
     lines_.push_back({ engine::Value(code), engine::Value(type.isNull() ? QString() : QString(type)),
@@ -477,66 +552,42 @@ void Builder::writeLine(const QString& code, QChar type, const QString& tag, con
         engine::Value(column2), engine::Value(budget) });
 }
 
-void Builder::writeIncomeSection(CurrencyTotals& totals, Units& sectionTotal)
+// The period's income vouchers (NixVc.dbf), in number order.
+std::vector<IncomeVoucher> SummaryBuilder::readIncomeVouchers() const
 {
-    // the period's income vouchers, in number order, for the accounts tagged "L"
-    struct Voucher {
-        QDate date;
-        QDate value;
-        QString currency;
-        double amount;
-        QString debit;
-        QString credit;
-    };
-    std::vector<Voucher> vouchers;
-    bool vouchersRead = false;
-    auto readVouchers = [&] {
-        vouchersRead = true;
-        engine::Table t;
-        t.setFolder(ctx_.app.projectFolder);
-        t.setFileName(QString::fromLatin1(store::Scratch::kNixVc));
-        t.open();
-        const int fDat = t.fieldIndex(u"VOUDAT");
-        const int fVal = t.fieldIndex(u"VOUVAL");
-        const int fCur = t.fieldIndex(u"VOUCUR");
-        const int fAmt = t.fieldIndex(u"VOUAMT");
-        const int fDeb = t.fieldIndex(u"VOUA0D");
-        const int fCre = t.fieldIndex(u"VOUA0C");
-        for (t.first(); !t.eof(); t.next())
-            vouchers.push_back({ t.value(fDat).toDate(), t.value(fVal).toDate(), t.value(fCur).toString().trimmed(),
-                t.value(fAmt).toDouble(), t.value(fDeb).toString().trimmed(), t.value(fCre).toString().trimmed() });
-        t.close();
-    };
+    std::vector<IncomeVoucher> vouchers;
+    engine::Table t;
+    t.setFolder(ctx_.app.projectFolder);
+    t.setFileName(QString::fromLatin1(store::Scratch::kNixVc));
+    t.open();
+    const int fDat = t.fieldIndex(u"VOUDAT");
+    const int fVal = t.fieldIndex(u"VOUVAL");
+    const int fCur = t.fieldIndex(u"VOUCUR");
+    const int fAmt = t.fieldIndex(u"VOUAMT");
+    const int fDeb = t.fieldIndex(u"VOUA0D");
+    const int fCre = t.fieldIndex(u"VOUA0C");
+    for (t.first(); !t.eof(); t.next())
+        vouchers.push_back({ t.value(fDat).toDate(), t.value(fVal).toDate(), t.value(fCur).toString().trimmed(),
+            t.value(fAmt).toDouble(), t.value(fDeb).toString().trimmed(), t.value(fCre).toString().trimmed() });
+    t.close();
+    return vouchers;
+}
 
+// The special report's income: an account tagged "L" prints its vouchers,
+// one tagged "A" its figure; those tagged "C" are summed into "Income from
+// other Accounts".
+void SummaryBuilder::writeIncomeSection(CurrencyTotals& totals, Units& sectionTotal)
+{
+    std::vector<IncomeVoucher> vouchers;
+    bool vouchersRead = false;
     for (const Grouped& g : grouped_) {
         if (g.type != QLatin1Char('I'))
             continue;
         if (g.tag == QLatin1String("L")) {
             if (!vouchersRead)
-                readVouchers();
-            bool first = true;
-            for (const Voucher& v : vouchers) {
-                const bool credit = g.members.contains(v.credit);
-                const bool debit = g.members.contains(v.debit);
-                if (!credit && !debit)
-                    continue;
-                double amount = v.amount;
-                if (mode_ == QLatin1Char('C') && v.currency != target_) {
-                    const double to = rate(target_, v.value);
-                    amount = to != 0 ? amount * rate(v.currency, v.value) / to : 0;
-                }
-                const Units units = toUnits(amount);
-                const Units c1 = credit ? units : 0;
-                const Units c2 = debit ? units : 0;
-                sectionTotal += c1 - c2;
-                totals.column1 += c1;
-                totals.column2 += c2;
-                totals.used = true;
-                writeLine(first ? g.code : QString(), first ? g.type : QChar(), QString(),
-                    g.description + QLatin1Char(' ') + app::formatDate(v.date, ctx_.app.dateFormats.shortFormat), QString(),
-                    fromUnits(c1), fromUnits(c2), 0);
-                first = false;
-            }
+                vouchers = readIncomeVouchers();
+            vouchersRead = true;
+            writeIncomeVouchers(g, vouchers, totals, sectionTotal);
         } else if (g.tag == QLatin1String("A") || g.tag == QLatin1String("C")) {
             const Units r = toUnits(g.period);
             sectionTotal += r;
@@ -558,28 +609,64 @@ void Builder::writeIncomeSection(CurrencyTotals& totals, Units& sectionTotal)
             otherIncome_ > 0 ? fromUnits(otherIncome_) : 0, otherIncome_ > 0 ? 0 : fromUnits(-otherIncome_), 0);
 }
 
-void Builder::writeLines()
+// The vouchers of an "L" account, each on a line of its own dated by its
+// voucher date, the account's code on the first.
+void SummaryBuilder::writeIncomeVouchers(
+    const Grouped& g, const std::vector<IncomeVoucher>& vouchers, CurrencyTotals& totals, Units& sectionTotal)
 {
-    const QStringList codes = [&] {
-        QStringList list;
-        if (run_.currencies())
-            for (const auto& e : run_.currencies()->CurList)
-                list << e.code.trimmed();
-        if (!list.contains(target_))
-            list << target_;
-        return list;
-    }();
+    bool first = true;
+    for (const IncomeVoucher& v : vouchers) {
+        const bool credit = g.members.contains(v.credit);
+        const bool debit = g.members.contains(v.debit);
+        if (!credit && !debit)
+            continue;
+        double amount = v.amount;
+        if (mode_ == QLatin1Char('C') && v.currency != target_) {
+            const double to = rate(target_, v.value);
+            amount = to != 0 ? amount * rate(v.currency, v.value) / to : 0;
+        }
+        const Units units = toUnits(amount);
+        const Units c1 = credit ? units : 0;
+        const Units c2 = debit ? units : 0;
+        sectionTotal += c1 - c2;
+        totals.column1 += c1;
+        totals.column2 += c2;
+        totals.used = true;
+        writeLine(first ? g.code : QString(), first ? g.type : QChar(), QString(),
+            g.description + QLatin1Char(' ') + app::formatDate(v.date, ctx_.app.dateFormats.shortFormat), QString(),
+            fromUnits(c1), fromUnits(c2), 0);
+        first = false;
+    }
+}
+
+// The project's currencies, the report's among them.
+QStringList SummaryBuilder::currencyCodes() const
+{
+    QStringList list;
+    if (run_.currencies())
+        for (const auto& e : run_.currencies()->CurList)
+            list << e.code.trimmed();
+    if (!list.contains(target_))
+        list << target_;
+    return list;
+}
+
+int SummaryBuilder::decimalsOf(const QString& code) const
+{
+    const currency::CurrencyEntry* e = run_.currencies() ? run_.currencies()->find(code) : nullptr;
+    return e && e->decimals == QLatin1Char('0') ? 0 : 2;
+}
+
+// The lines and the totals per currency; the special report in its four
+// sections, each with its total.
+void SummaryBuilder::writeLines()
+{
+    const QStringList codes = currencyCodes();
     totals_.assign(std::size_t(codes.size()), CurrencyTotals {});
     currencyIndex_ = std::max<int>(0, int(codes.indexOf(target_)));
-    auto decimalsOf = [&](const QString& code) {
-        const currency::CurrencyEntry* e = run_.currencies() ? run_.currencies()->find(code) : nullptr;
-        return e && e->decimals == QLatin1Char('0') ? 0 : 2;
-    };
     decimals_ = decimalsOf(target_);
-    bool decimalsSeen = false;
+    decimalsSeen_ = false;
     const bool special = family_ == QLatin1Char('E');
-    const bool incomeOnly = !special && def_.typeMask() == 1;
-
     struct Section {
         const char* label;
         QChar type;
@@ -595,57 +682,9 @@ void Builder::writeLines()
         if (special && s == 1) {
             writeIncomeSection(totals_[std::size_t(currencyIndex_)], sectionTotal);
         } else {
-            for (const Grouped& g : grouped_) {
-                if (special && g.type != sections[s].type)
-                    continue;
-                double per = g.period;
-                double bal = g.balance;
-                double bud = g.budget;
-                if (mode_ == QLatin1Char('A')) {
-                    const int i = int(codes.indexOf(g.currency));
-                    if (i >= 0)
-                        currencyIndex_ = i;
-                    const int dec = decimalsOf(g.currency);
-                    decimals_ = decimalsSeen ? std::max(decimals_, dec) : dec;
-                    decimalsSeen = true;
-                }
-                if (bud != 0) {
-                    // budgets are kept as positive amounts; income moves
-                    // into its accounts as negative amounts
-                    if (g.type == QLatin1Char('E'))
-                        expenseBudget_ = true;
-                    if (g.type == QLatin1Char('I')) {
-                        incomeBudget_ = true;
-                        bud = -bud;
-                    }
-                }
-                if (incomeOnly) {
-                    per = -per;
-                    bal = -bal;
-                    bud = -bud;
-                }
-                CurrencyTotals& totals = totals_[std::size_t(currencyIndex_)];
-                if (special || family_ == QLatin1Char('L') || family_ == QLatin1Char('O')) {
-                    Units r = toUnits(per) + toUnits(bal);
-                    if (special && s == 0)
-                        r = -toUnits(bal);
-                    if ((special && s == 2) || family_ == QLatin1Char('O'))
-                        r = toUnits(per);
-                    sectionTotal += r;
-                    bool credit = r > 0;
-                    if (!special && !reverse_)
-                        credit = !credit;
-                    const Units magnitude = r < 0 ? -r : r;
-                    per = credit ? fromUnits(magnitude) : 0;
-                    bal = credit ? 0 : fromUnits(magnitude);
-                }
-                totals.column1 += toUnits(per);
-                totals.column2 += toUnits(bal);
-                if (!special)
-                    totals.budget += toUnits(bud);
-                totals.used = true;
-                writeLine(g.code, g.type, g.tag, g.description, g.currency, per, bal, bud);
-            }
+            for (const Grouped& g : grouped_)
+                if (!special || g.type == sections[s].type)
+                    writeGrouped(g, s, codes, sectionTotal);
         }
         if (special) {
             sectionTotals_[std::size_t(s)] = sectionTotal;
@@ -653,8 +692,69 @@ void Builder::writeLines()
                 writeLine(QStringLiteral("{*Emp"), QChar(), QString(), QString(), QString(), 0, 0, 0);
         }
     }
+    writeTotalLines(codes);
+}
 
-    // totals
+// One grouped account's line in its section (0 for the families with one),
+// summed into the totals of its currency.
+void SummaryBuilder::writeGrouped(const Grouped& g, int section, const QStringList& codes, Units& sectionTotal)
+{
+    const bool special = family_ == QLatin1Char('E');
+    const bool incomeOnly = !special && def_.typeMask() == 1;
+    double per = g.period;
+    double bal = g.balance;
+    double bud = g.budget;
+    if (mode_ == QLatin1Char('A')) {
+        const int i = int(codes.indexOf(g.currency));
+        if (i >= 0)
+            currencyIndex_ = i;
+        const int dec = decimalsOf(g.currency);
+        decimals_ = decimalsSeen_ ? std::max(decimals_, dec) : dec;
+        decimalsSeen_ = true;
+    }
+    if (bud != 0) {
+        // budgets are kept as positive amounts; income moves
+        // into its accounts as negative amounts
+        if (g.type == QLatin1Char('E'))
+            expenseBudget_ = true;
+        if (g.type == QLatin1Char('I')) {
+            incomeBudget_ = true;
+            bud = -bud;
+        }
+    }
+    if (incomeOnly) {
+        per = -per;
+        bal = -bal;
+        bud = -bud;
+    }
+    CurrencyTotals& totals = totals_[std::size_t(currencyIndex_)];
+    if (special || family_ == QLatin1Char('L') || family_ == QLatin1Char('O')) {
+        Units r = toUnits(per) + toUnits(bal);
+        if (special && section == 0)
+            r = -toUnits(bal);
+        if ((special && section == 2) || family_ == QLatin1Char('O'))
+            r = toUnits(per);
+        sectionTotal += r;
+        bool credit = r > 0;
+        if (!special && !reverse_)
+            credit = !credit;
+        const Units magnitude = r < 0 ? -r : r;
+        per = credit ? fromUnits(magnitude) : 0;
+        bal = credit ? 0 : fromUnits(magnitude);
+    }
+    totals.column1 += toUnits(per);
+    totals.column2 += toUnits(bal);
+    if (!special)
+        totals.budget += toUnits(bud);
+    totals.used = true;
+    writeLine(g.code, g.type, g.tag, g.description, g.currency, per, bal, bud);
+}
+
+// The totals per currency between rules; the special report's section
+// totals after them.
+void SummaryBuilder::writeTotalLines(const QStringList& codes)
+{
+    const bool special = family_ == QLatin1Char('E');
     writeLine(QStringLiteral("{*Lin"), QChar(), QString(), QString(), QString(), 0, 0, 0);
     bool firstTotal = true;
     for (int i = 0; i < codes.size(); ++i) {
@@ -682,20 +782,25 @@ void Builder::writeLines()
     }
 }
 
-void Builder::writeTotals()
+// The output table: an empty copy of KyoSum that the layout reads.
+void SummaryBuilder::writeOutputTable()
 {
-    // the output table: an empty copy of KyoSum that the layout reads
-    const QString folder = ctx_.app.projectFolder;
     engine::Table& out = layout_.table();
     out.close();
-    store::copyTemplateToScratch(ctx_.app.programFolder, QStringLiteral("KyoSum.dbf"), folder,
+    store::copyTemplateToScratch(ctx_.app.programFolder, QStringLiteral("KyoSum.dbf"), folder_,
         QString::fromLatin1(store::Scratch::kNix1));
-    out.setFolder(folder);
-    out.setFileName(QString::fromLatin1(store::Scratch::kNix1));
-    out.setFilter({});
+    store::openScratchTable(out, folder_, QString::fromLatin1(store::Scratch::kNix1));
+    RowBuffer row;
+    RowWriter writer(*out.file(), row);
+    for (const auto& line : lines_) {
+        for (std::size_t i = 0; i < line.size(); ++i)
+            row[i] = line[i];
+        writer.write();
+    }
+    writer.flush();
+    // the layout reads the lines through the table: open it on them
+    out.close();
     out.open();
-    for (const auto& line : lines_)
-        out.appendRecord(line);
 }
 
 QString numberText(double v)
@@ -709,14 +814,17 @@ QString numberText(double v)
     return text;
 }
 
-void Builder::preparePage()
+// Budget columns print in S, A and L when budgets were found, but not for
+// a selected currency among several.
+bool SummaryBuilder::budgetColumns() const
 {
-    using reportengine::Control;
-    reportengine::Report& r = layout_.report();
     const int currencyCount = run_.currencyCount();
-    const bool budgetColumns = (family_ == QLatin1Char('S') || family_ == QLatin1Char('A') || family_ == QLatin1Char('L'))
+    return (family_ == QLatin1Char('S') || family_ == QLatin1Char('A') || family_ == QLatin1Char('L'))
         && (mode_ != QLatin1Char('S') || currencyCount <= 1) && (incomeBudget_ || expenseBudget_);
+}
 
+void SummaryBuilder::setMasks()
+{
     QString mask = QStringLiteral("#,##0");
     if (decimals_ > 0)
         mask += QLatin1Char('.') + QString(decimals_, QLatin1Char('0'));
@@ -725,14 +833,17 @@ void Builder::preparePage()
         layout_.data(n).mask = mask;
     for (int n = 9; n <= 11; ++n)
         layout_.data(n).expression = QStringLiteral("0");
+}
 
-    // captions
+void SummaryBuilder::setHeader()
+{
+    reportengine::Report& r = layout_.report();
+    const int currencyCount = run_.currencyCount();
     r.control(QStringLiteral("LblPrj")).caption = ctx_.session.header.title;
     r.control(QStringLiteral("LblFos")).caption = ctx_.session.header.projectCode;
     r.control(QStringLiteral("LblDat")).caption = run_.printDateText();
     r.control(QStringLiteral("LblCmp")).caption = ctx_.app.companyName;
-    const QString title = run_.ReportTitle();
-    r.control(QStringLiteral("LblRep")).caption = title;
+    r.control(QStringLiteral("LblRep")).caption = run_.ReportTitle();
     const int series = family_ == QLatin1Char('E') ? def_.horizontalSeries() : def_.verticalSeries();
     r.control(QStringLiteral("LblSer")).caption = ctx_.dm.state.seriesName[std::size_t(series)].trimmed()
         + QLatin1Char(' ') + kyo::tr(N_("Level")).toLower() + QLatin1Char(' ') + def_.verticalLevel;
@@ -750,7 +861,7 @@ void Builder::preparePage()
     }
     r.control(QStringLiteral("LblTyp")).caption = types.join(QStringLiteral(", "));
     const QChar letter = def_.savedUnder;
-    Control& pre = r.control(QStringLiteral("LblPre"));
+    reportengine::Control& pre = r.control(QStringLiteral("LblPre"));
     pre.caption = kyo::tr(N_("Report: ")) + letter;
     pre.visible = letter.unicode() >= u'A';
     QString currencyText;
@@ -760,9 +871,13 @@ void Builder::preparePage()
         currencyText = kyo::tr(N_("Currency")) + QStringLiteral(" = ") + target_ + kyo::tr(N_(" (Selected)"));
     else
         currencyText = kyo::tr(N_("Account currencies"));
-    Control& cua = r.control(QStringLiteral("LblCuA"));
+    reportengine::Control& cua = r.control(QStringLiteral("LblCuA"));
     cua.caption = currencyText;
     cua.visible = currencyCount > 1;
+}
+
+void SummaryBuilder::setColumnCaptions()
+{
     layout_.caption(1)->caption = kyo::tr(N_("Account "));
     layout_.caption(2)->caption = kyo::tr(N_("Description"));
     layout_.caption(3)->caption = kyo::tr(N_("Currency"));
@@ -776,17 +891,12 @@ void Builder::preparePage()
     layout_.caption(6)->caption = twoPeriods ? kyo::tr(N_("Total to date")) : QString();
     layout_.caption(7)->caption = kyo::tr(N_("Budget"));
     layout_.caption(8)->caption = kyo::tr(N_("Balance"));
+}
 
-    // percentages, each line against the totals of its own currency
-    const QStringList codes = [&] {
-        QStringList list;
-        if (run_.currencies())
-            for (const auto& e : run_.currencies()->CurList)
-                list << e.code.trimmed();
-        if (!list.contains(target_))
-            list << target_;
-        return list;
-    }();
+// The percentages, each line against the totals of its own currency.
+void SummaryBuilder::setPercentages()
+{
+    const QStringList codes = currencyCodes();
     auto perCurrency = [&](auto value, const QString& numerator) {
         QString expression = QStringLiteral("0");
         int used = 0;
@@ -811,45 +921,19 @@ void Builder::preparePage()
             = perCurrency([](const CurrencyTotals& t) { return fromUnits(t.column1); }, QStringLiteral("AcPer"));
         layout_.data(10).expression = perCurrency(
             [](const CurrencyTotals& t) { return fromUnits(t.column1 + t.column2); }, QStringLiteral("(AcPer+AcBal)"));
-        if (budgetColumns)
+        if (budgetColumns())
             layout_.data(11).expression
                 = perCurrency([](const CurrencyTotals& t) { return fromUnits(t.budget); }, QStringLiteral("AcBud"));
-    } else if (family_ == QLatin1Char('S') && budgetColumns) {
+    } else if (family_ == QLatin1Char('S') && budgetColumns()) {
         layout_.data(9).expression = QStringLiteral("if(AcBud<>0,(AcPer+AcBal)*100/AcBud,0)");
     }
-
-    layout_.applyColumnString(summaryColumnString(family_, budgetColumns));
-    // headers without a column of their own
-    if (!twoPeriods)
-        layout_.caption(6)->width = 0;
-
-    const QString caption = kyo::tr(N_("Preview")) + QStringLiteral(" : ") + title;
-    r.title = title;
-    Control& pages = r.control(QStringLiteral("XprPag"));
-    pages.expression = QStringLiteral("''");
-    engine::Table& out = layout_.table();
-    layout_.startLines();
-    std::optional<reportengine::PreparedReport> prepared = run_.prepare([&r] { return reportengine::Prepare(r); });
-    if (prepared) {
-        pages.expression = ReportRun::PageCountExpr(prepared->pageCount());
-        TFrmQ1S::BusyScope busy(layout_);
-        run_.Deliver(r, *prepared, caption);
-    }
-    out.close();
 }
 
 } // namespace
 
 void buildSummaryReport(ReportRun& run, TFrmQ1S& layout)
 {
-    Builder builder(run, layout);
-    try {
-        builder.build();
-    } catch (...) {
-        layout.table().close();
-        throw;
-    }
-    layout.table().close();
+    SummaryBuilder(run, layout).build();
 }
 
 } // namespace kyo::reports

@@ -1,6 +1,7 @@
 #include "reports/TFrmQ1C.h"
 
 #include "core/Translation.h"
+#include "reportengine/Controls.h"
 #include "store/TableLayouts.h"
 
 #include <cmath>
@@ -14,32 +15,10 @@ namespace {
 constexpr double kPageWidth = 837;
 constexpr double kDetailPoints = 7;
 
-double lineHeight(double points)
-{
-    return points * kUnitsPerPoint + 3;
-}
-
-Control label(const QString& name, double left, double top, double width, double points)
-{
-    Control c;
-    c.name = name;
-    c.left = left;
-    c.top = top;
-    c.width = width;
-    c.font.pointSize = points;
-    c.height = lineHeight(points);
-    return c;
-}
-
+// a rule across the page
 Control rule(const QString& name, double top)
 {
-    Control c;
-    c.name = name;
-    c.kind = ControlKind::Line;
-    c.top = top;
-    c.width = kPageWidth;
-    c.height = 1;
-    return c;
+    return reportengine::rule(name, 0, top, kPageWidth, 1);
 }
 
 QString text(int column)
@@ -137,8 +116,7 @@ void TFrmQ1C::setGeometry(const CrosstabGeometry& g)
     columns.control(QStringLiteral("QRShpBot")).top = columns.height - 1;
     Control& codeLabel = report_.control(QStringLiteral("QRLbCdC"));
     codeLabel.width = g.codeWidth;
-    codeLabel.font.pointSize = g.fontSize;
-    codeLabel.height = lineHeight(g.fontSize);
+    setFontSize(codeLabel, g.fontSize);
     report_.control(QStringLiteral("QRExprA")).width = g.codeWidth;
     double left = g.codeWidth;
     for (int k = 0; k < kTextColumns; ++k) {
@@ -146,8 +124,7 @@ void TFrmQ1C::setGeometry(const CrosstabGeometry& g)
         Control& h = report_.control(text(k));
         h.left = left;
         h.width = width;
-        h.font.pointSize = g.fontSize;
-        h.height = lineHeight(g.fontSize);
+        setFontSize(h, g.fontSize);
         Control& d = report_.control(data(k));
         d.left = left;
         d.width = width;

@@ -1,5 +1,7 @@
 #include "reports/TFrmQ1L.h"
 
+#include "reportengine/Controls.h"
+
 namespace kyo::reports {
 
 using namespace reportengine;
@@ -11,16 +13,10 @@ double u(double inch96)
     return inch96 * TFrmQ1L::kUnitsPer96;
 }
 
+// A control of one line; left and width in 1/96 inch.
 Control text(const QString& name, ControlKind kind, double left, double width, double pointSize)
 {
-    Control c;
-    c.name = name;
-    c.kind = kind;
-    c.left = u(left);
-    c.width = u(width);
-    c.font.pointSize = pointSize;
-    c.height = pointSize * kUnitsPerPoint + 3;
-    return c;
+    return textControl(name, kind, u(left), 0, u(width), pointSize);
 }
 
 } // namespace
@@ -54,13 +50,7 @@ TFrmQ1L::TFrmQ1L()
     group.beforePrint = [this](Band&, bool& print) { print = groupEnabled_; };
 
     Band& bottom = report_.addBand(QStringLiteral("QRBot"), BandKind::Summary, u(30));
-    Control rule;
-    rule.name = QStringLiteral("QRRul");
-    rule.kind = ControlKind::Line;
-    rule.top = u(2);
-    rule.height = 2;
-    rule.width = report_.usableWidth();
-    bottom.add(rule);
+    bottom.add(rule(QStringLiteral("QRRul"), 0, u(2), report_.usableWidth(), 2));
     Control company = text(QStringLiteral("LblCmp"), ControlKind::Label, 0, 698, 8);
     company.top = u(8);
     bottom.add(company);

@@ -1,5 +1,7 @@
 #include "reports/TFrmQ1S.h"
 
+#include "reportengine/Controls.h"
+
 namespace kyo::reports {
 
 using namespace reportengine;
@@ -11,17 +13,10 @@ QString two(int n)
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-Control label(const QString& name, double left, double top, double width, double pointSize = 10)
+// the header's labels are of 10 points
+Control label(const QString& name, double left, double top, double width, double points = 10)
 {
-    Control c;
-    c.name = name;
-    c.kind = ControlKind::Label;
-    c.left = left;
-    c.top = top;
-    c.width = width;
-    c.height = pointSize * kUnitsPerPoint + 3;
-    c.font.pointSize = pointSize;
-    return c;
+    return reportengine::label(name, left, top, width, points);
 }
 
 } // namespace
@@ -30,7 +25,14 @@ TFrmQ1S::TFrmQ1S()
 {
     report_.name = QStringLiteral("TFrmQ1S");
     report_.orientation = Orientation::Portrait;
+    buildPageHeader();
+    buildDetail();
+    buildSummary();
+    report_.setDataset(&table_);
+}
 
+void TFrmQ1S::buildPageHeader()
+{
     Band& page = report_.addBand(QStringLiteral("QRBPgH"), BandKind::PageHeader, 90);
     // each label keeps its own room and a gap: a text too long for its
     // room is cut with an ellipsis, never run into its neighbour
@@ -68,15 +70,11 @@ TFrmQ1S::TFrmQ1S()
             c.caption = QStringLiteral("%");
         page.add(c);
     }
-    Control rule;
-    rule.name = QStringLiteral("QLinH");
-    rule.kind = ControlKind::Line;
-    rule.left = 0;
-    rule.top = 84;
-    rule.width = 837;
-    rule.height = 2;
-    page.add(rule);
+    page.add(rule(QStringLiteral("QLinH"), 0, 84, 837, 2));
+}
 
+void TFrmQ1S::buildDetail()
+{
     static const char* const fields[] = { "AccCod", "AcDes", "AcCur", "AcPer", "AcBal" };
     Band& detail = report_.addBand(QStringLiteral("QRBDet"), BandKind::Detail, 17);
     for (int n = 1; n <= kColumns; ++n) {
@@ -100,12 +98,7 @@ TFrmQ1S::TFrmQ1S()
         c.headerLabel = QStringLiteral("Lb") + two(n);
         detail.add(c);
     }
-    Control line;
-    line.name = QStringLiteral("QLin01");
-    line.kind = ControlKind::Line;
-    line.width = 837;
-    line.top = 0;
-    line.height = 17;
+    Control line = rule(QStringLiteral("QLin01"), 0, 0, 837, 17);
     line.visible = false;
     detail.add(line);
     for (int n = 1; n <= kColumns; ++n)
@@ -113,18 +106,13 @@ TFrmQ1S::TFrmQ1S()
     detail_.push_back(&detail.control(QStringLiteral("QLin01")));
     detail.beforePrint = [this](Band&, bool& print) { beforeDetail(print); };
     detail.afterPrint = [this](Band&) { afterDetail(); };
+}
 
+void TFrmQ1S::buildSummary()
+{
     Band& sum = report_.addBand(QStringLiteral("QRSum"), BandKind::Summary, 30);
-    Control end;
-    end.name = QStringLiteral("QLinS");
-    end.kind = ControlKind::Line;
-    end.width = 837;
-    end.top = 2;
-    end.height = 2;
-    sum.add(end);
+    sum.add(rule(QStringLiteral("QLinS"), 0, 2, 837, 2));
     sum.add(label(QStringLiteral("LblCmp"), 0, 8, 837));
-
-    report_.setDataset(&table_);
 }
 
 Control& TFrmQ1S::data(int n)
@@ -152,13 +140,11 @@ bool TFrmQ1S::applyColumnString(const QString& columns)
         Control& d = data(n);
         d.left = left;
         d.width = width;
-        d.font.pointSize = size;
-        d.height = size * kUnitsPerPoint + 3;
+        setFontSize(d, size);
         if (Control* c = caption(n)) {
             c->left = left;
             c->width = width;
-            c->font.pointSize = size;
-            c->height = size * kUnitsPerPoint + 3;
+            setFontSize(*c, size);
         }
     }
     Band& detail = *report_.band(QStringLiteral("QRBDet"));

@@ -57,6 +57,9 @@ public:
     };
 
 private:
+    void buildPageHeader();
+    void buildDetail();
+    void buildSummary();
     void beforeDetail(bool& print);
     void afterDetail();
 

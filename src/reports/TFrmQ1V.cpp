@@ -1,5 +1,7 @@
 #include "reports/TFrmQ1V.h"
 
+#include "reportengine/Controls.h"
+
 #include <algorithm>
 
 namespace kyo::reports {
@@ -11,19 +13,6 @@ namespace {
 QString two(int n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
-
-Control label(const QString& name, double left, double top, double width, double pointSize)
-{
-    Control c;
-    c.name = name;
-    c.kind = ControlKind::Label;
-    c.left = left;
-    c.top = top;
-    c.width = width;
-    c.height = pointSize * kUnitsPerPoint + 3;
-    c.font.pointSize = pointSize;
-    return c;
 }
 
 } // namespace
@@ -83,12 +72,7 @@ TFrmQ1V::TFrmQ1V()
             d.alignment = HAlign::Right;
         detail.add(d);
     }
-    Control line;
-    line.name = QStringLiteral("QLin01");
-    line.kind = ControlKind::Line;
-    line.width = report_.usableWidth();
-    line.top = 0;
-    line.height = 14;
+    Control line = rule(QStringLiteral("QLin01"), 0, 0, report_.usableWidth(), 14);
     line.visible = false;
     detail.add(line);
     detail.beforePrint = [this](Band& b, bool& print) { beforeDetail(b, print); };
@@ -181,20 +165,11 @@ void TFrmQ1V::beforeDetail(Band& band, bool& print)
         applyLineMarker(table_.value(markerIndex).toString());
 }
 
-void TFrmQ1V::applyLineMarker(const QString& marker)
+// What the line is in a spreadsheet export: headings, subtotals ({S) and
+// totals ({T) print as they stand otherwise; an amount line ({n) is a
+// subtotal, or a total with a "T" after its position and width.
+void TFrmQ1V::setLineKind(const QString& marker)
 {
-    if (marker.size() <= 1 || marker.at(0) != QLatin1Char('{'))
-        return;
-    // a marker is an instruction, never printed itself
-    data(kMarkerField).visible = false;
-    auto hideAll = [this] {
-        for (int n = 0; n < kColumns; ++n)
-            data(n).visible = false;
-    };
-    Control& line = *line_;
-    // what the line is in a spreadsheet export: headings, subtotals ({S)
-    // and totals ({T) print as they stand otherwise; an amount line ({n) is
-    // a subtotal, or a total with a "T" after its position and width
     switch (marker.at(1).unicode()) {
     case u'B':
     case u'N':
@@ -213,6 +188,20 @@ void TFrmQ1V::applyLineMarker(const QString& marker)
     default:
         break;
     }
+}
+
+void TFrmQ1V::applyLineMarker(const QString& marker)
+{
+    if (marker.size() <= 1 || marker.at(0) != QLatin1Char('{'))
+        return;
+    // a marker is an instruction, never printed itself
+    data(kMarkerField).visible = false;
+    auto hideAll = [this] {
+        for (int n = 0; n < kColumns; ++n)
+            data(n).visible = false;
+    };
+    Control& line = *line_;
+    setLineKind(marker);
     switch (marker.at(1).unicode()) {
     case u'E':
         hideAll();

@@ -63,6 +63,7 @@ private:
     void beforeDetail(reportengine::Band& band, bool& print);
     void afterDetail(reportengine::Band& band);
     void applyLineMarker(const QString& marker);
+    void setLineKind(const QString& marker);
 
     reportengine::Report report_;
     // the columns' controls, found once: every detail line reads all of them

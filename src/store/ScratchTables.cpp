@@ -4,6 +4,7 @@
 #include "engine/EngineError.h"
 #include "engine/Folder.h"
 #include "engine/FolderPath.h"
+#include "engine/Table.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,28 @@ void copyTemplateToScratch(
     const QString& programFolder, const QString& templateName, const QString& projectFolder, const QString& scratchName)
 {
     copyToScratch(resolve(programFolder, templateName), projectFolder, scratchName);
+}
+
+void openScratchTable(engine::Table& table, const QString& projectFolder, const QString& scratchName,
+    ScratchContent content)
+{
+    table.close();
+    table.setFolder(projectFolder);
+    table.setFileName(scratchName);
+    table.setExclusive(true);
+    table.setFilter({});
+    table.open();
+    if (content == ScratchContent::Empty)
+        table.emptyTable();
+}
+
+void copyEmptyTemplateToScratch(const QString& programFolder, const QString& templateName,
+    const QString& projectFolder, const QString& scratchName)
+{
+    copyTemplateToScratch(programFolder, templateName, projectFolder, scratchName);
+    engine::Table copy;
+    openScratchTable(copy, projectFolder, scratchName, ScratchContent::Empty);
+    copy.close();
 }
 
 namespace

@@ -2,6 +2,11 @@
 
 #include <QString>
 
+namespace kyo::engine
+{
+class Table;
+}
+
 namespace kyo::store
 {
 
@@ -42,6 +47,21 @@ void copyToScratch(const QString& sourcePath, const QString& projectFolder, cons
 // The same from a template of the program folder (e.g. "KyoAcc.dbf").
 void copyTemplateToScratch(const QString& programFolder, const QString& templateName, const QString& projectFolder,
     const QString& scratchName);
+
+// What openScratchTable does with the records a scratch table holds.
+enum class ScratchContent { Keep, Empty };
+
+// Binds table to the scratch table scratchName of the project folder and
+// opens it exclusively, without a filter; with Empty every record goes first
+// (a template such as KyoAcc.dbf holds the system accounts of a new
+// project). The table stays open. EngineError when it cannot be opened.
+void openScratchTable(engine::Table& table, const QString& projectFolder, const QString& scratchName,
+    ScratchContent content = ScratchContent::Keep);
+
+// A template of the program folder copied to scratchName and emptied: a
+// table of the template's layout without a record, closed again.
+void copyEmptyTemplateToScratch(const QString& programFolder, const QString& templateName,
+    const QString& projectFolder, const QString& scratchName);
 
 // Deletes every file whose name begins with "Nix", whatever its extension,
 // from the project folder and from its scratch folder; stops at the first

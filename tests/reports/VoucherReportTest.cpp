@@ -6,6 +6,7 @@
 #include "support/GuiApplication.h"
 #include "RunFixture.h"
 
+#include "engine/EngineError.h"
 #include "engine/Table.h"
 #include "reportengine/PagePainter.h"
 #include "reportengine/SpreadsheetExport.h"
@@ -751,6 +752,57 @@ TEST(VoucherReport, CancelAtAnyStepShowsNothing)
     f.run->RunReport();
     EXPECT_EQ(f.files.count, 1) << f.run->failure().toStdString();
     EXPECT_EQ(f.dialogs.jobs().titles().last(), f.run->ReportTitle());
+}
+
+// An output that fails as a full disk would the first time, inside the
+// run, and writes the files after that.
+struct FailingOnceOutput : FileOutput {
+    int calls = 0;
+    bool deliver(reportengine::Report& report, reportengine::PreparedReport& prepared, const QString& caption,
+        int mode) override
+    {
+        if (calls++ == 0)
+            throw engine::EngineError(QStringLiteral("no room left"));
+        return FileOutput::deliver(report, prepared, caption, mode);
+    }
+};
+
+// The flat layout is shared by the families: a vouchers run that fails
+// after shaping it still leaves it as a fresh layout has it.
+TEST(VoucherReport, AFailedRunLeavesTheSharedLayoutAsItWas)
+{
+    gui();
+    VoucherRun f(30);
+    f.dialogs.acceptPlainBoxes(true);
+    FailingOnceOutput failing;
+    failing.folder = f.files.folder;
+    f.makeRun(reports::reportBuilders(), &failing);
+    // few fields at a large scale: fonts, bands, mask and period all move
+    f.definition = definition('C', '@', "10111", QStringLiteral("acdf"));
+    f.run->RunReport();
+    ASSERT_EQ(failing.calls, 1);
+    EXPECT_FALSE(f.run->failure().isEmpty());
+
+    reports::TFrmQ1V fresh;
+    reports::TFrmQ1V& flat = f.run->flat();
+    for (int n = 0; n < reports::TFrmQ1V::kColumns; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(flat.header(n).font.pointSize, fresh.header(n).font.pointSize);
+        EXPECT_EQ(flat.header(n).height, fresh.header(n).height);
+        EXPECT_EQ(flat.data(n).font.pointSize, fresh.data(n).font.pointSize);
+        EXPECT_EQ(flat.data(n).height, fresh.data(n).height);
+        EXPECT_EQ(flat.data(n).dateFormat, fresh.data(n).dateFormat);
+        EXPECT_EQ(flat.data(n).mask, fresh.data(n).mask);
+    }
+    for (const char* band : { "QRBCol", "QRBDet" })
+        EXPECT_EQ(flat.report().band(QString::fromLatin1(band))->height,
+            fresh.report().band(QString::fromLatin1(band))->height)
+            << band;
+    EXPECT_EQ(flat.report().control(QStringLiteral("LblPer")).left, fresh.report().control(QStringLiteral("LblPer")).left);
+
+    // and the next run prints as a first one would
+    f.run->RunReport();
+    EXPECT_EQ(failing.count, 1) << f.run->failure().toStdString();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "tools/sample/SampleVouchers.h"
 #include "users/PasswordCode.h"
 #include "users/UserEntry.h"
+#include "vouchers/VoucherRules.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -231,6 +232,36 @@ TEST(SampleProject, VouchersFollowTheEntryRules)
     }
     EXPECT_FALSE(cancelled.isEmpty());
     EXPECT_EQ(cancelled, cancellation);
+}
+
+// The sample the build writes has the quarter of today open: a new voucher
+// starts at the working date, so neither it nor any voucher may lie after
+// today (entry refuses such a date). Today is set, so the case holds on any
+// day; a quarter's first day, its middle and its last day are each today once.
+TEST(SampleProject, AnOpenPeriodHoldingTodayIsWorkedInUpToToday)
+{
+    for (const QDate today : { QDate(2026, 10, 1), QDate(2026, 10, 20), QDate(2026, 11, 15), QDate(2026, 12, 31) }) {
+        test::Folder folder;
+        sample::SampleOptions o = options(600);
+        o.startDate = QDate(2025, 1, 1);
+        o.closedPeriods = 7; // 2025 and the first three quarters of 2026
+        o.today = today;
+        const sample::SampleSummary s = sample::writeSampleProject(folder.path(), o);
+        ASSERT_EQ(s.currentPeriodFirstDay, QDate(2026, 10, 1));
+        EXPECT_LE(s.workingDate, today) << today.toString(Qt::ISODate).toStdString();
+        EXPECT_TRUE(vouchers::voucherDateValid(s.workingDate, s.currentPeriodFirstDay, s.currentPeriodLastDay, today))
+            << today.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(header(folder).value(QStringLiteral("Project"), QStringLiteral("h_Date"), QString()).toInt(),
+            QDate(1899, 12, 30).daysTo(s.workingDate));
+        int current = 0;
+        for (const test::Row& v : test::readTable(folder.file(QStringLiteral("KyoVou.dbf")))) {
+            using namespace VoucherField;
+            ++current;
+            EXPECT_LE(v[VOUDAT].toDate(), today) << v[VOUNUM].toString().toStdString();
+            EXPECT_LE(v[VOUVAL].toDate(), today) << v[VOUNUM].toString().toStdString();
+        }
+        EXPECT_GT(current, 0);
+    }
 }
 
 TEST(SampleProject, BalancesCarryTheClosedPeriodsForward)

@@ -314,6 +314,9 @@ SampleSummary writeSampleProject(const QString& folderPath, const SampleOptions&
     summary.currentPeriodLastDay = summary.currentPeriodFirstDay.addMonths(kMonthsPerPeriod).addDays(-1);
     summary.workingDate
         = summary.currentPeriodFirstDay.addDays(summary.currentPeriodFirstDay.daysTo(summary.currentPeriodLastDay) / 2);
+    // an open period that holds today is worked in up to today
+    if (options.today.isValid() && options.today >= summary.currentPeriodFirstDay && options.today < summary.workingDate)
+        summary.workingDate = options.today;
 
     const RateTable rates = makeRates(summary.startDate, summary.workingDate, rng);
     std::vector<SampleAccount> accounts = makeSampleAccounts();

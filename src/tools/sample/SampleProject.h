@@ -19,6 +19,10 @@ struct SampleOptions {
     // many quarters are closed and archived, the next one is open.
     QDate startDate = QDate(2024, 1, 1);
     int closedPeriods = 4;
+    // No voucher is dated after this day, and the project's working date
+    // (the date a new voucher starts with) is not either: entry refuses a
+    // voucher date later than today.
+    QDate today = QDate::currentDate();
     // told of the vouchers written so far, now and then
     std::function<void(int written, int total)> progress;
 };
