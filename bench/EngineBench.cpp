@@ -354,15 +354,26 @@ Figure updateAll(const Data& data, std::uint32_t records, int runs)
     const QString target = data.folder + QStringLiteral("u.dbf");
     const QString copy = data.folder + QStringLiteral("copy.dbf");
     int changed = 0;
-    const double kyo = bestOf(
-        runs,
-        [&] {
-            Query q;
-            q.setFolder(data.folder);
-            q.setSql(QStringLiteral("UPDATE u SET VOUUSR = VOUUSR + 1"));
-            changed = q.exec();
-        },
-        [&] { copyFile(data.table(), target); });
+    int changedThroughSqlite = 0;
+    // the table each run changes, flushed before the clock starts: the
+    // UPDATE's own flushes then write only what the UPDATE wrote
+    auto freshTarget = [&] {
+        copyFile(data.table(), target);
+        const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0)
+            throw EngineError(QStringLiteral("cannot flush the copy"), target);
+        ::close(fd);
+    };
+    auto update = [&](bool native, int& count) {
+        Query q;
+        q.setFolder(data.folder);
+        q.setSql(QStringLiteral("UPDATE u SET VOUUSR = VOUUSR + 1"));
+        q.setNativeUpdate(native);
+        count = q.exec();
+    };
+    const double kyo = bestOf(runs, [&] { update(true, changed); }, freshTarget);
+    // the same statement through SQLite's pass, as every UPDATE went before
+    const double throughSqlite = bestOf(runs, [&] { update(false, changedThroughSqlite); }, freshTarget);
     const double base = bestOf(runs, [&] { plainCopy(data.table(), copy); }, [&] { QFile::remove(copy); });
     // What the UPDATE's own pass through SQLite takes before a byte is
     // changed: every record, its number and the new value, summed.
@@ -376,9 +387,10 @@ Figure updateAll(const Data& data, std::uint32_t records, int runs)
     f.baseline = seconds(base) + QStringLiteral(" copy");
     f.ratio = times(kyo / base);
     f.pass = kyo / base <= 2.0;
-    f.note2 = QStringLiteral("SQLite's pass alone (each record, its number and the new value): %1, %2 of the copy")
-                  .arg(seconds(pass), times(pass / base));
-    if (changed != static_cast<int>(records) || recordsIn(target) != records)
+    f.note2 = QStringLiteral("through SQLite: %1, %2 of the copy; SQLite's pass alone (each record, its number and "
+                             "the new value): %3, %4 of the copy")
+                  .arg(seconds(throughSqlite), times(throughSqlite / base), seconds(pass), times(pass / base));
+    if (changed != static_cast<int>(records) || changedThroughSqlite != changed || recordsIn(target) != records)
         f.note = QStringLiteral("WRONG RESULT: %1 rows changed").arg(changed);
     else if (QFileInfo::exists(target + QStringLiteral("-journal")))
         f.note = QStringLiteral("WRONG RESULT: the journal stayed");

@@ -929,6 +929,9 @@ void DbfFile::flushRecordChanges()
         while (i + count < c.changed.size() && c.changed[i + count] == first + count && (count + 1) * length <= kWrite)
             ++count;
         AtomicFile::writeAll(fd_, changedBytes + i * length, count * length, position(first), path_);
+        // the disk starts on them while the change goes on, so the flush at
+        // its end has less to wait for (only a hint: that flush reports what fails)
+        (void)::sync_file_range(fd_, position(first), static_cast<off_t>(count * length), SYNC_FILE_RANGE_WRITE);
         i += count;
     }
     c.changed.clear();

@@ -40,6 +40,9 @@ public:
     void setUnidirectional(bool on) { unidirectional_ = on; }
     // A text longer than its character field is an error, not cut.
     void setRefuseLongText(bool on) { refuseLongText_ = on; }
+    // Off: a simple UPDATE goes through SQLite like any other (the engine
+    // otherwise runs it on the raw records itself, with the same result).
+    void setNativeUpdate(bool on) { nativeUpdate_ = on; }
 
     // Runs a statement that returns no rows; returns the rows it changed
     // (-1 when unknown).
@@ -97,6 +100,7 @@ private:
     bool live_ = false;
     bool unidirectional_ = false;
     bool refuseLongText_ = false;
+    bool nativeUpdate_ = true;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -773,11 +773,15 @@ void assignField(DbfFile& file, char* record, const char* original, int field, s
     if (sqlite3_value_nochange(v))
         return;
     const FieldDef& def = file.fields()[static_cast<size_t>(field)];
-    const Value value = fieldValue(def, v, file.path());
+    assignValue(file, record, original, field, fieldValue(def, v, file.path()), refuseLong);
+}
+
+void assignValue(DbfFile& file, char* record, const char* original, int field, const Value& value, bool refuseLong)
+{
     // an unchanged value keeps its bytes as they are
     if (value == file.value(original, field))
         return;
-    refuseLongText(refuseLong, def, value, file);
+    refuseLongText(refuseLong, file.fields()[static_cast<size_t>(field)], value, file);
     file.setValue(record, field, value);
 }
 

@@ -29,5 +29,7 @@ void refuseLongText(bool refuse, const FieldDef& field, const Value& value, DbfF
 // one the original record holds already (its bytes then stay as they are)
 // or SQLite marked it unchanged; refuseLong as for refuseLongText.
 void assignField(DbfFile& file, char* record, const char* original, int field, sqlite3_value* v, bool refuseLong);
+// The same for a value already read as one for the field.
+void assignValue(DbfFile& file, char* record, const char* original, int field, const Value& value, bool refuseLong);
 
 } // namespace kyo::engine::sql

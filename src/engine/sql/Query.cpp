@@ -3,6 +3,7 @@
 #include "DbfModule.h"
 #include "Dialect.h"
 #include "DirectScan.h"
+#include "NativeUpdate.h"
 #include "NavigableResult.h"
 #include "RowSet.h"
 #include "Session.h"
@@ -248,6 +249,9 @@ struct Query::Impl {
         TableBinding& binding = session.binding(static_cast<size_t>(update.table));
         if (!binding.file)
             return std::nullopt;
+        if (q.nativeUpdate_)
+            if (const auto updated = updateNatively(session, binding, update, q.params_, q.sql_, session.refuseLongText))
+                return static_cast<int>(std::min<std::int64_t>(*updated, std::numeric_limits<int>::max()));
         DbfFile& file = *binding.file;
         std::vector<int> fields;
         QString sql = QStringLiteral("SELECT ") + quoteName(QLatin1String(RecordLayout::kRecordNumberColumn))

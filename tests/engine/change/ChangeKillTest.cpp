@@ -284,18 +284,22 @@ TEST_P(ChangeFaults, AFullDiskOrAFailedFlushFailsTheStatementAndChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Statements, ChangeFaults,
-                         ::testing::Values("copy", "insert", "update", "delete", "appendall"),
+                         ::testing::Values("copy", "insert", "update", "updatesqlite", "updatewhere", "delete", "appendall"),
                          [](const auto& p) { return std::string(p.param); });
 
 TEST(ChangeFaults, AStatementFailingOnALateRowChangesNoRow)
 {
-    Folder dir;
-    fill(dir.file("t.dbf"), 0, kRecords);
-    const State before = stateOf(dir.file("t.dbf"));
-    const WriterRun r = runWriter({dir.path(), QStringLiteral("failrow")});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_FALSE(r.err.isEmpty());
-    EXPECT_TRUE(stateOf(dir.file("t.dbf")) == before);
+    // through SQLite, and run by the engine itself
+    for (const char* op : {"failrow", "failrownative"}) {
+        SCOPED_TRACE(op);
+        Folder dir;
+        fill(dir.file("t.dbf"), 0, kRecords);
+        const State before = stateOf(dir.file("t.dbf"));
+        const WriterRun r = runWriter({dir.path(), QString::fromLatin1(op)});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QLatin1String("AMT"))) << r.err.toStdString();
+        EXPECT_TRUE(stateOf(dir.file("t.dbf")) == before);
+    }
 }
 
 TEST(ChangeFaults, AFullFileSystemLeavesBothTablesAsTheyWere)

@@ -6,7 +6,8 @@
 //   kyo_change_writer FOLDER OPERATION [FAULT]
 //   kyo_change_writer FOLDER dump TABLE
 //
-// OPERATION: copy, insert, update, delete, appendall, failrow.
+// OPERATION: copy, insert, update, updatesqlite, updatewhere, delete, appendall,
+// failrow, failrownative.
 // FAULT: count (prints the number of write system calls, then the flushes
 // among them), kill:N, tear:N,
 // nospace:N (every write from the Nth on fails with ENOSPC), syncfail:N (the
@@ -67,8 +68,14 @@ const char* statementOf(const QByteArray& op)
         return "INSERT INTO c SELECT * FROM t";
     if (op == "insert")
         return "INSERT INTO c (CODE, AMT, NOTE) SELECT CODE, AMT * 2, 'copied' FROM t";
-    if (op == "update")
+    // the engine runs these two itself; updatesqlite is the first through SQLite
+    if (op == "update" || op == "updatesqlite")
         return "UPDATE t SET AMT = AMT + 1, NOTE = 'changed'";
+    if (op == "updatewhere")
+        return "UPDATE t SET AMT = AMT * 2, NOTE = CODE WHERE AMT >= 50";
+    // from the eleventh row on the amounts do not fit
+    if (op == "failrownative")
+        return "UPDATE t SET AMT = AMT * 1000000";
     if (op == "delete")
         return "DELETE FROM t WHERE AMT >= 50";
     // AMT is N(10,2): the last rows' doubled amounts do not fit
@@ -127,6 +134,7 @@ int main(int argc, char** argv)
             Query query;
             query.setFolder(folder);
             query.setSql(QString::fromLatin1(statement));
+            query.setNativeUpdate(op != "updatesqlite");
             query.exec();
         }
     } catch (const EngineError& e) {

@@ -2,6 +2,8 @@
 
 #include "engine/EngineError.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <cstring>
 
 using namespace kyo::engine;
@@ -215,4 +217,89 @@ TEST(SqlWrite, AWholeRecordCopyMovesTheStoredBytes)
             FieldDef::character(q("DES"), 10) });
     EXPECT_EQ(f.exec(q("INSERT INTO Wide SELECT * FROM KyoVob WHERE VOUNUM = '00001'")), 1);
     EXPECT_EQ(f.records(q("Wide.dbf")), lines({ "00001|2005-01-03|10|Zürich" }));
+}
+
+// A simple UPDATE the engine runs on the raw records itself leaves the very
+// bytes, count and errors that SQLite's pass leaves.
+TEST(SqlWrite, AnUpdateRunByTheEngineMatchesTheOneThroughSqlite)
+{
+    const FieldList fields { FieldDef::character(q("C"), 4), FieldDef::numeric(q("N0"), 6, 0),
+        FieldDef::numeric(q("B"), 15, 2), FieldDef::numeric(q("S"), 5, 1), FieldDef{ q("F"), 'F', 12, 3, 0 },
+        FieldDef::date(q("D")), FieldDef::logical(q("L")) };
+    const std::vector<std::vector<Value>> rows {
+        { q("a"), std::int64_t(1), 12.345, 1.5, 0.125, QDate(2020, 1, 31), true },
+        { q("b"), std::int64_t(-7), 0.005, 99.9, -3.0, Value(), false },
+        { q("b"), Value(), Value(), Value(), Value(), QDate(1999, 12, 31), Value() },
+        { q("c"), std::int64_t(99999), 99999.99, -99.9, 1e6, Value(), true },
+        { q("dead"), std::int64_t(5), 5.0, 5.0, 5.0, Value(), true },
+        { q("é"), std::int64_t(2), 10.0, 0.0, 2.5, QDate(2024, 2, 29), false },
+    };
+    struct Case {
+        const char* sql;
+        SqlFolder::Params params;
+    };
+    const std::vector<Case> cases {
+        { "UPDATE T SET N0 = N0 + 1", {} },
+        { "UPDATE T SET N0 = N0 * 3, B = B - 0.005", {} },
+        { "UPDATE T SET B = N0 * 1.5 WHERE C = 'b'", {} },
+        { "UPDATE T SET N0 = 2 * N0 WHERE B >= 10", {} },
+        { "UPDATE T SET N0 = N0 * 100, C = 'x'", {} }, // does not fit N0
+        { "UPDATE T SET F = F * 2, B = B + 0.125", {} },
+        { "UPDATE T SET S = S * 10", {} }, // does not fit S
+        { "UPDATE T SET N0 = N0 + 9223372036854775807", {} },
+        { "UPDATE T SET N0 = N0 - 1 WHERE N0 < 0", {} },
+        { "UPDATE T SET N0 = NULL WHERE L", {} },
+        { "UPDATE T SET C = 'zz', D = '2024-02-29', L = 1 WHERE N0 < 3", {} },
+        { "UPDATE T SET C = :p, B = :n, D = :d", { { q("p"), q("pq") }, { q("n"), 3.25 }, { q("d"), QDate(2001, 2, 3) } } },
+        { "UPDATE T SET B = N0, N0 = B", {} },
+        { "UPDATE T SET F = F - 1, S = F", {} },
+        { "UPDATE T SET N0 = -5, S = 1.25", {} },
+        { "UPDATE T SET N0 = N0 WHERE C = 'none'", {} },
+        { "UPDATE T SET N0 = N0 * 1, B = B + 0, S = S - 0", {} },
+        { "UPDATE T SET N0 = N0 + 0.0, B = B * 1.0", {} },
+        { "UPDATE T SET S = N0, B = S", {} },
+        { "UPDATE T SET B = '12.5'", {} },
+        { "UPDATE T SET B = 'abc'", {} },
+        { "UPDATE T t SET t.B = t.B + 1 WHERE t.N0 <> 2", {} },
+        { "UPDATE T SET D = NULL, B = B * 0, L = NULL", {} },
+        { "UPDATE T SET C = 'much too long'", {} },
+        { "UPDATE T SET D = 'no date'", {} },
+        { "UPDATE T SET N0 = N0 + 1 WHERE N0 BETWEEN :lo AND 100", { { q("lo"), std::int64_t(0) } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        SqlFolder ways[2];
+        QByteArray bytes[2];
+        int counts[2] = { -2, -2 };
+        QString errors[2];
+        for (int way = 0; way < 2; ++way) {
+            ways[way].create(q("T.dbf"), fields, rows);
+            ASSERT_EQ(ways[way].exec(q("DELETE FROM T WHERE C = 'dead'")), 1);
+            // numbers another program wrote its own way: left-aligned, with
+            // leading zeros, and one that reads as nothing
+            const QString path = ways[way].file(q("T.dbf"));
+            const auto at = [&](int field) { return DbfFile::open(path)->fields()[static_cast<size_t>(field)].offset; };
+            overwrite(path, 0, at(1), QByteArray("1     ", 6));
+            overwrite(path, 1, at(2), QByteArray("  000000000.005", 15));
+            overwrite(path, 5, at(3), QByteArray("x.y  ", 5));
+            Query query;
+            query.setFolder(ways[way].path());
+            query.setSql(q(c.sql));
+            query.setNativeUpdate(way == 0);
+            for (const auto& [name, value] : c.params)
+                query.setParam(name, value);
+            try {
+                counts[way] = query.exec();
+            } catch (const EngineError& e) {
+                errors[way] = e.message();
+            }
+            QFile file(ways[way].file(q("T.dbf")));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            bytes[way] = file.readAll();
+            EXPECT_FALSE(QFileInfo::exists(ways[way].file(q("T.dbf-journal"))));
+        }
+        EXPECT_EQ(counts[0], counts[1]);
+        EXPECT_EQ(errors[0], errors[1]);
+        EXPECT_EQ(bytes[0].toHex().toStdString(), bytes[1].toHex().toStdString());
+    }
 }
