@@ -3,6 +3,7 @@
 
 #include "app/Recoveries.h"
 #include "cli/CommandLine.h"
+#include "core/Job.h"
 #include "core/Translation.h"
 #include "backup/BackupNaming.h"
 #include "backup/ProjectBackup.h"
@@ -94,18 +95,18 @@ int backupOnTerminal(const QString& programFolder, const QString& settingsFile, 
     request.projectName = name;
     request.archive = info.absoluteFilePath();
     request.when = QDateTime::currentDateTime();
-    cli::TerminalProgress progress;
+    jobs::TerminalRunner runner;
     const QString label = kyo::tr("Backing up");
-    request.progress = [&](double done) {
-        progress.show(label, static_cast<long long>(done * 1000), 1000);
-        return true;
-    };
-    try {
-        backup::writeBackup(request);
-        progress.finish();
-    } catch (const archive::ArchiveError& e) {
-        return fail(kyo::tr("Backup failed") + QStringLiteral(": ") + platform::engineReason(e.message()) + QStringLiteral(" ") + e.file());
-    }
+    const jobs::Outcome outcome = runner.run({kyo::tr("Backup"), {}, 0, {}, false}, [&](jobs::JobControl& control) {
+        request.progress = control.shareCallback(label);
+        try {
+            backup::writeBackup(request);
+        } catch (const archive::ArchiveError& e) {
+            throw jobs::Failure(platform::engineReason(e.message()) + QStringLiteral(" ") + e.file());
+        }
+    });
+    if (!outcome.finished())
+        return fail(kyo::tr("Backup failed") + QStringLiteral(": ") + outcome.error);
     QString error;
     if (!backup::recordBackup(folder, request.archive, &error))
         return fail(kyo::tr("The project header could not be written: ") + error);
@@ -130,14 +131,16 @@ int restoreOnTerminal(const QString& programFolder, const QString& settingsFile,
         return fail(folder + kyo::tr(" holds a project already; give --replace to replace it"));
     if (!existed && !backup::makeRestoreFolder(folder, info.absoluteFilePath()))
         return fail(kyo::tr("Unable to create path") + QStringLiteral(": ") + folder);
-    cli::TerminalProgress progress;
+    jobs::TerminalRunner runner;
     const QString label = kyo::tr("Restoring");
-    const backup::RestoreResult result = backup::restoreArchive(info.absoluteFilePath(), folder, programFolder,
-        [&](double done) {
-            progress.show(label, static_cast<long long>(done * 1000), 1000);
-            return true;
-        });
-    progress.finish();
+    backup::RestoreResult result;
+    const jobs::Outcome outcome = runner.run({kyo::tr("Restore"), {}, 0, {}, false}, [&](jobs::JobControl& control) {
+        result = backup::restoreArchive(info.absoluteFilePath(), folder, programFolder, control.shareCallback(label));
+    });
+    if (!outcome.finished()) {
+        result.ok = false;
+        result.message = outcome.error;
+    }
     for (const QString& message : result.recovered)
         say(message);
     if (!result.ok) {

@@ -2,6 +2,7 @@
 
 #include "app/KyoCommandLine.h"
 #include "app/TerminalProject.h"
+#include "core/Job.h"
 #include "core/Translation.h"
 #include "periods/BalanceExport.h"
 
@@ -79,10 +80,14 @@ int balanceOnTerminal(const cli::Invocation& call, const QString& programFolder)
         return call.failure(why);
     project.tellRecovered();
     o.folder = project.app.projectFolder;
-    cli::TerminalProgress progress;
-    o.progress = [&progress](const QString& text) { progress.show(text); };
-    const periods::BalanceExport result = periods::exportBalances(o, project.session.header, project.dm.state);
-    progress.finish();
+    periods::BalanceExport result;
+    jobs::TerminalRunner runner;
+    const jobs::Outcome outcome = runner.run({kyo::tr("Calculating Balances"), {}, 0, {}, false}, [&](jobs::JobControl& control) {
+        o.progress = [&control](const QString& text) { control.report(-1, text); };
+        result = periods::exportBalances(o, project.session.header, project.dm.state);
+    });
+    if (!outcome.finished())
+        result.error = outcome.error;
     project.close();
     if (!result.error.isEmpty())
         return call.failure(result.error);

@@ -3,6 +3,7 @@
 #include "app/BalanceCommand.h"
 #include "app/KyoCommandLine.h"
 #include "app/ReportCommand.h"
+#include "core/Job.h"
 #include "app/TerminalProject.h"
 #include "core/Translation.h"
 #include "engine/EngineError.h"
@@ -150,7 +151,14 @@ int chartOnTerminal(const cli::Invocation& call, const QString& programFolder)
         return call.usageError(error);
     if (!readCommandPassword(request->password))
         return call.failure(kyo::tr(N_("no password: set KYO_PASSWORD or run on a terminal")));
-    return runChartCommand(programFolder, *request, &error) == 0 ? cli::kExitOk : call.failure(error);
+    // as one job, its progress on the terminal
+    int status = 1;
+    jobs::TerminalRunner runner;
+    const jobs::Outcome outcome = runner.run({kyo::tr(N_("Charts")), {}, 0, {}, false},
+        [&](jobs::JobControl&) { status = runChartCommand(programFolder, *request, &error); });
+    if (!outcome.finished())
+        return call.failure(outcome.error);
+    return status == 0 ? cli::kExitOk : call.failure(error);
 }
 
 } // namespace kyo::app

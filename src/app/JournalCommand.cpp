@@ -2,6 +2,7 @@
 
 #include "app/KyoCommandLine.h"
 #include "app/BalanceCommand.h"
+#include "core/Job.h"
 #include "app/TerminalProject.h"
 #include "core/Translation.h"
 #include "periods/JournalExport.h"
@@ -32,7 +33,13 @@ int journalOnTerminal(const cli::Invocation& call, const QString& programFolder)
         return call.failure(why);
     project.tellRecovered();
     o.folder = project.app.projectFolder;
-    const periods::JournalExport result = periods::exportJournal(o, project.session.header, target);
+    // as one job, its progress on the terminal
+    periods::JournalExport result;
+    jobs::TerminalRunner runner;
+    const jobs::Outcome outcome = runner.run({kyo::tr("Vouchers"), {}, 0, {}, false},
+        [&](jobs::JobControl&) { result = periods::exportJournal(o, project.session.header, target); });
+    if (!outcome.finished())
+        result.error = outcome.error;
     project.close();
     if (!result.error.isEmpty())
         return call.failure(result.error);

@@ -14,6 +14,7 @@
 #include "currency/CurrencyHooks.h"
 #include "engine/EngineError.h"
 #include "core/ConsoleDialogs.h"
+#include "core/Job.h"
 #include "reportengine/PagePainter.h"
 #include "reportengine/SpreadsheetExport.h"
 #include "reports/Listings.h"
@@ -328,11 +329,15 @@ int reportOnTerminal(const QString& programFolder, const cli::Invocation& call)
         return call.usageError(error);
     if (!readCommandPassword(request->password))
         return call.failure(kyo::tr(N_("no password: set KYO_PASSWORD or run on a terminal")));
-    cli::TerminalProgress progress;
-    if (progress.enabled())
-        request->progress = [&progress](const QString& text) { progress.show(text); };
-    const int status = runReportCommand(programFolder, *request, &error);
-    progress.finish();
+    // the report's preparation and its writing as one job, its progress on the terminal
+    int status = 1;
+    jobs::TerminalRunner runner;
+    const jobs::Outcome outcome = runner.run({kyo::tr(N_("Report")), {}, 0, {}, false}, [&](jobs::JobControl& control) {
+        request->progress = [&control](const QString& text) { control.report(-1, text); };
+        status = runReportCommand(programFolder, *request, &error);
+    });
+    if (!outcome.finished())
+        return call.failure(outcome.error);
     return status == 0 ? cli::kExitOk : call.failure(error);
 }
 

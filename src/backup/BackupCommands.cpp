@@ -75,21 +75,25 @@ void BackupCommands::backup()
     backup.projectName = app_.projectName;
     backup.archive = info.absoluteFilePath();
     backup.when = services_.now ? services_.now() : QDateTime::currentDateTime();
-    std::unique_ptr<ProgressWindow> window =
-        services_.progressWindow ? services_.progressWindow(kyo::tr("Backup") + QStringLiteral(": ") + info.fileName()) : nullptr;
-    if (window)
-        backup.progress = [&window](double done) { return window->update(done); };
-    try {
-        writeBackup(backup);
-    } catch (const archive::ArchiveCancelled&) {
+    const QString label = kyo::tr("Backup") + QStringLiteral(": ") + info.fileName();
+    const jobs::Outcome outcome = dialogs_.jobRunner().run(
+        {kyo::tr("Backup"), QStringLiteral("PrgBak"), kHelpContext, {}, false}, [&](jobs::JobControl& control) {
+            backup.progress = control.shareCallback(label);
+            try {
+                writeBackup(backup);
+            } catch (const archive::ArchiveCancelled&) {
+                throw jobs::Stopped(); // the archive is not written, an older one stays
+            } catch (const archive::ArchiveError& e) {
+                throw jobs::Failure(kyo::tr("Backup failed") + QLatin1Char('\n') + platform::engineReason(e.message())
+                                    + QLatin1Char('\n') + e.file());
+            }
+        });
+    if (outcome.stopped())
         return;
-    } catch (const archive::ArchiveError& e) {
-        window.reset();
-        dialogs_.error(kyo::tr("Backup failed") + QLatin1Char('\n') + platform::engineReason(e.message()) + QLatin1Char('\n') + e.file(),
-                       kHelpContext);
+    if (outcome.failed()) {
+        dialogs_.error(outcome.error, kHelpContext);
         return;
     }
-    window.reset();
     QString error;
     if (!recordBackup(folder, backup.archive, &error))
         dialogs_.error(kyo::tr("The project header could not be written: ") + error, kHelpContext);
@@ -140,13 +144,17 @@ void BackupCommands::restore()
         return;
     }
 
-    std::unique_ptr<ProgressWindow> window =
-        services_.progressWindow ? services_.progressWindow(kyo::tr("Restore") + QStringLiteral(": ") + info.fileName()) : nullptr;
-    archive::Progress progress;
-    if (window)
-        progress = [&window](double done) { return window->update(done); };
-    const RestoreResult result = restoreArchive(info.absoluteFilePath(), target, app_.programFolder, progress);
-    window.reset();
+    const QString label = kyo::tr("Restore") + QStringLiteral(": ") + info.fileName();
+    RestoreResult result;
+    const jobs::Outcome outcome = dialogs_.jobRunner().run(
+        {kyo::tr("Restore"), QStringLiteral("PrgRes"), kHelpContext, {}, false}, [&](jobs::JobControl& control) {
+            // a stop ends the extraction; the project in the folder stays as it was
+            result = restoreArchive(info.absoluteFilePath(), target, app_.programFolder, control.shareCallback(label));
+        });
+    if (outcome.failed()) {
+        result.ok = false;
+        result.message = outcome.error;
+    }
     for (const QString& message : result.recovered)
         dialogs_.information(message, kHelpContext);
     if (result.cancelled) {

@@ -16,18 +16,10 @@ class Dialogs;
 
 namespace kyo::backup {
 
-// A progress window with a Cancel button, shown while a backup or a restore
-// works; update returns false once the user has cancelled. It closes when
-// the object goes.
-class ProgressWindow {
-public:
-    virtual ~ProgressWindow() = default;
-    virtual bool update(double done) = 0;
-};
-
 // The Backup and Restore commands of the Project menu: every question,
-// message and file dialog through Dialogs, so they run the same in a window
-// and in a test.
+// message and file dialog through Dialogs, and the archive's writing and
+// reading as a job through its runner (the progress window with Cancel), so
+// they run the same in a window and in a test.
 class BackupCommands {
 public:
     // What the commands ask of the program besides the dialogs, given at
@@ -37,8 +29,6 @@ public:
         // with the folder; the typed folder, or nullopt on Cancel. Without it
         // the question goes through Dialogs::promptText.
         std::function<std::optional<QString>(const QString& heading, const QString& folder)> askRestoreFolder;
-        // Makes the progress window; without it the work shows none.
-        std::function<std::unique_ptr<ProgressWindow>(const QString& text)> progressWindow;
         // OpenProject of the project named in the application state.
         std::function<void()> openProject;
         // The date and time written into a backup's comment; without it the

@@ -35,11 +35,8 @@ public:
     ~BackupSubsystem();
     BackupCommands& commands() { return *commands_; }
     TFrmRes& restoreWindow() { return *window_; }
-    // The progress window over the main window (hidden for the first moment).
-    std::unique_ptr<ProgressWindow> progressWindow(const QString& text);
 
 private:
-    QWidget* mainWindow_;
     std::unique_ptr<BackupCommands> commands_;
     platform::OwnedWindow<TFrmRes> window_; // the last member: it goes first
 };

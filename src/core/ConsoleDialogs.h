@@ -22,10 +22,14 @@ public:
     std::optional<QString> chooseFolder(const FolderRequest&) override { return std::nullopt; }
     std::optional<QString> promptText(const TextRequest&) override { return std::nullopt; }
 
+    // Long work shows its progress as a line on the terminal.
+    jobs::JobRunner& jobRunner() override { return runner_; }
+
     const QStringList& messages() const { return messages_; }
 
 private:
     bool quiet_;
+    jobs::TerminalRunner runner_;
     QStringList messages_;
 };
 

@@ -96,4 +96,10 @@ Answer negativeAnswer(Buttons buttons)
     return Answer::Ok;
 }
 
+jobs::JobRunner& Dialogs::jobRunner()
+{
+    static jobs::DirectRunner direct;
+    return direct;
+}
+
 } // namespace kyo::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Job.h"
+
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -103,6 +105,10 @@ public:
     // The chosen folder, always ending with '/', or nullopt when cancelled.
     virtual std::optional<QString> chooseFolder(const FolderRequest& request) = 0;
     virtual std::optional<QString> promptText(const TextRequest& request) = 0;
+    // Where long work runs (see core/Job.h): the windows' runner shows a
+    // progress window with Cancel; without one a job runs on the calling
+    // thread and shows nothing.
+    virtual jobs::JobRunner& jobRunner();
 
     // The usual boxes. Texts are passed already translated.
     void error(const QString& text, int helpContext = 0)

@@ -2,6 +2,7 @@
 #include "core/EngineMessages.h"
 
 #include "archive/ZipArchive.h"
+#include "core/Job.h"
 #include "core/Translation.h"
 #include "engine/EngineError.h"
 #include "engine/RecordScan.h"
@@ -70,7 +71,8 @@ void ImportRun::release()
     history_.reset();
 }
 
-std::optional<QString> ImportRun::prepare(std::vector<ImportSettings>& rows, const RunContext& context)
+std::optional<QString> ImportRun::prepare(std::vector<ImportSettings>& rows, const RunContext& context,
+    jobs::JobControl* control)
 {
     if (!vouchers_)
         throw EngineError(QStringLiteral(N_("the import no longer holds the vouchers")), folder_.path());
@@ -96,7 +98,13 @@ std::optional<QString> ImportRun::prepare(std::vector<ImportSettings>& rows, con
     target.accounts = context.accounts;
     target.currencies = context.currencies;
     target.workingDate = context.workingDate;
-    for (ImportSettings& row : rows) {
+    const QString checking = kyo::tr("Checking ...");
+    for (size_t done = 0; done < rows.size(); ++done) {
+        ImportSettings& row = rows[done];
+        if (control) {
+            control->report(static_cast<double>(done) / static_cast<double>(rows.size()), checking);
+            control->checkStop(); // only the scratch table is written, and that at the end
+        }
         const SourceInfo info = checkSource(row.source, folder_.path(), history);
         if (!info.passed())
             return sourceMessage(info);
@@ -134,7 +142,7 @@ std::optional<QString> ImportRun::prepare(std::vector<ImportSettings>& rows, con
     return std::nullopt;
 }
 
-void ImportRun::proceed(const std::vector<ImportSettings>& rows)
+void ImportRun::proceed(const std::vector<ImportSettings>& rows, jobs::JobControl* control)
 {
     if (!vouchers_)
         throw EngineError(QStringLiteral(N_("the import no longer holds the vouchers")), folder_.path());
@@ -152,17 +160,32 @@ void ImportRun::proceed(const std::vector<ImportSettings>& rows)
     facts.insert(factKey("vouchersBefore"), QString::number(vouchersBefore));
     facts.insert(factKey("historyBefore"), QString::number(historyBefore));
     facts.insert(factKey("count"), QString::number(count_));
+    const QString importing = kyo::tr("Import") + QStringLiteral(": ") + QString::number(count_) + kyo::tr(" vouchers to be imported");
+    if (control) {
+        control->report(0, importing);
+        control->checkStop();
+    }
     store::PendingOperation op(folder_.path(), QString::fromLatin1(kImportKind), facts);
     probe("intent");
+    const QString zip = folder_.file(QStringLiteral("NixImp.Zip"));
     try {
         // the safety archive of both tables as they were (a failed write
         // leaves no archive of this run, never an older one)
-        const QString zip = folder_.file(QStringLiteral("NixImp.Zip"));
         QFile::remove(zip);
         archive::ZipArchive safety(zip);
+        if (control)
+            safety.setProgress([control, &importing](double done) {
+                control->report(0.5 * done, importing);
+                return !control->stopRequested();
+            });
         safety.addFiles(folder_.path(), { QFileInfo(vouchers_->path()).fileName(), QFileInfo(history_->path()).fileName() });
         op.step(QStringLiteral("archived"));
         probe("archived");
+        if (control) {
+            // the last point of stopping: from here the import runs to its end
+            control->report(0.5, importing);
+            control->checkStop();
+        }
         if (count_ > 0) {
             DbfFile::Change change(*vouchers_);
             vouchers_->append(records_.data(), count_);
@@ -187,6 +210,15 @@ void ImportRun::proceed(const std::vector<ImportSettings>& rows)
         undo(*vouchers_, vouchersBefore, *history_, historyBefore);
         op.commit();
         throw;
+    } catch (const jobs::Stopped&) {
+        // nothing appended yet: the safety archive of this run goes too
+        QFile::remove(zip);
+        op.commit();
+        throw;
+    } catch (const archive::ArchiveCancelled&) {
+        QFile::remove(zip);
+        op.commit();
+        throw jobs::Stopped();
     } catch (const archive::ArchiveError& e) {
         undo(*vouchers_, vouchersBefore, *history_, historyBefore);
         op.commit();

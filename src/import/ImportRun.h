@@ -16,6 +16,10 @@ namespace kyo::engine
 {
 class DbfFile;
 }
+namespace kyo::jobs
+{
+class JobControl;
+}
 namespace kyo::store
 {
 struct PendingRecord;
@@ -55,8 +59,10 @@ public:
     // Converts every row's source into NixVou.dbf and numbers the vouchers
     // after the project's last one. Each row learns its target range. On a
     // failure the message to show comes back (and nothing of the project
-    // changed).
-    std::optional<QString> prepare(std::vector<ImportSettings>& rows, const RunContext& context);
+    // changed). With control it reports each source converted and ends on a
+    // stop request before the next (jobs::Stopped).
+    std::optional<QString> prepare(std::vector<ImportSettings>& rows, const RunContext& context,
+        jobs::JobControl* control = nullptr);
 
     std::uint32_t count() const { return count_; }
     // The current vouchers once the prepared ones are in.
@@ -66,8 +72,10 @@ public:
     // Changes the project as one operation: the safety archive NixImp.Zip,
     // the vouchers appended, one history row per source. EngineError when it
     // failed; the project is then as it was before. After a kill the next
-    // opening undoes or finishes it (recoverImport).
-    void proceed(const std::vector<ImportSettings>& rows);
+    // opening undoes or finishes it (recoverImport). With control it reports
+    // its steps, and a stop request before the vouchers are appended undoes
+    // what it began (jobs::Stopped): after that it runs to its end.
+    void proceed(const std::vector<ImportSettings>& rows, jobs::JobControl* control = nullptr);
 
     // The print-queue entries of the imported vouchers: an empty first
     // line, importedOn ("This voucher was IMPORTED on " + the date) and the

@@ -1,4 +1,5 @@
 #include "import/ImportSession.h"
+#include "core/HelpContexts.h"
 #include "core/EngineMessages.h"
 
 #include "core/AppState.h"
@@ -304,6 +305,11 @@ void ImportSession::tagKey(int row, TagKey key)
     display();
 }
 
+jobs::JobRequest ImportSession::importRequest() const
+{
+    return { kyo::tr("Import"), QStringLiteral("PrgImp"), app::help::kImport, {}, false };
+}
+
 void ImportSession::proceed()
 {
     if (printPanel) {
@@ -365,13 +371,24 @@ bool ImportSession::prepareRun()
     context.accounts = accounts_.get();
     for (const currency::CurrencyEntry& e : c_.currencies.CurList)
         context.currencies << e.code;
+    // the conversion as a job behind the progress window; Cancel ends it
+    // before the next source, and nothing of the project has changed
     std::optional<QString> failed;
-    try {
-        failed = run_->prepare(rows, context);
-    } catch (const engine::EngineError& e) {
-        failed = platform::engineReason(e.message());
-    }
+    const jobs::Outcome outcome = c_.dialogs.jobRunner().run(importRequest(), [&](jobs::JobControl& control) {
+        try {
+            failed = run_->prepare(rows, context, &control);
+        } catch (const engine::EngineError& e) {
+            failed = platform::engineReason(e.message());
+        }
+    });
     message.clear();
+    if (outcome.failed())
+        failed = outcome.error;
+    if (outcome.stopped()) {
+        releaseRun();
+        display();
+        return false;
+    }
     if (failed) {
         releaseRun();
         display();
@@ -390,15 +407,27 @@ void ImportSession::proceedRun()
 {
     if (!run_)
         return;
-    try {
-        run_->proceed(automatic);
-    } catch (const engine::EngineError& e) {
+    // Proceed as a job: Cancel before the vouchers are appended undoes what
+    // it began; after that it runs to its end
+    std::optional<QString> failure;
+    const jobs::Outcome outcome = c_.dialogs.jobRunner().run(importRequest(), [&](jobs::JobControl& control) {
+        try {
+            run_->proceed(automatic, &control);
+        } catch (const engine::EngineError& e) {
+            failure = platform::engineReason(e.message());
+        }
+    });
+    if (outcome.failed())
+        failure = outcome.error;
+    if (!outcome.finished() || failure) {
         releaseRun();
         printPanel = false;
         panelEnabled = true;
         display();
-        platform::MessageRequest box { platform::MessageKind::Error, kyo::tr("Import failed"), platform::Buttons::Ok, 118, {}, {}, platform::engineReason(e.message()) };
-        c_.dialogs.message(box);
+        if (failure) {
+            platform::MessageRequest box { platform::MessageKind::Error, kyo::tr("Import failed"), platform::Buttons::Ok, 118, {}, {}, *failure };
+            c_.dialogs.message(box);
+        }
         return;
     }
     const std::uint32_t count = run_->count();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Job.h"
 #include "core/PrintQueue.h"
 #include "import/ImportRun.h"
 #include "import/ImportSettings.h"
@@ -122,6 +123,8 @@ private:
     void display();
     bool sourcePasses(bool messages); // ChkSrc
     bool prepareRun();
+    // The progress window of the conversion and of Proceed.
+    jobs::JobRequest importRequest() const;
     void proceedRun();
     void loadHistory();
     // Lets go of the tables a prepared run holds and gives the program's

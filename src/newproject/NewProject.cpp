@@ -1,5 +1,7 @@
 #include "newproject/NewProject.h"
 #include "core/EngineMessages.h"
+#include "core/HelpContexts.h"
+#include "periods/BalanceRun.h"
 
 #include "core/AppState.h"
 #include "core/Dialogs.h"
@@ -258,6 +260,7 @@ bool NewProject::computeBalances(const QString& accountsPath)
     job.accountsPath = accountsPath;
     job.writeAccounts = true;
     job.gatherVouchers = false;
+    // inside the job that makes the project: its progress window shows the calculation
     const periods::BalanceResult result = c_.balances.runBalances(job);
     if (result.outcome != periods::Completed && !result.error.isEmpty())
         error_ = result.error;
@@ -300,9 +303,14 @@ NewProject::Outcome NewProject::acceptSource()
             job.header.closed = true;
             job.header.workingDate = lastDay;
             job.sourceHeader = [&session, lastDay] {
-                session.header.closed = true;
-                session.header.workingDate = lastDay;
-                return session.WriteHeader();
+                // the open project's session belongs to the window thread
+                bool written = false;
+                jobs::onStartingThread([&] {
+                    session.header.closed = true;
+                    session.header.workingDate = lastDay;
+                    written = session.WriteHeader();
+                });
+                return written;
             };
         }
         job.header.title.clear();
@@ -310,13 +318,25 @@ NewProject::Outcome NewProject::acceptSource()
         job.sourceFolder = c_.app.programFolder;
         job.header = store::readHeader(c_.app.programFolder, c_.app.today);
     }
-    try {
-        if (makeProject(job) == MakeOutcome::Cancelled)
-            return Outcome::Stay;
-    } catch (const engine::EngineError& e) {
-        error_ = platform::engineReason(e.message());
+    // copying the tables (and calculating the balances) as one job behind the
+    // progress window; Cancel, or a failure, removes what it wrote
+    MakeOutcome made = MakeOutcome::Cancelled;
+    const jobs::Outcome outcome = c_.dialogs.jobRunner().run(
+        { kyo::tr(N_("New Project")), QStringLiteral("PrgNew"), app::help::kNewProject, {}, false },
+        [&](jobs::JobControl& control) {
+            job.progress = control.shareCallback(kyo::tr(N_("Copying the tables")));
+            try {
+                made = makeProject(job);
+            } catch (const engine::EngineError& e) {
+                throw jobs::Failure(platform::engineReason(e.message()));
+            }
+        });
+    if (outcome.failed()) {
+        error_ = outcome.error;
         return Outcome::Stay;
     }
+    if (!outcome.finished() || made == MakeOutcome::Cancelled)
+        return Outcome::Stay;
     return enter(copied, &job);
 }
 

@@ -113,16 +113,30 @@ MakeOutcome makeProject(const MakeJob& job)
                 throw EngineError(kyo::tr(N_("Error copying ")) + store::projectFile(from, number), store::projectFile(folder, number));
             }
         };
-        for (const int number : kSourceFiles)
-            copyFrom(job.sourceFolder, number);
-        for (const int number : kTemplateFiles)
-            copyFrom(job.programFolder, number);
-        op.step(QStringLiteral("copied"));
-        if (job.balances && !job.balances(store::projectFile(folder, store::ProjectFile::Accounts))) {
+        constexpr double total = std::size(kSourceFiles) + std::size(kTemplateFiles);
+        double copied = 0;
+        const auto stopped = [&] {
+            ++copied;
+            return job.progress && !job.progress(copied / total);
+        };
+        const auto cancel = [&] {
             removeMade(folder);
             op.commit();
             return MakeOutcome::Cancelled;
+        };
+        for (const int number : kSourceFiles) {
+            copyFrom(job.sourceFolder, number);
+            if (stopped())
+                return cancel();
         }
+        for (const int number : kTemplateFiles) {
+            copyFrom(job.programFolder, number);
+            if (stopped())
+                return cancel();
+        }
+        op.step(QStringLiteral("copied"));
+        if (job.balances && !job.balances(store::projectFile(folder, store::ProjectFile::Accounts)))
+            return cancel();
         store::ProjectHeader header = job.header;
         header.setupState = 3;
         writeHeaderOrThrow(folder, header);

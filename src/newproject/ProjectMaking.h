@@ -46,6 +46,9 @@ struct MakeJob {
     // The list entry: name at the top of the list in settingsFile.
     QString settingsFile;
     QString name;
+    // Optional: told the share of the tables copied after each; false asks
+    // for a stop, which removes what was copied (a cancel).
+    std::function<bool(double done)> progress;
 };
 
 enum class MakeOutcome { Made, Cancelled };

@@ -1,4 +1,5 @@
 #include "periods/BalanceCalculation.h"
+#include "core/Job.h"
 #include "core/EngineMessages.h"
 #include "core/DateFormats.h"
 #include "core/StepBuilder.h"
@@ -21,7 +22,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <cmath>
 #include <cstring>
@@ -398,11 +398,7 @@ class BalanceCalculation : public app::StepBuilder
 {
 public:
     explicit BalanceCalculation(const BalanceJob& job) : job_(job), rates_(job.rate) {}
-    ~BalanceCalculation() override
-    {
-        if (gatherer_.joinable())
-            gatherer_.join();
-    }
+    ~BalanceCalculation() override { gatherer_.wait(); }
 
     BalanceResult& result() { return result_; }
 
@@ -447,7 +443,7 @@ private:
     std::vector<Account> accounts_;
     AccountIndex index_;
     QStringList incomeCodes_;
-    std::thread gatherer_;
+    jobs::Helper gatherer_;
     std::exception_ptr gatherError_;
     std::vector<std::unique_ptr<DbfFile>> sources_;
     std::vector<std::string> currencies_; // the accounts' currencies by number
@@ -549,11 +545,8 @@ void BalanceCalculation::startGathering()
     if (special_)
         store::copyToScratch(voucherTemplate, job_.projectFolder, QString::fromLatin1(store::Scratch::kNixVc));
     store::copyToScratch(voucherTemplate, job_.projectFolder, QString::fromLatin1(store::Scratch::kNixVb));
-    try {
-        gatherer_ = std::thread([this] { gatherAll(); });
-    } catch (const std::system_error&) {
+    if (!gatherer_.start([this] { gatherAll(); }))
         gatherAll(); // no thread to be had: first the statements, then the walk
-    }
 }
 
 void BalanceCalculation::gatherAll()
@@ -676,16 +669,17 @@ void BalanceCalculation::cutChunks(Walk& walk, int threads, long long records) c
 std::vector<Partial> BalanceCalculation::walkAll(Walk& walk, int threads) const
 {
     std::vector<Partial> partials(static_cast<size_t>(threads));
-    std::vector<std::thread> helpers;
-    try {
-        for (int t = 1; t < threads; ++t)
-            helpers.emplace_back([&walk, &partials, t] { walkChunks(walk, partials[static_cast<size_t>(t)], false); });
-    } catch (const std::system_error&) {
+    std::vector<jobs::Helper> helpers;
+    for (int t = 1; t < threads; ++t) {
+        jobs::Helper helper;
         // no more threads to be had: the ones there take the pieces left
+        if (!helper.start([&walk, &partials, t] { walkChunks(walk, partials[static_cast<size_t>(t)], false); }))
+            break;
+        helpers.push_back(std::move(helper));
     }
     walkChunks(walk, partials[0], true);
-    for (std::thread& h : helpers)
-        h.join();
+    for (jobs::Helper& h : helpers)
+        h.wait();
     partials.resize(helpers.size() + 1);
     return partials;
 }
@@ -725,8 +719,7 @@ bool BalanceCalculation::compute()
 // and so does a stop (tested after the gathering statements too).
 bool BalanceCalculation::finishWalk(const std::vector<Partial>& partials)
 {
-    if (gatherer_.joinable())
-        gatherer_.join();
+    gatherer_.wait();
     if (gatherError_)
         std::rethrow_exception(gatherError_);
     if (stopped(job_))

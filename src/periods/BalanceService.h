@@ -2,6 +2,7 @@
 
 #include "definition/ReportDefinition.h"
 #include "periods/BalanceCalculation.h"
+#include "periods/BalanceRun.h"
 
 namespace kyo::periods
 {
@@ -33,11 +34,17 @@ public:
 };
 
 // The calculation on the calling thread, unseen: what the window-less
-// commands and the tests give.
+// commands and the tests give. Inside a running job it is part of that job
+// (its progress and its stop, see core/Job.h).
 class DirectBalances final : public BalanceService
 {
 public:
-    BalanceResult runBalances(BalanceJob job) override { return calculateBalances(job); }
+    BalanceResult runBalances(BalanceJob job) override
+    {
+        if (jobs::JobControl* control = jobs::JobControl::current())
+            return calculateBalances(*control, std::move(job));
+        return calculateBalances(job);
+    }
     bool showsErrors() const override { return false; }
 };
 

@@ -3,14 +3,14 @@
 #include "core/CommandRouter.h"
 #include "engine/EngineError.h"
 #include "periods/PeriodStep.h"
-#include "periods/TFrmBal.h"
+#include "periods/BalanceRun.h"
 #include "core/Dialogs.h"
 
 namespace kyo::periods
 {
 
-PeriodsSubsystem::PeriodsSubsystem(const PeriodsContext& c, QWidget* mainWindow)
-    : window_(new TFrmBal(c.dialogs, mainWindow))
+PeriodsSubsystem::PeriodsSubsystem(const PeriodsContext& c, QWidget*)
+    : dialogs_(c.dialogs)
     , stepper_(std::make_unique<PeriodStepper>(PeriodContext { c.app, c.dm, c.session, c.dialogs, c.currencies, *this }))
 {
 }
@@ -19,7 +19,15 @@ PeriodsSubsystem::~PeriodsSubsystem() = default;
 
 BalanceResult PeriodsSubsystem::runBalances(BalanceJob job)
 {
-    return window_->run(std::move(job));
+    BalanceResult result = runBalanceJob(dialogs_.jobRunner(), job);
+    if (!result.error.isEmpty()) {
+        // inside a job of its own (a new project's copy) the error ends
+        // that job, whose caller tells it on the window thread
+        if (jobs::JobControl::current())
+            throw jobs::Failure(result.error);
+        dialogs_.error(result.error);
+    }
+    return result;
 }
 
 std::unique_ptr<PeriodsSubsystem> installPeriods(const PeriodsContext& context, const app::ShellPlace& shell)

@@ -24,7 +24,6 @@ namespace kyo::periods
 {
 
 class PeriodStepper;
-class TFrmBal;
 
 // What the periods subsystem needs of the program.
 struct PeriodsContext {
@@ -36,8 +35,10 @@ struct PeriodsContext {
 };
 
 // The subsystem's objects, alive as long as the program. It is the
-// program's balance service: the calculation as the user sees it, behind the
-// progress window over the main window, which shows any failure. The period
+// program's balance service: the calculation as the user sees it, a job
+// behind the progress window "Calculating Balances" (see core/Job.h), whose
+// failure is told once the window has closed (inside another job it ends
+// that job instead). The period
 // step, the reports, the charts and the new project run it.
 class PeriodsSubsystem final : public BalanceService
 {
@@ -48,14 +49,13 @@ public:
     BalanceResult runBalances(BalanceJob job) override;
     bool showsErrors() const override { return true; }
     PeriodStepper& stepper() { return *stepper_; }
-    TFrmBal& window() { return *window_; }
 
 private:
-    TFrmBal* window_; // owned by the main window
+    platform::Dialogs& dialogs_;
     std::unique_ptr<PeriodStepper> stepper_;
 };
 
-// Makes the progress window, fills ShellHooks::periodStep (Period > Close
+// Makes the subsystem, fills ShellHooks::periodStep (Period > Close
 // and Open) and registers the recovery of an interrupted period move on the
 // session. Keep the result for the program's life.
 std::unique_ptr<PeriodsSubsystem> installPeriods(const PeriodsContext& context, const app::ShellPlace& shell);

@@ -1,4 +1,5 @@
 #include "periods/PeriodMove.h"
+#include "core/Job.h"
 
 #include "core/Translation.h"
 #include "engine/AtomicFile.h"
@@ -14,8 +15,6 @@
 #include <QFileInfo>
 #include <atomic>
 #include <exception>
-#include <system_error>
-#include <thread>
 
 namespace kyo::periods
 {
@@ -203,25 +202,12 @@ struct PeriodOpening::State {
     std::uint32_t archived; // the archive's records before the move
     store::PendingOperation op;
     QString prepared;
-    std::thread appender;
-    bool started = false;
+    jobs::Helper appender;
     std::atomic<bool> abandon { false };
-    std::exception_ptr appendError;
     bool done = false;
 
-    void wait()
-    {
-        if (appender.joinable())
-            appender.join();
-    }
-    void append()
-    {
-        try {
-            appendAll(*hold.current, *hold.archive, &abandon);
-        } catch (...) {
-            appendError = std::current_exception();
-        }
-    }
+    void wait() { appender.wait(); }
+    void append() { appendAll(*hold.current, *hold.archive, &abandon); }
 };
 
 PeriodOpening::PeriodOpening(const QString& projectFolder, const QString& accountsPath, const PeriodHeaderChange& change,
@@ -247,15 +233,11 @@ PeriodOpening::~PeriodOpening()
 
 void PeriodOpening::start()
 {
-    if (s_->started)
+    if (s_->appender.started())
         return;
     State* s = s_.get();
-    try {
-        s->appender = std::thread([s] { s->append(); });
-        s->started = true;
-    } catch (const std::system_error&) {
-        // no thread to be had: finish() appends on its own time
-    }
+    // without a thread to be had finish() appends on its own time
+    s->appender.start([s] { s->append(); });
 }
 
 void PeriodOpening::finish(const std::vector<AccountFigures>& figures)
@@ -263,12 +245,11 @@ void PeriodOpening::finish(const std::vector<AccountFigures>& figures)
     State& s = *s_;
     DbfFile& archive = *s.hold.archive;
     start();
-    s.wait();
-    if (!s.started)
-        s.append();
     try {
-        if (s.appendError)
-            std::rethrow_exception(s.appendError);
+        if (s.appender.started())
+            s.appender.finish();
+        else
+            s.append();
         writeAccountFigures(s.accountsPath, figures, true, s.prepared);
         s.op.step(QStringLiteral("prepared"));
         probe("prepared");

@@ -3,12 +3,14 @@
 
 #include <QScopeGuard>
 #include <memory>
+#include <optional>
 
 #include "core/AppState.h"
 #include "core/DateFormats.h"
 #include "core/Periods.h"
 #include "core/Translation.h"
 #include "engine/EngineError.h"
+#include "periods/BalanceRun.h"
 #include "periods/PeriodMove.h"
 #include "core/Dialogs.h"
 #include "store/ProjectFiles.h"
@@ -178,35 +180,53 @@ void PeriodStepper::PeriodStep()
     job.gatherVouchers = false; // nothing reads the scratch vouchers of a period step
     if (opening)
         job.sourcesOpened = [&opening] { opening->start(); };
-    const BalanceResult result = run(job);
-    if (result.outcome != Completed)
-        return; // the opening, unfinished, is undone as it goes
 
+    // The calculation and the move as one job behind "Calculating Balances":
+    // Cancel ends the calculation (the opening, unfinished, is undone as it
+    // goes); once the move begins it runs to its end, so the step is whole
+    // or not made. The accounts cursor stays closed meanwhile.
     c_.dm.TblAcc.close();
-    try {
-        if (!closed) {
-            closePeriodWhole(c_.app.projectFolder, accounts, result.accounts, change);
-            header.closed = true;
-            header.workingDate = change.workingDate;
-            session.period.workingDate = last;
-        } else {
-            opening->finish(result.accounts);
-            opening.reset();
-            hold = VoucherHold();
-            header.closed = false;
-            header.workingDate = change.workingDate;
-            header.setupState = 0;
-            session.period.name = change.periodName;
-            session.period.firstDay = next;
-            session.period.workingDate = next;
-            session.period.lastDay = app::lastDayOfPeriod(next, scheme);
+    BalanceResult result;
+    std::optional<engine::EngineError> moveFailure;
+    const jobs::Outcome outcome = c_.dialogs.jobRunner().run(balanceRequest(), [&](jobs::JobControl& control) {
+        result = calculateBalances(control, job);
+        if (!result.error.isEmpty())
+            throw jobs::Failure(result.error);
+        if (result.outcome != Completed)
+            throw jobs::Stopped();
+        try {
+            if (!closed)
+                closePeriodWhole(c_.app.projectFolder, accounts, result.accounts, change);
+            else
+                opening->finish(result.accounts);
+        } catch (const engine::EngineError& e) {
+            moveFailure = e;
         }
-    } catch (const engine::EngineError& e) {
+    });
+    if (!outcome.finished() || moveFailure) {
         opening.reset();
         hold = VoucherHold();
         reopenAccounts();
-        c_.dialogs.engineError(e, {}, helpContext);
+        if (moveFailure)
+            c_.dialogs.engineError(*moveFailure, {}, helpContext);
+        else if (outcome.failed())
+            c_.dialogs.error(outcome.error, helpContext);
         return;
+    }
+    if (!closed) {
+        header.closed = true;
+        header.workingDate = change.workingDate;
+        session.period.workingDate = last;
+    } else {
+        opening.reset();
+        hold = VoucherHold();
+        header.closed = false;
+        header.workingDate = change.workingDate;
+        header.setupState = 0;
+        session.period.name = change.periodName;
+        session.period.firstDay = next;
+        session.period.workingDate = next;
+        session.period.lastDay = app::lastDayOfPeriod(next, scheme);
     }
     reopenAccounts();
     session.WriteHeader();

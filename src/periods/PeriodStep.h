@@ -37,7 +37,7 @@ struct PeriodContext {
 // PeriodStep: closes the open period, or opens the next one when it is
 // closed, with every question, check and message of the two steps. The
 // balances, the archive move and the header change as one operation (see
-// PeriodMove.h).
+// PeriodMove.h), run as one job through the dialogs' runner.
 class PeriodStepper final : public BalanceJobs
 {
 public:

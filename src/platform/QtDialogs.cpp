@@ -5,6 +5,7 @@
 #include "platform/HelpContext.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -100,8 +101,21 @@ QString caseBlindNameFilter(const FileFilter& filter)
 
 QtDialogs::QtDialogs(QWidget* fallbackParent)
     : fallbackParent_(fallbackParent)
+    , runner_([this] { return currentParent(); })
 {
 }
+
+namespace
+{
+
+// A box asked for by a job's worker is shown on the window thread, over the
+// job's progress window (see core/Job.h).
+bool onWindowThread()
+{
+    return !qApp || QThread::currentThread() == qApp->thread();
+}
+
+} // namespace
 
 QWidget* QtDialogs::currentParent() const
 {
@@ -114,6 +128,11 @@ QWidget* QtDialogs::currentParent() const
 
 Answer QtDialogs::message(const MessageRequest& request)
 {
+    if (!onWindowThread()) {
+        Answer answer {};
+        jobs::onStartingThread([&] { answer = message(request); });
+        return answer;
+    }
     // the same message asked again while it is up (a step run twice, a
     // check repeated as its box takes the focus) stays one box, and the
     // second asker hears the answer that does nothing
@@ -158,6 +177,11 @@ Answer QtDialogs::message(const MessageRequest& request)
 
 std::optional<QString> QtDialogs::runFileDialog(const FileRequest& request, bool save)
 {
+    if (!onWindowThread()) {
+        std::optional<QString> answer {};
+        jobs::onStartingThread([&] { answer = runFileDialog(request, save); });
+        return answer;
+    }
     const QString asked = (save ? QStringLiteral("save\n") : QStringLiteral("open\n")) + request.title;
     if (boxes_.alreadyRunning(asked))
         return std::nullopt;
@@ -202,6 +226,11 @@ std::optional<QString> QtDialogs::openFile(const FileRequest& request)
 
 std::optional<QString> QtDialogs::chooseFolder(const FolderRequest& request)
 {
+    if (!onWindowThread()) {
+        std::optional<QString> answer {};
+        jobs::onStartingThread([&] { answer = chooseFolder(request); });
+        return answer;
+    }
     const QString asked = QStringLiteral("folder\n") + request.title;
     if (boxes_.alreadyRunning(asked))
         return std::nullopt;
@@ -220,6 +249,11 @@ std::optional<QString> QtDialogs::chooseFolder(const FolderRequest& request)
 
 std::optional<QString> QtDialogs::promptText(const TextRequest& request)
 {
+    if (!onWindowThread()) {
+        std::optional<QString> answer {};
+        jobs::onStartingThread([&] { answer = promptText(request); });
+        return answer;
+    }
     const QString asked = QStringLiteral("text\n") + request.title + QLatin1Char('\n') + request.label;
     if (boxes_.alreadyRunning(asked))
         return std::nullopt;

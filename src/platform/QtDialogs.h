@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Dialogs.h"
+#include "platform/JobWindow.h"
 #include "platform/ModalGuard.h"
 
 #include <QString>
@@ -31,6 +32,10 @@ public:
     std::optional<QString> chooseFolder(const FolderRequest& request) override;
     std::optional<QString> promptText(const TextRequest& request) override;
 
+    // Long work behind the one progress window, over the window the user works in.
+    jobs::JobRunner& jobRunner() override { return runner_; }
+    QtJobRunner& qtJobRunner() { return runner_; }
+
     // The window a box opened now would belong to.
     QWidget* currentParent() const;
 
@@ -38,6 +43,7 @@ private:
     std::optional<QString> runFileDialog(const FileRequest& request, bool save);
 
     QWidget* fallbackParent_;
+    QtJobRunner runner_;
     // the boxes and dialogs up now, each by its request: the same message
     // or choice asked again while it is up is not shown a second time
     ModalPlace boxes_;

@@ -1,4 +1,6 @@
 #include "reportengine/PreparedReport.h"
+#include "core/Job.h"
+#include "core/Translation.h"
 #include "core/DateFormats.h"
 
 #include "engine/Dataset.h"
@@ -188,6 +190,12 @@ private:
             if (b.kind == BandKind::PageFooter)
                 placeHere(b);
         out_.pages_->append(page_);
+        // prepared as a job: each page is a step, and a point where the
+        // preparation may stop (it writes nothing but its own pages)
+        if (jobs::JobControl* job = jobs::JobControl::current()) {
+            job->report(-1, kyo::tr(N_("Preparing page %1")).arg(out_.pages_->count()));
+            job->checkStop();
+        }
     }
 
     // A body band: on a new page when asked for or when it does not fit.

@@ -1,4 +1,5 @@
 #include "reportengine/PreviewWindow.h"
+#include "core/Job.h"
 #include "platform/Named.h"
 #include "platform/HelpContext.h"
 #include "core/HelpContexts.h"
@@ -203,9 +204,12 @@ void PreviewWindow::saveAsPdf()
     const auto path = askFile(std::move(request));
     if (!path)
         return;
-    QString error;
-    if (!writePdf(report_, *path, &error))
-        services_.dialogs.error(error);
+    exportAsJob(kyo::tr(N_("Save as PDF")), [this, file = *path](jobs::JobControl& control, QString& error) {
+        return writePdf(report_, file, &error, [&control](int page, int pages) {
+            control.report(pages > 0 ? double(page) / pages : -1, kyo::tr(N_("Writing page %1 of %2")).arg(page).arg(pages));
+            control.checkStop(); // the file is written beside the target: a stop leaves none
+        });
+    });
 }
 
 void PreviewWindow::exportSpreadsheet()
@@ -223,10 +227,25 @@ void PreviewWindow::exportSpreadsheet()
     const auto path = askFile(std::move(request));
     if (!path)
         return;
-    QString error;
     const bool csv = path->endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
-    if (!(csv ? writeCsv(report_, *path, &error) : writeXlsx(report_, *path, &error)))
-        services_.dialogs.error(error);
+    exportAsJob(kyo::tr(N_("Export to spreadsheet")), [this, csv, file = *path](jobs::JobControl&, QString& error) {
+        return csv ? writeCsv(report_, file, &error) : writeXlsx(report_, file, &error);
+    });
+}
+
+void PreviewWindow::exportAsJob(const QString& title, const std::function<bool(jobs::JobControl&, QString&)>& write)
+{
+    // written on a worker behind the progress window; the pages are read
+    // from the prepared report, which the preview only reads too
+    QString error;
+    const jobs::Outcome outcome = services_.dialogs.jobRunner().run({ title, QStringLiteral("PrgExp"), 0, {}, false },
+        [&](jobs::JobControl& control) {
+            control.report(-1, title);
+            if (!write(control, error))
+                throw jobs::Failure(error);
+        });
+    if (outcome.failed())
+        services_.dialogs.error(outcome.error);
 }
 
 } // namespace kyo::reportengine

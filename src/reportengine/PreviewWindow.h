@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Job.h"
+
 #include "reportengine/PreparedReport.h"
 
 #include <QDialog>
@@ -62,6 +64,8 @@ protected:
 private:
     void updateControls();
     std::optional<QString> askFile(platform::FileRequest request);
+    // Writes an export as a job (the progress window, Cancel); a failure is told.
+    void exportAsJob(const QString& title, const std::function<bool(jobs::JobControl&, QString& error)>& write);
 
     PreparedReport& report_;
     Services services_;

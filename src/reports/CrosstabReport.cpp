@@ -433,10 +433,11 @@ bool CrosstabBuilder::deliver()
 {
     layout_.busy = true;
     delivering_ = true;
-    reportengine::PreparedReport prepared = layout_.prepare();
-    run_.Deliver(layout_.report(), prepared, previewCaption());
+    std::optional<reportengine::PreparedReport> prepared = run_.prepare([this] { return layout_.prepare(); });
+    if (prepared)
+        run_.Deliver(layout_.report(), *prepared, previewCaption());
     run_.ResetAccCursor();
-    return true;
+    return prepared.has_value();
 }
 
 } // namespace

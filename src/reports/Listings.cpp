@@ -139,10 +139,13 @@ bool ListingBuilder::deliver()
     reportengine::Report& r = layout_.report();
     reportengine::Control& pages = r.control(QStringLiteral("XprPag"));
     pages.expression = QStringLiteral("''");
-    reportengine::PreparedReport prepared = reportengine::Prepare(r);
-    pages.expression = ReportRun::PageCountExpr(prepared.pageCount());
+    std::optional<reportengine::PreparedReport> prepared
+        = prepareReport(ctx_.dialogs, r.title, 0, [&r] { return reportengine::Prepare(r); });
+    if (!prepared)
+        return false; // stopped by the user
+    pages.expression = ReportRun::PageCountExpr(prepared->pageCount());
     ctx_.output.helpTopic = 0; // listings have no page of their own
-    shown_ = ctx_.output.deliver(r, prepared, kyo::tr(N_("Preview")), 1);
+    shown_ = ctx_.output.deliver(r, *prepared, kyo::tr(N_("Preview")), 1);
     return shown_;
 }
 

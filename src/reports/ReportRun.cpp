@@ -1,4 +1,5 @@
 #include "reports/ReportRun.h"
+#include "core/Job.h"
 #include "core/HelpContexts.h"
 #include "core/EngineMessages.h"
 #include "core/DateFormats.h"
@@ -115,18 +116,39 @@ void ReportRun::FillPeriodVouchers(const QString& condition)
     engine::Query& q = ctx_.dm.QryTmp;
     q.close();
     q.setFolder(ctx_.app.projectFolder);
-    for (const char* source : { "KyoVob.dbf", "KyoVou.dbf" }) {
-        QString sql = QStringLiteral("INSERT INTO Nix1.dbf SELECT * FROM ") + QLatin1String(source) + QStringLiteral(" WHERE ")
-            + dateField + QStringLiteral(">= :dDt1 AND ") + dateField + QStringLiteral("<= :dDt2");
-        if (condition.size() > 1)
-            sql += condition;
-        q.setSql(sql);
-        q.setParam(QStringLiteral("dDt1"), engine::Value(d.period.from.read(ctx_.app.today)));
-        q.setParam(QStringLiteral("dDt2"), engine::Value(d.period.until.read(ctx_.app.today)));
-        q.exec();
-    }
+    // the two statements as a job behind the progress window; a stop between
+    // them ends the run (Nix1.dbf is the run's own scratch table)
+    std::optional<engine::EngineError> failure;
+    const jobs::Outcome outcome = ctx_.dialogs.jobRunner().run(
+        { ReportTitle(), QStringLiteral("PrgRpt"), reportHelpTopic(d.family), {}, false }, [&](jobs::JobControl& control) {
+            double done = 0;
+            for (const char* source : { "KyoVob.dbf", "KyoVou.dbf" }) {
+                control.report(done / 2, kyo::tr(N_("Reading the vouchers")));
+                control.checkStop();
+                done += 1;
+                QString sql = QStringLiteral("INSERT INTO Nix1.dbf SELECT * FROM ") + QLatin1String(source) + QStringLiteral(" WHERE ")
+                    + dateField + QStringLiteral(">= :dDt1 AND ") + dateField + QStringLiteral("<= :dDt2");
+                if (condition.size() > 1)
+                    sql += condition;
+                try {
+                    q.setSql(sql);
+                    q.setParam(QStringLiteral("dDt1"), engine::Value(d.period.from.read(ctx_.app.today)));
+                    q.setParam(QStringLiteral("dDt2"), engine::Value(d.period.until.read(ctx_.app.today)));
+                    q.exec();
+                } catch (const engine::EngineError& e) {
+                    failure = e; // told on the calling thread, as before
+                    return;
+                }
+            }
+        });
     q.close();
     q.clearParams();
+    if (failure)
+        throw *failure;
+    if (outcome.failed())
+        throw engine::EngineError(outcome.error);
+    if (outcome.stopped())
+        throw jobs::Stopped(); // RunReport ends the run without a word
 }
 
 void ReportRun::SetFlatHeader(const QString& reportName, const QString& filterText)
@@ -195,10 +217,14 @@ void ReportRun::ShowFlatReport()
         flat_.table().open();
     pages.expression = QStringLiteral("''");
     fillExportInfo(r);
-    reportengine::PreparedReport prepared = reportengine::Prepare(r);
-    pages.expression = PageCountExpr(prepared.pageCount());
+    std::optional<reportengine::PreparedReport> prepared = prepare([&r] { return reportengine::Prepare(r); });
+    if (!prepared) {
+        flat_.table().close();
+        return; // stopped by the user: nothing to show
+    }
+    pages.expression = PageCountExpr(prepared->pageCount());
     services_.output.helpTopic = reportHelpTopic(def().family);
-    if (services_.output.deliver(r, prepared, caption, outputMode_))
+    if (services_.output.deliver(r, *prepared, caption, outputMode_))
         ++delivered_;
     else if (failure_.isEmpty())
         failure_ = kyo::tr(N_("The report could not be shown."));
@@ -212,6 +238,38 @@ int reportHelpTopic(QChar family)
         kSpecialReport, kCrosstabReport, kChequesReport, kPredefinedReports };
     const qsizetype at = QStringLiteral("VBSALOECQP").indexOf(family);
     return at >= 0 ? topics[at] : 0;
+}
+
+std::optional<reportengine::PreparedReport> prepareReport(platform::Dialogs& dialogs, const QString& title,
+    int helpTopic, const std::function<reportengine::PreparedReport()>& make)
+{
+    std::optional<reportengine::PreparedReport> prepared;
+    std::optional<engine::EngineError> failure;
+    const jobs::Outcome outcome = dialogs.jobRunner().run({ title, QStringLiteral("PrgRpt"), helpTopic, {}, false },
+        [&](jobs::JobControl& control) {
+            control.report(-1, kyo::tr(N_("Preparing page %1")).arg(1));
+            try {
+                prepared.emplace(make());
+            } catch (const engine::EngineError& e) {
+                failure = e; // told on the calling thread, as before
+            }
+        });
+    if (failure)
+        throw *failure;
+    if (outcome.failed())
+        throw engine::EngineError(outcome.error);
+    if (!outcome.finished())
+        prepared.reset();
+    return prepared;
+}
+
+std::optional<reportengine::PreparedReport> ReportRun::prepare(const std::function<reportengine::PreparedReport()>& make)
+{
+    std::optional<reportengine::PreparedReport> prepared
+        = prepareReport(ctx_.dialogs, ReportTitle(), reportHelpTopic(def().family), make);
+    if (!prepared)
+        stopped_ = true;
+    return prepared;
 }
 
 bool ReportRun::Deliver(reportengine::Report& report, reportengine::PreparedReport& prepared, const QString& caption)
@@ -314,6 +372,10 @@ void ReportRun::RunReport()
     } catch (const engine::EngineError& e) {
         flat_.table().close();
         fail(e);
+    } catch (const jobs::Stopped&) {
+        // the user stopped a step of the run: nothing is shown, a batch ends
+        flat_.table().close();
+        stopped_ = true;
     }
 }
 
@@ -326,6 +388,8 @@ void ReportRun::RunPredefined()
         return;
     const QChar self = batch.savedUnder;
     const bool outermost = batchesOpen_.empty();
+    if (outermost)
+        stopped_ = false;
     if (outermost && self.isLetter())
         batchesOpen_.push_back(QString(self.toUpper()));
     for (QChar letter : letters) {
@@ -379,6 +443,8 @@ void ReportRun::RunPredefined()
         }
         if (isBatch)
             batchesOpen_.pop_back();
+        if (stopped_)
+            break; // the user stopped one of its reports: the batch ends
     }
     if (outermost)
         batchesOpen_.clear();

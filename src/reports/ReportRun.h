@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kyo::app {
@@ -31,6 +32,7 @@ namespace kyo::reportengine {
 class PreparedReport;
 }
 
+
 namespace kyo::reports {
 
 using definition::ReportDefinition;
@@ -52,6 +54,12 @@ public:
 // The help page of a report family's definition and preview ("VBSALOECQP"),
 // 0 for any other letter.
 int reportHelpTopic(QChar family);
+
+// Prepares a report's pages (make: reportengine::Prepare or a layout's own)
+// as a job behind the progress window; nullopt when the user stopped it. An
+// error of the table engine is thrown again on the calling thread.
+std::optional<reportengine::PreparedReport> prepareReport(platform::Dialogs& dialogs, const QString& title,
+    int helpTopic, const std::function<reportengine::PreparedReport()>& make);
 
 // What a run reads and asks.
 struct RunContext {
@@ -150,6 +158,9 @@ public:
     // it to the output; closes the layout's table and resets the accounts
     // cursor.
     void ShowFlatReport();
+    // prepareReport under the report's title: nullopt when the user
+    // stopped it, and nothing is delivered then.
+    std::optional<reportengine::PreparedReport> prepare(const std::function<reportengine::PreparedReport()>& make);
     // Hands a prepared report of any layout to the output in the run's
     // output mode, counting it; false (and the run's failure) when the
     // output refused it.
@@ -198,6 +209,7 @@ private:
     QString printDate_;
     int delivered_ = 0;
     QString failure_;
+    bool stopped_ = false; // the user stopped a step of the run
     std::vector<QString> batchesOpen_; // batch letters being run, to stop a batch that leads back to itself
 };
 

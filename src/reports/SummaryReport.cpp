@@ -273,10 +273,12 @@ bool SummaryBuilder::deliver()
     reportengine::Control& pages = r.control(QStringLiteral("XprPag"));
     pages.expression = QStringLiteral("''");
     layout_.startLines();
-    reportengine::PreparedReport prepared = reportengine::Prepare(r);
-    pages.expression = ReportRun::PageCountExpr(prepared.pageCount());
+    std::optional<reportengine::PreparedReport> prepared = run_.prepare([&r] { return reportengine::Prepare(r); });
+    if (!prepared)
+        return false; // stopped by the user: nothing to show
+    pages.expression = ReportRun::PageCountExpr(prepared->pageCount());
     TFrmQ1S::BusyScope busy(layout_);
-    run_.Deliver(r, prepared, previewCaption());
+    run_.Deliver(r, *prepared, previewCaption());
     return true;
 }
 

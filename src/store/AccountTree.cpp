@@ -5,9 +5,11 @@
 #include "engine/RecordScan.h"
 #include "engine/Table.h"
 #include "core/Dialogs.h"
+#include "core/Job.h"
 #include "store/TableLayouts.h"
 
 #include <QHash>
+#include <optional>
 #include <vector>
 
 namespace kyo::store
@@ -97,8 +99,10 @@ std::vector<Account> readSeries(engine::DbfFile& file, const Columns& c, const Q
 }
 
 // Writes the fields that differ from what is stored.
-void writeBack(engine::DbfFile& file, const Columns& c, std::vector<Account>& accounts)
+// True when it wrote a record.
+bool writeBack(engine::DbfFile& file, const Columns& c, std::vector<Account>& accounts)
 {
+    bool wrote = false;
     engine::StoredRecord record(file);
     for (Account& a : accounts) {
         const bool parentChanged = a.parent != a.storedParent;
@@ -117,12 +121,14 @@ void writeBack(engine::DbfFile& file, const Columns& c, std::vector<Account>& ac
         if (budgetChanged)
             record.set(c.budget, engine::Value());
         record.write();
+        wrote = true;
         a.storedParent = a.parent;
         a.storedLevel = a.level;
         a.storedHasSubaccounts = a.hasSubaccounts;
         a.storedHasSubaccountsNull = false;
         a.storedBudgetBlank = a.budgetBlank;
     }
+    return wrote;
 }
 
 struct Stop {
@@ -194,11 +200,6 @@ int CheckAccountTree(engine::Table& accounts, ProjectState& state, int series, b
 {
     if (series < -1 || series >= kSeriesCount)
         return TreeFault::None;
-    auto status = [&](const QString& text, bool busy) {
-        if (ui.status)
-            ui.status(text, busy);
-    };
-    status(kyo::tr("Just a moment . . ."), true);
     // the status bar shows the project again however the check ends
     struct StatusRestore {
         const AccountTreeUi& ui;
@@ -219,39 +220,70 @@ int CheckAccountTree(engine::Table& accounts, ProjectState& state, int series, b
     const int first = series < 0 ? 0 : series;
     const int last = series < 0 ? kSeriesCount - 1 : series;
     int result = TreeFault::None;
-    for (int s = first; s <= last && result == TreeFault::None; ++s) {
-        const QString digit = QString::number(s);
-        status(kyo::tr("Checking SubLevels ") + digit, true);
-        std::vector<Account> list = readSeries(file, columns, digit);
-        for (;;) {
-            resetLevels(list);
-            int depth = 0;
-            const Stop stop = levelAccounts(list, depth);
-            writeBack(file, columns, list);
-            if (stop.fault == TreeFault::None) {
-                state.greatestDepth[static_cast<size_t>(s)] = depth;
-                break;
+    // The check runs as a job (the progress window over the opening, the
+    // terminal line of kyo --check). A stop is taken only before the first
+    // record is written: once a repair is made the check runs to its end.
+    std::optional<engine::EngineError> engineFailure;
+    const auto checkSeries = [&](jobs::JobControl& control) {
+        bool wrote = false;
+        for (int s = first; s <= last && result == TreeFault::None; ++s) {
+            const QString digit = QString::number(s);
+            control.report(static_cast<double>(s - first) / (last - first + 1), kyo::tr("Checking SubLevels ") + digit);
+            if (!wrote)
+                control.checkStop();
+            std::vector<Account> list = readSeries(file, columns, digit);
+            for (;;) {
+                resetLevels(list);
+                int depth = 0;
+                const Stop stop = levelAccounts(list, depth);
+                wrote = writeBack(file, columns, list) || wrote;
+                if (stop.fault == TreeFault::None) {
+                    state.greatestDepth[static_cast<size_t>(s)] = depth;
+                    break;
+                }
+                state.failingCode[static_cast<size_t>(s)] = list[stop.atHand].code;
+                if (!ask || !ui.dialogs) {
+                    result = stop.fault;
+                    break;
+                }
+                Account& faulty = list[stop.levelled];
+                const QString text = AccountTreeMessage(stop.fault) + QStringLiteral(" (") + faulty.code + QLatin1Char(')');
+                platform::Answer answer = platform::Answer::Cancel;
+                // the question is asked on the window thread
+                jobs::onStartingThread([&] {
+                    answer = ui.dialogs->message(
+                        { platform::MessageKind::Warning, text, platform::Buttons::OkCancel, 0, {}, {}, {} });
+                });
+                if (answer != platform::Answer::Ok) {
+                    result = TreeFault::Cancelled;
+                    break;
+                }
+                // the repair: the account becomes a top account, and the series is checked again
+                faulty.parent.clear();
+                wrote = writeBack(file, columns, list) || wrote;
             }
-            state.failingCode[static_cast<size_t>(s)] = list[stop.atHand].code;
-            if (!ask || !ui.dialogs) {
-                result = stop.fault;
-                break;
-            }
-            Account& faulty = list[stop.levelled];
-            const QString text = AccountTreeMessage(stop.fault) + QStringLiteral(" (") + faulty.code + QLatin1Char(')');
-            const platform::Answer answer
-                = ui.dialogs->message({ platform::MessageKind::Warning, text, platform::Buttons::OkCancel, 0, {}, {}, {} });
-            if (answer != platform::Answer::Ok) {
-                if (ui.projectName)
-                    ui.projectName->clear();
-                result = TreeFault::Cancelled;
-                break;
-            }
-            // the repair: the account becomes a top account, and the series is checked again
-            faulty.parent.clear();
-            writeBack(file, columns, list);
         }
-    }
+        control.report(1);
+    };
+    static jobs::DirectRunner direct;
+    jobs::JobRunner& runner = ui.dialogs ? ui.dialogs->jobRunner() : direct;
+    const jobs::Outcome outcome = runner.run(
+        { kyo::tr("Just a moment . . ."), QStringLiteral("PrgAcc"), 0, {}, false }, [&](jobs::JobControl& control) {
+            try {
+                checkSeries(control);
+            } catch (const engine::EngineError& e) {
+                engineFailure = e; // thrown again on the calling thread, as it was
+            }
+        });
+
+    if (outcome.stopped())
+        result = TreeFault::Cancelled;
+    if (engineFailure)
+        throw *engineFailure;
+    if (outcome.failed())
+        throw engine::EngineError(outcome.error, file.path());
+    if (result == TreeFault::Cancelled && ui.projectName)
+        ui.projectName->clear();
 
     accounts.setFilter({});
     return result;

@@ -83,7 +83,7 @@ void copyProject(const QString& from, const QString& to)
 struct BackupFixture : test::SampleProjectFixture {
     int opened = 0;
     backup::BackupCommands commands { app, dialogs,
-        { {}, {}, [this] { ++opened; }, [] { return QDateTime(QDate(2026, 12, 24), QTime(9, 5)); } } };
+        { {}, [this] { ++opened; }, [] { return QDateTime(QDate(2026, 12, 24), QTime(9, 5)); } } };
     QString backups;
 
     BackupFixture() : test::SampleProjectFixture(kProgramFolder, 300)
@@ -767,4 +767,67 @@ TEST(ProjectBackup, WaitsForOperationsOfOtherCopiesAndTheyWaitForIt)
     }
     store::OperationSlot::setWaitMs(wait);
     EXPECT_TRUE(store::pendingOperationFiles(f.demo).isEmpty());
+}
+
+// Cancel at every few steps of a backup and of a restore over a project:
+// the job ends at the step's next point of stopping, and what it ends with
+// is the state before, byte for byte (no archive, or the target's old
+// project untouched), or, cancelled only after its last step, the state after.
+TEST(BackupCommands, CancelAtAnyStepLeavesTheStateBefore)
+{
+    BackupFixture f;
+    const QString archive = f.backupTo(QStringLiteral("Demo01.zip"));
+    ASSERT_EQ(f.lastMessage(), QStringLiteral("Backup done: ") + archive);
+    const int backupSteps = f.dialogs.jobs().steps();
+    ASSERT_GT(backupSteps, 3);
+    EXPECT_EQ(f.dialogs.jobs().titles(), QStringList {QStringLiteral("Backup")});
+    EXPECT_EQ(f.dialogs.jobs().texts().back(), QStringLiteral("Backup: Demo01.zip"));
+    const QStringList project = test::folderSnapshot(f.demo);
+    const QStringList backups = test::folderSnapshot(f.backups);
+    for (const int step : {1, 2, backupSteps / 2, backupSteps - 1}) {
+        SCOPED_TRACE(step);
+        f.dialogs.clear();
+        f.dialogs.jobs().stopAtStep(step);
+        f.backupTo(QStringLiteral("Demo02.zip"));
+        EXPECT_TRUE(f.dialogs.jobs().outcome().stopped());
+        EXPECT_EQ(f.dialogs.messageTexts(), QStringList {QStringLiteral("Backup to same drive is NOT recommended.\nContinue?")});
+        EXPECT_EQ(test::folderSnapshot(f.demo), project);
+        EXPECT_EQ(test::folderSnapshot(f.backups), backups);
+    }
+
+    const QString target = f.otherProject(QStringLiteral("Other"), 40, 7);
+    const QStringList other = test::folderSnapshot(target);
+    f.dialogs.jobs().stopAtStep(0);
+    f.dialogs.clear();
+    f.dialogs.answerFile(archive);
+    f.dialogs.answerText(target);
+    f.dialogs.answer(Answer::Yes);
+    f.commands.restore();
+    ASSERT_EQ(f.lastMessage(), QStringLiteral("Restore done"));
+    const int restoreSteps = f.dialogs.jobs().steps();
+    ASSERT_GT(restoreSteps, 3);
+    const QStringList restored = test::folderSnapshot(target);
+    ASSERT_NE(restored, other);
+    for (const int step : {1, 2, restoreSteps / 2, restoreSteps - 1, restoreSteps}) {
+        SCOPED_TRACE(step);
+        // the other project as it was, made again the same
+        QDir(target).removeRecursively();
+        f.otherProject(QStringLiteral("Other"), 40, 7);
+        ASSERT_EQ(test::folderSnapshot(target), other);
+        f.dialogs.clear();
+        f.dialogs.jobs().stopAtStep(step);
+        f.dialogs.answerFile(archive);
+        f.dialogs.answerText(target);
+        f.dialogs.answer(Answer::Yes);
+        f.opened = 0;
+        f.commands.restore();
+        if (f.lastMessage() == QStringLiteral("Restore done")) {
+            // the stop came after the extraction: the restore is whole
+            EXPECT_GE(step, restoreSteps - 1);
+            EXPECT_EQ(test::folderSnapshot(target), restored);
+        } else {
+            EXPECT_EQ(test::folderSnapshot(target), other);
+            EXPECT_EQ(f.opened, 0);
+        }
+    }
 }

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -97,26 +96,4 @@ TEST(TFrmRes, CancelRestoresNothing)
     EXPECT_TRUE(f.dialogs.messageTexts().isEmpty());
     EXPECT_EQ(f.opened, 0);
     EXPECT_EQ(QDir(f.root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
-}
-
-// The progress window of a long backup or restore: its Cancel ends the work
-// at the next step.
-TEST(TFrmRes, ProgressWindowCancels)
-{
-    RestoreWindowFixture f;
-    std::unique_ptr<backup::ProgressWindow> progress =
-        f.subsystem->progressWindow(QStringLiteral("Backup: Demo01.zip"));
-    ASSERT_TRUE(progress);
-    EXPECT_TRUE(progress->update(0.4));
-    auto* dialog = f.main.findChild<QProgressDialog*>(QStringLiteral("PrgBak"));
-    ASSERT_TRUE(dialog);
-    dialog->show();
-    EXPECT_EQ(dialog->labelText(), QStringLiteral("Backup: Demo01.zip"));
-    EXPECT_EQ(dialog->value(), 400);
-    auto* cancel = dialog->findChild<QPushButton*>();
-    ASSERT_TRUE(cancel);
-    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
-    test::saveScreenshot(dialog, QStringLiteral("PrgBak"));
-    QTest::mouseClick(cancel, Qt::LeftButton);
-    EXPECT_FALSE(progress->update(0.5));
 }

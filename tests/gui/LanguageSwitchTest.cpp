@@ -55,7 +55,7 @@ TEST(LanguageSwitch, EveryWindowTakesTheNewLanguageAndGivesItBack)
     app::GuiShell shell(folder.path(), folder.configHome());
     ASSERT_TRUE(translation::selectLanguage(folder.path(), QStringLiteral("EN")));
     app::TFrmAll& main = shell.mainWindow();
-    const char* names[] = {"TFrmAcc", "TFrmBal", "TFrmChr", "TFrmCur", "TFrmFlt", "TFrmHlp", "TFrmImp", "TFrmNew", "TFrmPas",
+    const char* names[] = {"TFrmAcc", "TFrmChr", "TFrmCur", "TFrmFlt", "TFrmHlp", "TFrmImp", "TFrmNew", "TFrmPas",
         "TFrmPrf", "TFrmPrj", "TFrmPyr", "TFrmRes", "TFrmRpt", "TFrmVou", "TFrmVouBrowse"};
     std::vector<std::pair<QString, QWidget*>> windows {{QStringLiteral("TFrmAll"), &main}};
     for (const char* name : names) {

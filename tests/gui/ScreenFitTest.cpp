@@ -118,5 +118,5 @@ TEST(ScreenFit, EveryWindowFitsTheScreenWithALargeDesktopFont)
         EXPECT_TRUE(fitsTheScreen(w)) << w->objectName().toStdString() << ": " << w->width() << " x " << w->height();
         EXPECT_LE(w->minimumHeight(), test::kTallestWindow) << w->objectName().toStdString();
     }
-    EXPECT_GE(windows, 14);
+    EXPECT_GE(windows, 13); // the progress window of long work is made for each job
 }

@@ -1,6 +1,7 @@
 #include "SessionFixture.h"
 
 #include "store/PendingOperation.h"
+#include "support/FolderState.h"
 
 #include <QFileInfo>
 
@@ -174,4 +175,62 @@ TEST(ImportSession, TheOpeningUndoesAnImportItsCopyLeft)
         << f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(readTable(vouchers).size(), count);
     EXPECT_TRUE(store::pendingOperationFiles(f.target).isEmpty());
+}
+
+// Cancel at each step of Next (the conversion) and of Proceed (the safety
+// archive, then the append): until the vouchers are appended the project
+// is byte for byte as before and the run can be started again; a stop after
+// that comes too late and the import is whole.
+TEST(ImportSession, CancelAtAnyStepLeavesTheProjectAsItWas)
+{
+    const auto prepared = [](SessionFixture& f) {
+        EXPECT_TRUE(f.open());
+        f.logic->open();
+        f.logic->leaveSource(f.source, QString(), QString());
+        f.logic->settings.levels = QStringLiteral("99999");
+        f.dialogs.acceptPlainBoxes(true);
+    };
+    int steps = 0;
+    {
+        SessionFixture f(40);
+        prepared(f);
+        const QStringList before = folderSnapshot(f.target);
+        // Next cancelled at its first step: nothing held, nothing written
+        f.dialogs.jobs().stopAtStep(1);
+        f.logic->proceed();
+        EXPECT_TRUE(f.dialogs.jobs().outcome().stopped());
+        EXPECT_FALSE(f.logic->printPanel);
+        EXPECT_EQ(folderSnapshot(f.target), before);
+        EXPECT_TRUE(f.dialogs.messageTexts().isEmpty());
+        f.dialogs.jobs().stopAtStep(0);
+        f.logic->proceed();
+        ASSERT_TRUE(f.logic->printPanel);
+        f.logic->proceed();
+        ASSERT_TRUE(f.dialogs.jobs().outcome().finished());
+        EXPECT_EQ(f.dialogs.jobs().titles().mid(f.dialogs.jobs().titles().size() - 3),
+            (QStringList { QStringLiteral("Import"), QStringLiteral("Import"), QStringLiteral("Import") }));
+        steps = f.dialogs.jobs().steps();
+        ASSERT_GE(steps, 3);
+    }
+    for (const int step : { 1, 2, steps / 2, steps - 1, steps }) {
+        SCOPED_TRACE(step);
+        SessionFixture f(40);
+        prepared(f);
+        const int before = f.targetVouchers();
+        f.logic->proceed();
+        ASSERT_TRUE(f.logic->printPanel);
+        const QStringList snapshot = folderSnapshot(f.target);
+        f.dialogs.jobs().stopAtStep(step);
+        f.logic->proceed();
+        if (step == 1) {
+            EXPECT_TRUE(f.dialogs.jobs().outcome().stopped());
+        }
+        if (f.dialogs.jobs().outcome().stopped()) {
+            EXPECT_EQ(folderSnapshot(f.target), snapshot);
+            EXPECT_FALSE(f.logic->printPanel);
+            EXPECT_TRUE(f.dialogs.messageTexts().isEmpty());
+        } else {
+            EXPECT_EQ(f.targetVouchers(), before + 40);
+        }
+    }
 }

@@ -1,4 +1,5 @@
 #include "NewProjectFixture.h"
+#include "support/FolderState.h"
 
 #include "newproject/NewProjectRules.h"
 #include "periods/PeriodStep.h"
@@ -447,6 +448,56 @@ TEST(NewProject, CopyConvertsBalancesAtTheProjectsRatesThroughThePeriodsJob)
     const std::vector<Row> vouchers = readTable(copy + QStringLiteral("KyoVou.dbf"));
     ASSERT_EQ(vouchers.size(), 1u);
     EXPECT_NEAR(vouchers[0][VOUAMT].toDouble(), euros, 1e-9);
+}
+
+// Cancel at each step of making a copy with balances (the tables copied one
+// by one, then the calculation): the open project, the projects list and
+// the new folder are byte for byte as before, and the window stays on its
+// step; a stop after the calculation comes too late and the copy is made.
+TEST(NewProject, CancelAtAnyStepLeavesEverythingAsItWas)
+{
+    const auto copyWithBalances = [](NewProjectFixture& f) {
+        NewProject& n = *f.logic;
+        n.start(NewProject::Describe);
+        n.description = QStringLiteral("Copy");
+        n.folder = f.folder("Copy");
+        EXPECT_EQ(n.accept(), Outcome::Next) << n.error().toStdString();
+        n.toggleClose(true);
+        n.toggleBalances(true);
+        n.account = 0;
+        return n.accept();
+    };
+    int steps = 0;
+    {
+        NewProjectFixture f;
+        ASSERT_TRUE(f.openSource());
+        ASSERT_EQ(copyWithBalances(f), Outcome::CloseWithOk) << f.logic->error().toStdString();
+        EXPECT_EQ(f.dialogs.jobs().titles().last(), QStringLiteral("New Project"));
+        steps = f.dialogs.jobs().steps();
+        ASSERT_GE(steps, 8); // seven tables, then the calculation
+    }
+    for (const int step : { 1, 4, 7, 8, steps - 1, steps }) {
+        SCOPED_TRACE(step);
+        NewProjectFixture f;
+        ASSERT_TRUE(f.openSource());
+        const QStringList source = folderSnapshot(f.source);
+        const QByteArray list = readFile(f.app.settingsFile);
+        const QString copy = f.folder("Copy");
+        f.dialogs.jobs().stopAtStep(step);
+        const Outcome outcome = copyWithBalances(f);
+        if (f.dialogs.jobs().outcome().finished() && outcome == Outcome::CloseWithOk) {
+            EXPECT_GT(step, 7);
+            EXPECT_TRUE(store::readHeader(f.source, f.app.today).closed);
+            continue;
+        }
+        EXPECT_EQ(outcome, Outcome::Stay);
+        EXPECT_TRUE(f.logic->error().isEmpty()) << f.logic->error().toStdString();
+        EXPECT_TRUE(f.session->isOpen());
+        EXPECT_FALSE(f.session->header.closed);
+        EXPECT_EQ(folderSnapshot(f.source), source);
+        EXPECT_EQ(readFile(f.app.settingsFile), list);
+        EXPECT_TRUE(!QFileInfo::exists(copy) || folderSnapshot(copy).isEmpty()) << folderSnapshot(copy).join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 } // namespace

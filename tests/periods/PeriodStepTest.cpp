@@ -1,5 +1,6 @@
 
 #include "PeriodFixture.h"
+#include "support/FolderState.h"
 
 #include <QTemporaryDir>
 #include <csignal>
@@ -83,11 +84,7 @@ TEST(PeriodStep, RefusalsAndAnswersOtherThanYesChangeNothing)
         for (Answer a : c.answers)
             f.dialogs.answer(a);
         if (c.cancelCalculation)
-            f.balances.answer = [](periods::BalanceJob job) {
-                std::atomic<bool> stop { true };
-                job.stop = &stop;
-                return periods::calculateBalances(job);
-            };
+            f.dialogs.jobs().stopAtStep(1);
         f.dialogs.acceptPlainBoxes(true);
         f.stepper->PeriodStep();
         EXPECT_EQ(f.dialogs.messageTexts(), c.texts);
@@ -180,6 +177,52 @@ TEST(PeriodStep, ShiftBalancesCarriesThePeriodAmountForward)
 }
 
 } // namespace
+
+// Cancel at each step of the calculation that closes a period and of the
+// one that opens the next (while the archive already grows): the project
+// is byte for byte as before, and a stop after the calculation's last test
+// for one comes too late: the step is made whole.
+TEST(PeriodStep, CancelAtAnyStepLeavesTheProjectAsItWas)
+{
+    for (const bool closed : { false, true }) {
+        SCOPED_TRACE(closed ? "opening" : "closing");
+        int steps = 0;
+        {
+            PeriodFixture f(closed, QDate(2025, 2, 10));
+            ASSERT_TRUE(f.open());
+            f.dialogs.answer(Answer::Yes);
+            f.stepper->PeriodStep();
+            ASSERT_TRUE(f.dialogs.jobs().outcome().finished());
+            EXPECT_EQ(f.dialogs.jobs().titles().last(), QStringLiteral("Calculating Balances"));
+            steps = f.dialogs.jobs().steps();
+            ASSERT_GE(steps, 4);
+        }
+        for (const int step : { 1, 2, 3, steps / 2, steps - 1, steps }) {
+            SCOPED_TRACE(step);
+            PeriodFixture f(closed, QDate(2025, 2, 10));
+            ASSERT_TRUE(f.open());
+            const QStringList before = test::folderSnapshot(f.project);
+            f.dialogs.answer(Answer::Yes);
+            f.dialogs.jobs().stopAtStep(step);
+            f.stepper->PeriodStep();
+            EXPECT_TRUE(f.dm->TblAcc.isOpen());
+            // the calculation tests for a stop every twenty vouchers; one asked
+            // for after its last test comes too late
+            if (step <= steps / 2) {
+                EXPECT_TRUE(f.dialogs.jobs().outcome().stopped());
+            }
+            if (f.dialogs.jobs().outcome().stopped()) {
+                EXPECT_EQ(test::folderSnapshot(f.project), before);
+                EXPECT_EQ(f.session->header.closed, closed);
+                EXPECT_EQ(standOf(MoveState::read(f.project), closed), Stand::Before);
+            } else {
+                EXPECT_TRUE(f.dialogs.jobs().outcome().finished());
+                EXPECT_EQ(f.session->header.closed, !closed);
+                EXPECT_EQ(standOf(MoveState::read(f.project), closed), Stand::After);
+            }
+        }
+    }
+}
 
 // The period step reads the currencies and runs the calculation through the
 // services it was given: its jobs count and convert with the currency

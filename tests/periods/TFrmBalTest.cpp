@@ -2,14 +2,18 @@
 #include "platform/HelpContext.h"
 #include "core/HelpContexts.h"
 
-#include "periods/TFrmBal.h"
+#include "periods/BalanceRun.h"
+#include "platform/JobWindow.h"
 #include "platform/QtDialogs.h"
 #include "support/GuiTestSupport.h"
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QApplication>
 #include <QTest>
+#include <QThread>
 #include <thread>
 
 using namespace kyo;
@@ -18,19 +22,18 @@ using namespace kyo::test;
 namespace
 {
 
-// A main window to centre over, and a project of 100 vouchers on as many
-// value dates, so each voucher asks for a rate of its own.
+// A main window to centre over, the windows' runner, and a project of 100
+// vouchers on as many value dates, so each voucher asks for a rate of its own.
 struct BalanceWindow {
     QWidget main;
     platform::ScriptedDialogs dialogs;
+    platform::QtJobRunner runner { [this] { return &main; } };
     BalanceFixture f;
-    std::unique_ptr<periods::TFrmBal> window;
 
     BalanceWindow()
     {
         main.setGeometry(100, 80, 801, 601);
         main.show();
-        window = std::make_unique<periods::TFrmBal>(dialogs, &main);
         f.accounts({ { "0", "S", "000000", "" }, { "0", "T", "100000", "" } });
         std::vector<Row> rows;
         for (int i = 1; i <= 100; ++i)
@@ -38,59 +41,103 @@ struct BalanceWindow {
         f.current(rows);
         f.job.select(definition::ReportDefinition::fromStored(QStringLiteral("Z00000000EURCt01-03-0531-03-05")));
     }
-    QString label(const char* name) const { return window->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
+    QWidget* window() const { return runner.window(); }
+    QString label(const char* name) const { return window()->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
 };
 
-TEST(TFrmBal, ShowsProgressCentredAndCancelsWithinTwentyVouchers)
+// The runner's window as the balance calculation shows it: it appears after
+// the short delay, centred over the window that started the job, with the
+// three lines and Cancel; Cancel ends the job within twenty vouchers and the
+// accounts stay as they were. The result comes back on the window thread.
+TEST(TFrmBal, TheRunnersWindowShowsProgressCentredAndCancelsWithinTwentyVouchers)
 {
     BalanceWindow w;
-    // the worker stops at the 30th voucher's rate until the window is cancelled
+    // the worker stops at the 30th voucher's rate until Cancel is pressed
     std::atomic<int> asked { 0 };
-    periods::TFrmBal* window = w.window.get();
-    w.f.job.rate = [&asked, window](QStringView, QDate) {
+    w.f.job.rate = [&asked](QStringView, QDate) {
         if (++asked == 2 * 30)
-            while (!window->stopRequested())
+            while (!jobs::JobControl::current()->stopRequested())
                 std::this_thread::yield();
         return 1.0;
     };
-    w.window->start(w.f.job);
-    QTRY_COMPARE(w.label("LblRec"), QStringLiteral("Processing voucher 20 / 100"));
-    EXPECT_EQ(w.window->windowTitle(), QStringLiteral("Calculating Balances"));
-    EXPECT_EQ(w.label("LblDat"), QStringLiteral("Date = 31/03/05"));
-    EXPECT_EQ(w.label("LblCur"), QStringLiteral("Converting to EUR"));
-    EXPECT_TRUE(w.window->findChild<QLabel*>(QStringLiteral("LblCur"))->isVisible());
-    const QRect main = w.main.frameGeometry();
-    const QRect own = w.window->frameGeometry();
-    EXPECT_EQ(own.left(), main.left() + (main.width() - own.width()) / 2);
-    EXPECT_EQ(own.top(), main.top() + (main.height() - own.height()) / 2);
-    saveScreenshot(w.window.get(), QStringLiteral("TFrmBal-progress"));
-    EXPECT_EQ(kyo::platform::helpContextOf(w.window.get()), kyo::app::help::kBalanceCalculation);
-
-    const QByteArray before = fileHash(w.f.job.accountsPath);
-    QTest::mouseClick(w.window->findChild<QPushButton*>(QStringLiteral("BtnEsc")), Qt::LeftButton);
-    QTRY_VERIFY(w.window->finished());
-    EXPECT_EQ(w.window->result().outcome, periods::Cancelled);
-    EXPECT_EQ(w.window->QDialog::result(), periods::Cancelled);
+    QByteArray before;
+    bool checked = false;
+    whenModalShown([&](QWidget* modal) {
+        ASSERT_EQ(modal, w.window());
+        QTRY_COMPARE(w.label("LblRec"), QStringLiteral("Processing voucher 20 / 100"));
+        EXPECT_EQ(modal->windowTitle(), QStringLiteral("Calculating Balances"));
+        EXPECT_EQ(modal->objectName(), QStringLiteral("TFrmBal"));
+        EXPECT_EQ(w.label("LblDat"), QStringLiteral("Date = 31/03/05"));
+        EXPECT_EQ(w.label("LblCur"), QStringLiteral("Converting to EUR"));
+        EXPECT_TRUE(modal->findChild<QLabel*>(QStringLiteral("LblCur"))->isVisible());
+        EXPECT_EQ(modal->findChild<QProgressBar*>(QStringLiteral("PrgJob"))->value(), 200);
+        const QRect main = w.main.frameGeometry();
+        const QRect own = modal->frameGeometry();
+        EXPECT_EQ(own.left(), main.left() + (main.width() - own.width()) / 2);
+        EXPECT_EQ(own.top(), main.top() + (main.height() - own.height()) / 2);
+        EXPECT_EQ(kyo::platform::helpContextOf(modal), kyo::app::help::kBalanceCalculation);
+        // a click on the main window meanwhile goes nowhere
+        EXPECT_EQ(QApplication::activeModalWidget(), modal);
+        saveScreenshot(modal, QStringLiteral("TFrmBal-progress"));
+        before = fileHash(w.f.job.accountsPath);
+        auto* cancel = modal->findChild<QPushButton*>(QStringLiteral("BtnEsc"));
+        EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        EXPECT_FALSE(cancel->isEnabled());
+        checked = true;
+    });
+    const periods::BalanceResult r = periods::runBalanceJob(w.runner, w.f.job);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(r.outcome, periods::Cancelled);
+    EXPECT_TRUE(r.error.isEmpty());
+    EXPECT_EQ(w.window(), nullptr);
     EXPECT_EQ(fileHash(w.f.job.accountsPath), before);
 }
 
-TEST(TFrmBal, ClosesWithNineWhenDoneAndReportsAnEngineErrorAfterClosing)
+TEST(TFrmBal, AQuickJobShowsNoWindowAndAnEngineErrorComesBackAsTheResult)
 {
     BalanceWindow w;
     w.f.job.select(definition::ReportDefinition::fromStored(QStringLiteral("Z00000000EURAt01-03-0531-03-05"))); // mode A: no currency line
-    w.window->start(w.f.job);
-    QTRY_VERIFY(w.window->finished());
-    EXPECT_EQ(w.window->result().outcome, periods::Completed);
-    EXPECT_EQ(w.window->QDialog::result(), periods::Completed);
-    EXPECT_FALSE(w.window->findChild<QLabel*>(QStringLiteral("LblCur"))->isVisibleTo(w.window.get()));
+    const periods::BalanceResult done = periods::runBalanceJob(w.runner, w.f.job);
+    EXPECT_EQ(done.outcome, periods::Completed);
     EXPECT_DOUBLE_EQ(w.f.periodAmounts()["0:100000"], -100.0);
 
     QFile::remove(w.f.folder.file(QStringLiteral("KyoVob.dbf")));
-    w.dialogs.acceptPlainBoxes(true);
-    const periods::BalanceResult r = w.window->run(w.f.job);
+    const periods::BalanceResult r = periods::runBalanceJob(w.runner, w.f.job);
     EXPECT_EQ(r.outcome, periods::Cancelled);
-    ASSERT_EQ(w.dialogs.messageTexts().size(), 1);
-    EXPECT_TRUE(w.dialogs.messageTexts().front().contains(QLatin1String("KyoVob"))) << w.dialogs.messageTexts().front().toStdString();
+    EXPECT_TRUE(r.error.contains(QLatin1String("KyoVob"))) << r.error.toStdString();
+    EXPECT_TRUE(w.dialogs.messageTexts().isEmpty());
+}
+
+// A question a job asks from its worker (the account check's repair) is a
+// box on the window thread above the job's window, which shows for it at
+// once; the box takes the click and the job goes on with the answer.
+TEST(JobWindow, AJobsQuestionIsABoxAboveItsWindow)
+{
+    QWidget main;
+    main.setGeometry(100, 80, 801, 601);
+    main.show();
+    platform::QtDialogs boxes(&main);
+    bool onWorker = false;
+    platform::Answer answer = platform::Answer::Ok;
+    QString under;
+    whenModalShown([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        under = box->parentWidget() ? box->parentWidget()->objectName() : QString();
+        saveScreenshot(box, QStringLiteral("JobWindow-question"));
+        box->escapeButton()->click(); // Cancel
+    });
+    const jobs::Outcome outcome = boxes.jobRunner().run({ QStringLiteral("Check"), {}, 0, {}, false },
+        [&](jobs::JobControl& control) {
+            onWorker = QThread::currentThread() != qApp->thread();
+            control.report(0.5, QStringLiteral("Checking SubLevels 0"));
+            answer = boxes.ask(platform::MessageKind::Warning, QStringLiteral("Level too deep (B1)"), platform::Buttons::OkCancel);
+        });
+    EXPECT_TRUE(outcome.finished());
+    EXPECT_TRUE(onWorker);
+    EXPECT_EQ(answer, platform::Answer::Cancel);
+    EXPECT_EQ(under, QStringLiteral("FrmJob"));
 }
 
 // The closing question as the user sees it; No leaves the period open.

@@ -1,9 +1,11 @@
 #include "FlatFixture.h"
 #include "support/GuiApplication.h"
 
+#include "core/Job.h"
 #include "reportengine/PagePainter.h"
 #include "reportengine/PreparedReport.h"
 
+#include <QDir>
 #include <cmath>
 #include <map>
 #include <set>
@@ -196,6 +198,52 @@ TEST(FlatPdf, FailedWriteLeavesNoFile)
     EXPECT_FALSE(reportengine::writePdf(prepared, target, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(target));
+}
+
+// Preparing and writing as jobs, stopped at each few steps: preparing
+// stops after a page, writing after a page with no file at the target and
+// an older file as it was; a preparation not stopped gives every page.
+TEST(FlatPdf, AStoppedPreparationOrWriteLeavesNoFile)
+{
+    FlatFixture f;
+    for (int n = 1; n <= 300; ++n)
+        f.addRow(n, n * 1.25, QStringLiteral("Line %1").arg(n));
+    const reportengine::PreparedReport whole = prepareWithPageCount(f);
+    ASSERT_GE(whole.pageCount(), 4);
+    for (const int step : { 1, 2, 3 }) {
+        SCOPED_TRACE(step);
+        jobs::DirectRunner runner([step](const jobs::Progress& p) {
+            if (p.step == step)
+                jobs::JobControl::current()->requestStop();
+        });
+        const jobs::Outcome prepared = runner.run({}, [&f](jobs::JobControl&) { reportengine::Prepare(f.layout.report()); });
+        EXPECT_TRUE(prepared.stopped());
+    }
+    const QString target = f.folder + QStringLiteral("flat.pdf");
+    QFile older(target);
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("older");
+    older.close();
+    const auto entries = [&f] { return QDir(f.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    const QStringList before = entries();
+    for (const int step : { 1, 2, whole.pageCount() - 1 }) {
+        SCOPED_TRACE(step);
+        jobs::DirectRunner runner([step](const jobs::Progress& p) {
+            if (p.step == step)
+                jobs::JobControl::current()->requestStop();
+        });
+        const jobs::Outcome written = runner.run({}, [&](jobs::JobControl& control) {
+            reportengine::writePdf(whole, target, nullptr, [&control](int page, int pages) {
+                control.report(double(page) / pages);
+                control.checkStop();
+            });
+        });
+        EXPECT_TRUE(written.stopped());
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("older"));
+        EXPECT_EQ(entries(), before); // nothing written beside it is left either
+    }
 }
 
 // The paper comes from the printer set-up, else from the language: a

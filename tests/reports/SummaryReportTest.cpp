@@ -1,4 +1,5 @@
 #include "SummaryFixture.h"
+#include "periods/BalanceRun.h"
 #include "reportengine/FlatFixture.h"
 
 #include "reportengine/DisplayMask.h"
@@ -429,6 +430,31 @@ TEST(SummaryFailures, CancelledCalculationShowsNothingAndChangesNoProjectTable)
         EXPECT_TRUE(f.output.deliveries.empty());
         EXPECT_TRUE(f.dialogs.messageTexts().isEmpty()) << f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(projectTables(f.demo), before);
+    }
+}
+
+// Cancel at each step of a Summary report as the windows run it (the two
+// balance calculations, then the preparation of its pages, each a job):
+// nothing is shown and no project table changes; a run not stopped shows
+// the report once.
+TEST(SummaryFailures, CancelAtAnyStepShowsNothingAndChangesNoProjectTable)
+{
+    for (const int step : { 1, 2, 3, 4, 6, 9, 14 }) {
+        SCOPED_TRACE(step);
+        SummaryFixture f;
+        const auto before = projectTables(f.demo);
+        // the calculation as the program runs it: a job through the runner
+        f.balances.shows = true;
+        f.balances.answer = [&f](const periods::BalanceJob& job) { return periods::runBalanceJob(f.dialogs.jobRunner(), job); };
+        f.definition = definitionOf(QLatin1Char('S'), false, "111", QLatin1Char('9'), "EUR", QLatin1Char('C'));
+        f.dialogs.jobs().stopAtStep(step);
+        f.run->RunReport();
+        EXPECT_TRUE(f.dialogs.messageTexts().isEmpty()) << f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(projectTables(f.demo), before);
+        if (step == 1) {
+            EXPECT_TRUE(f.dialogs.jobs().outcome().stopped());
+        }
+        EXPECT_EQ(f.output.deliveries.size(), f.dialogs.jobs().outcome().stopped() ? 0u : 1u);
     }
 }
 

@@ -731,6 +731,29 @@ TEST(VoucherReport, IndexLineNamesTheSortFields)
     }
 }
 
+// Cancel while the period's vouchers are read (a job of two statements, a
+// stop taken before each): nothing is written, no word is said, and the
+// next run shows the report.
+TEST(VoucherReport, CancelAtAnyStepShowsNothing)
+{
+    gui();
+    VoucherRun f(40);
+    f.definition = definition('@', '@', "00100", QStringLiteral("acd"));
+    for (const int step : { 1, 2 }) {
+        SCOPED_TRACE(step);
+        f.dialogs.jobs().stopAtStep(step);
+        f.run->RunReport();
+        EXPECT_TRUE(f.dialogs.jobs().outcome().stopped());
+        EXPECT_EQ(f.files.count, 0);
+        EXPECT_TRUE(f.run->failure().isEmpty()) << f.run->failure().toStdString();
+        EXPECT_TRUE(f.dialogs.messageTexts().isEmpty());
+    }
+    f.dialogs.jobs().stopAtStep(0);
+    f.run->RunReport();
+    EXPECT_EQ(f.files.count, 1) << f.run->failure().toStdString();
+    EXPECT_EQ(f.dialogs.jobs().titles().last(), f.run->ReportTitle());
+}
+
 // An output that fails as a full disk would the first time, inside the
 // run, and writes the files after that.
 struct FailingOnceOutput : FileOutput {

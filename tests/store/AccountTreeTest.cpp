@@ -1,5 +1,6 @@
 #include "ProjectFixture.h"
 
+#include "support/FolderState.h"
 #include "support/ScriptedDialogs.h"
 #include "store/AccountTree.h"
 
@@ -264,15 +265,42 @@ TEST(AccountTree, CancelAtTheRepairQuestionEndsWithSixAndClearsTheProjectName)
     EXPECT_EQ(chart.levels("1")["C2"].level, 0); // never reached
 }
 
-TEST(AccountTree, TellsTheStatusBarWhatItDoes)
+// The check runs as a job that tells each series it checks; the status bar
+// shows the project again at its end. Cancelled before it writes anything,
+// the opening fails and the accounts stay as they were; once a repair is
+// written the check runs to its end.
+TEST(AccountTree, RunsAsAJobThatTellsEachSeriesAndStopsOnlyBeforeItWrites)
 {
-    Chart chart({ { "0", "E", "A1", "" }, { "1", "E", "B1", "" } });
-    ASSERT_EQ(chart.check(-1), 0);
-    EXPECT_EQ(chart.statusLines,
-        QStringList({ QStringLiteral("*Just a moment . . ."), QStringLiteral("*Checking SubLevels 0"),
-            QStringLiteral("*Checking SubLevels 1"), QStringLiteral("*Checking SubLevels 2"),
-            QStringLiteral("*Checking SubLevels 3"), QStringLiteral("*Checking SubLevels 4"),
-            QStringLiteral("Demo") }));
+    {
+        Chart chart({ { "0", "E", "A1", "" }, { "1", "E", "B1", "" } });
+        platform::ScriptedDialogs dialogs;
+        ASSERT_EQ(chart.check(-1, false, &dialogs), 0);
+        EXPECT_EQ(dialogs.jobs().texts(),
+            QStringList({ QStringLiteral("Checking SubLevels 0"), QStringLiteral("Checking SubLevels 1"),
+                QStringLiteral("Checking SubLevels 2"), QStringLiteral("Checking SubLevels 3"),
+                QStringLiteral("Checking SubLevels 4") }));
+        EXPECT_EQ(chart.statusLines, QStringList { QStringLiteral("Demo") });
+    }
+    for (const int step : { 1, 2, 3, 5, 6 }) {
+        SCOPED_TRACE(step);
+        // series 0 is sound as stored; series 1 has its levels to write
+        Chart chart({ { "0", "E", "A1", "" }, { "1", "E", "C1", "" }, { "1", "E", "C2", "C1" } });
+        ASSERT_EQ(chart.check(0), 0);
+        chart.table.close();
+        const QByteArray before = test::readFile(chart.path());
+        platform::ScriptedDialogs dialogs;
+        dialogs.jobs().stopAtStep(step);
+        const int result = chart.check(-1, false, &dialogs);
+        chart.table.close();
+        if (step <= 2) {
+            EXPECT_EQ(result, TreeFault::Cancelled);
+            EXPECT_TRUE(chart.projectName.isEmpty());
+            EXPECT_EQ(test::readFile(chart.path()), before);
+        } else {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(chart.levels("1")["C2"].level, 1);
+        }
+    }
 }
 
 TEST(AccountTree, DeletedAccountsAreNotPartOfTheTree)

@@ -129,4 +129,22 @@ int ScriptedTones::refusals() const
     return count;
 }
 
+jobs::Outcome ScriptedJobRunner::run(const jobs::JobRequest& request, const jobs::Work& work)
+{
+    if (jobs::JobControl* outer = jobs::JobControl::current())
+        return jobs::execute(*outer, work); // a part of the job running
+    titles_ << request.title;
+    steps_ = 0;
+    texts_.clear();
+    jobs::JobControl control([this](const jobs::Progress& p) {
+        steps_ = p.step;
+        if (texts_.isEmpty() || texts_.back() != p.text)
+            texts_ << p.text;
+        if (stopAt_ > 0 && p.step == stopAt_)
+            jobs::JobControl::current()->requestStop();
+    });
+    outcome_ = jobs::execute(control, work);
+    return outcome_;
+}
+
 } // namespace kyo::platform

@@ -16,6 +16,32 @@ namespace kyo::platform {
 // Abandon all changes?" and check what was asked afterwards. A box asked for
 // with an empty answer queue, or with an answer its buttons cannot give,
 // throws UnexpectedDialog: a test never hangs on a box nobody expected.
+// The runner of jobs in tests: on the calling thread, like the commands'
+// runner, recording the caption of every job and the reports it made. With
+// stopAtStep(n) the stop is requested at the nth report of each job (1 is
+// the first; 0 never), so a test cancels at a point of its choosing, the
+// same on every run.
+class ScriptedJobRunner : public jobs::JobRunner {
+public:
+    void stopAtStep(int step) { stopAt_ = step; }
+    jobs::Outcome run(const jobs::JobRequest& request, const jobs::Work& work) override;
+
+    // The captions of the jobs run (not those run inside another), in order.
+    const QStringList& titles() const { return titles_; }
+    // The reports of the last job, and the texts among them.
+    int steps() const { return steps_; }
+    const QStringList& texts() const { return texts_; }
+    // The last outcome.
+    const jobs::Outcome& outcome() const { return outcome_; }
+
+private:
+    int stopAt_ = 0;
+    int steps_ = 0;
+    QStringList titles_;
+    QStringList texts_;
+    jobs::Outcome outcome_;
+};
+
 class ScriptedDialogs : public Dialogs {
 public:
     struct UnexpectedDialog : std::logic_error {
@@ -49,6 +75,10 @@ public:
     std::optional<QString> chooseFolder(const FolderRequest& request) override;
     std::optional<QString> promptText(const TextRequest& request) override;
 
+    // Long work runs on the calling thread; jobs() stops it where a test says.
+    jobs::JobRunner& jobRunner() override { return jobs_; }
+    ScriptedJobRunner& jobs() { return jobs_; }
+
     const std::vector<Record>& records() const { return records_; }
     // The message boxes only, in order.
     std::vector<MessageRequest> messages() const;
@@ -65,6 +95,7 @@ private:
     std::deque<std::optional<QString>> texts_;
     std::vector<Record> records_;
     bool acceptPlainBoxes_ = false;
+    ScriptedJobRunner jobs_;
 };
 
 // Tones for tests: records what would have sounded.
