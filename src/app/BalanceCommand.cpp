@@ -45,6 +45,19 @@ bool readCommandPassword(QString& password)
     return true;
 }
 
+int openExportProject(const cli::Invocation& call, periods::BalanceExportOptions& o, TerminalProject& project)
+{
+    if (const QString wrong = dateWindow(call, o.from, o.until); !wrong.isEmpty())
+        return call.usageError(wrong);
+    if (!readCommandPassword(o.password))
+        return call.failure(kyo::tr("no password: set KYO_PASSWORD or run on a terminal"));
+    // the opening every command and the windows use, with its checks and login
+    if (const QString why = project.open(o.folder, o.userName, o.password); !why.isEmpty())
+        return call.failure(why);
+    o.folder = project.app.projectFolder;
+    return 0;
+}
+
 int balanceOnTerminal(const cli::Invocation& call, const QString& programFolder)
 {
     periods::BalanceExportOptions o;
@@ -69,17 +82,9 @@ int balanceOnTerminal(const cli::Invocation& call, const QString& programFolder)
             return call.usageError(kyo::tr("--dates must be voucher or value"));
         o.byValueDate = value == QLatin1String("value");
     }
-    if (const QString wrong = dateWindow(call, o.from, o.until); !wrong.isEmpty())
-        return call.usageError(wrong);
-    if (!readCommandPassword(o.password))
-        return call.failure(kyo::tr("no password: set KYO_PASSWORD or run on a terminal"));
-
-    // the opening every command and the windows use, with its checks and login
     TerminalProject project(programFolder);
-    if (const QString why = project.open(o.folder, o.userName, o.password); !why.isEmpty())
-        return call.failure(why);
-    project.tellRecovered();
-    o.folder = project.app.projectFolder;
+    if (const int status = openExportProject(call, o, project); status != 0)
+        return status;
     periods::BalanceExport result;
     jobs::TerminalRunner runner;
     const jobs::Outcome outcome = runner.run({kyo::tr("Calculating Balances"), {}, 0, {}, false}, [&](jobs::JobControl& control) {

@@ -78,7 +78,6 @@ int runChartCommand(const QString& programFolder, const ChartCommandRequest& req
     TerminalProject project(programFolder);
     if (const QString why = project.open(request.folder, request.user, request.password); !why.isEmpty())
         return fail(why);
-    project.tellRecovered();
     AppState& app = project.app;
     store::TDM1& dm = project.dm;
     store::ProjectSession& session = project.session;

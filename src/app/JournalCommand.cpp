@@ -22,17 +22,9 @@ int journalOnTerminal(const cli::Invocation& call, const QString& programFolder)
     o.userName = call.value("user");
     // "-" too: standard output
     const QString target = call.argument(0);
-    if (const QString wrong = dateWindow(call, o.from, o.until); !wrong.isEmpty())
-        return call.usageError(wrong);
-    if (!readCommandPassword(o.password))
-        return call.failure(kyo::tr("no password: set KYO_PASSWORD or run on a terminal"));
-
-    // the opening every command and the windows use, with its checks and login
     TerminalProject project(programFolder);
-    if (const QString why = project.open(o.folder, o.userName, o.password); !why.isEmpty())
-        return call.failure(why);
-    project.tellRecovered();
-    o.folder = project.app.projectFolder;
+    if (const int status = openExportProject(call, o, project); status != 0)
+        return status;
     // as one job, its progress on the terminal
     periods::JournalExport result;
     jobs::TerminalRunner runner;

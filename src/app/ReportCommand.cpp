@@ -224,7 +224,6 @@ int runReportCommand(const QString& programFolder, const ReportRequest& request,
     TerminalProject project(programFolder);
     if (const QString why = project.open(request.folder, request.user, request.password); !why.isEmpty())
         return fail(why);
-    project.tellRecovered();
     AppState& app = project.app;
     store::TDM1& dm = project.dm;
     store::ProjectSession& session = project.session;

@@ -85,8 +85,10 @@ QString TerminalProject::open(const QString& folder, const QString& user, const 
     };
     session.hooks.recovered = [this](const QString& message) { recovered << message; };
     session.hooks.login = [&] { return !refused && logsIn(app, session.header, dialogs, user, password); };
-    if (session.OpenProject())
+    if (session.OpenProject()) {
+        tellRecovered();
         return {};
+    }
     if (!reason.isEmpty())
         return reason.simplified();
     if (refused)

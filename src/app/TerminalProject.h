@@ -29,17 +29,16 @@ public:
     TerminalProject(const TerminalProject&) = delete;
     TerminalProject& operator=(const TerminalProject&) = delete;
 
-    // Empty when the project is open and the user logged in; else the
-    // one-line reason, and nothing of the project was changed when it was
-    // the login.
+    // Empty when the project is open and the user logged in (what
+    // finishing other copies' operations did is then said on standard
+    // error); else the one-line reason, and nothing of the project was
+    // changed when it was the login.
     QString open(const QString& folder, const QString& user, const QString& password);
     void close();
 
     // The first message the opening or a later step gave, on one line.
     QString firstMessage() const;
 
-    // Says on standard error what finishing other copies' operations did.
-    void tellRecovered() const;
 
     // The definition stored under a predefined report's letter; nullopt with
     // the reason in error when there is none or it cannot be read.
@@ -54,6 +53,8 @@ public:
     QStringList recovered;
 
 private:
+    // Says on standard error what finishing other copies' operations did.
+    void tellRecovered() const;
     QTemporaryDir settings_;
 };
 
