@@ -144,6 +144,7 @@ void whenModalShown(std::function<void(QWidget* modal)> action)
         bool didAct = false;
         QPointer<QWidget> acted;
         int since = 0;
+        int activating = 0;
     };
     auto state = std::make_shared<State>();
     QObject::connect(timer, &QTimer::timeout, [timer, startLevel, state, action = std::move(action)] {
@@ -164,6 +165,14 @@ void whenModalShown(std::function<void(QWidget* modal)> action)
         }
         if (QThread::currentThread()->loopLevel() <= startLevel && ++state->seen < 20)
             return;
+        // focus, and the rules that run when a control is left, move only in
+        // the active window: a loaded machine may activate the modal late (a
+        // file dialog is left to its own ways: it is driven by its path)
+        if (!qobject_cast<QFileDialog*>(modal) && !modal->isActiveWindow() && state->activating < 200) {
+            if (state->activating++ == 0)
+                modal->activateWindow();
+            return;
+        }
         if (qobject_cast<QFileDialog*>(modal)) {
             state->didAct = true;
             state->acted = modal;
